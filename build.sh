@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Orbelline Pro: set up, build, run and test on Debian 12.
+#
+#   ./build.sh run    install what is missing, build, start Orbelline Pro
+#   ./build.sh test   install what is missing, build with sanitizers, run every test
+#
+# Both are idempotent: packages already installed and an unchanged tree cost
+# only a few seconds.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$PWD
+jobs=$(nproc 2>/dev/null || echo 2)
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libqt6sql6-sqlite libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation xvfb xauth poppler-utils
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure() {  # $1 build dir, rest: cmake options
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$top" -B "$dir" -G Ninja "$@"
+  fi
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    configure build/release -DCMAKE_BUILD_TYPE=Release -DORB_BUILD_TESTS=OFF
+    cmake --build build/release -j "$jobs" --target orbelline
+    exec build/release/bin/orbelline
+    ;;
+  test)
+    install_missing
+    configure build/test -DCMAKE_BUILD_TYPE=Debug -DORB_SANITIZE=ON
+    cmake --build build/test -j "$jobs"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    cd build/test
+    exec ctest -j "$jobs" --output-on-failure --no-tests=error
+    ;;
+  *)
+    sed -n '2,9p' "$0"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,92 @@
+# Test helpers shared by every folder.
+#
+# orb_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [ENV A=1 B=2] [TIMEOUT s])
+#   QT: the test main creates a QApplication (offscreen) before the tests run.
+#   Builds one GoogleTest executable and registers its cases with CTest.
+#   Every test process gets a private HOME / XDG_CONFIG_HOME (made by the
+#   shared test main), UTC as its time zone, the C.UTF-8 locale and Qt's
+#   offscreen platform, so nothing depends on the machine or the user.
+if(ORB_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(orb_add_test)
+  if(NOT ORB_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE orb_qt_test_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE orb_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;ORB_RUNTIME_DIR=${ORB_RUNTIME_DIR};ORB_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+endfunction()
+
+# orb_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark target,
+# built only outside sanitizer builds (timings under ASan mean nothing).
+function(orb_add_benchmark)
+  if(NOT ORB_BUILD_BENCHMARKS OR ORB_SANITIZE)
+    return()
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found: ${ARGV1} not built")
+    return()
+  endif()
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark ${B_LIBS})
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
+endfunction()
+
+# orb_module(NAME lib [QT] [LIBS ...] [TEST_LIBS ...] [EXCLUDE regex])
+#   The sources of the calling folder (not its subfolders) become a static
+#   library; *_test.cpp become the test executable <lib>_tests, *_bench.cpp
+#   the benchmark <lib>_bench. main.cpp and *_main.cpp are left to the folder.
+function(orb_module)
+  cmake_parse_arguments(M "QT" "NAME;EXCLUDE" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(_lib ${_all})
+  list(FILTER _lib EXCLUDE REGEX "(_test|_bench)\\.cpp$|/main\\.cpp$|_main\\.cpp$")
+  if(M_EXCLUDE)
+    list(FILTER _lib EXCLUDE REGEX "${M_EXCLUDE}")
+  endif()
+  set(_tests ${_all})
+  list(FILTER _tests INCLUDE REGEX "_test\\.cpp$")
+  set(_bench ${_all})
+  list(FILTER _bench INCLUDE REGEX "_bench\\.cpp$")
+  set(_srcs ${_lib})
+  list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+  if(_srcs)
+    add_library(${M_NAME} STATIC ${_lib})
+    target_include_directories(${M_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${M_NAME} PUBLIC ${M_LIBS})
+  else()
+    add_library(${M_NAME} INTERFACE)
+    target_include_directories(${M_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${M_NAME} INTERFACE ${M_LIBS})
+  endif()
+  if(_tests)
+    if(M_QT)
+      orb_add_test(NAME ${M_NAME}_tests SOURCES ${_tests} LIBS ${M_NAME} ${M_TEST_LIBS} QT)
+    else()
+      orb_add_test(NAME ${M_NAME}_tests SOURCES ${_tests} LIBS ${M_NAME} ${M_TEST_LIBS})
+    endif()
+  endif()
+  if(_bench)
+    orb_add_benchmark(NAME ${M_NAME}_bench SOURCES ${_bench} LIBS ${M_NAME})
+  endif()
+endfunction()

@@ -1,0 +1,58 @@
+#include "orb_test_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <clocale>
+#include <ctime>
+
+namespace orbtest {
+namespace {
+std::string g_home;
+
+void SetIfUnset(const char* name, const char* value) {
+    if (std::getenv(name) == nullptr || std::getenv(name)[0] == '\0') setenv(name, value, 1);
+}
+}  // namespace
+
+void IsolateEnvironment() {
+    char pattern[] = "/tmp/orbtest-home-XXXXXX";
+    if (char* dir = mkdtemp(pattern)) g_home = dir;
+    setenv("HOME", g_home.c_str(), 1);
+    const std::string config = g_home + "/.config";
+    const std::string cache = g_home + "/.cache";
+    const std::string data = g_home + "/.local/share";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(cache);
+    std::filesystem::create_directories(data);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    SetIfUnset("TZ", "UTC");
+    SetIfUnset("LC_ALL", "C.UTF-8");
+    SetIfUnset("LANG", "C.UTF-8");
+    SetIfUnset("QT_QPA_PLATFORM", "offscreen");
+    tzset();
+    std::setlocale(LC_ALL, "");
+}
+
+const std::string& IsolatedHome() { return g_home; }
+
+void RemoveIsolatedHome() {
+    if (g_home.rfind("/tmp/orbtest-home-", 0) == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_home, ec);
+    }
+}
+
+std::string RuntimeDir() {
+    const char* d = std::getenv("ORB_RUNTIME_DIR");
+    return d ? d : "";
+}
+
+std::string SourceDir() {
+    const char* d = std::getenv("ORB_SOURCE_DIR");
+    return d ? d : "";
+}
+
+}  // namespace orbtest
