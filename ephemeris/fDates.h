@@ -1,0 +1,92 @@
+#pragma once
+// Dates, times and angle texts: the date and angle vocabulary of the whole
+// program (calendar <-> Julian Day after Meeus, Astronomical Algorithms,
+// 2nd ed., ch. 7; degree-minute-second texts; date texts; Delta T).
+//
+// Plain functions without state. The only outside input is the table of
+// long month names used by FormatDateTimeText, which the program sets once
+// from the user's locale (English until then).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ShortString.h"
+
+// A date and time with its Julian Day; copied by value everywhere.
+struct DateTimeRec {
+    std::uint16_t Day = 0;          // 1..31
+    std::uint16_t Month = 0;        // 1..12
+    std::uint16_t Year = 0;         // 1..65535 (there is no year 0)
+    std::uint16_t Hour = 0;         // 0..23
+    std::uint16_t Minute = 0;       // 0..59
+    std::uint16_t Second = 0;       // 0..59
+    std::uint16_t Millisecond = 0;  // 0..999, read by no conversion
+    std::uint16_t Spare = 0;
+    double JD = 0.0;                // Julian Day of the fields above
+    double Reserved = 0.0;
+};
+
+// An angle or hour value as display texts.
+//   Sign:    two spaces for >= 0, else one en dash (U+2013, UTF-8 encoded)
+//   Degrees: whole units, at least two digits ("05", "123")
+//   Minutes, Seconds: two digits
+struct DmsTextRec {
+    ShortString<3> Sign;
+    ShortString<3> Degrees;
+    ShortString<2> Minutes;
+    ShortString<2> Seconds;
+};
+
+// The en dash used as the minus sign of DmsTextRec (never "-").
+inline constexpr std::string_view kEnDash = "\xE2\x80\x93";
+
+inline constexpr std::array<std::uint8_t, 12> MonthDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+inline constexpr std::array<std::string_view, 12> MonthNames = {
+    "January", "February", "March", "April", "May", "June",
+    "July", "August", "September", "October", "November", "December"};
+inline constexpr std::array<std::string_view, 12> FullMoonNames = {
+    "Wolf", "Snow", "Worm", "Pink", "Flower", "Strawberry",
+    "Buck", "Sturgeon", "Harvest", "Hunter's", "Beaver", "Cold"};
+
+struct RgbColour { std::uint8_t R, G, B; };
+
+// The pale yellow RGB(255, 255, 176) of value texts on dark skins.
+RgbColour ValueTextColour();
+
+// True before 15 October 1582 (the Julian calendar holds before it).
+bool IsBeforeGregorianReform(std::uint16_t day, std::uint16_t month, std::uint16_t year);
+
+// Julian Day of the record's date and time (milliseconds ignored); Meeus 7.1.
+double JulianDayFromDate(DateTimeRec r);
+
+// Calendar date and time of a Julian Day (Meeus ch. 7), seconds rounded
+// half-to-even with carry into minute, hour, day, month and year.
+// JD and Reserved are left zero. Millisecond = 0.
+DateTimeRec DateFromJulianDay(double jd);
+
+double DegToRad(double degrees);
+
+// x reduced to 0..360; a negative multiple of 360 yields 360.
+double NormaliseDegrees(double x);
+
+// Sign, whole units, minutes and seconds texts of v (degrees or hours).
+// The seconds are the whole seconds plus one (not rounded), with carry.
+DmsTextRec DegreesToDMS(double v);
+
+int SignOf(double x);
+
+// "hh:mm:ss  dd Monthname yyyy" in the locale's long month name, cut to
+// 60 characters.
+std::string FormatDateTimeText(const DateTimeRec& r);
+
+// Days of month m (1..12) of year y; the Gregorian leap rule for every year.
+std::uint8_t DaysInMonth(std::uint16_t month, std::uint16_t year);
+
+// Delta T = TT - UT in seconds for a whole year (piecewise model).
+double DeltaT(double year);
+
+// The long month names FormatDateTimeText uses (index 0 = January); the
+// program sets them from the user's locale at start. English by default.
+void SetLongMonthNames(const std::array<std::string, 12>& names);
+const std::string& LongMonthName(int month);  // 1..12
