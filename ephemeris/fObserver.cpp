@@ -1,0 +1,3 @@
+#include "fObserver.h"
+
+ObserverStateRec Observer;
