@@ -61,32 +61,47 @@ bool IsBeforeGregorianReform(std::uint16_t day, std::uint16_t month, std::uint16
 double JulianDayFromDate(DateTimeRec r);
 
 // Calendar date and time of a Julian Day (Meeus ch. 7), seconds rounded
-// half-to-even with carry into minute, hour, day, month and year.
-// JD and Reserved are left zero. Millisecond = 0.
+// half-to-even with carry into minute, hour, day, month and year (a carry
+// into the next day takes that day's own calendar date, so Julian leap days
+// and the October 1582 reform are kept). JD and Reserved are left zero.
+// Millisecond = 0. A JD that is NaN, infinite or outside the years
+// 1..65535 gives the all-zero record (Day = Month = Year = 0).
 DateTimeRec DateFromJulianDay(double jd);
 
 double DegToRad(double degrees);
 
-// x reduced to 0..360; a negative multiple of 360 yields 360.
+// x reduced to 0..360: r = x - 360*Trunc(x/360), plus 360 when x < 0, so a
+// negative multiple of 360 yields 360 (and a tiny negative x may give
+// 360.0). Any finite x is accepted; NaN and infinities give NaN.
 double NormaliseDegrees(double x);
 
 // Sign, whole units, minutes and seconds texts of v (degrees or hours).
-// The seconds are the whole seconds plus one (not rounded), with carry.
+// The seconds are the whole seconds plus one (not rounded), with carry:
+// 12 -> 12 00 01, 5.9999 -> 06 00 00, -0.5 -> en dash 00 30 01.
+// Units of 1000 and more are cut to their first three digits. NaN gives
+// two spaces and "--" in the three number fields; +/-infinity the same with
+// the sign of the value.
 DmsTextRec DegreesToDMS(double v);
 
+// -1 below zero, 0 at zero (and for NaN), 1 above.
 int SignOf(double x);
 
-// "hh:mm:ss  dd Monthname yyyy" in the locale's long month name, cut to
-// 60 characters.
+// "hh:mm:ss  dd Monthname yyyy" with the long month name set by
+// SetLongMonthNames, cut to 60 characters (code points). A month outside
+// 1..12 gives an empty name.
 std::string FormatDateTimeText(const DateTimeRec& r);
 
 // Days of month m (1..12) of year y; the Gregorian leap rule for every year.
+// A month outside 1..12 gives 0.
 std::uint8_t DaysInMonth(std::uint16_t month, std::uint16_t year);
 
-// Delta T = TT - UT in seconds for a whole year (piecewise model).
+// Delta T = TT - UT in seconds for a whole year (piecewise polynomial model;
+// the pieces do not join smoothly, e.g. 1600: 98.8 s, 1601: 183.2 s). A
+// year between 1899 and 1900 or 1997 and 1998 takes the piece below it.
+// Any double is accepted; NaN gives NaN.
 double DeltaT(double year);
 
 // The long month names FormatDateTimeText uses (index 0 = January); the
 // program sets them from the user's locale at start. English by default.
 void SetLongMonthNames(const std::array<std::string, 12>& names);
-const std::string& LongMonthName(int month);  // 1..12
+const std::string& LongMonthName(int month);  // 1..12; "" outside
