@@ -1,0 +1,99 @@
+#include "Scramble.h"
+
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+
+namespace {
+
+constexpr int kOffsetCount = int(std::size(kScrambleOffsets));
+
+void AppendPacked(QString& out, const QByteArray& digits) {
+    qsizetype i = 0;
+    for (; i + 1 < digits.size(); i += 2) {
+        const int pair = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
+        if (pair >= kScrambleUpperFirst && pair < kScrambleUpperFirst + 26)
+            out += QChar(u'A' + (pair - kScrambleUpperFirst));
+        else if (pair >= kScrambleLowerFirst && pair < kScrambleLowerFirst + 26)
+            out += QChar(u'a' + (pair - kScrambleLowerFirst));
+        else {
+            out += QChar(char16_t(digits[i]));
+            out += QChar(char16_t(digits[i + 1]));
+        }
+    }
+    if (i < digits.size())
+        out += QChar(char16_t(digits[i]));
+}
+
+}  // namespace
+
+QString ScrambleBytes(const QByteArray& bytes, int shift) {
+    if (shift < kMinScrambleShift || shift > kMaxScrambleShift)
+        return {};
+    QByteArray digits;
+    digits.reserve(bytes.size() * 5);
+    auto* rng = QRandomGenerator::global();
+    for (const char ch : bytes) {
+        const int k = int(rng->bounded(1, kOffsetCount));  // 1..13, never 0
+        const int n = kScrambleOffsets[k] + int(static_cast<unsigned char>(ch)) - shift;
+        digits += char('0' + n / 100);
+        digits += char('0' + n / 10 % 10);
+        digits += char('0' + n % 10);
+        digits += char('0' + k / 10);
+        digits += char('0' + k % 10);
+    }
+    QString out;
+    out.reserve(digits.size());
+    AppendPacked(out, digits);
+    return out;
+}
+
+std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
+    QByteArray digits;
+    digits.reserve(scrambled.size() * 2);
+    for (const QChar qc : scrambled) {
+        const char16_t c = qc.unicode();
+        if (c >= u'A' && c <= u'Z') {
+            const int pair = kScrambleUpperFirst + (c - u'A');
+            digits += char('0' + pair / 10);
+            digits += char('0' + pair % 10);
+        } else if (c >= u'a' && c <= u'z') {
+            const int pair = kScrambleLowerFirst + (c - u'a');
+            digits += char('0' + pair / 10);
+            digits += char('0' + pair % 10);
+        } else if (c >= u'0' && c <= u'9') {
+            digits += char(c);
+        } else {
+            return std::nullopt;
+        }
+    }
+    QByteArray bytes;
+    bytes.reserve(digits.size() / 5);
+    for (qsizetype g = 0; g + 5 <= digits.size(); g += 5) {
+        const int code = (digits[g] - '0') * 100 + (digits[g + 1] - '0') * 10 + (digits[g + 2] - '0');
+        const int k = (digits[g + 3] - '0') * 10 + (digits[g + 4] - '0');
+        if (k >= kOffsetCount)
+            return std::nullopt;
+        const int byte = code + shift - kScrambleOffsets[k];
+        if (byte < 0 || byte > 255)
+            return std::nullopt;
+        bytes += char(byte);
+    }
+    return bytes;
+}
+
+QString ScrambleText(const QString& text, int shift) {
+    return ScrambleBytes(text.toUtf8(), shift);
+}
+
+QString DescrambleText(const QString& scrambled, int shift) {
+    const auto bytes = DescrambleBytes(scrambled, shift);
+    if (!bytes)
+        return kScrambleErrorMarker;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return kScrambleErrorMarker;
+    return text;
+}
+

@@ -1,0 +1,79 @@
+#include "Scramble.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Scramble, EveryByteValueRoundTrips) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    for (const int shift : {0, 10, 32, 40}) {
+        for (int rep = 0; rep < 20; ++rep) {  // fresh random offsets each time
+            const QString s = ScrambleBytes(all, shift);
+            const auto back = DescrambleBytes(s, shift);
+            ASSERT_TRUE(back.has_value()) << "shift " << shift << " scrambled " << s.toStdString();
+            EXPECT_EQ(*back, all) << "shift " << shift;
+        }
+    }
+}
+
+TEST(Scramble, TextsRoundTripAndUsePackedAlphabet) {
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("Copernicus"),
+        QStringLiteral("Rükl Chart 26 – Mare Crisium, 555 km\r\n\t\"quoted\""),
+        QStringLiteral("月 Mond Луна 🌕"),
+    };
+    for (const QString& t : texts) {
+        for (const int shift : {10, 32}) {
+            const QString s = ScrambleText(t, shift);
+            for (const QChar c : s)
+                EXPECT_TRUE(c.isDigit() || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+                    << "character " << int(c.unicode()) << " in " << s.toStdString();
+            EXPECT_EQ(DescrambleText(s, shift), t) << "text " << t.toStdString() << " shift " << shift;
+        }
+    }
+}
+
+TEST(Scramble, SameTextScramblesDifferently) {
+    const QString t = QStringLiteral("The Moon keeps one face towards the Earth.");
+    const QString a = ScrambleText(t, 32);
+    bool differs = false;
+    for (int i = 0; i < 5 && !differs; ++i)
+        differs = ScrambleText(t, 32) != a;
+    EXPECT_TRUE(differs);
+}
+
+TEST(Scramble, KnownEncodingAndRemainder) {
+    // 'A' (65), shift 32, offset index 1 (57): code 57 + 65 - 32 = 090, "09001".
+    // Pairs "09","00" stay digits, "1" is the odd tail.
+    EXPECT_EQ(DescrambleBytes(QStringLiteral("09001"), 32).value(), QByteArray("A"));
+    // Letters expand to their pairs: 'A' = "13", 'a' = "61".
+    // 12 digits give two bytes, the 2-digit remainder is ignored.
+    const QString two = QStringLiteral("0900109001") + QStringLiteral("77");
+    EXPECT_EQ(DescrambleBytes(two, 32).value(), QByteArray("AA"));
+    EXPECT_EQ(DescrambleBytes(QString(), 32).value(), QByteArray());
+}
+
+TEST(Scramble, DamagedTextsGiveTheMarker) {
+    const QString good = ScrambleText(QStringLiteral("Plato"), 32);
+    struct Case { const char* why; QString text; int shift; };
+    const Case cases[] = {
+        {"foreign character", good.left(3) + u'#' + good.mid(4), 32},
+        {"blank inside", good.left(5) + u' ' + good.mid(5), 32},
+        {"offset index 99", QStringLiteral("10099"), 32},
+        {"byte above 255", QStringLiteral("99901"), 32},       // 999 + 32 - 57
+        {"byte below 0", QStringLiteral("00001"), 10},         // 0 + 10 - 57
+        {"invalid UTF-8", ScrambleBytes(QByteArray("\xC3\x28", 2), 32), 32},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescrambleText(c.text, c.shift), kScrambleErrorMarker) << c.why << ": " << c.text.toStdString();
+}
+
+TEST(Scramble, ShiftOutsideTheOffsetsRangeGivesNothing) {
+    EXPECT_TRUE(ScrambleText(QStringLiteral("x"), -1).isEmpty());
+    EXPECT_TRUE(ScrambleText(QStringLiteral("x"), kMaxScrambleShift + 1).isEmpty());
+}
+
+}  // namespace
