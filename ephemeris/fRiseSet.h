@@ -1,0 +1,170 @@
+#pragma once
+// Rising, transit and setting of the Moon and the Sun on a local date
+// (Meeus, Astronomical Algorithms, 2nd ed., ch. 15, with iterated
+// corrections), and the next lunar sunrise and sunset over a point on the
+// Moon (the Sun's altitude over a selenographic point, Meeus ch. 53).
+//
+// Conventions:
+//  - The observer and the zone come from the shared Observer (fObserver.h):
+//    ObserverLongitude (radians, positive west), ObserverLatitude (radians),
+//    TZMinutes, DSTMinutes (minutes east of Greenwich); the lunar sunrise
+//    search also reads SelectedDate.JD (a local Julian Day).
+//  - Positions are computed with the Julian Day used as dynamical time, as
+//    everywhere in the engine; rise/transit/set add Delta T only to the
+//    interpolation argument (Meeus 15.2 ff.).
+//  - Times are shown as "hh:mm" local time, minutes cut after adding 1/120
+//    hour (so the cut gives the nearest minute). Beside every text stands a
+//    typed form so that callers never read "None" or "*****" by position.
+//  - Every iteration is capped; a non-finite value gives "*****" and the
+//    typed kind Failed, never a hang.
+// No state, no allocation, no exceptions.
+#include <cstdint>
+
+#include "ShortString.h"
+#include "fDates.h"
+#include "fMoonCalcs.h"
+
+// What one time field of RiseSetTimesRec holds.
+enum class RiseSetEventKind : std::uint8_t {
+    Time,       // a local time within the date: Text "hh:mm", Minutes valid
+    None,       // "None": rise/set - the body does not cross h0 that day;
+                //   transit of a body that neither rises nor sets - the
+                //   transit falls outside the day
+    OutsideDay, // "*****": the computed event falls outside 0..24 h local
+    Failed      // "*****": bad input, a non-finite value or no convergence
+};
+
+// The typed form of one time field.
+struct RiseSetEventRec {
+    RiseSetEventKind Kind = RiseSetEventKind::Failed;
+    int Minutes = -1;    // minutes after local midnight that the text shows
+                         // (0..1440), -1 unless Kind == Time
+    double Hours = 0.0;  // local hours of the event, without the 1/120 h
+                         // added for the text; 0 unless Kind == Time
+};
+
+// Whether the body crosses the standard altitude h0 on the date.
+enum class RiseSetDayKind : std::uint8_t {
+    CrossesHorizon,  // rises and sets (|cos H0| < 1)
+    AlwaysAbove,     // stays above h0 all day (cos H0 <= -1)
+    AlwaysBelow,     // stays below h0 all day (cos H0 >= 1)
+    Unknown          // bad input or a non-finite value
+};
+
+// Rise, transit and set of one body on one local date. The caller owns it.
+struct RiseSetTimesRec {
+    ShortString<6> Rise;     // "hh:mm", "None" or "*****"
+    ShortString<6> Transit;  // "hh:mm", "None" or "*****"
+    ShortString<6> Set;      // "hh:mm", "None" or "*****"
+    double Illumination = 0.0;  // the Moon's illuminated percentage at 0h UT
+                                // of the date; written by LunarRiseSetTimes only
+    // Typed forms of the three texts.
+    RiseSetEventRec RiseEvent;
+    RiseSetEventRec TransitEvent;
+    RiseSetEventRec SetEvent;
+    RiseSetDayKind DayKind = RiseSetDayKind::Unknown;
+};
+
+// Standard altitudes h0 for SolarRiseSetTimes, degrees.
+inline constexpr double kSunriseAltitude = -0.8333;
+inline constexpr double kCivilTwilightAltitude = -6.0;
+inline constexpr double kNauticalTwilightAltitude = -12.0;
+inline constexpr double kAstronomicalTwilightAltitude = -18.0;
+
+// Interpolation from three tabular values at n (in intervals from the
+// middle value): y2 + n/2 (a + b + n c), a = y2 - y1, b = y3 - y2, c = b - a
+// (Meeus 3.3).
+double InterpolateTabular(double n, double y1, double y2, double y3);
+
+// The working state of RiseTransitSetTimes. Angles in degrees; m in days
+// (fractions of the UT day starting at jd0).
+struct RiseTransitSetState {
+    double Alpha[3] = {};  // alpha1..3, RA at 0h of the day before, the day, the day after (unwrapped)
+    double Delta[3] = {};  // delta1..3, Dec at the same instants
+    double Theta0 = 0.0;   // Greenwich mean sidereal time at 0h UT of the day
+    double L = 0.0;        // observer's longitude, positive west
+    double Phi = 0.0;      // observer's latitude
+    double H0 = 0.0;       // standard altitude h0
+    double DeltaT = 0.0;   // TT - UT, seconds
+    double M[3] = {};      // m0 (transit), m1 (rise), m2 (set)
+};
+
+// The most passes RefineRiseTransitSet makes (a handful suffice: the
+// transit's correction shrinks by a factor of about 0.04 per pass).
+inline constexpr int kRiseSetRefineMaxPasses = 50;
+
+// Corrects m0, m1, m2 by the passes of Meeus 15 until the transit's
+// correction is below 1e-9 day; rise and set receive the same number of
+// corrections. Returns false (state left with its latest values) when a
+// value turns non-finite or the passes reach kRiseSetRefineMaxPasses.
+bool RefineRiseTransitSet(RiseTransitSetState& s);
+
+// Rise, transit and set on the local date whose 0h UT is jd0, from the
+// body's geocentric apparent RA/Dec at 0h of the day before (e1), the day
+// (e2) and the day after (e3). h0: standard altitude, degrees (negative for
+// the Sun's altitudes: a local time past midnight is then wrapped into the
+// day). deltaT: seconds. Fills the texts and typed forms of `result`
+// (Illumination untouched).
+void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
+                         const EquatorialRec& e3, RiseSetTimesRec& result,
+                         double jd0, double h0, double deltaT);
+
+// The Moon's rise, transit and set on the local date of `date` (its time
+// fields are ignored), h0 = 0.7275 pi - 0.5667 degrees from the Moon's
+// parallax pi at 0h UT, and the Moon's Illumination at 0h UT of the date.
+// Years outside 1..9999, a month or day out of range, or a zone offset
+// outside +/-14 h give "*****" (Failed) in every field.
+void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result);
+
+// The Sun's rise, transit and set for the standard altitude h0 (degrees,
+// e.g. kSunriseAltitude) on the local date of `date`. Illumination is
+// untouched. Bad input as for LunarRiseSetTimes.
+void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double h0);
+
+// ---------------------------------------------------------------------------
+// Lunar sunrise and sunset over a point on the Moon
+
+enum class TerminatorEventKind : int { Sunrise = 0, Sunset = 1 };
+
+// Steps the terminator iteration may take before it gives up.
+inline constexpr int kTerminatorMaxSteps = 1000;
+
+// The result of FeatureTerminatorIteration.
+struct TerminatorIterationRec {
+    double JD = 0.0;        // the event's JD (the same time scale as the start)
+    int Steps = 0;          // passes used, at most kTerminatorMaxSteps
+    bool Converged = false; // the Sun's altitude over the point came within
+                            // 0.25 deg of zero, rising for a sunrise and
+                            // setting for a sunset
+};
+
+// From jd, steps to the instant at which the Sun's altitude over the
+// selenographic point (theta: longitude, degrees positive east; eta:
+// latitude, degrees) is within 0.25 deg of zero and moving the right way
+// (increasing for a sunrise, decreasing for a sunset). The step is
+// h / (12.19075 cos eta) days, 12.19075 deg/day being the Sun's mean
+// selenographic motion. jd is used as calculation time for
+// CalculateMoonData. Latitudes at or beyond +/-90 deg, or non-finite input,
+// give Converged = false at once.
+TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind kind,
+                                                  double theta, double eta);
+
+// The next lunar sunrise or sunset over the point after the shared
+// Observer.SelectedDate.JD, searched from startJD (normally that JD), as
+// local date and time (its JD field left 0). Returns false and an all-zero
+// record when the search gave up (callers show "*****").
+bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event,
+                                double startJD, double theta, double eta);
+
+// Which of the two events FeatureSunriseSunset found.
+struct FeatureSunEventsFound {
+    bool Sunrise = false;
+    bool Sunset = false;
+};
+
+// The next lunar sunrise and the next lunar sunset over the point
+// (theta: selenographic longitude, degrees positive east; eta: latitude,
+// degrees), both searched from startJD. A record of zeros means that search
+// gave up.
+FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& sunset,
+                                           double startJD, double theta, double eta);
