@@ -1,0 +1,169 @@
+#include "Database.h"
+
+#include <QMessageBox>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <atomic>
+
+namespace {
+
+QString ErrorClass(const QSqlError& e) {
+    switch (e.type()) {
+    case QSqlError::ConnectionError: return QStringLiteral("DatabaseConnectionError");
+    case QSqlError::StatementError: return QStringLiteral("DatabaseStatementError");
+    case QSqlError::TransactionError: return QStringLiteral("DatabaseTransactionError");
+    default: return QStringLiteral("DatabaseError");
+    }
+}
+
+DatabaseError FromSql(const QSqlError& e) {
+    QString msg = e.text().trimmed();
+    if (msg.isEmpty())
+        msg = QStringLiteral("Unknown database failure");
+    return {ErrorClass(e), msg};
+}
+
+// Every statement that builds the schema; IF NOT EXISTS keeps existing rows.
+// "index" is a reserved word and always quoted.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS features ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, alphaname TEXT NOT NULL,"
+    " featuretype TEXT NOT NULL, featuretypeidx INTEGER NOT NULL, extendeddata INTEGER NOT NULL DEFAULT 0,"
+    " latitude REAL, longitude REAL, latdeg TEXT, latmin TEXT, latsec TEXT, latdir TEXT,"
+    " longdeg TEXT, longmin TEXT, longsec TEXT, longdir TEXT, diameter REAL,"
+    " comment TEXT, images INTEGER NOT NULL DEFAULT 0, notes INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE IF NOT EXISTS FeatureType (feature_type TEXT NOT NULL, \"index\" INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS images (path TEXT NOT NULL, featurename TEXT, featuretype TEXT)",
+    "CREATE TABLE IF NOT EXISTS usernotes (id INTEGER PRIMARY KEY AUTOINCREMENT, JD REAL, title TEXT,"
+    " notes TEXT, featurename TEXT, featuretype TEXT)",
+    "CREATE TABLE IF NOT EXISTS RuklChart (name TEXT NOT NULL, chart INTEGER NOT NULL)",
+    // Focal lengths, power and field are stored times 10.
+    "CREATE TABLE IF NOT EXISTS Eyepieces (telescope TEXT, eyepiece TEXT, telescopefl INTEGER,"
+    " eyepiecefl INTEGER, eyepieceappfov INTEGER, power INTEGER, fov INTEGER,"
+    " id INTEGER PRIMARY KEY AUTOINCREMENT)",
+    // Dates are day x 100 + month.
+    "CREATE TABLE IF NOT EXISTS meteorshowers (mth INTEGER, description TEXT, startdate INTEGER,"
+    " enddate INTEGER, maxstartdate INTEGER, maxenddate INTEGER, activity INTEGER, url TEXT)",
+    "CREATE INDEX IF NOT EXISTS features_type_alpha ON features (featuretypeidx, alphaname)",
+    "CREATE INDEX IF NOT EXISTS features_typename_alpha ON features (featuretype, alphaname)",
+    "CREATE INDEX IF NOT EXISTS features_alpha ON features (alphaname)",
+    "CREATE INDEX IF NOT EXISTS features_name ON features (name)",
+    "CREATE INDEX IF NOT EXISTS features_latitude ON features (latitude)",
+    "CREATE INDEX IF NOT EXISTS features_longitude ON features (longitude)",
+    "CREATE INDEX IF NOT EXISTS featuretype_order ON FeatureType (\"index\")",
+    "CREATE INDEX IF NOT EXISTS rukl_chart ON RuklChart (chart, name)",
+    "CREATE INDEX IF NOT EXISTS images_feature ON images (featurename, featuretype)",
+    "CREATE INDEX IF NOT EXISTS usernotes_feature ON usernotes (featurename, featuretype)",
+};
+
+}  // namespace
+
+QString DatabaseErrorText(const DatabaseError& e) {
+    return QStringLiteral("Exception: ") + e.className + QStringLiteral("\r\nException Message: ") + e.message
+         + QStringLiteral("\r\n\nMake sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
+}
+
+void ShowDatabaseError(QWidget* parent, const DatabaseError& e) {
+    QMessageBox::critical(parent, kDatabaseErrorCaption, DatabaseErrorText(e), QMessageBox::Ok);
+}
+
+FeaturesConnection::FeaturesConnection(const QString& path) {
+    static std::atomic<unsigned> counter{0};
+    name_ = QStringLiteral("orb-features-%1").arg(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open()) {
+        error_ = FromSql(db.lastError());
+        if (error_.className == QStringLiteral("DatabaseError"))
+            error_.className = QStringLiteral("DatabaseConnectionError");
+        return;
+    }
+    open_ = true;
+}
+
+FeaturesConnection::~FeaturesConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase FeaturesConnection::database() const {
+    return QSqlDatabase::database(name_, false);
+}
+
+std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVariantList& values) {
+    if (!open_) {
+        error_ = {QStringLiteral("DatabaseConnectionError"), QStringLiteral("The features database is not open")};
+        return std::nullopt;
+    }
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        error_ = FromSql(q.lastError());
+        return std::nullopt;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        error_ = FromSql(q.lastError());
+        return std::nullopt;
+    }
+    return q;
+}
+
+bool FeaturesConnection::Exec(const QString& sql, const QVariantList& values) {
+    return Run(sql, values).has_value();
+}
+
+bool CreateFeaturesSchema(FeaturesConnection& conn) {
+    for (const char* sql : kSchema)
+        if (!conn.Exec(QString::fromLatin1(sql)))
+            return false;
+    // A pragma takes no bound values; the version is our own constant.
+    return conn.Exec(QStringLiteral("PRAGMA user_version = %1").arg(kFeaturesSchemaVersion));
+}
+
+std::optional<QStringList> FeatureTypeList(FeaturesConnection& conn) {
+    auto q = conn.Run(QStringLiteral("SELECT feature_type FROM FeatureType ORDER BY \"index\" ASC"));
+    if (!q)
+        return std::nullopt;
+    QStringList out;
+    while (q->next())
+        out << q->value(0).toString();
+    return out;
+}
+
+std::optional<std::vector<FeatureAtPoint>> FeaturesAtPoint(FeaturesConnection& conn, double latitudeDeg,
+                                                           double longitudeDeg) {
+    const double k = 360.0 / kMoonCircumferenceKm;  // degrees of arc per km
+    auto q = conn.Run(QStringLiteral(
+        "SELECT name, featuretype, latitude, longitude, diameter FROM features"
+        " WHERE ? BETWEEN latitude - diameter / 2 * ? AND latitude + diameter / 2 * ?"
+        " AND ? BETWEEN longitude - diameter / 2 * ? AND longitude + diameter / 2 * ?"
+        " ORDER BY diameter, name"),
+        {latitudeDeg, k, k, longitudeDeg, k, k});
+    if (!q)
+        return std::nullopt;
+    std::vector<FeatureAtPoint> out;
+    while (q->next())
+        out.push_back({q->value(0).toString(), q->value(1).toString(), q->value(2).toDouble(),
+                       q->value(3).toDouble(), q->value(4).toDouble()});
+    return out;
+}
+
+std::optional<QStringList> ChartFeatureNames(FeaturesConnection& conn, int chart) {
+    auto q = conn.Run(QStringLiteral(
+        "SELECT alphaname FROM features WHERE alphaname IN (SELECT name FROM RuklChart WHERE chart = ?)"
+        " ORDER BY alphaname ASC"),
+        {chart});
+    if (!q)
+        return std::nullopt;
+    QStringList out;
+    while (q->next())
+        out << q->value(0).toString();
+    return out;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The features database: a small layer over an SQLite file
+// (Data/FeaturesData.dat beside the program).
+//
+// Every window opens its own FeaturesConnection, each under a connection
+// name of its own, so windows never share or close each other's
+// connections. Statements are always prepared with their values bound;
+// nothing a user types is ever pasted into SQL text. Connections wait up to
+// kBusyTimeoutMs for another writer (the program's other windows, a data
+// rebuild) instead of failing at once.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+inline constexpr int kBusyTimeoutMs = 5000;
+inline constexpr int kFeaturesSchemaVersion = 1;  // PRAGMA user_version of the file
+inline constexpr int kLunarPropertyTypeIdx = 21;  // the user's own features
+inline constexpr double kMoonCircumferenceKm = 10920.0;  // for feature radii in degrees
+
+// A failed database step: the failure's class and its message, the two
+// parts of the database error box.
+struct DatabaseError {
+    QString className;  // "DatabaseConnectionError", "DatabaseStatementError", ...
+    QString message;
+};
+
+// The text of the database error box.
+QString DatabaseErrorText(const DatabaseError& e);
+inline const QString kDatabaseErrorCaption = QStringLiteral("Orbelline Pro Database Error");
+
+// Shows the database error box (one OK button) over parent.
+void ShowDatabaseError(QWidget* parent, const DatabaseError& e);
+
+// One window's connection to the features database.
+class FeaturesConnection {
+public:
+    // Opens path (":memory:" gives a private in-memory database). When the
+    // open fails, isOpen() is false and lastError() says why.
+    explicit FeaturesConnection(const QString& path);
+    ~FeaturesConnection();
+    FeaturesConnection(const FeaturesConnection&) = delete;
+    FeaturesConnection& operator=(const FeaturesConnection&) = delete;
+
+    bool isOpen() const { return open_; }
+    const DatabaseError& lastError() const { return error_; }
+    QSqlDatabase database() const;
+    const QString& connectionName() const { return name_; }
+
+    // Prepares sql (with ? placeholders), binds values in order and runs it.
+    // nullopt on failure, with lastError() set.
+    std::optional<QSqlQuery> Run(const QString& sql, const QVariantList& values = {});
+
+    // Runs a statement for its effect; false on failure (lastError() set).
+    bool Exec(const QString& sql, const QVariantList& values = {});
+
+private:
+    QString name_;
+    bool open_ = false;
+    DatabaseError error_;
+};
+
+// Creates every table and index of the features database that is missing
+// and sets the schema version. Existing rows are left alone. False on
+// failure (conn.lastError()).
+bool CreateFeaturesSchema(FeaturesConnection& conn);
+
+// Lists the later windows run (and the tests use as a check of the file).
+
+// Feature type names in display order.
+std::optional<QStringList> FeatureTypeList(FeaturesConnection& conn);
+
+// One row of a point search.
+struct FeatureAtPoint {
+    QString name, featureType;
+    double latitude = 0, longitude = 0, diameter = 0;  // degrees, degrees, km
+};
+
+// Features whose box of half-size r = diameter/2 x 360/10920 degrees holds
+// the point (bounds included), smallest first, then by name.
+std::optional<std::vector<FeatureAtPoint>> FeaturesAtPoint(FeaturesConnection& conn,
+                                                           double latitudeDeg, double longitudeDeg);
+
+// Names (alphaname) of the features of atlas chart `chart` (1..76), sorted.
+std::optional<QStringList> ChartFeatureNames(FeaturesConnection& conn, int chart);

@@ -1,0 +1,168 @@
+#include "MoonSphere.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+using Mat3 = std::array<std::array<double, 3>, 3>;
+
+// Rotation from view axes (u right, v up, w towards the Earth) to Moon body
+// axes (x towards longitude 0 on the equator, y towards longitude 90 E,
+// z towards the north pole), for the orientation in p. Applied in turn:
+// undo the position angle, tilt by the libration in latitude, turn by the
+// libration in longitude.
+Mat3 ViewToBody(const MoonSphereParams& p) {
+    const double P = p.positionAngle * kDeg;
+    const double b = p.librationLatitude * kDeg;
+    const double l = p.librationLongitude * kDeg;
+    const double cP = std::cos(P), sP = std::sin(P);
+    const double cb = std::cos(b), sb = std::sin(b);
+    const double cl = std::cos(l), sl = std::sin(l);
+    // (u, v, w) -> north-up (u', v', w): u' = u cP + v sP, v' = -u sP + v cP.
+    // Body before libration: x = w, y = u', z = v'.
+    // Latitude tilt about y: x1 = x cb - z sb, z1 = x sb + z cb.
+    // Longitude turn about z: x2 = x1 cl - y sl, y2 = x1 sl + y cl.
+    // Written as rows over (u, v, w):
+    const std::array<double, 3> y = {cP, sP, 0.0};
+    const std::array<double, 3> z = {-sP, cP, 0.0};
+    const std::array<double, 3> x = {0.0, 0.0, 1.0};
+    std::array<double, 3> x1{}, z1{};
+    for (int i = 0; i < 3; ++i) {
+        x1[i] = x[i] * cb - z[i] * sb;
+        z1[i] = x[i] * sb + z[i] * cb;
+    }
+    Mat3 m{};
+    for (int i = 0; i < 3; ++i) {
+        m[0][i] = x1[i] * cl - y[i] * sl;
+        m[1][i] = x1[i] * sl + y[i] * cl;
+        m[2][i] = z1[i];
+    }
+    return m;
+}
+
+double Radius(const MoonSphereParams& p) {
+    return p.radiusPx > 0.0 ? p.radiusPx : std::min(p.width, p.height) / 2.0;
+}
+
+}  // namespace
+
+double SunLongitudeFromColongitude(double colongitudeDeg) {
+    double s = std::fmod(90.0 - colongitudeDeg, 360.0);
+    if (s > 180.0) s -= 360.0;
+    if (s <= -180.0) s += 360.0;
+    return s;
+}
+
+MoonSphere::MoonSphere(const QImage& albedoMap) {
+    if (albedoMap.isNull())
+        return;
+    const QImage img = albedoMap.convertToFormat(QImage::Format_RGB32);
+    width_ = img.width();
+    height_ = img.height();
+    texels_.resize(std::size_t(width_) * height_);
+    for (int y = 0; y < height_; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        std::copy(line, line + width_, texels_.begin() + std::ptrdiff_t(y) * width_);
+    }
+}
+
+const std::vector<MoonSphere::Pixel>& MoonSphere::DiscPixels(int width, int height, double radius) const {
+    if (width == discW_ && height == discH_ && radius == discR_)
+        return disc_;
+    disc_.clear();
+    const double cx = width / 2.0, cy = height / 2.0;
+    for (int y = 0; y < height; ++y) {
+        const double v = (cy - (y + 0.5)) / radius;
+        for (int x = 0; x < width; ++x) {
+            const double u = ((x + 0.5) - cx) / radius;
+            const double r2 = u * u + v * v;
+            if (r2 >= 1.0) continue;
+            disc_.push_back({x, y, float(u), float(v), float(std::sqrt(1.0 - r2))});
+        }
+    }
+    discW_ = width;
+    discH_ = height;
+    discR_ = radius;
+    return disc_;
+}
+
+QRgb MoonSphere::Sample(double latRad, double lonRad, bool bilinear) const {
+    // Texel centres: column i at longitude (i + 0.5) / W * 360 - 180.
+    const double fx = (lonRad / (2.0 * std::numbers::pi) + 0.5) * width_ - 0.5;
+    const double fy = (0.5 - latRad / std::numbers::pi) * height_ - 0.5;
+    if (!bilinear) {
+        int ix = int(std::floor(fx + 0.5)) % width_;
+        if (ix < 0) ix += width_;
+        const int iy = std::clamp(int(std::floor(fy + 0.5)), 0, height_ - 1);
+        return texels_[std::size_t(iy) * width_ + ix];
+    }
+    const int x0 = int(std::floor(fx));
+    const int y0 = int(std::floor(fy));
+    const double ax = fx - x0, ay = fy - y0;
+    const int xa = ((x0 % width_) + width_) % width_;
+    const int xb = (xa + 1) % width_;
+    const int ya = std::clamp(y0, 0, height_ - 1);
+    const int yb = std::clamp(y0 + 1, 0, height_ - 1);
+    const QRgb t00 = texels_[std::size_t(ya) * width_ + xa], t10 = texels_[std::size_t(ya) * width_ + xb];
+    const QRgb t01 = texels_[std::size_t(yb) * width_ + xa], t11 = texels_[std::size_t(yb) * width_ + xb];
+    auto mix = [&](int shift) {
+        const double c00 = (t00 >> shift) & 0xff, c10 = (t10 >> shift) & 0xff;
+        const double c01 = (t01 >> shift) & 0xff, c11 = (t11 >> shift) & 0xff;
+        const double top = c00 + (c10 - c00) * ax, bottom = c01 + (c11 - c01) * ax;
+        return int(top + (bottom - top) * ay + 0.5);
+    };
+    return qRgb(mix(16), mix(8), mix(0));
+}
+
+QImage MoonSphere::Render(const MoonSphereParams& p) const {
+    QImage out(std::max(p.width, 1), std::max(p.height, 1), QImage::Format_RGB32);
+    out.fill(p.background);
+    if (isNull() || p.width <= 0 || p.height <= 0)
+        return out;
+    const Mat3 m = ViewToBody(p);
+    const double sl = p.sunLongitude * kDeg, sb = p.sunLatitude * kDeg;
+    const double sx = std::cos(sb) * std::cos(sl), sy = std::cos(sb) * std::sin(sl), sz = std::sin(sb);
+    const double ambient = std::clamp(p.ambient, 0.0, 1.0);
+    for (const Pixel& px : DiscPixels(p.width, p.height, Radius(p))) {
+        const double bx = m[0][0] * px.u + m[0][1] * px.v + m[0][2] * px.w;
+        const double by = m[1][0] * px.u + m[1][1] * px.v + m[1][2] * px.w;
+        const double bz = m[2][0] * px.u + m[2][1] * px.v + m[2][2] * px.w;
+        const QRgb albedo = Sample(std::asin(std::clamp(bz, -1.0, 1.0)), std::atan2(by, bx), p.bilinear);
+        double light = 1.0;
+        if (p.lit)
+            light = std::min(1.0, ambient + std::max(0.0, bx * sx + by * sy + bz * sz));
+        const int x = p.mirror ? p.width - 1 - px.x : px.x;
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(px.y));
+        line[x] = qRgb(int(qRed(albedo) * light + 0.5), int(qGreen(albedo) * light + 0.5),
+                       int(qBlue(albedo) * light + 0.5));
+    }
+    return out;
+}
+
+std::optional<QPointF> MoonSphere::ProjectUnit(const MoonSphereParams& p, double latitudeDeg,
+                                               double longitudeDeg) {
+    const double lat = latitudeDeg * kDeg, lon = longitudeDeg * kDeg;
+    const double b[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    const Mat3 m = ViewToBody(p);
+    // The matrix is orthonormal: its transpose takes body axes to view axes.
+    const double u = m[0][0] * b[0] + m[1][0] * b[1] + m[2][0] * b[2];
+    const double v = m[0][1] * b[0] + m[1][1] * b[1] + m[2][1] * b[2];
+    const double w = m[0][2] * b[0] + m[1][2] * b[1] + m[2][2] * b[2];
+    if (w < 0.0)
+        return std::nullopt;
+    return QPointF(p.mirror ? -u : u, v);
+}
+
+std::optional<QPointF> MoonSphere::Project(const MoonSphereParams& p, double latitudeDeg,
+                                           double longitudeDeg) {
+    const auto unit = ProjectUnit(p, latitudeDeg, longitudeDeg);
+    if (!unit)
+        return std::nullopt;
+    const double r = Radius(p);
+    return QPointF(p.width / 2.0 + unit->x() * r, p.height / 2.0 - unit->y() * r);
+}
