@@ -1,0 +1,520 @@
+// Rise, transit and set of the Moon and the Sun; lunar sunrise and sunset
+// over a point on the Moon.
+#include "fRiseSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "fObserver.h"
+
+namespace {
+
+constexpr double kRad = std::numbers::pi / 180.0;
+
+// Sets the shared observer: latitude and east longitude in degrees.
+class RiseSetTest : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = Observer; }
+    void TearDown() override { Observer = saved_; }
+    static void Place(double latDeg, double lonEastDeg, int tzMinutes, int dstMinutes) {
+        Observer.ObserverLatitude = latDeg * kRad;
+        Observer.ObserverLongitude = -lonEastDeg * kRad;  // positive west
+        Observer.TZMinutes = tzMinutes;
+        Observer.DSTMinutes = dstMinutes;
+    }
+    static DateTimeRec Date(int y, int m, int d) {
+        DateTimeRec r;
+        r.Year = static_cast<std::uint16_t>(y);
+        r.Month = static_cast<std::uint16_t>(m);
+        r.Day = static_cast<std::uint16_t>(d);
+        r.Hour = 13;  // the time of day is ignored
+        r.JD = JulianDayFromDate(r);
+        return r;
+    }
+
+private:
+    ObserverStateRec saved_;
+};
+
+EquatorialRec Equ(double ra, double dec) {
+    EquatorialRec e;
+    e.RA = ra;
+    e.Dec = dec;
+    return e;
+}
+
+const char* KindName(RiseSetEventKind k) {
+    switch (k) {
+        case RiseSetEventKind::Time: return "Time";
+        case RiseSetEventKind::None: return "None";
+        case RiseSetEventKind::OutsideDay: return "OutsideDay";
+        case RiseSetEventKind::Failed: return "Failed";
+    }
+    return "?";
+}
+
+// The text and the typed form must say the same thing.
+void ExpectConsistent(const ShortString<6>& text, const RiseSetEventRec& ev, const std::string& what) {
+    switch (ev.Kind) {
+        case RiseSetEventKind::Time: {
+            ASSERT_EQ(text.size(), 5u) << what << ": " << text.view();
+            const std::string s = text.str();
+            EXPECT_EQ(s[2], ':') << what;
+            EXPECT_EQ(std::stoi(s.substr(0, 2)) * 60 + std::stoi(s.substr(3, 2)), ev.Minutes) << what;
+            EXPECT_GE(ev.Minutes, 0) << what;
+            EXPECT_LE(ev.Minutes, 1440) << what;
+            break;
+        }
+        case RiseSetEventKind::None:
+            EXPECT_EQ(text, "None") << what;
+            EXPECT_EQ(ev.Minutes, -1) << what;
+            break;
+        case RiseSetEventKind::OutsideDay:
+        case RiseSetEventKind::Failed:
+            EXPECT_EQ(text, "*****") << what;
+            EXPECT_EQ(ev.Minutes, -1) << what;
+            break;
+    }
+}
+
+void ExpectConsistent(const RiseSetTimesRec& r, const std::string& what) {
+    ExpectConsistent(r.Rise, r.RiseEvent, what + " rise");
+    ExpectConsistent(r.Transit, r.TransitEvent, what + " transit");
+    ExpectConsistent(r.Set, r.SetEvent, what + " set");
+}
+
+// ---------------------------------------------------------------------------
+// Meeus worked examples
+
+TEST(InterpolateTabular, MeeusExample3a) {
+    // Meeus, Astronomical Algorithms, 2nd ed., example 3.a: Mars' distance
+    // (AU) at 1992 Nov 7, 8, 9 0h TD, interpolated to Nov 8 4h21m.
+    const double n = (4.0 + 21.0 / 60.0) / 24.0;
+    EXPECT_NEAR(InterpolateTabular(n, 0.884226, 0.877366, 0.870531), 0.876125, 5e-7);
+    // The middle value at n = 0, the outer values at n = -1 and +1.
+    EXPECT_DOUBLE_EQ(InterpolateTabular(0.0, 1.0, 2.0, 5.0), 2.0);
+    EXPECT_DOUBLE_EQ(InterpolateTabular(-1.0, 1.0, 2.0, 5.0), 1.0);
+    EXPECT_DOUBLE_EQ(InterpolateTabular(1.0, 1.0, 2.0, 5.0), 5.0);
+}
+
+// Meeus example 15.a: Venus at Boston (71.0833 W, 42.3333 N), 1988 March 20;
+// apparent RA/Dec at 0h TD of March 19, 20, 21; Delta T = 56 s;
+// sidereal time at 0h UT = 177.74208 deg; h0 = -0.5667 deg.
+RiseTransitSetState Example15aState() {
+    RiseTransitSetState s;
+    s.Alpha[0] = 40.68021; s.Alpha[1] = 41.73129; s.Alpha[2] = 42.78204;
+    s.Delta[0] = 18.04761; s.Delta[1] = 18.44092; s.Delta[2] = 18.82742;
+    s.Theta0 = 177.74208;
+    s.L = 71.0833;
+    s.Phi = 42.3333;
+    s.H0 = -0.5667;
+    s.DeltaT = 56.0;
+    // The example's first approximations (Meeus 15.1, 15.2).
+    s.M[0] = 0.81965; s.M[1] = 0.51817; s.M[2] = 0.12113;
+    return s;
+}
+
+TEST(RefineRiseTransitSet, MeeusExample15a) {
+    const double tolDays = 5e-5;  // the example's 5 decimals, after one pass
+    RiseTransitSetState s = Example15aState();
+    ASSERT_TRUE(RefineRiseTransitSet(s));
+    EXPECT_NEAR(s.M[0], 0.81980, tolDays) << "transit";
+    EXPECT_NEAR(s.M[1], 0.51766, tolDays) << "rise";
+    EXPECT_NEAR(s.M[2], 0.12130, tolDays) << "set";
+}
+
+TEST(RefineRiseTransitSet, NonFiniteStopsAtOnce) {
+    RiseTransitSetState s = Example15aState();
+    s.Alpha[1] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(RefineRiseTransitSet(s));
+    s = Example15aState();
+    s.M[1] = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(RefineRiseTransitSet(s));
+}
+
+TEST_F(RiseSetTest, MeeusExample15aTexts) {
+    Place(42.3333, -71.0833, 0, 0);
+    RiseTransitSetState s = Example15aState();
+    RiseSetTimesRec r;
+    r.Illumination = 42.0;
+    // 1988 March 20, 0h UT = JD 2447240.5.
+    RiseTransitSetTimes(Equ(s.Alpha[0], s.Delta[0]), Equ(s.Alpha[1], s.Delta[1]),
+                        Equ(s.Alpha[2], s.Delta[2]), r, 2447240.5, -0.5667, 56.0);
+    EXPECT_EQ(r.Rise, "12:25");
+    EXPECT_EQ(r.Transit, "19:41");
+    EXPECT_EQ(r.Set, "02:55");
+    EXPECT_EQ(r.RiseEvent.Minutes, 12 * 60 + 25);
+    EXPECT_EQ(r.DayKind, RiseSetDayKind::CrossesHorizon);
+    EXPECT_EQ(r.Illumination, 42.0);  // untouched by the core routine
+    ExpectConsistent(r, "example 15.a");
+}
+
+TEST_F(RiseSetTest, RightAscensionAcrossZeroHours) {
+    // The same body with every RA moved by -41 deg (across 0h), the
+    // sidereal time by the same: the hour angles, so the times, are unchanged.
+    Place(42.3333, -71.0833, 0, 0);
+    RiseTransitSetState s = Example15aState();
+    RiseSetTimesRec a, b;
+    RiseTransitSetTimes(Equ(s.Alpha[0], s.Delta[0]), Equ(s.Alpha[1], s.Delta[1]),
+                        Equ(s.Alpha[2], s.Delta[2]), a, 2447240.5, -0.5667, 56.0);
+    Observer.ObserverLongitude = (71.0833 + 41.0) * kRad;  // L + alpha unchanged
+    RiseTransitSetTimes(Equ(s.Alpha[0] - 41.0 + 360.0, s.Delta[0]),
+                        Equ(s.Alpha[1] - 41.0, s.Delta[1]),
+                        Equ(s.Alpha[2] - 41.0, s.Delta[2]), b, 2447240.5, -0.5667, 56.0);
+    EXPECT_EQ(a.Rise, b.Rise);
+    EXPECT_EQ(a.Transit, b.Transit);
+    EXPECT_EQ(a.Set, b.Set);
+}
+
+// ---------------------------------------------------------------------------
+// Against an independent source
+
+// Minutes after local midnight of the event; kNotToday: the event does not
+// happen in the local day; kUp / kDown: the body stays above / below the
+// standard altitude all day.
+constexpr double kNotToday = -1.0;
+constexpr double kUp = -2.0;
+constexpr double kDown = -3.0;
+
+struct RiseSetCase {
+    const char* name;
+    bool moon;
+    double latDeg, lonEastDeg;
+    int tz, dst;
+    int y, m, d;
+    double rise, transit, set;  // minutes after local midnight
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian): ephem.Observer with
+// elevation 0 and pressure 0 (no refraction); the Sun with horizon -0:50 and
+// use_center=True (Meeus' h0 = -0.8333 for the centre); the Moon with
+// horizon -0:34 and its upper limb, which matches Meeus' geocentric
+// h0 = 0.7275 pi - 0.5667 deg. next_rising / next_transit / next_setting
+// from local midnight (0h local = 0h UT - (tz + dst)), minutes after it.
+constexpr RiseSetCase kReference[] = {
+    {"Sun 40N summer", false, 40.0, -75.0, -300, 60, 2024, 6, 21, 331.5, 782.0, 1232.4},
+    {"Sun 40N winter", false, 40.0, -75.0, -300, 0, 2024, 12, 21, 438.6, 718.4, 998.2},
+    {"Sun 60N summer", false, 60.0, 25.0, 120, 60, 2024, 6, 21, 235.9, 801.9, 1367.9},
+    {"Sun 60N winter", false, 60.0, 25.0, 120, 0, 2024, 12, 21, 562.2, 738.3, 914.3},
+    {"Sun 60N spring", false, 60.0, 25.0, 120, 0, 2025, 3, 10, 411.5, 750.2, 1090.2},
+    {"Sun zone -12 h", false, -15.0, -179.0, -720, 0, 2024, 8, 14, 372.4, 720.5, 1068.8},
+    {"Sun zone +12 h", false, -36.85, 174.78, 720, 0, 2024, 8, 14, 425.4, 745.6, 1066.2},
+    {"Sun summer time starts", false, 51.5, -0.12, 0, 60, 2024, 3, 31, 397.2, 784.5, 1172.8},
+    {"Sun summer time ends", false, 51.5, -0.12, 0, 0, 2024, 10, 27, 405.9, 704.3, 1001.9},
+    {"Sun 70N June", false, 70.0, 25.0, 60, 0, 2024, 6, 21, kUp, 681.9, kUp},
+    {"Sun 70N December", false, 70.0, 25.0, 60, 0, 2024, 12, 21, kDown, 678.3, kDown},
+    {"Moon 40N summer", true, 40.0, -75.0, -300, 60, 2024, 6, 21, 1250.1, 12.9, 276.8},
+    {"Moon 40N winter", true, 40.0, -75.0, -300, 0, 2024, 12, 21, 1397.5, 299.7, 691.7},
+    {"Moon 60N summer", true, 60.0, 25.0, 120, 60, 2024, 6, 21, 1430.9, 16.9, 125.9},
+    {"Moon 60N winter", true, 60.0, 25.0, 120, 0, 2024, 12, 21, 1380.8, 308.3, 735.2},
+    {"Moon 60N spring", true, 60.0, 25.0, 120, 0, 2025, 3, 10, 761.4, 1324.3, 409.1},
+    {"Moon zone -12 h", true, -15.0, -179.0, -720, 0, 2024, 8, 14, 786.3, 1194.2, 104.1},
+    {"Moon zone +12 h", true, -36.85, 174.78, 720, 0, 2024, 8, 14, 702.7, 1163.9, 127.5},
+    {"Moon summer time starts", true, 51.5, -0.12, 0, 60, 2024, 3, 31, 121.0, 326.6, 527.8},
+    {"Moon summer time ends", true, 51.5, -0.12, 0, 0, 2024, 10, 27, 63.5, 499.0, 916.9},
+    {"Moon 70N June", true, 70.0, 25.0, 60, 0, 2024, 6, 21, kDown, 1395.4, kDown},
+    {"Moon 70N December", true, 70.0, 25.0, 60, 0, 2024, 12, 21, 1296.9, 248.3, 708.2},
+    {"Moon does not rise", true, 40.0, -75.0, -300, 0, 2024, 1, 3, kNotToday, 329.6, 691.9},
+    {"Moon does not set", true, 40.0, -75.0, -300, 0, 2024, 1, 17, 663.1, 1062.9, kNotToday},
+    {"Moon no transit", true, 40.0, -75.0, -300, 0, 2024, 1, 25, 1022.4, kNotToday, 455.4},
+};
+
+void ExpectEvent(const RiseSetCase& c, const char* what, const ShortString<6>& text,
+                 const RiseSetEventRec& ev, double expected) {
+    const double tolMinutes = 2.0;
+    const std::string where = std::string(c.name) + " " + what;
+    if (expected == kUp || expected == kDown) {
+        EXPECT_EQ(ev.Kind, RiseSetEventKind::None) << where << ": got " << KindName(ev.Kind);
+        EXPECT_EQ(text, "None") << where;
+    } else if (expected == kNotToday) {
+        EXPECT_EQ(ev.Kind, RiseSetEventKind::OutsideDay) << where << ": got " << text.view();
+        EXPECT_EQ(text, "*****") << where;
+    } else {
+        ASSERT_EQ(ev.Kind, RiseSetEventKind::Time) << where << ": got " << text.view();
+        const double got = ev.Hours * 60.0;
+        EXPECT_NEAR(got, expected, tolMinutes)
+            << where << ": expected " << expected << " min, got " << got << " min (" << text.view()
+            << "), error " << got - expected << " min";
+        // The text shows the event to the nearest minute.
+        EXPECT_NEAR(ev.Minutes, got, 0.5 + 1.0 / 60.0) << where << ": text " << text.view();
+    }
+}
+
+TEST_F(RiseSetTest, AgainstIndependentEphemeris) {
+    for (const RiseSetCase& c : kReference) {
+        Place(c.latDeg, c.lonEastDeg, c.tz, c.dst);
+        RiseSetTimesRec r;
+        if (c.moon)
+            LunarRiseSetTimes(Date(c.y, c.m, c.d), r);
+        else
+            SolarRiseSetTimes(Date(c.y, c.m, c.d), r, kSunriseAltitude);
+        ExpectEvent(c, "rise", r.Rise, r.RiseEvent, c.rise);
+        ExpectEvent(c, "transit", r.Transit, r.TransitEvent, c.transit);
+        ExpectEvent(c, "set", r.Set, r.SetEvent, c.set);
+        const RiseSetDayKind day = c.rise == kUp     ? RiseSetDayKind::AlwaysAbove
+                                   : c.rise == kDown ? RiseSetDayKind::AlwaysBelow
+                                                     : RiseSetDayKind::CrossesHorizon;
+        EXPECT_EQ(r.DayKind, day) << c.name;
+        ExpectConsistent(r, c.name);
+    }
+}
+
+TEST_F(RiseSetTest, MoonIlluminationAtZeroHoursUT) {
+    // python3-ephem 4.1.4, ephem.Moon(date).moon_phase at 0h UT: 99.64 % on
+    // 2024 Dec 15 and 0.19 % on 2024 Dec 31, whatever the observer's zone.
+    const double tolPercent = 0.2;
+    for (int tz : {-720, 0, 720}) {
+        Place(51.5, 0.0, tz, 0);
+        RiseSetTimesRec r;
+        LunarRiseSetTimes(Date(2024, 12, 15), r);
+        EXPECT_NEAR(r.Illumination, 99.64, tolPercent) << "tz " << tz;
+        LunarRiseSetTimes(Date(2024, 12, 31), r);
+        EXPECT_NEAR(r.Illumination, 0.19, tolPercent) << "tz " << tz;
+    }
+}
+
+TEST_F(RiseSetTest, AstronomicalTwilightAt55NorthInJune) {
+    // The Sun never gets 18 deg below the horizon: no twilight begins or
+    // ends, the transit is still given.
+    Place(55.0, 0.0, 0, 0);
+    RiseSetTimesRec r;
+    SolarRiseSetTimes(Date(2024, 6, 21), r, kAstronomicalTwilightAltitude);
+    EXPECT_EQ(r.Rise, "None");
+    EXPECT_EQ(r.Set, "None");
+    EXPECT_EQ(r.DayKind, RiseSetDayKind::AlwaysAbove);
+    ASSERT_EQ(r.TransitEvent.Kind, RiseSetEventKind::Time) << r.Transit.view();
+    // Local noon at Greenwich on 21 June is 12:02 (equation of time).
+    EXPECT_NEAR(r.TransitEvent.Minutes, 12 * 60 + 2, 1);
+    ExpectConsistent(r, "twilight");
+}
+
+TEST_F(RiseSetTest, TwilightsComeInOrder) {
+    Place(40.0, -75.0, -300, 0);
+    const double altitudes[] = {kSunriseAltitude, kCivilTwilightAltitude,
+                                kNauticalTwilightAltitude, kAstronomicalTwilightAltitude};
+    int lastRise = 24 * 60, lastSet = 0;
+    for (double h0 : altitudes) {
+        RiseSetTimesRec r;
+        SolarRiseSetTimes(Date(2024, 12, 21), r, h0);
+        ASSERT_EQ(r.RiseEvent.Kind, RiseSetEventKind::Time) << h0;
+        ASSERT_EQ(r.SetEvent.Kind, RiseSetEventKind::Time) << h0;
+        EXPECT_LT(r.RiseEvent.Minutes, lastRise) << "h0 " << h0;
+        EXPECT_GT(r.SetEvent.Minutes, lastSet) << "h0 " << h0;
+        lastRise = r.RiseEvent.Minutes;
+        lastSet = r.SetEvent.Minutes;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bad input: clear results, never a hang
+
+TEST_F(RiseSetTest, LatitudeAtThePoles) {
+    // At a pole the body is above or below h0 all day: "None", no hang.
+    struct Pole { double lat; int month; RiseSetDayKind sun; } const poles[] = {
+        {90.0, 6, RiseSetDayKind::AlwaysAbove}, {90.0, 12, RiseSetDayKind::AlwaysBelow},
+        {-90.0, 6, RiseSetDayKind::AlwaysBelow}, {-90.0, 12, RiseSetDayKind::AlwaysAbove}};
+    for (const Pole& p : poles) {
+        Place(p.lat, 0.0, 0, 0);
+        RiseSetTimesRec r;
+        SolarRiseSetTimes(Date(2024, p.month, 21), r, kSunriseAltitude);
+        EXPECT_EQ(r.Rise, "None") << p.lat << " month " << p.month;
+        EXPECT_EQ(r.Set, "None") << p.lat << " month " << p.month;
+        EXPECT_EQ(r.DayKind, p.sun) << p.lat << " month " << p.month;
+        ExpectConsistent(r, "pole sun");
+        LunarRiseSetTimes(Date(2024, p.month, 21), r);
+        EXPECT_EQ(r.Rise, "None") << p.lat;
+        EXPECT_EQ(r.Set, "None") << p.lat;
+        ExpectConsistent(r, "pole moon");
+    }
+}
+
+TEST_F(RiseSetTest, BadInputGivesStarsInEveryField) {
+    struct Bad {
+        const char* name;
+        double latDeg, lonEastDeg;
+        int tz, dst;
+        int y, m, d;
+    } const cases[] = {
+        {"year 0", 40.0, 0.0, 0, 0, 0, 6, 1},
+        {"year 10000", 40.0, 0.0, 0, 0, 10000, 6, 1},
+        {"month 13", 40.0, 0.0, 0, 0, 2024, 13, 1},
+        {"31 April", 40.0, 0.0, 0, 0, 2024, 4, 31},
+        {"zone +15 h", 40.0, 0.0, 900, 0, 2024, 6, 1},
+        {"zone -14 h 1 min", 40.0, 0.0, -841, 0, 2024, 6, 1},
+        {"summer time 3 h", 40.0, 0.0, 0, 180, 2024, 6, 1},
+        {"latitude beyond 90", 90.5, 0.0, 0, 0, 2024, 6, 1},
+        {"latitude NaN", std::numeric_limits<double>::quiet_NaN(), 0.0, 0, 0, 2024, 6, 1},
+        {"longitude infinite", 40.0, std::numeric_limits<double>::infinity(), 0, 0, 2024, 6, 1},
+    };
+    for (const Bad& c : cases) {
+        Place(c.latDeg, c.lonEastDeg, c.tz, c.dst);
+        for (bool moon : {false, true}) {
+            RiseSetTimesRec r;
+            if (moon)
+                LunarRiseSetTimes(Date(c.y, c.m, c.d), r);
+            else
+                SolarRiseSetTimes(Date(c.y, c.m, c.d), r, kSunriseAltitude);
+            const std::string what = std::string(c.name) + (moon ? " moon" : " sun");
+            EXPECT_EQ(r.Rise, "*****") << what;
+            EXPECT_EQ(r.Transit, "*****") << what;
+            EXPECT_EQ(r.Set, "*****") << what;
+            EXPECT_EQ(r.RiseEvent.Kind, RiseSetEventKind::Failed) << what;
+            EXPECT_EQ(r.DayKind, RiseSetDayKind::Unknown) << what;
+        }
+    }
+    // The zone limits themselves are accepted.
+    Place(40.0, 0.0, 840, 0);
+    RiseSetTimesRec r;
+    SolarRiseSetTimes(Date(2024, 6, 1), r, kSunriseAltitude);
+    EXPECT_NE(r.TransitEvent.Kind, RiseSetEventKind::Failed);
+}
+
+TEST_F(RiseSetTest, NonFinitePositionGivesStars) {
+    Place(40.0, 0.0, 0, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RiseSetTimesRec r;
+    RiseTransitSetTimes(Equ(10, 5), Equ(nan, 5), Equ(12, 5), r, 2460000.5, -0.8333, 69.0);
+    EXPECT_EQ(r.Rise, "*****");
+    EXPECT_EQ(r.Transit, "*****");
+    EXPECT_EQ(r.Set, "*****");
+    RiseTransitSetTimes(Equ(10, 5), Equ(11, 5), Equ(12, 5), r, 2460000.5, nan, 69.0);
+    EXPECT_EQ(r.RiseEvent.Kind, RiseSetEventKind::Failed);
+    ExpectConsistent(r, "nan h0");
+}
+
+// ---------------------------------------------------------------------------
+// Lunar sunrise and sunset over a point
+
+class FeatureSunTest : public RiseSetTest {
+protected:
+    static double LocalJD(const DateTimeRec& r) {
+        DateTimeRec c = r;
+        return JulianDayFromDate(c);
+    }
+    static void Select(double localJD) {
+        Observer.SelectedDate = DateFromJulianDay(localJD);
+        Observer.SelectedDate.JD = localJD;
+    }
+};
+
+struct FeatureCase {
+    const char* name;
+    double theta, eta;  // selenographic longitude (east) and latitude, degrees
+    double startJD;     // UT, zone 0
+    double sunriseJD, sunsetJD;
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian): the Sun's altitude over
+// the point, asin(sin b0 sin eta + cos b0 cos eta sin(c0 + theta)), from
+// ephem.Moon's colong (c0) and subsolar_lat (b0), stepped hourly from the
+// start and bisected at each sign change (rising: sunrise; falling: sunset).
+// The last start lies 10 minutes before Copernicus' sunset, where the Sun
+// is only 0.08 deg high: the next sunrise is half a lunar day later.
+constexpr FeatureCase kFeatureReference[] = {
+    {"Copernicus", -20.08, 9.62, 2460310.50000, 2460329.78990, 2460314.93956},
+    {"Tycho", -11.36, -43.31, 2460385.00000, 2460388.16600, 2460402.99303},
+    {"Plato", -9.38, 51.62, 2460492.50000, 2460505.83665, 2460520.85343},
+    {"Copernicus near sunset", -20.08, 9.62, 2460314.93261, 2460329.78990, 2460314.93956},
+};
+
+TEST_F(FeatureSunTest, AgainstIndependentEphemeris) {
+    // The engine's JD is used as dynamical time (about 69 s from UT) and the
+    // iteration stops within 0.25 deg of the horizon before its last step.
+    const double tolMinutes = 5.0;
+    Place(0.0, 0.0, 0, 0);
+    for (const FeatureCase& c : kFeatureReference) {
+        Select(c.startJD);
+        DateTimeRec rise, set;
+        const FeatureSunEventsFound found = FeatureSunriseSunset(rise, set, c.startJD, c.theta, c.eta);
+        ASSERT_TRUE(found.Sunrise) << c.name;
+        ASSERT_TRUE(found.Sunset) << c.name;
+        EXPECT_EQ(rise.JD, 0.0) << c.name;
+        const double gotRise = LocalJD(rise), gotSet = LocalJD(set);
+        EXPECT_NEAR(gotRise, c.sunriseJD, tolMinutes / 1440.0)
+            << c.name << " sunrise: expected JD " << c.sunriseJD << ", got " << gotRise
+            << ", error " << (gotRise - c.sunriseJD) * 1440.0 << " min";
+        EXPECT_NEAR(gotSet, c.sunsetJD, tolMinutes / 1440.0)
+            << c.name << " sunset: expected JD " << c.sunsetJD << ", got " << gotSet
+            << ", error " << (gotSet - c.sunsetJD) * 1440.0 << " min";
+    }
+}
+
+TEST_F(FeatureSunTest, EventsAreLocalTimeAfterTheSelectedDate) {
+    // Zone +12 h: the same instants, 12 hours later on the clock; the start
+    // and the selected date are local.
+    Place(0.0, 0.0, 720, 0);
+    const FeatureCase& c = kFeatureReference[0];
+    Select(c.startJD + 0.5);
+    DateTimeRec rise, set;
+    FeatureSunriseSunset(rise, set, c.startJD + 0.5, c.theta, c.eta);
+    EXPECT_NEAR(LocalJD(rise), c.sunriseJD + 0.5, 5.0 / 1440.0);
+    EXPECT_NEAR(LocalJD(set), c.sunsetJD + 0.5, 5.0 / 1440.0);
+}
+
+TEST_F(FeatureSunTest, IterationRisesForSunriseAndSetsForSunset) {
+    // Started right at Copernicus' sunset, the sunrise iteration must not
+    // settle there.
+    const double sunset = kFeatureReference[0].sunsetJD;
+    const TerminatorIterationRec rise =
+        FeatureTerminatorIteration(sunset, TerminatorEventKind::Sunrise, -20.08, 9.62);
+    ASSERT_TRUE(rise.Converged);
+    EXPECT_GT(std::abs(rise.JD - sunset), 10.0) << "sunrise found at the sunset, JD " << rise.JD;
+    const TerminatorIterationRec set =
+        FeatureTerminatorIteration(sunset, TerminatorEventKind::Sunset, -20.08, 9.62);
+    ASSERT_TRUE(set.Converged);
+    EXPECT_NEAR(set.JD, sunset, 5.0 / 1440.0);
+    EXPECT_LE(set.Steps, 3);
+}
+
+TEST_F(FeatureSunTest, PolesAndBadInputGiveUpWithZeros) {
+    Place(0.0, 0.0, 0, 0);
+    const double start = 2460310.5;
+    Select(start);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Bad { const char* name; double theta, eta, start; } const cases[] = {
+        {"north pole", 0.0, 90.0, start},   {"south pole", 0.0, -90.0, start},
+        {"beyond the pole", 0.0, 95.0, start}, {"latitude NaN", 0.0, nan, start},
+        {"start NaN", 0.0, 10.0, nan},      {"year 0", 0.0, 10.0, 1721000.5},
+    };
+    for (const Bad& c : cases) {
+        DateTimeRec rise, set;
+        rise.Day = 7;
+        const FeatureSunEventsFound found = FeatureSunriseSunset(rise, set, c.start, c.theta, c.eta);
+        EXPECT_FALSE(found.Sunrise) << c.name;
+        EXPECT_FALSE(found.Sunset) << c.name;
+        for (const DateTimeRec* r : {&rise, &set}) {
+            EXPECT_EQ(r->Year, 0) << c.name;
+            EXPECT_EQ(r->Month, 0) << c.name;
+            EXPECT_EQ(r->Day, 0) << c.name;
+            EXPECT_EQ(r->Hour, 0) << c.name;
+            EXPECT_EQ(r->Minute, 0) << c.name;
+        }
+    }
+    const TerminatorIterationRec it =
+        FeatureTerminatorIteration(start, TerminatorEventKind::Sunrise, 0.0, 90.0);
+    EXPECT_FALSE(it.Converged);
+    EXPECT_EQ(it.Steps, 0);
+}
+
+TEST_F(FeatureSunTest, NearThePoleTheSearchIsBounded) {
+    // 89.9 deg: the Sun may stay above or below the point for months; the
+    // search ends either way within its step limit.
+    Place(0.0, 0.0, 0, 0);
+    Select(2460310.5);
+    const TerminatorIterationRec it =
+        FeatureTerminatorIteration(2460310.5, TerminatorEventKind::Sunrise, 0.0, 89.9);
+    EXPECT_LE(it.Steps, kTerminatorMaxSteps);
+    DateTimeRec rise, set;
+    const FeatureSunEventsFound found = FeatureSunriseSunset(rise, set, 2460310.5, 0.0, 89.9);
+    if (found.Sunrise) {
+        EXPECT_GT(JulianDayFromDate(rise), 2460310.5);
+    } else {
+        EXPECT_EQ(rise.Year, 0);
+    }
+}
+
+}  // namespace
