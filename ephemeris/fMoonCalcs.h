@@ -15,7 +15,8 @@
 //    never crashes, hangs or invokes undefined behaviour. A non-finite jd
 //    gives NaN in every number of the result and "--" in every text field
 //    of the angle texts (see DegreesToDMS). A finite jd far outside the
-//    theory's range gives finite but meaningless numbers.
+//    theory's range gives meaningless numbers (NaN where powers of T
+//    overflow), still without undefined behaviour.
 #include "fDates.h"
 
 // ---------------------------------------------------------------------------
@@ -26,8 +27,8 @@ struct EquatorialRec {
     DmsTextRec RaText;   // right ascension in hours (RA / 15)
     DmsTextRec DecText;  // declination in degrees
     char Spare[6] = {};  // not written
-    double RA = 0.0;     // right ascension, degrees; 0 <= RA < 360 where made
-                         // by EclipticToEquatorial
+    double RA = 0.0;     // right ascension, degrees; 0..360 where made by
+                         // EclipticToEquatorial (never negative)
     double Dec = 0.0;    // declination, degrees
 };
 
@@ -60,8 +61,8 @@ NutationRec Nutation(double jd);
 double TrueObliquity(double jd, NutationRec& nutation);
 
 // Ecliptic -> equatorial coordinates (Meeus 13.3, 13.4), same equinox.
-// lambda, beta, epsilon in radians. The result's RA lies in 0 <= RA < 360
-// degrees, Dec in -90..90 degrees; the texts are DegreesToDMS of RA/15
+// lambda, beta, epsilon in radians. The result's RA lies in 0..360
+// degrees (never negative), Dec in -90..90 degrees; the texts are DegreesToDMS of RA/15
 // (hours) and of Dec (degrees).
 EquatorialRec EclipticToEquatorial(double lambda, double beta, double epsilon);
 
