@@ -1,0 +1,281 @@
+#include "fConfigData.h"
+
+#include <limits>
+
+ConfigDataRec ConfigData;
+
+const QString FirstRunInformationText = QStringLiteral(
+    "Since this is your first time running Orbelline Pro, the first thing you should do is set up your "
+    "location details on the Configuration screen. Without specifying this information, Orbelline Pro's "
+    "calculations will not be correct for your location.\n\n"
+    "You should also read the Help file (which will start up automatically) before using Orbelline Pro as it "
+    "will help you get the most out of the program.");
+
+const QString TimeZoneDamagedText =
+    QStringLiteral("\r\nYour Timezone setting was damaged. Please reset it in Orbelline's Configuration screen.");
+
+QString LabelValueName(const QString& field, int i) { return field + QChar(u'A' + i); }
+
+bool TryParseSettingInt(const QString& text, std::int32_t& value) {
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
+    if (i == t.size()) return false;
+    std::int64_t v = 0;
+    for (; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
+        if (v > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool SettingTextIsTrue(const QString& text) { return text == QLatin1String("True"); }
+
+QString SettingBoolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString SettingIntText(std::int64_t value) { return QString::number(value); }
+
+QString CutToCapacity(const QString& text, int capacity) {
+    if (text.size() <= capacity) return text;
+    int n = capacity;
+    if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+    return text.left(n);
+}
+
+bool ParseConfigVersion(const QString& text, int& number) {
+    const QString first5 = text.left(5);
+    if (first5.size() < 5) return false;
+    const QString digits = QString(first5[1]) + first5.mid(3, 2);
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return false;
+    number = digits.toInt();
+    return true;
+}
+
+namespace {
+
+// A stored version below this (V2.63) belongs to a settings layout that is
+// no longer read; its key and the saved places are removed.
+constexpr int OldestKeptVersion = 263;
+
+// Written when an existing key lacks them (only an empty text counts as missing).
+struct NamedText {
+    const char* name;
+    const char* text;
+};
+constexpr NamedText MissingValueDefaults[] = {
+    {"UseOpenGL", "False"},      {"ShowEarthshine", "True"},       {"Resolution", "1"},
+    {"LE1024", "False"},         {"DisableFactinos", "False"},     {"PrintBlackBackground", "True"},
+    {"UseExtendedData", "True"}, {"LookForUpgrade", "False"},
+};
+
+constexpr ColourValue IdentifyColourDefault = 65535;                       // yellow
+constexpr ColourValue EyepieceColourFirstRun = RGBColour(0, 0, 32);
+constexpr ColourValue EyepieceColourRepair = RGBColour(32, 32, 32);
+constexpr ColourValue LabelColourDefault = RGBColour(255, 255, 192);
+
+// Reads and repairs the values of the open settings key.
+class Reader {
+public:
+    explicit Reader(SettingsKey& key) : key_(key) {}
+
+    QString Text(const char* name, int capacity) { return CutToCapacity(key_.ReadString(name), capacity); }
+    bool Bool(const char* name) { return SettingTextIsTrue(key_.ReadString(name)); }
+
+    // A whole number; one that does not convert, or lies outside lo..hi,
+    // is replaced by `repair` and written back.
+    std::int32_t Int(const QString& name, std::int32_t repair, std::int64_t lo = std::numeric_limits<std::int32_t>::min(),
+                     std::int64_t hi = std::numeric_limits<std::int32_t>::max()) {
+        std::int32_t v = 0;
+        if (TryParseSettingInt(key_.ReadString(name), v) && v >= lo && v <= hi) return v;
+        key_.WriteString(name, SettingIntText(repair));
+        return repair;
+    }
+
+    SettingsKey& key_;
+};
+
+void WriteFirstRunValues(SettingsKey& key) {
+    const NamedText values[] = {
+        {"Version", "V3.00"},
+        {"LatDeg", "00"},
+        {"LatMin", "00"},
+        {"LatSec", "00"},
+        {"LongDeg", "000"},
+        {"LongMin", "00"},
+        {"LongSec", "00"},
+        {"LatDir", "North"},
+        {"LongDir", "West"},
+        {"Location", ""},
+        {"DayOrder", "0"},
+        {"DateLayoutIdx", "0"},
+        {"DateFormat", "dd/mm/yyyy"},
+        {"DaylightSavings", "False"},
+        {"TimeZone", "24"},
+        {"FeatureIdx", "2"},
+        {"PhaseDensity", "75"},
+        {"PhasePrintout", "3"},
+        {"PrintDailyPhases", "True"},
+        {"PrintMajorPhases", "True"},
+        {"PrintLunarTimes", "True"},
+        {"PrintSunTimes", "True"},
+        {"PrinterType", "Laser"},
+        {"UseOpenGL", "True"},
+        {"Resolution", "1"},
+        {"IdentifyColour", "65535"},
+        {"EyepieceColour", nullptr},  // RGB(0,0,32), below
+        {"OpticalSetup", "0"},
+        {"LEOpticalSetup", "0"},
+        {"LE1024", "False"},
+        {"DisableFactinos", "False"},
+        {"PrintBlackBackground", "True"},
+        {"UseExtendeddata", "False"},
+        {"LookForUpgrade", "False"},
+        {"EyepieceInfoUpdated", "True"},
+        {"ShowParallacticAngle", "False"},
+    };
+    for (const NamedText& v : values)
+        key.WriteString(v.name, v.text ? QString::fromLatin1(v.text) : SettingIntText(EyepieceColourFirstRun));
+}
+
+}  // namespace
+
+void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir, ConfigDataRec& record) {
+    // The whole step reaches the disk as one file replacement.
+    SettingsStore::DeferSave hold(store);
+    record = ConfigDataRec{};
+    SettingsKey key(store);
+
+    // 1. A key left by an old version goes, with every saved place. Only a
+    //    version that reads as a number counts: a damaged or missing text
+    //    must never cost the user the saved places.
+    if (store.KeyExists(SettingsKeyName)) {
+        int version = 0;
+        if (ParseConfigVersion(store.ReadValue(SettingsKeyName, QStringLiteral("Version")), version) &&
+            version < OldestKeptVersion) {
+            store.DeleteKey(SettingsKeyName);
+            store.DeleteKey(MakerKeyName);
+        }
+    }
+
+    if (key.OpenKey(SettingsKeyName, false)) {
+        // 2. Values added by later versions.
+        for (const NamedText& v : MissingValueDefaults)
+            if (key.ReadString(v.name).isEmpty()) key.WriteString(v.name, v.text);
+    } else {
+        // 3. First run.
+        key.OpenKey(SettingsKeyName, true);
+        WriteFirstRunValues(key);
+        const QSize screen = hooks.ScreenSize();
+        const QSize window = hooks.MainWindowSize();
+        const int left = (screen.width() - window.width()) / 2;
+        const int top = (screen.height() - window.height()) / 2;
+        hooks.MoveMainWindow(left, top);
+        key.WriteString(QStringLiteral("Main"), SettingIntText(left) + u',' + SettingIntText(top));
+        hooks.ShowFirstRunInformation(FirstRunInformationText);
+        QString dir = appDir;
+        if (!dir.endsWith(u'/')) dir += u'/';
+        hooks.OpenHelpPage(dir + QStringLiteral("Docs/orbelline.htm"));
+    }
+
+    // 4. The saved places, with the default one.
+    if (!store.KeyExists(LocationsKeyName)) {
+        SettingsKey place(store);
+        place.OpenKey(LocationsKeyName + u'\\' + HomeLocationName, true);
+        place.WriteString(QStringLiteral("Latitude"), QStringLiteral("000000 North"));
+        place.WriteString(QStringLiteral("Longitude"), QStringLiteral("0000000 West"));
+        place.WriteString(QStringLiteral("Timezone"), QStringLiteral("24"));
+        place.WriteString(QStringLiteral("DST"), QStringLiteral("False"));
+        key.WriteString(QStringLiteral("Location"), HomeLocationName);
+    }
+
+    // 5. Read, in the record's order.
+    Reader r(key);
+    ConfigDataRec& c = record;
+    c.Version = r.Text("Version", ConfigDataRec::VersionCap);
+    c.LatDeg = r.Text("LatDeg", ConfigDataRec::LatDegCap);
+    c.LatMin = r.Text("LatMin", ConfigDataRec::LatMinCap);
+    c.LatSec = r.Text("LatSec", ConfigDataRec::LatSecCap);
+    c.LatDir = r.Text("LatDir", ConfigDataRec::LatDirCap);
+    c.LongDeg = r.Text("LongDeg", ConfigDataRec::LongDegCap);
+    c.LongMin = r.Text("LongMin", ConfigDataRec::LongMinCap);
+    c.LongSec = r.Text("LongSec", ConfigDataRec::LongSecCap);
+    c.LongDir = r.Text("LongDir", ConfigDataRec::LongDirCap);
+    c.Location = r.Text("Location", ConfigDataRec::LocationCap);
+    // These index tables of seven weekdays and two date layouts.
+    c.DayOrder = static_cast<std::uint8_t>(r.Int("DayOrder", 0, 0, 6));
+    c.DateLayoutIdx = static_cast<std::uint8_t>(r.Int("DateLayoutIdx", 0, 0, 1));
+    c.DateFormat = r.Text("DateFormat", ConfigDataRec::DateFormatCap);
+    c.DaylightSavings = r.Bool("DaylightSavings");
+    {
+        // 49 zones; an empty, unreadable or out-of-range index is damaged.
+        const QString text = CutToCapacity(key.ReadString(QStringLiteral("TimeZone")), 5);
+        std::int32_t zone = 0;
+        if (TryParseSettingInt(text, zone) && zone >= 0 && zone <= 48) {
+            c.TimeZone = zone;
+        } else {
+            key.WriteString(QStringLiteral("TimeZone"), QStringLiteral("24"));
+            hooks.ShowTimeZoneWarning(TimeZoneDamagedText);
+            c.TimeZone = 24;
+        }
+    }
+    c.PhaseDensity = static_cast<std::uint8_t>(r.Int("PhaseDensity", 75, 0, 100));
+    c.PrintDailyPhases = r.Bool("PrintDailyPhases");
+    c.PrintMajorPhases = r.Bool("PrintMajorPhases");
+    c.PrintLunarTimes = r.Bool("PrintLunarTimes");
+    c.PrintSunTimes = r.Bool("PrintSunTimes");
+    c.PrinterType = r.Text("PrinterType", ConfigDataRec::PrinterTypeCap);
+    if (c.PrinterType.trimmed().isEmpty()) {
+        c.PrinterType = QStringLiteral("Laser");
+        key.WriteString(QStringLiteral("PrinterType"), c.PrinterType);
+    }
+    c.FeatureIdx = r.Int("FeatureIdx", 2, 0);  // an index: never negative
+    c.UseOpenGL = r.Bool("UseOpenGL");
+    c.ShowEarthshine = r.Bool("ShowEarthshine");
+    c.Resolution = r.Int("Resolution", 1, 1, 4);
+    c.IdentifyColour = r.Int("IdentifyColour", IdentifyColourDefault);
+    c.EyepieceColour = r.Int("EyepieceColour", EyepieceColourRepair);
+    c.OpticalSetup = r.Int("OpticalSetup", 0, 0, 3);
+    c.LEOpticalSetup = r.Int("LEOpticalSetup", 0, 0, 3);
+    c.LE1024 = r.Bool("LE1024");
+    c.DisableFactinos = r.Bool("DisableFactinos");
+    c.PrintBlackBackground = r.Bool("PrintBlackBackground");
+    c.LabelFontName = key.ReadString(QStringLiteral("LabelFontName"));
+    if (c.LabelFontName.isEmpty()) {
+        c.LabelFontName = QStringLiteral("Arial");
+        key.WriteString(QStringLiteral("LabelFontName"), c.LabelFontName);
+    }
+    c.LabelFontSize = r.Int("LabelFontSize", 16) / 10.0;  // stored in tenths
+    {
+        // Any number but 0..3 reads as regular without being rewritten.
+        std::int32_t style = r.Int("LabelFontStyle", 0);
+        c.LabelFontStyle = static_cast<std::uint8_t>(style >= 0 && style <= 3 ? style : 0);
+    }
+    c.PixelThreshhold = r.Int("PixelThreshhold", 18);
+    c.UseExtendedData = r.Bool("UseExtendedData");
+    c.LookForUpgrade = r.Bool("LookForUpgrade");
+    c.RingWidth = r.Int("RingWidth", 2);
+    c.TooltipPause = r.Int("TooltipPause", 1000);
+    if (key.ReadString(QStringLiteral("ShowParallacticAngle")).isEmpty())
+        key.WriteString(QStringLiteral("ShowParallacticAngle"), QStringLiteral("True"));
+    c.ShowParallacticAngle = r.Bool("ShowParallacticAngle");
+    for (int i = 0; i < LabelTypeCount; ++i) {
+        c.LabelColour[i] = r.Int(LabelValueName(QStringLiteral("LabelColour"), i), LabelColourDefault);
+        const QString flag = LabelValueName(QStringLiteral("ShowLabel"), i);
+        if (key.ReadString(flag).isEmpty()) key.WriteString(flag, QStringLiteral("True"));
+        c.ShowLabel[i] = SettingTextIsTrue(key.ReadString(flag));
+    }
+
+    // 6. The current version.
+    key.WriteString(QStringLiteral("Version"), ConfigVersionText);
+    c.Version = ConfigVersionText;
+
+    // 7.
+    key.CloseKey();
+}

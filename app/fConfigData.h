@@ -1,0 +1,135 @@
+#pragma once
+// The settings record of the program and its load step.
+//
+// `ConfigData` holds every user setting in memory for the whole run; the
+// settings key "HKEY_ORBEL_LINE" of the settings store holds the same values
+// as texts (booleans "True"/"False", numbers and colours as decimal text).
+// The saved observing places live in the key "Software\Hollowmere\User", one
+// subkey per place.
+//
+// The windows that change a setting change the record and the key together
+// (opening the key without creating it); nothing is written at exit.
+#include "SettingsStore.h"
+
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// A colour value: red in the low byte, then green, then blue.
+using ColourValue = std::int32_t;
+constexpr ColourValue RGBColour(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
+inline constexpr int LabelTypeCount = 22;  // feature types with their own label colour and flag
+
+struct ConfigDataRec {
+    // Capacities (characters) of the text fields; a longer stored text is cut.
+    static constexpr int VersionCap = 6, LatDegCap = 3, LatMinCap = 2, LatSecCap = 2, LatDirCap = 5,
+                         LongDegCap = 3, LongMinCap = 2, LongSecCap = 2, LongDirCap = 5, LocationCap = 64,
+                         DateFormatCap = 12, PrinterTypeCap = 15;
+
+    QString Version;          // "V3.00" after the load
+    QString LatDeg;           // latitude, whole degrees as typed
+    QString LatMin;
+    QString LatSec;
+    QString LatDir;           // "North" or "South"
+    QString LongDeg;
+    QString LongMin;
+    QString LongSec;
+    QString LongDir;          // "East" or "West"
+    QString Location;         // name of the selected saved place
+    std::uint8_t DayOrder = 0;       // first weekday of the calendars: 0 Sunday .. 6 Saturday
+    std::uint8_t DateLayoutIdx = 0;  // 0 "dd/mm/yyyy", 1 "mm/dd/yyyy"
+    QString DateFormat;
+    bool DaylightSavings = false;
+    std::int32_t TimeZone = 0;       // 0 "GMT - 12:00" .. 48 "GMT + 12:00" in half hours; 24 is GMT
+    std::uint8_t PhaseDensity = 0;   // shading of printed phase symbols, 0 .. 100
+    bool PrintDailyPhases = false;
+    bool PrintMajorPhases = false;
+    bool PrintLunarTimes = false;
+    bool PrintSunTimes = false;
+    QString PrinterType;             // "Laser", "BW Inkjet" or "Colour Inkjet"
+    std::int32_t FeatureIdx = 0;     // feature type preselected by the feature windows
+    bool UseOpenGL = false;
+    bool ShowEarthshine = false;
+    std::int32_t Resolution = 0;     // explorer map texture size, 1 .. 4
+    ColourValue IdentifyColour = 0;
+    ColourValue EyepieceColour = 0;
+    std::int32_t OpticalSetup = 0;   // 0 binoculars, 1 telescope, 2 star diagonal, 3 refractor with star diagonal
+    std::int32_t LEOpticalSetup = 0; // the explorer's optics, same codes
+    bool LE1024 = false;
+    bool DisableFactinos = false;
+    bool PrintBlackBackground = false;
+    QString LabelFontName;
+    double LabelFontSize = 0;        // stored as ten times the value ("16" is 1.6)
+    std::uint8_t LabelFontStyle = 0; // 0 Regular, 1 Bold, 2 Italic, 3 Bold Italic
+    std::int32_t PixelThreshhold = 0;
+    bool UseExtendedData = false;
+    bool LookForUpgrade = false;
+    std::int32_t RingWidth = 0;
+    std::int32_t TooltipPause = 0;   // milliseconds
+    bool ShowParallacticAngle = false;
+    std::array<ColourValue, LabelTypeCount> LabelColour{};
+    std::array<bool, LabelTypeCount> ShowLabel{};
+    bool UseKilometres = false;      // written by the configuration window only; never loaded
+};
+
+// The one settings record of the run (all zero until LoadConfigData).
+extern ConfigDataRec ConfigData;
+
+// Key names in the settings store.
+inline const QString SettingsKeyName = QStringLiteral("HKEY_ORBEL_LINE");
+inline const QString MakerKeyName = QStringLiteral("Software\\Hollowmere");
+inline const QString LocationsKeyName = QStringLiteral("Software\\Hollowmere\\User");
+inline const QString HomeLocationName = QStringLiteral("Home Location");
+inline const QString ConfigVersionText = QStringLiteral("V3.00");
+
+// Value name of element i (0 .. 21) of LabelColour / ShowLabel: the field
+// name followed by the letter 'A' + i.
+QString LabelValueName(const QString& field, int i);
+
+// ---- Locale-independent conversions of setting texts ----------------------
+// The settings file must read the same whatever the user's regional
+// settings, so these never use the locale.
+
+// Decimal whole number with an optional sign and surrounding spaces, within
+// 32 bits ("65,535", "1.5", "0x10" and "" are not numbers).
+bool TryParseSettingInt(const QString& text, std::int32_t& value);
+// true only for exactly "True".
+bool SettingTextIsTrue(const QString& text);
+QString SettingBoolText(bool value);        // "True" / "False"
+QString SettingIntText(std::int64_t value); // decimal, minus sign when negative
+// Cuts a text to a capacity in characters, never inside a surrogate pair.
+QString CutToCapacity(const QString& text, int capacity);
+
+// What "V2.62" says as a number: character 2 and characters 4 to 5 of the
+// first five (262); false when they are not three digits.
+bool ParseConfigVersion(const QString& text, int& number);
+
+// ---- The load step -------------------------------------------------------
+
+// What the load step asks of the screen: the first run centres the main
+// window and shows a box and the help page; a damaged time zone is reported.
+class ConfigLoadHooks {
+public:
+    virtual ~ConfigLoadHooks() = default;
+    virtual QSize ScreenSize() = 0;
+    virtual QSize MainWindowSize() = 0;       // 800 x 600 while the main window is being created
+    virtual void MoveMainWindow(int left, int top) = 0;
+    virtual void ShowFirstRunInformation(const QString& text) = 0;  // information box, OK button
+    virtual void OpenHelpPage(const QString& filePath) = 0;         // in the user's browser
+    virtual void ShowTimeZoneWarning(const QString& text) = 0;      // warning box, OK button
+};
+
+// The texts of the two boxes.
+extern const QString FirstRunInformationText;
+extern const QString TimeZoneDamagedText;
+
+// Loads the settings key into `record`: removes a key left by an old version,
+// adds missing values, writes the first-run defaults and the default saved
+// place, reads every value with its repairs (writing repaired values back)
+// and writes the current version. `appDir` is the program's folder (the help
+// page is appDir + "/Docs/orbelline.htm").
+void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir,
+                    ConfigDataRec& record = ConfigData);
