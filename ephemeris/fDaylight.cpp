@@ -134,9 +134,12 @@ bool IsSummerTime(const TimeZoneRulesRec& tz, double utJD) {
     DaylightPeriodRec p;
     if (!DaylightPeriod(tz, static_cast<int>(c.Year), p)) return false;
     // Both transitions in UT: the start is on the standard clock, the end
-    // on the summer clock.
-    const double start = p.Start + p.StandardOffset / 1440.0;
-    const double end = p.End + p.DaylightOffset / 1440.0;
-    if (start < end) return ut >= start && ut < end;
-    return ut >= start || ut < end;
+    // on the summer clock. Compared in whole milliseconds so that an instant
+    // given exactly at a transition is not decided by rounding.
+    auto ms = [](double days) { return std::nearbyint(days * 86400000.0); };
+    const double start = ms(p.Start + p.StandardOffset / 1440.0);
+    const double end = ms(p.End + p.DaylightOffset / 1440.0);
+    const double t = ms(ut);
+    if (start < end) return t >= start && t < end;
+    return t >= start || t < end;
 }
