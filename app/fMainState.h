@@ -1,0 +1,220 @@
+#pragma once
+// The main window's model: its shared state and the plain functions that turn
+// the clock and that state into every live text, colour and position the main
+// window shows. No widgets here; TMain (fMain.h) only draws what these give.
+//
+// Time conventions (see fDates.h):
+//  - SelectedDate (in the engine's Observer, fObserver.h) holds the selected
+//    day with the computer's local time of day; its JD is a local Julian Day.
+//  - The shown instant is SelectedDate.JD + TimeOffset (local).
+//  - The calculation time handed to the engine is the shown instant minus
+//    (TZMinutes + DSTMinutes) / 1440 (UT, used by the engine as TT).
+//
+// The observer fields the engine reads (SelectedDate, ObserverLongitude,
+// ObserverLatitude, TZMinutes, DSTMinutes) live only in the engine's global
+// Observer, so the main window, the tool windows and the engine always see
+// the same values; MainStateRec holds the rest of the main window's state.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fDates.h"
+#include "fEclipse.h"
+#include "fMoonCalcs.h"
+#include "fObserver.h"
+#include "fPhases.h"
+
+// ---------------------------------------------------------------------------
+// The clock
+
+// One reading of the computer's clock: the same instant as local civil time
+// of the machine's zone and as UT. Both records have their JD filled.
+struct ClockTime {
+    DateTimeRec Local;
+    DateTimeRec Utc;
+};
+
+// Where the main window reads the time; tests hand in a fake.
+using ClockSource = std::function<ClockTime()>;
+
+// The computer's real clock.
+ClockTime SystemClockNow();
+
+// A clock reading for a given UT Julian Day and a machine zone offset in
+// minutes east of Greenwich (used by tests and fake clocks).
+ClockTime ClockFromUtcJD(double utcJD, int zoneMinutes);
+
+// ---------------------------------------------------------------------------
+// The shared state
+
+struct MainStateRec {
+    double TimeOffset = 0.0;            // days: shown time minus the clock's time
+    NewMoonPairRec NewMoons{};          // local JDs of the new moons round the shown instant
+    MoonDataRec MoonData{};             // the Moon at the shown instant (last tick)
+    SunDataRec SunData{};               // the Sun of the last tick
+    ApsisTimesRec ApsisTimes{};         // next perigee and apogee after the selected day
+    std::array<PhaseItemRec, 5> PhaseItems{};
+    int PhaseCount = 0;                 // 3..5
+    EclipseDataRec EclipseData{};       // the month's lunar eclipse; Type 0 = none
+    double LastPhaseAngle = 0.0;        // degrees
+    bool MonthChanged = true;
+    bool ExplorerOpen = false;
+    bool FirstActivate = true;
+    bool AltAzCaptions = true;
+};
+
+// Zone fields from the settings: TZMinutes = (TimeZone - 24) x 30 and
+// DSTMinutes = 60 with daylight saving, else 0.
+int TZMinutesFromTimeZone(int timeZone);
+int DSTMinutesFromFlag(bool daylightSavings);
+
+// The observer's place from the degree, minute and second texts of the
+// settings and their direction words. Longitude in radians positive west
+// ("East" negates), latitude in radians positive north ("South" negates).
+// A text that is not a whole number counts as 0.
+struct ObserverPlaceRec {
+    double Longitude = 0.0;
+    double Latitude = 0.0;
+};
+ObserverPlaceRec ObserverPlaceFromTexts(const std::string& latDeg, const std::string& latMin,
+                                        const std::string& latSec, const std::string& latDir,
+                                        const std::string& longDeg, const std::string& longMin,
+                                        const std::string& longSec, const std::string& longDir);
+
+// The shown instant (local JD) and the calculation time (UT JD).
+double ShownLocalJD(const MainStateRec& state);
+double CalculationJD(const MainStateRec& state);
+
+// Start of the run: TimeOffset 0, SelectedDate = the clock's local date and
+// time with its JD.
+void StartClock(MainStateRec& state, const ClockTime& now);
+
+// Selecting SelectedDate's day: its JD recomputed, LastPhaseAngle, NewMoons
+// (round the shown instant) and ApsisTimes (after SelectedDate).
+void SelectDayState(MainStateRec& state);
+
+// A month change: the month's principal phases, its eclipse check, then the
+// day selection.
+void ShowMonthState(MainStateRec& state);
+
+// New moons bracketing the shown instant: NewMoons is kept when it already
+// holds the instant (Previous <= shown < Next), else found afresh round it.
+void EnsureNewMoonsAroundShown(MainStateRec& state);
+
+// Advance of the clock. SelectedDate takes the clock's local time of day.
+// The shown instant follows the clock without jumps: when the clock's time of
+// day wraps past midnight (by more than half a day), SelectedDate keeps
+// pace by a whole day. SelectedDate's date is then kept equal to the shown
+// instant's date, the whole days moving between SelectedDate and TimeOffset,
+// so the shown date moves on once, at the shown midnight.
+// Returns true when SelectedDate's date changed (the month must be redrawn).
+bool AdvanceClock(MainStateRec& state, const ClockTime& now);
+
+// ---------------------------------------------------------------------------
+// Texts
+
+// Whole days/hours/minutes with at least two digits and their letter: "05d".
+std::string AgePartText(int value, char letter);
+
+// Date text of SelectedDate.JD + offset (FormatDateTimeText), at most 60.
+std::string FormatOffsetDateTime(const DateTimeRec& date, double timeOffset);
+
+// " in Pisces" ... " in Aquarius" for a right ascension in hours (0..24);
+// the last matching row of the table wins. Empty when no row holds it.
+std::string ConstellationText(double raHours);
+
+// Right ascension in hours from the hour, minute and second texts of a
+// DmsTextRec (its sign not used). NaN when the texts are not numbers.
+double HoursFromDmsText(const DmsTextRec& t);
+
+// Phase name and notification icon (0 new .. 7 waning crescent) for a
+// percentage of the lunation.
+struct PhaseNameRec {
+    std::string Name;  // at most 25 characters
+    int Icon = 0;
+    double Percent = 0.0;
+};
+PhaseNameRec MoonPhaseName(double age, const NewMoonPairRec& newMoons, const MainStateRec& state,
+                           const DateTimeRec& selectedDate);
+
+// Local sidereal time at a UT date record for a longitude (radians, positive
+// west): "hh:mm:ss" (Meeus 12.4).
+std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitude);
+
+// The age and lunation number at the shown instant from a bracketing pair.
+struct AgeRec {
+    double Age = 0.0;   // days since the previous new moon, never negative
+    int Lunation = 0;   // Brown's lunation number (lunation 1 began 1923 January 17)
+};
+AgeRec MoonAge(double shownLocalJD, const NewMoonPairRec& newMoons);
+
+// ---------------------------------------------------------------------------
+// The readouts of one tick
+
+struct RgbColourRec {
+    std::uint8_t R = 0, G = 0, B = 0;
+    friend bool operator==(const RgbColourRec&, const RgbColourRec&) = default;
+};
+inline constexpr RgbColourRec kCanvasTextColour{0, 255, 255};    // aqua on black
+inline constexpr RgbColourRec kPanelTextColour{255, 255, 176};   // value texts
+inline constexpr RgbColourRec kClockTextColour{0, 0, 128};       // navy, bold 11 pt
+
+// A text drawn with its top-left corner at (X, Y).
+struct PlacedText {
+    int X = 0, Y = 0;
+    std::string Text;
+};
+
+// An angle (Mode 0) or hour value (Mode 1) drawn in its parts: whole units
+// at X, minutes at MinutesX, seconds at SecondsX, all at Y.
+struct PlacedDms {
+    int X = 0, MinutesX = 0, SecondsX = 0, Y = 0;
+    DmsTextRec Value;
+    int Mode = 0;
+};
+
+// A panel: a clean background cut from the skin at (Left, Top) in the
+// window, the values drawn on it in panel coordinates.
+struct PanelReadout {
+    int Left = 0, Top = 0;
+    std::vector<PlacedDms> Values;
+};
+
+struct LiveReadoutRec {
+    // On the window's canvas (aqua on black).
+    PlacedText Illumination;     // "99.1234%     " at (370,120)
+    PlacedText Distance;         // "384400 km  " at (370,150)
+    PlacedDms TopoRA, TopoDec, Parallax, Diameter;
+    std::array<PlacedText, 3> Age;          // "05d" "18h" "00m" at y 134
+    PlacedText ApogeeDate, ApogeeDistance;  // y 244
+    PlacedText PerigeeDate, PerigeeDistance;  // y 258
+    PlacedText Lunation;         // (370,284) after a black fill of (368,282)-(400,304)
+    // Panels (value-text colour).
+    PanelReadout SunPanel, MoonPanel, LibrationPanel;
+    // Clock line (navy, bold) at (0,48) in a band 800 x 24.
+    std::string ClockText;       // centred in x 26..524 at y 4
+    std::string SiderealText;    // "LST: hh:mm:ss" centred in x 545..775 at y 4
+    // Other results.
+    std::string Constellation;
+    PhaseNameRec Phase;          // name, tray icon, percent
+    AgeRec MoonAgeValue;
+};
+
+// Bands of the clock line and the left x of a text of a given pixel width.
+inline int ClockTextX(int textWidth) { return 26 + (498 - textWidth) / 2; }
+inline int SiderealTextX(int textWidth) { return 545 + (230 - textWidth) / 2; }
+
+// Every live text from the state after MoonData has been computed; `utcNow`
+// is the clock's UT (for the sidereal time). Updates state.NewMoons when
+// the shown instant has left the stored pair.
+LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow);
+
+// One tick of the live loop: advance the clock, the month state when the
+// date moved on, the Moon and Sun at the shown instant, and the readouts.
+struct TickResult {
+    bool DateChanged = false;  // the month was redrawn for a new date
+    LiveReadoutRec Readout;
+};
+TickResult MainTick(MainStateRec& state, const ClockTime& now);

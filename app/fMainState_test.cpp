@@ -1,0 +1,352 @@
+// The main window's model: live readouts at fixed instants and places,
+// the clock's advance across midnight, the Moon's age and the texts.
+#include "fMainState.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Value of an angle or hour text; the seconds text is the whole seconds plus
+// one, so the middle of that second is taken.
+double DmsValue(const DmsTextRec& t) {
+    const double sign = t.Sign.view() == kEnDash ? -1.0 : 1.0;
+    return sign * (std::stoi(t.Degrees.str()) + std::stoi(t.Minutes.str()) / 60.0 +
+                   (std::stoi(t.Seconds.str()) - 0.5) / 3600.0);
+}
+
+// Signed difference a - b wrapped into -period/2 .. period/2.
+double Wrapped(double a, double b, double period) {
+    double d = std::fmod(a - b, period);
+    if (d > period / 2) d -= period;
+    if (d < -period / 2) d += period;
+    return d;
+}
+
+struct SavedObserver {
+    ObserverStateRec saved = Observer;
+    ~SavedObserver() { Observer = saved; }
+};
+
+void SetPlace(const char* latDeg, const char* latMin, const char* latSec, const char* latDir,
+              const char* longDeg, const char* longMin, const char* longSec, const char* longDir,
+              int timeZone, bool dst) {
+    const ObserverPlaceRec p = ObserverPlaceFromTexts(latDeg, latMin, latSec, latDir, longDeg, longMin, longSec, longDir);
+    Observer.ObserverLongitude = p.Longitude;
+    Observer.ObserverLatitude = p.Latitude;
+    Observer.TZMinutes = TZMinutesFromTimeZone(timeZone);
+    Observer.DSTMinutes = DSTMinutesFromFlag(dst);
+}
+
+// Reference values computed once with PyEphem 4.1.4 (Debian python3-ephem):
+// Observer at the given place, elevation 600 m, pressure 0 (no refraction).
+//  - Moon RA/Dec: ephem.Moon(o).ra/.dec (apparent topocentric),
+//    illumination moon_phase x 100, size (diameter, arcsec), colong;
+//    geocentric distance ephem.Moon(instant).earth_distance and parallax
+//    asin(6378.14 km / that distance).
+//  - Moon altitude/azimuth as this program defines them: the topocentric
+//    declination at the geocentric hour angle, from ephem's g_ra, dec and
+//    sidereal_time() (alt = asin(sin d sin phi + cos d cos phi cos H)).
+//  - Sun: ephem.Sun(o).ra/.dec/.alt/.az.
+//  - LST: o.sidereal_time() (apparent; the program shows mean, < 1.2 s apart).
+//  - Age: instant - ephem.previous_new_moon(instant), days.
+//  - Lunation (Brown's number): new moons found with ephem.next_new_moon
+//    after the one of 1922-12-18 12:19:45 UT up to the previous new moon.
+struct ReadoutCase {
+    const char* name;
+    const char* latDeg; const char* latMin; const char* latSec; const char* latDir;
+    const char* longDeg; const char* longMin; const char* longSec; const char* longDir;
+    int timeZone; bool dst;
+    double utcJD;
+    double moonRaH, moonDecDeg, moonAltDeg, moonAzDeg, illumPercent, distanceKm;
+    double diameterArcsec, parallaxDeg, colongDeg;
+    double sunRaH, sunDecDeg, sunAltDeg, sunAzDeg;
+    double lstH, ageDays;
+    int lunation;
+    const char* phaseName;
+    const char* constellation;
+    const char* clockStart;  // the shown local time and date
+};
+
+const ReadoutCase kReadoutCases[] = {
+    {"Boulder 2026-03-15 20:30 UT", "40", "00", "00", "North", "105", "16", "12", "West", 10, false,
+     2461115.3541666665,
+     21.19445704591171, -18.91078536957828, 10.662579528056217, 233.9499394962665, 11.648381911838058,
+     388392.9548352807, 1853.8543701171875, 0.9409463425995068, 235.87310794045834,
+     23.71000957835357, -1.8847444165396101, 44.27866497399404, 208.57396479792126,
+     1.0457835653546899, 26.35341914208402, 1276, "Waning Crescent", " in Aquarius",
+     "13:30:00  15 March 2026 - "},
+    {"Sydney 2026-07-04 10:00 UT", "33", "51", "54", "South", "151", "12", "34", "East", 44, true,
+     2461225.9166666665,
+     22.300864617489662, -10.182018279395738, -10.536755803335227, 109.96021782127815, 82.63036310243754,
+     394271.3773931318, 1815.12841796875, 0.9269159899685903, 145.30908984071627,
+     6.902580743629324, 22.855084239041368, -36.884947631414796, 274.6586541500576,
+     14.909484069482039, 19.295777574421663, 1280, "Waning Gibbous", " in Aquarius",
+     "21:00:00  04 July 2026 - "},
+};
+
+// The engine takes the UT instant as dynamical time (TT - UT is about 69 s in
+// 2026; the Moon moves some 35" in that time) and uses Meeus's truncated
+// theories, so the tolerances are a little above the texts' one-second steps.
+constexpr double tolRaArcsec = 90.0;
+constexpr double tolDecArcsec = 60.0;
+constexpr double tolAltAzArcmin = 3.0;
+constexpr double tolIllumPercent = 0.05;
+constexpr double tolDistanceKm = 25.0;
+constexpr double tolDiameterArcsec = 12.0;
+constexpr double tolParallaxArcsec = 5.0;
+constexpr double tolColongArcmin = 6.0;
+constexpr double tolLstSeconds = 3.0;
+constexpr double tolAgeMinutes = 5.0;
+
+TEST(MainReadouts, AgreeWithIndependentEphemeris) {
+    for (const ReadoutCase& c : kReadoutCases) {
+        SCOPED_TRACE(c.name);
+        SavedObserver keep;
+        SetPlace(c.latDeg, c.latMin, c.latSec, c.latDir, c.longDeg, c.longMin, c.longSec, c.longDir, c.timeZone, c.dst);
+        const int zone = Observer.TZMinutes + Observer.DSTMinutes;
+        const ClockTime now = ClockFromUtcJD(c.utcJD, zone);
+        MainStateRec st;
+        StartClock(st, now);
+        ShowMonthState(st);
+        const TickResult t = MainTick(st, now);
+        const LiveReadoutRec& r = t.Readout;
+        EXPECT_FALSE(t.DateChanged);
+
+        auto check = [](const char* what, double expected, double got, double err, double tol, const char* unit) {
+            EXPECT_LE(std::fabs(err), tol) << what << ": expected " << expected << " got " << got << " error "
+                                           << err << " " << unit;
+        };
+        const double ra = DmsValue(r.TopoRA.Value);
+        check("Moon RA (h)", c.moonRaH, ra, Wrapped(ra, c.moonRaH, 24.0) * 15 * 3600, tolRaArcsec, "arcsec");
+        const double dec = DmsValue(r.TopoDec.Value);
+        check("Moon Dec", c.moonDecDeg, dec, (dec - c.moonDecDeg) * 3600, tolDecArcsec, "arcsec");
+        const double az = DmsValue(r.MoonPanel.Values[0].Value), alt = DmsValue(r.MoonPanel.Values[1].Value);
+        check("Moon azimuth", c.moonAzDeg, az, Wrapped(az, c.moonAzDeg, 360) * 60, tolAltAzArcmin, "arcmin");
+        check("Moon altitude", c.moonAltDeg, alt, (alt - c.moonAltDeg) * 60, tolAltAzArcmin, "arcmin");
+        const double illum = std::stod(r.Illumination.Text);
+        check("illumination", c.illumPercent, illum, illum - c.illumPercent, tolIllumPercent, "%");
+        const double dist = std::stod(r.Distance.Text);
+        check("distance", c.distanceKm, dist, dist - c.distanceKm, tolDistanceKm, "km");
+        const double diam = DmsValue(r.Diameter.Value) * 3600;
+        check("diameter", c.diameterArcsec, diam, diam - c.diameterArcsec, tolDiameterArcsec, "arcsec");
+        const double par = DmsValue(r.Parallax.Value);
+        check("parallax", c.parallaxDeg, par, (par - c.parallaxDeg) * 3600, tolParallaxArcsec, "arcsec");
+        const double colong = DmsValue(r.LibrationPanel.Values[5].Value);
+        check("colongitude", c.colongDeg, colong, Wrapped(colong, c.colongDeg, 360) * 60, tolColongArcmin, "arcmin");
+
+        const double sra = DmsValue(r.SunPanel.Values[2].Value), sdec = DmsValue(r.SunPanel.Values[3].Value);
+        check("Sun RA (h)", c.sunRaH, sra, Wrapped(sra, c.sunRaH, 24.0) * 15 * 3600, tolRaArcsec, "arcsec");
+        check("Sun Dec", c.sunDecDeg, sdec, (sdec - c.sunDecDeg) * 3600, tolDecArcsec, "arcsec");
+        const double saz = DmsValue(r.SunPanel.Values[0].Value), salt = DmsValue(r.SunPanel.Values[1].Value);
+        check("Sun azimuth", c.sunAzDeg, saz, Wrapped(saz, c.sunAzDeg, 360) * 60, tolAltAzArcmin, "arcmin");
+        check("Sun altitude", c.sunAltDeg, salt, (salt - c.sunAltDeg) * 60, tolAltAzArcmin, "arcmin");
+
+        ASSERT_EQ(r.SiderealText.substr(0, 5), "LST: ");
+        const double lst = std::stoi(r.SiderealText.substr(5, 2)) + std::stoi(r.SiderealText.substr(8, 2)) / 60.0 +
+                           (std::stoi(r.SiderealText.substr(11, 2)) - 0.5) / 3600.0;
+        check("LST (h)", c.lstH, lst, Wrapped(lst, c.lstH, 24) * 3600, tolLstSeconds, "s");
+
+        const double age = std::stoi(r.Age[0].Text) + std::stoi(r.Age[1].Text) / 24.0 + std::stoi(r.Age[2].Text) / 1440.0;
+        check("age", c.ageDays, age, (age - c.ageDays) * 1440, tolAgeMinutes + 1, "min");  // minutes cut: + 1
+        EXPECT_EQ(r.Lunation.Text, std::to_string(c.lunation));
+        EXPECT_EQ(r.Phase.Name, c.phaseName);
+        EXPECT_EQ(r.Constellation, c.constellation);
+        EXPECT_EQ(r.ClockText, std::string(c.clockStart) + c.phaseName + c.constellation);
+
+        // Text shapes: four decimals and the trailing blanks that wipe old texts.
+        EXPECT_EQ(r.Illumination.Text.size() - r.Illumination.Text.find('.'), 5u + 6u) << r.Illumination.Text;
+        EXPECT_EQ(r.Illumination.Text.substr(r.Illumination.Text.size() - 6), "%     ");
+        EXPECT_EQ(r.Distance.Text.substr(r.Distance.Text.size() - 5), " km  ");
+        EXPECT_EQ(r.Age[0].Text.back(), 'd');
+        // Apogee and perigee: the date text without its year, the distance text.
+        EXPECT_EQ(r.ApogeeDate.Text.size() + 5, st.ApsisTimes.Apogee.DateText.size());
+        EXPECT_EQ(r.PerigeeDistance.Text, st.ApsisTimes.Perigee.DistanceText.str());
+    }
+}
+
+// The Moon's age with a time offset that puts the shown instant before the
+// new moon of the selected day: still counted from the new moon before the
+// shown instant. New moon 2026-03-19 01:23:25 UT and the one before it
+// 2026-02-17 12:01:05 UT (PyEphem previous_new_moon/next_new_moon).
+TEST(MainReadouts, AgeNeverNegativeWithOffsetBeforeNewMoon) {
+    SavedObserver keep;
+    SetPlace("51", "28", "38", "North", "000", "00", "05", "West", 24, false);
+    MainStateRec st;
+    const double clockJD = 2461118.5 + 2.0 / 24;  // 2026-03-19 02:00 UT, after the new moon
+    StartClock(st, ClockFromUtcJD(clockJD, 0));
+    ShowMonthState(st);
+    st.TimeOffset = -1.5 / 24;  // shown 00:30, before the new moon
+    const LiveReadoutRec r = MainTick(st, ClockFromUtcJD(clockJD, 0)).Readout;
+    const double expectedAge = (clockJD - 1.5 / 24) - 2461089.0007475247;  // about 29.51 d
+    EXPECT_GE(r.MoonAgeValue.Age, 0.0);
+    EXPECT_NEAR(r.MoonAgeValue.Age, expectedAge, tolAgeMinutes / 1440) << "age in days";
+    EXPECT_EQ(r.Age[0].Text, "29d");
+    EXPECT_EQ(r.Lunation.Text, "1276");
+    EXPECT_EQ(r.Phase.Name, "New Moon");
+    EXPECT_LT(st.NewMoons.Previous, ShownLocalJD(st));
+    EXPECT_GT(st.NewMoons.Next, ShownLocalJD(st));
+
+    // Moving the offset forward again, past the new moon: age restarts at 0.
+    st.TimeOffset = +1.0 / 24;  // shown 03:00
+    const LiveReadoutRec r2 = MainTick(st, ClockFromUtcJD(clockJD, 0)).Readout;
+    EXPECT_GE(r2.MoonAgeValue.Age, 0.0);
+    EXPECT_LT(r2.MoonAgeValue.Age, 0.1);
+    EXPECT_EQ(r2.Lunation.Text, "1277");
+}
+
+// ---------------------------------------------------------------------------
+// The clock across midnight
+
+struct MidnightCase {
+    const char* name;
+    double offsetHours;  // shown time minus the clock's time
+    int zoneMinutes;     // the machine's and the settings' zone
+};
+
+const MidnightCase kMidnightCases[] = {
+    {"no offset, UTC", 0.0, 0},
+    {"+2 h", 2.0, 0},
+    {"-3 h", -3.0, 0},
+    {"+21.6 h", 21.6, 0},
+    {"-21.6 h", -21.6, 0},
+    {"+13:59 in UTC+10 with DST", 13.0 + 59.0 / 60, 660},
+    {"-0:00:30 in UTC-5", -30.0 / 3600, -300},
+};
+
+// For 30 hours of ticks from a shown noon: the shown instant always equals the
+// clock plus the offset; SelectedDate's date is the shown date; the date moves
+// on exactly once, at the tick where the shown time reaches midnight.
+TEST(MainClock, ShownDateMovesOnOnceAtShownMidnight) {
+    for (const MidnightCase& c : kMidnightCases) {
+        SCOPED_TRACE(c.name);
+        SavedObserver keep;
+        Observer.TZMinutes = c.zoneMinutes;
+        Observer.DSTMinutes = 0;
+        const double offset = c.offsetHours / 24;
+        const double shownNoonUT = 2461130.0 - c.zoneMinutes / 1440.0;  // 2026-03-30 12:00 local
+        double clockUT = shownNoonUT - offset;
+        MainStateRec st;
+        ClockTime now = ClockFromUtcJD(clockUT, c.zoneMinutes);
+        StartClock(st, now);
+        // As a window hands over a date and time: SelectedDate takes the shown
+        // date (keeping the clock's time of day), TimeOffset the rest.
+        const DateTimeRec want = ClockFromUtcJD(shownNoonUT, c.zoneMinutes).Local;
+        Observer.SelectedDate.Day = want.Day;
+        Observer.SelectedDate.Month = want.Month;
+        Observer.SelectedDate.Year = want.Year;
+        Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
+        st.TimeOffset = want.JD - Observer.SelectedDate.JD;
+
+        int changes = 0;
+        for (int s = 1; s <= 30 * 3600; ++s) {
+            now = ClockFromUtcJD(clockUT + s / 86400.0, c.zoneMinutes);
+            const bool changed = AdvanceClock(st, now);
+            const double expectedShown = now.Local.JD + offset;
+            const DateTimeRec shown = ClockFromUtcJD(clockUT + s / 86400.0 + offset, c.zoneMinutes).Local;
+            ASSERT_NEAR(ShownLocalJD(st), expectedShown, 0.002 / 86400) << "tick " << s;
+            ASSERT_EQ(Observer.SelectedDate.Day, shown.Day) << "tick " << s;
+            ASSERT_EQ(Observer.SelectedDate.Month, shown.Month) << "tick " << s;
+            if (changed) {
+                ++changes;
+                EXPECT_EQ(s, 12 * 3600) << "the date moved at a shown time other than midnight";
+                EXPECT_EQ(FormatOffsetDateTime(Observer.SelectedDate, st.TimeOffset), "00:00:00  31 March 2026");
+            }
+            EXPECT_GT(st.TimeOffset, -1.0);
+            EXPECT_LT(st.TimeOffset, 1.0);
+        }
+        EXPECT_EQ(changes, 1);
+    }
+}
+
+// The tick itself: a shown midnight at a month's end moves SelectedDate into
+// the next month and relists the month's phases, once.
+TEST(MainClock, TickAtShownMidnightRedrawsTheNextMonth) {
+    SavedObserver keep;
+    SetPlace("33", "51", "54", "South", "151", "12", "34", "East", 44, false);  // southern observer, UTC+10
+    const int zone = 600;
+    MainStateRec st;
+    const double clockUT = 2461131.5 - zone / 1440.0 - 2.0 / 24 - 2.0 / 86400;  // 31 Mar 21:59:58 local
+    StartClock(st, ClockFromUtcJD(clockUT, zone));
+    ShowMonthState(st);
+    st.TimeOffset = 2.0 / 24;  // shown 23:59:58
+    int changes = 0;
+    for (int s = 1; s <= 4; ++s) {
+        const TickResult t = MainTick(st, ClockFromUtcJD(clockUT + s / 86400.0, zone));
+        changes += t.DateChanged;
+        if (s == 2) {
+            EXPECT_TRUE(t.DateChanged);
+            EXPECT_EQ(Observer.SelectedDate.Day, 1);
+            EXPECT_EQ(Observer.SelectedDate.Month, 4);
+            EXPECT_EQ(t.Readout.ClockText.substr(0, 23), "00:00:00  01 April 2026");
+            // April 2026's phases, local time UTC+10 (PyEphem: full moon 2 Apr 02:11 UT).
+            ASSERT_GE(st.PhaseCount, 4);
+            EXPECT_EQ(st.PhaseItems[0].Date.Month, 4);
+            EXPECT_EQ(st.PhaseItems[0].Code, kPhaseFullMoon);
+            EXPECT_EQ(st.PhaseItems[0].Date.Day, 2);
+        }
+    }
+    EXPECT_EQ(changes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+TEST(MainTexts, ConstellationLastMatchingRowWins) {
+    const struct { double ra; const char* text; } cases[] = {
+        {22.9, " in Aquarius"}, {20.5, " in Capricornus"}, {2.0, " in Aries"}, {0.0, " in Pisces"},
+        {23.95, " in Pisces"}, {21.0, " in Aquarius"}, {12.0, " in Virgo"}, {15.0, " in Libra"},
+        {6.0, " in Gemini"}, {17.8, " in Saggitarius"}, {9.3, " in Leo"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ConstellationText(c.ra), c.text) << "RA " << c.ra << " h";
+}
+
+TEST(MainTexts, PhaseNameBands) {
+    MainStateRec st;
+    DateTimeRec sd{};
+    sd.Day = 10; sd.Month = 10; sd.Year = 2026;
+    sd.JD = JulianDayFromDate(sd);
+    const NewMoonPairRec pair{0.0, 100.0};  // the age is then the percentage
+    const struct { double percent; const char* name; int icon; } cases[] = {
+        {0.0, "New Moon", 0}, {3.0, "New Moon", 0}, {3.01, "Waxing Crescent", 1}, {25.0, "First Quarter", 2},
+        {40.0, "Waxing Gibbous", 3}, {50.0, "Full (Hunter's) Moon", 4}, {60.0, "Waning Gibbous", 5},
+        {75.0, "Last Quarter", 6}, {90.0, "Waning Crescent", 7}, {97.0, "Waning Crescent", 7},
+        {97.01, "New Moon", 0},
+    };
+    for (const auto& c : cases) {
+        const PhaseNameRec r = MoonPhaseName(c.percent, pair, st, sd);
+        EXPECT_EQ(r.Name, c.name) << c.percent << " %";
+        EXPECT_EQ(r.Icon, c.icon) << c.percent << " %";
+    }
+    // A fifth phase that is a full moon: "Blue" from 12 hours before it.
+    st.PhaseCount = 5;
+    st.PhaseItems[4].Code = kPhaseFullMoon;
+    st.PhaseItems[4].JD = sd.JD + 0.5 + 0.001;
+    EXPECT_EQ(MoonPhaseName(50.0, pair, st, sd).Name, "Full (Hunter's) Moon");
+    st.PhaseItems[4].JD = sd.JD + 0.5 - 0.001;
+    EXPECT_EQ(MoonPhaseName(50.0, pair, st, sd).Name, "Full (Blue) Moon");
+    sd.Month = 1;
+    st.PhaseCount = 4;
+    EXPECT_EQ(MoonPhaseName(50.0, pair, st, sd).Name, "Full (Wolf) Moon");
+}
+
+TEST(MainTexts, AgePartsZoneAndPlace) {
+    EXPECT_EQ(AgePartText(5, 'd'), "05d");
+    EXPECT_EQ(AgePartText(0, 'm'), "00m");
+    EXPECT_EQ(AgePartText(18, 'h'), "18h");
+    EXPECT_EQ(TZMinutesFromTimeZone(0), -720);
+    EXPECT_EQ(TZMinutesFromTimeZone(24), 0);
+    EXPECT_EQ(TZMinutesFromTimeZone(48), 720);
+    EXPECT_EQ(DSTMinutesFromFlag(true), 60);
+    EXPECT_EQ(DSTMinutesFromFlag(false), 0);
+    const ObserverPlaceRec east = ObserverPlaceFromTexts("33", "30", "00", "South", "151", "15", "00", "East");
+    EXPECT_NEAR(east.Latitude, -33.5 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(east.Longitude, -151.25 * M_PI / 180, 1e-12);
+    const ObserverPlaceRec west = ObserverPlaceFromTexts("00", "00", "36", "North", "000", "30", "00", "West");
+    EXPECT_NEAR(west.Latitude, 0.01 * M_PI / 180, 1e-12);
+    EXPECT_NEAR(west.Longitude, 0.5 * M_PI / 180, 1e-12);
+}
+
+}  // namespace
