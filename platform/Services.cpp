@@ -1,0 +1,130 @@
+#include "Services.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QUrl>
+
+#include <random>
+
+namespace {
+
+QWidget* DialogOwner() { return QApplication::activeWindow(); }
+
+int QtMessageBox(const MessageBoxRequest& r) {
+    QMessageBox box(DialogOwner());
+    box.setWindowTitle(r.Caption);
+    box.setText(r.Text);
+    switch (r.Icon) {
+        case TMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case TMsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case TMsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case TMsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case TMsgIcon::None: break;
+    }
+    QMessageBox::StandardButtons buttons;
+    if (r.Buttons & mbOK) buttons |= QMessageBox::Ok;
+    if (r.Buttons & mbCancel) buttons |= QMessageBox::Cancel;
+    if (r.Buttons & mbYes) buttons |= QMessageBox::Yes;
+    if (r.Buttons & mbNo) buttons |= QMessageBox::No;
+    if (!buttons) buttons = QMessageBox::Ok;
+    box.setStandardButtons(buttons);
+    switch (box.exec()) {
+        case QMessageBox::Ok: return mrOk;
+        case QMessageBox::Yes: return mrYes;
+        case QMessageBox::No: return mrNo;
+        case QMessageBox::Cancel: return mrCancel;
+        default: return mrCancel;
+    }
+}
+
+std::mt19937_64& Generator() {
+    static std::mt19937_64 gen(0x4f52424cULL);  // fixed until reseeded
+    return gen;
+}
+
+void Assign(PlatformServices& to, const PlatformServices& from) {
+    if (from.MessageBox) to.MessageBox = from.MessageBox;
+    if (from.PrintDialog) to.PrintDialog = from.PrintDialog;
+    if (from.ColourDialog) to.ColourDialog = from.ColourDialog;
+    if (from.SaveDialog) to.SaveDialog = from.SaveDialog;
+    if (from.OpenUrl) to.OpenUrl = from.OpenUrl;
+    if (from.Now) to.Now = from.Now;
+    if (from.Locale) to.Locale = from.Locale;
+    if (from.Randomize) to.Randomize = from.Randomize;
+    if (from.Random) to.Random = from.Random;
+    if (from.ScreenSize) to.ScreenSize = from.ScreenSize;
+    if (from.ScreenPixelsPerInch) to.ScreenPixelsPerInch = from.ScreenPixelsPerInch;
+}
+
+}  // namespace
+
+PlatformServices DefaultServices() {
+    PlatformServices s;
+    s.MessageBox = QtMessageBox;
+    s.PrintDialog = [](QPrinter& printer) {
+        QPrintDialog dialog(&printer, DialogOwner());
+        return dialog.exec() == QDialog::Accepted;
+    };
+    s.ColourDialog = [](const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, DialogOwner());
+        if (!c.isValid()) return std::nullopt;
+        return c;
+    };
+    s.SaveDialog = [](const SaveDialogRequest& r) {
+        QFileDialog dialog(DialogOwner(), r.Title, r.InitialDir, r.Filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(r.DefaultExt);
+        if (!r.FileName.isEmpty()) dialog.selectFile(r.FileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    s.OpenUrl = [](const QString& url) {
+        // A web address opens in the browser; anything else names a local file.
+        const QUrl u(url);
+        const bool web = u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https");
+        QDesktopServices::openUrl(web ? u : QUrl::fromLocalFile(url));
+    };
+    s.Now = [] { return QDateTime::currentDateTime(); };
+    s.Locale = [] { return QLocale::system(); };
+    s.Randomize = [] { Generator().seed(std::random_device{}()); };
+    s.Random = [] { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); };
+    s.ScreenSize = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->geometry().size() : QSize(1024, 768);
+    };
+    s.ScreenPixelsPerInch = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->logicalDotsPerInch() : 96.0;
+    };
+    return s;
+}
+
+PlatformServices& Services() {
+    static PlatformServices services = DefaultServices();
+    return services;
+}
+
+ScopedServices::ScopedServices(const PlatformServices& replacement) : saved_(Services()) {
+    Assign(Services(), replacement);
+}
+
+ScopedServices::~ScopedServices() { Services() = saved_; }
+
+QString ApplicationTitle() {
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Orbelline Pro") : name;
+}
+
+int ShowMessageBox(const QString& text, const QString& caption, int buttons, TMsgIcon icon) {
+    return Services().MessageBox(MessageBoxRequest{text, caption, buttons, icon});
+}
+
+void ShowMessage(const QString& text) { ShowMessageBox(text, ApplicationTitle(), mbOK); }

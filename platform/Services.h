@@ -1,0 +1,96 @@
+#pragma once
+// The outside world as the windows see it: message boxes, the print, colour
+// and save dialogs, opening web pages, the clock, the user's regional
+// settings, the random source and the screen's size and resolution.
+//
+// Each is one std::function in PlatformServices. The program uses the Qt
+// defaults; a test swaps in its own with ScopedServices, so no test opens a
+// dialog, reaches the browser or reads the real clock.
+#include <QColor>
+#include <QDateTime>
+#include <QLocale>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Buttons of a message box (combinable) and the answer it gives.
+enum TMsgButton : int {
+    mbOK = 1, mbCancel = 2, mbYes = 4, mbNo = 8,
+};
+enum TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7,
+};
+// The picture beside a message box's text.
+enum class TMsgIcon { None, Information, Warning, Error, Question };
+
+struct MessageBoxRequest {
+    QString Text;
+    QString Caption;
+    int Buttons = mbOK;
+    TMsgIcon Icon = TMsgIcon::None;
+};
+
+struct SaveDialogRequest {
+    QString Title;
+    QString InitialDir;
+    QString FileName;     // proposed name
+    QString Filter;       // Qt filter text, e.g. "JPEG pictures (*.jpg)"
+    QString DefaultExt;   // without the dot; added when the user typed none
+};
+
+struct PlatformServices {
+    // Shows a modal message box; returns the button pressed (mrOk, ...).
+    std::function<int(const MessageBoxRequest&)> MessageBox;
+    // The print dialog on the given printer; true when the user confirmed.
+    std::function<bool(QPrinter&)> PrintDialog;
+    // The colour dialog; nothing when cancelled.
+    std::function<std::optional<QColor>(const QColor& initial)> ColourDialog;
+    // The save dialog; the chosen path or "" when cancelled.
+    std::function<QString(const SaveDialogRequest&)> SaveDialog;
+    // Opens a web page (or a local document) in the user's browser; the
+    // outcome is not examined.
+    std::function<void(const QString& url)> OpenUrl;
+    // The clock: local civil date and time.
+    std::function<QDateTime()> Now;
+    // The user's regional settings (month and weekday names, decimal point).
+    std::function<QLocale()> Locale;
+    // Random source: Randomize reseeds, Random gives 0 <= r < 1.
+    std::function<void()> Randomize;
+    std::function<double()> Random;
+    // The primary screen: size in pixels and logical pixels per inch.
+    std::function<QSize()> ScreenSize;
+    std::function<double()> ScreenPixelsPerInch;
+};
+
+// The Qt-backed services of the running program.
+PlatformServices DefaultServices();
+
+// The services in use (the defaults until something replaces them).
+PlatformServices& Services();
+
+// Replaces some or all services for its lifetime; members left empty in the
+// replacement keep the services in use. Restores the previous set at the end.
+class ScopedServices {
+public:
+    explicit ScopedServices(const PlatformServices& replacement);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+private:
+    PlatformServices saved_;
+};
+
+// The application's title, the caption of its plain messages ("Orbelline Pro"
+// in the running program).
+QString ApplicationTitle();
+
+// A modal message box through Services().MessageBox.
+int ShowMessageBox(const QString& text, const QString& caption, int buttons = mbOK,
+                   TMsgIcon icon = TMsgIcon::None);
+// A plain message with the application's title and an OK button.
+void ShowMessage(const QString& text);

@@ -1,0 +1,178 @@
+#pragma once
+// The program's windows: borderless, fixed-size forms painted with skin
+// pictures, placed at absolute screen positions, with controls at absolute
+// positions on them.
+//
+// How a window is built:
+//
+//   class TAbout : public TSkinForm {
+//   public:
+//       TAbout() : TSkinForm("About", 400, 300) {
+//           imgBack = new TImage(this);   // controls belong to the form
+//           lblTitle = new TLabel(this);
+//           lblTitle->SetBounds(10, 4, 200, 20);
+//           BindTitleDrag(*lblTitle, [this] { SaveFormPosition(this); });
+//       }
+//       void FormCreate() override { ... load the pictures ... }
+//       void FormShow() override { RestoreFormPosition(this); }
+//       TImage* imgBack; TLabel* lblTitle;
+//   };
+//   auto* about = CreateForm<TAbout>();   // constructs, then runs FormCreate
+//   about->Show();
+//
+// Hooks (all run guarded, see Guard.h): FormCreate once after construction
+// (through CreateForm), FormShow at every showing, FormActivate and
+// FormDeactivate when the window gains or loses the focus, FormCloseQuery
+// and FormClose when it is closed. Closing does what the close action says:
+// caFree (the default) hides the form and deletes it once the current event
+// is done; caHide only hides it, for windows that are reused; caMinimize
+// minimises it; caNone keeps it open. A released form cannot be shown again.
+// Forms are made with new (or CreateForm), never on the stack, because a
+// release deletes them.
+//
+// Every live form is in the open-forms list (creation order) until it is
+// released; the main form is the one whose closing ends the program.
+#include "Canvas.h"
+#include "Controls.h"
+#include "Services.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+class QEventLoop;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TSkinForm : public TControlT<QWidget> {
+public:
+    // A form named name (its settings name, e.g. "TimesList"), of the given
+    // fixed client size, at (0,0) until placed.
+    TSkinForm(const QString& name, int width, int height);
+    ~TSkinForm() override;
+
+    QString Name() const { return objectName(); }
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& c) { setWindowTitle(c); }
+    // Changes the fixed client size.
+    void SetClientSize(int width, int height);
+    void SetBounds(int left, int top, int width, int height);
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& c);
+
+    // The form's own surface, drawn beneath its controls and kept between
+    // repaints; it takes the form's size and colour when first drawn on.
+    TCanvas& Canvas() { return canvas_; }
+
+    // Shows the form without waiting (and brings it to the front).
+    void Show();
+    // Closes the form as the exit icon does (see the close actions above).
+    void Close();
+    // Shows the form modally and waits until it closes or ModalResult is set;
+    // returns ModalResult (mrCancel when closed without one).
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int r);
+    bool InModal() const { return modalLoop_ != nullptr; }
+
+    void Minimise();
+    bool Minimised() const;
+    // Raises the window above the others and gives it the focus; a hidden or
+    // minimised window stays so.
+    void BringToFront();
+
+    // What closing does unless FormClose says otherwise.
+    TCloseAction CloseAction() const { return closeAction_; }
+    void SetCloseAction(TCloseAction a) { closeAction_ = a; }
+    // True once the form has been released (it is then deleted shortly).
+    bool Released() const { return released_; }
+
+    // Title drag: DragX, DragY are the mouse position inside the title when
+    // the drag began; Dragging is true between press and release.
+    int DragX = 0;
+    int DragY = 0;
+    bool Dragging = false;
+    void TitleMouseDown(int x, int y);
+    void TitleMouseMove(int x, int y);
+    void TitleMouseUp();
+    // Makes the control the form's title: a press of any button starts a
+    // drag, moves follow the mouse, the release ends the drag and runs onDrop
+    // (the window stores its position there). Handlers the control already
+    // had run after the drag's.
+    void BindTitleDrag(TControlEvents& title, std::function<void()> onDrop);
+
+    // With KeyPreview the form's OnKeyDown and OnKeyPress see every key typed
+    // into any of its controls first, and may swallow (0 / null) or change it.
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool v);
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    // Wheel over the form or any control that does not use the wheel itself;
+    // delta is positive when turned away from the user.
+    std::function<void(TShiftState shift, int delta, QPoint pos, bool& handled)> OnMouseWheel;
+
+    // Runs FormCreate (guarded); CreateForm calls it once.
+    void RunCreate();
+
+protected:
+    virtual void FormCreate() {}
+    virtual void FormShow() {}
+    virtual void FormActivate() {}
+    virtual void FormDeactivate() {}
+    virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
+    virtual void FormClose(TCloseAction& action) { (void)action; }
+
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QImage* Surface();
+    void Release();
+    // True when the key was swallowed; key/text may be changed in place.
+    bool PreviewKey(int& key, Qt::KeyboardModifiers mods, QString& text);
+
+    QColor color_ = Qt::black;
+    QImage surface_;
+    TCanvas canvas_;
+    TCloseAction closeAction_ = caFree;
+    bool released_ = false;
+    bool releasePending_ = false;
+    bool keyPreview_ = false;
+    int modalResult_ = 0;
+    QEventLoop* modalLoop_ = nullptr;
+};
+
+// Constructs a form and runs its FormCreate hook.
+template <class F, class... A>
+F* CreateForm(A&&... args) {
+    F* form = new F(std::forward<A>(args)...);
+    form->RunCreate();
+    return form;
+}
+
+// The live forms in creation order (released forms are gone from it).
+const QList<TSkinForm*>& OpenForms();
+// True when the object at this address is one of the live forms. The
+// address is only compared, never followed, so a stale pointer is safe.
+bool IsLiveForm(const void* form);
+// The first live form with this name (case-insensitive), or null.
+TSkinForm* FindForm(const QString& name);
+
+// The program's main window: closing it ends the program. Setting it also
+// stops Qt from ending the program when the last visible window closes
+// (windows hide to the notification area).
+TSkinForm* MainForm();
+void SetMainForm(TSkinForm* form);
+
+// Deletes every live form, newest first (at the end of the program).
+void DestroyAllForms();
