@@ -1,0 +1,41 @@
+// The desktop moon's controller: the window's level, transparency, shadow,
+// size and place, and the phase picture it shows.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+
+namespace tidepost {
+
+class MainAppController;
+
+enum class MoonLevel { Under = -1, Normal = 4, Over = 5 };  // window level keys
+
+class DesktopMoonController : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopMoonController(MainAppController& app);
+
+    void awakeFromNib();
+    void setMoonImage(const QImage& image);
+    void windowWillClose();
+    // Asks the window to close (its close then calls windowWillClose).
+    void close() { emit closeRequested(); }
+
+    // Window state.
+    QRect frame;  // content rectangle on the screen (y downwards)
+    double alpha = 0.5;
+    MoonLevel level = MoonLevel::Over;
+    bool shadow = true;
+    QImage moonImage;
+
+signals:
+    void changed();
+    void closeRequested();
+
+private:
+    MainAppController& app_;
+};
+
+}  // namespace tidepost

@@ -1,0 +1,279 @@
+#include "InformationController.h"
+
+#include "MainAppController.h"
+#include "WindowFrames.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tidepost {
+
+InformationController::InformationController(MainAppController& app) : app_(app) {}
+
+void InformationController::setCustomFields(const QString& minute, const QString& hour,
+                                            const QString& day, const QString& month,
+                                            const QString& year) {
+    customMinute = minute;
+    customHour = hour;
+    customDay = day;
+    customMonth = month;
+    customYear = year;
+    emit changed();
+}
+
+void InformationController::awakeFromNib() {
+    if (app_.settings().value("viewingLocation").toString() == "southernHemisphere")
+        northSouthTab = 1;
+    if (!app_.currentDateAndTimeMode()) customDateAndTime();
+    for (int& v : stepperValues) v = 0;
+    app_.setMoonDisplay();
+}
+
+void InformationController::currentDateAndTime() {
+    customButtonOn = false;
+    currentButtonOn = true;
+    app_.setCurrentDateAndTimeMode(true);
+    customFieldsEnabled = false;
+    emit changed();
+    app_.setMoonTimer();
+    app_.setMoonDisplay();
+}
+
+void InformationController::customDateAndTime() {
+    currentButtonOn = false;
+    customButtonOn = true;
+    app_.setCurrentDateAndTimeMode(false);
+    customFieldsEnabled = true;
+    emit changed();
+    app_.clearMoonTimer();
+    app_.setMoonDisplay();
+}
+
+void InformationController::switchToCustomMode() {
+    app_.setCurrentDateAndTimeMode(false);
+    customButtonOn = true;
+    customDateAndTime();
+}
+
+void InformationController::customToNow() {
+    if (app_.currentDateAndTimeMode()) switchToCustomMode();
+    app_.setCustomDate(app_.now().toTimeZone(app_.systemZone()));
+    app_.setMoonDisplay();
+    // With the clock outside the tables the shown date is too: say so, and
+    // let the alert offer a date inside the range.
+    if (!app_.testDateIsInRange()) app_.dateOutOfRangeSheet();
+}
+
+void InformationController::customStepperAction(int years, int months, int days, int hours,
+                                                int minutes) {
+    stepperValues[0] = years;
+    stepperValues[1] = months;
+    stepperValues[2] = days;
+    stepperValues[3] = hours;
+    stepperValues[4] = minutes;
+    if (app_.currentDateAndTimeMode()) switchToCustomMode();
+
+    // Calendar units in the system zone (a month on from 31 January ends on
+    // the last day of February); hours and minutes as elapsed time.
+    const QDateTime next = app_.customDate()
+                               .toTimeZone(app_.systemZone())
+                               .addYears(years)
+                               .addMonths(months)
+                               .addDays(days)
+                               .addSecs(qint64(hours) * 3600 + qint64(minutes) * 60);
+    if (next > RangeStart() && next < RangeEnd()) {
+        app_.setCustomDate(next);
+        app_.setMoonDisplay();
+    }
+    for (int& v : stepperValues) v = 0;
+    emit changed();
+}
+
+void InformationController::windowDidBecomeMain() {
+    if (!app_.testDateIsInRange()) app_.dateOutOfRangeSheet();
+}
+
+void InformationController::windowWillClose() { app_.setInformationWindowClosed(); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Up and down arrows whose clicks are single steps.
+QWidget* MakeStepper(QWidget* parent, std::function<void(int)> step) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* up = new QToolButton(box);
+    up->setArrowType(Qt::UpArrow);
+    up->setFixedSize(18, 12);
+    auto* down = new QToolButton(box);
+    down->setArrowType(Qt::DownArrow);
+    down->setFixedSize(18, 12);
+    layout->addWidget(up);
+    layout->addWidget(down);
+    QObject::connect(up, &QToolButton::clicked, box, [step] { step(+1); });
+    QObject::connect(down, &QToolButton::clicked, box, [step] { step(-1); });
+    return box;
+}
+
+}  // namespace
+
+InformationWindow::InformationWindow(InformationController& controller, MainAppController& app)
+    : controller_(&controller), app_(app) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName("Information");
+    setWindowTitle("Tidepost");
+
+    auto* outer = new QVBoxLayout(this);
+    auto* menuBar = new QMenuBar(this);
+    QMenu* appMenu = menuBar->addMenu("Tidepost");
+    appMenu->addAction("Preferences...", this, [this] { app_.displayPreferenceWindow(); });
+    appMenu->addAction("Desktop Moon", this, [this] { app_.displayDesktopMoon(); });
+    appMenu->addSeparator();
+    appMenu->addAction("Quit Tidepost", this, [this] { app_.platform().terminate(); });
+    outer->setMenuBar(menuBar);
+
+    title_ = new QLabel(this);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title_->setFont(bold);
+    title_->setAlignment(Qt::AlignCenter);
+    outer->addWidget(title_);
+
+    auto* middle = new QHBoxLayout;
+    northSouth_ = new QTabWidget(this);
+    northSouth_->tabBar()->hide();
+    northSouth_->setDocumentMode(true);
+    for (int i = 0; i < 2; ++i) {
+        auto* pic = new QLabel;
+        pic->setFixedSize(128, 128);
+        pic->setAlignment(Qt::AlignCenter);
+        northSouth_->addTab(pic, i == 0 ? "North" : "South");
+    }
+    picture_ = static_cast<QLabel*>(northSouth_->widget(0));
+    middle->addWidget(northSouth_, 0, Qt::AlignTop);
+    auto* textColumn = new QVBoxLayout;
+    for (QLabel*& label : texts_) {
+        label = new QLabel(this);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        textColumn->addWidget(label);
+    }
+    middle->addLayout(textColumn, 1);
+    outer->addLayout(middle);
+
+    auto* modeRow = new QHBoxLayout;
+    current_ = new QRadioButton("Current Date and Time", this);
+    custom_ = new QRadioButton("Custom Date and Time", this);
+    toNow_ = new QPushButton("Set to Now", this);
+    modeRow->addWidget(current_);
+    modeRow->addWidget(custom_);
+    modeRow->addStretch(1);
+    modeRow->addWidget(toNow_);
+    outer->addLayout(modeRow);
+
+    auto* fieldRow = new QHBoxLayout;
+    const char* captions[5] = {"Year", "Month", "Day", "Hour", "Minute"};
+    for (int i = 0; i < 5; ++i) {
+        fieldRow->addWidget(new QLabel(captions[i], this));
+        fields_[i] = new QLineEdit(this);
+        fields_[i]->setReadOnly(true);
+        fields_[i]->setMaximumWidth(i == 0 ? 56 : 36);
+        fieldRow->addWidget(fields_[i]);
+        fieldRow->addWidget(MakeStepper(this, [this, i](int step) {
+            if (!controller_) return;
+            int v[5] = {0, 0, 0, 0, 0};
+            v[i] = step;
+            controller_->customStepperAction(v[0], v[1], v[2], v[3], v[4]);
+        }));
+    }
+    fieldRow->addStretch(1);
+    outer->addLayout(fieldRow);
+
+    connect(current_, &QRadioButton::clicked, this, [this] {
+        if (controller_) controller_->currentDateAndTime();
+    });
+    connect(custom_, &QRadioButton::clicked, this, [this] {
+        if (controller_) controller_->customDateAndTime();
+    });
+    connect(toNow_, &QPushButton::clicked, this, [this] {
+        if (controller_) controller_->customToNow();
+    });
+    connect(controller_, &InformationController::changed, this, &InformationWindow::refresh);
+
+    const QRect saved = SavedFrame(app_.settings(), "Information");
+    if (!saved.isNull()) setGeometry(saved);
+    refresh();
+}
+
+InformationWindow::~InformationWindow() = default;
+
+void InformationWindow::refresh() {
+    if (!controller_) return;
+    const InformationController& c = *controller_;
+    title_->setText(c.mainTitle);
+    const QString* lines[10] = {&c.universalTime, &c.localTime,  &c.phaseName,
+                                &c.lunation,      &c.percentOfPhase, &c.percentOfFull,
+                                &c.nextFull,      &c.nextNew,    &c.julian,
+                                &c.selenographic};
+    for (int i = 0; i < 10; ++i) texts_[i]->setText(*lines[i]);
+    northSouth_->setCurrentIndex(c.northSouthTab);
+    const QPixmap pixmap =
+        c.moonImage.isNull() ? QPixmap()
+                             : QPixmap::fromImage(c.moonImage.scaled(
+                                   128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    for (int i = 0; i < 2; ++i) static_cast<QLabel*>(northSouth_->widget(i))->setPixmap(pixmap);
+    current_->setChecked(c.currentButtonOn);
+    custom_->setChecked(c.customButtonOn);
+    toNow_->setEnabled(c.customFieldsEnabled);
+    const QString* values[5] = {&c.customYear, &c.customMonth, &c.customDay, &c.customHour,
+                                &c.customMinute};
+    for (int i = 0; i < 5; ++i) {
+        fields_[i]->setText(*values[i]);
+        fields_[i]->setEnabled(c.customFieldsEnabled);
+    }
+}
+
+void InformationWindow::saveFrame() {
+    if (isVisible()) SaveFrame(app_.settings(), "Information", geometry());
+}
+
+void InformationWindow::closeEvent(QCloseEvent* event) {
+    saveFrame();
+    if (!closing_ && controller_) {
+        closing_ = true;
+        controller_->windowWillClose();
+    }
+    event->accept();
+}
+
+void InformationWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && controller_)
+        controller_->windowDidBecomeMain();
+}
+
+void InformationWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    saveFrame();
+}
+
+void InformationWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    saveFrame();
+}
+
+}  // namespace tidepost

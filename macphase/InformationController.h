@@ -1,0 +1,103 @@
+// The information window: the phase picture and texts, the choice between
+// the current time and a custom date, and the five custom-date fields with
+// their steppers. InformationController holds what the window shows and runs
+// its actions; InformationWindow only draws it and forwards the clicks.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace tidepost {
+
+class MainAppController;
+
+class InformationController : public QObject {
+    Q_OBJECT
+public:
+    explicit InformationController(MainAppController& app);
+
+    // Setters used by the application controller.
+    void setMainTitle(const QString& t) { mainTitle = t; emit changed(); }
+    void setUniversalTime(const QString& t) { universalTime = t; emit changed(); }
+    void setLocalTime(const QString& t) { localTime = t; emit changed(); }
+    void setPhaseName(const QString& t) { phaseName = t; emit changed(); }
+    void setLunation(const QString& t) { lunation = t; emit changed(); }
+    void setPercentOfPhase(const QString& t) { percentOfPhase = t; emit changed(); }
+    void setPercentOfFull(const QString& t) { percentOfFull = t; emit changed(); }
+    void setNextFull(const QString& t) { nextFull = t; emit changed(); }
+    void setNextNew(const QString& t) { nextNew = t; emit changed(); }
+    void setJulian(const QString& t) { julian = t; emit changed(); }
+    void setSelenographic(const QString& t) { selenographic = t; emit changed(); }
+    void setCustomFields(const QString& minute, const QString& hour, const QString& day,
+                         const QString& month, const QString& year);
+    void setMoonImage(const QImage& image) { moonImage = image; emit changed(); }
+    void setShowNorthSouthTab(int index) { northSouthTab = index; emit changed(); }
+
+    // Window set-up once it exists, and its actions.
+    void awakeFromNib();
+    void currentDateAndTime();
+    void customDateAndTime();
+    void customToNow();
+    // Step counts of the five steppers (each 0 unless its arrow was clicked).
+    void customStepperAction(int years, int months, int days, int hours, int minutes);
+    void windowDidBecomeMain();
+    void windowWillClose();
+
+    // What the window shows.
+    QString mainTitle, universalTime, localTime, phaseName, lunation, percentOfPhase,
+        percentOfFull, nextFull, nextNew, julian, selenographic;
+    QString customMinute, customHour, customDay, customMonth, customYear;
+    QImage moonImage;
+    int northSouthTab = 0;
+    bool currentButtonOn = true;
+    bool customButtonOn = false;
+    bool customFieldsEnabled = false;  // the five fields and the "now" button
+    int stepperValues[5] = {0, 0, 0, 0, 0};  // year, month, day, hour, minute
+
+signals:
+    void changed();
+
+private:
+    void switchToCustomMode();
+    MainAppController& app_;
+};
+
+// The window: draws the controller's state and routes the user's clicks.
+class InformationWindow : public QWidget {
+    Q_OBJECT
+public:
+    InformationWindow(InformationController& controller, MainAppController& app);
+    ~InformationWindow() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void saveFrame();
+    QPointer<InformationController> controller_;
+    MainAppController& app_;
+    QLabel* title_;
+    QLabel* picture_;
+    QTabWidget* northSouth_;
+    QLabel* texts_[10];
+    QRadioButton* current_;
+    QRadioButton* custom_;
+    QPushButton* toNow_;
+    QLineEdit* fields_[5];
+    bool closing_ = false;
+};
+
+}  // namespace tidepost

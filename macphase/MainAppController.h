@@ -1,0 +1,163 @@
+// The phase-display program's application object: user defaults, the minute
+// timer, the date shown (now or a custom date), the display texts and the
+// phase picture handed to the notification-area icon, the information window
+// and the desktop moon. The clock, the timer and everything the desktop does
+// come in through small interfaces so that the controller runs without a screen.
+#pragma once
+
+#include "DataModel.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSettings>
+#include <QString>
+#include <QTimeZone>
+
+#include <functional>
+
+namespace tidepost {
+
+class InformationController;
+class PreferenceController;
+class DesktopMoonController;
+
+// The current instant (UTC, with milliseconds).
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+// A one-shot timer on the main loop.
+class MoonTimer {
+public:
+    virtual ~MoonTimer() = default;
+    virtual void start(int milliseconds, std::function<void()> fire) = 0;
+    virtual void stop() = 0;
+    virtual bool active() const = 0;  // started and neither fired nor stopped
+};
+
+enum class AlertAnswer { Quit, Retry };
+
+// The date-range alert as shown to the user.
+struct RangeAlert {
+    QString title, text, defaultButton, alternateButton;
+};
+
+// What the desktop does for the application object.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual QImage loadPicture(const QString& name) = 0;  // a null image when there is none
+    virtual void setDockImage(const QImage& image) = 0;   // the application's icon
+    // Create (when needed) and show the window run by the controller.
+    virtual void showInformationWindow(InformationController& controller) = 0;
+    virtual void showPreferenceWindow(PreferenceController& controller) = 0;
+    virtual void showDesktopMoon(DesktopMoonController& controller) = 0;
+    // Present the alert (on the information window when one is given) without
+    // blocking; the answer comes back through dateOutOfRangeSheetHandler.
+    virtual void beginRangeAlert(const RangeAlert& alert, InformationController* sheetWindow) = 0;
+    virtual void terminate() = 0;
+    virtual void log(const QString& line) = 0;
+    virtual QRect screenRect() const = 0;
+};
+
+// Text of the alert shown when the date to display lies outside the tables.
+RangeAlert DateRangeAlert();
+
+class MainAppController : public QObject {
+    Q_OBJECT
+public:
+    // Reads and completes the user defaults (the application's init).
+    MainAppController(const DataModel& model, QSettings& settings, Clock& clock, MoonTimer& timer,
+                      QTimeZone systemZone, Platform& platform);
+    ~MainAppController() override;
+
+    void applicationDidFinishLaunching();
+    bool applicationShouldHandleReopen();  // a click on the application icon
+
+    void displayInformationWindow();
+    void displayPreferenceWindow();
+    void displayDesktopMoon();
+    void closeDesktopMoon();
+    void setInformationWindowClosed();
+    void setPreferenceWindowClosed();
+    void setDesktopMoonClosed();
+
+    void setMoonTimer();
+    void clearMoonTimer();
+    int secondsUntilNextMinute() const;
+    void mainMoonEvent();
+    bool testDateIsInRange() const;  // the date being shown lies within the tables
+    bool clockIsInRange() const;
+    void dateOutOfRangeSheet();
+    void dateOutOfRangeSheetHandler(AlertAnswer answer);
+
+    void setMoonDisplay();
+    void setDockImage();
+    void setInformationImage();
+    void setDesktopMoonImage();
+
+    bool currentDateAndTimeMode() const { return currentDateAndTimeMode_; }
+    void setCurrentDateAndTimeMode(bool on) { currentDateAndTimeMode_ = on; }
+    bool infoWindowOnDockClick() const { return infoWindowOnDockClick_; }
+    void setInfoWindowOnDockClick(bool on) { infoWindowOnDockClick_ = on; }
+    bool infoWindowOnDesktopClick() const { return infoWindowOnDesktopClick_; }
+    void setInfoWindowOnDesktopClick(bool on) { infoWindowOnDesktopClick_ = on; }
+    QDateTime customDate() const { return customDate_; }
+    void setCustomDate(const QDateTime& date) { customDate_ = date; }
+    QString userMoonViewNamePreferences() const { return userMoonViewNamePreferences_; }
+    void setUserMoonViewNamePreferences(const QString& prefix) { userMoonViewNamePreferences_ = prefix; }
+    QTimeZone userTimeFormatPreferences() const { return userTimeFormatPreferences_; }
+    void setUserTimeFormatPreferences(const QTimeZone& zone) { userTimeFormatPreferences_ = zone; }
+    bool dateErrorSheetOpen() const { return dateErrorSheetOpen_; }
+    QString lastImageFileName() const { return lastImageFileName_; }
+    const QImage& masterImage() const { return masterImage_; }
+
+    InformationController* informationController() const { return informationController_; }
+    PreferenceController* preferenceController() const { return preferenceController_; }
+    DesktopMoonController* desktopMoonController() const { return desktopMoonController_; }
+
+    // What the controllers share: the defaults store, the clock, the zone, the desktop.
+    QSettings& settings() const { return settings_; }
+    QDateTime now() const;
+    QTimeZone systemZone() const { return systemZone_; }
+    Platform& platform() const { return platform_; }
+
+    // The date shown: now in current-time mode, else the custom date.
+    QDateTime displayDate() const;
+
+private:
+    const DataModel& model_;
+    QSettings& settings_;
+    Clock& clock_;
+    MoonTimer& moonTimer_;
+    QTimeZone systemZone_;
+    Platform& platform_;
+
+    bool dateErrorSheetOpen_ = false;
+    bool currentDateAndTimeMode_ = true;
+    bool infoWindowOnDockClick_ = true;
+    bool infoWindowOnDesktopClick_ = true;
+    bool quickStartupRefresh_ = true;
+    QDateTime customDate_;
+    QString lastImageFileName_;  // null: none
+    QString userMoonViewNamePreferences_;
+    QTimeZone userTimeFormatPreferences_;
+    QImage masterImage_;
+
+    InformationController* informationController_ = nullptr;
+    PreferenceController* preferenceController_ = nullptr;
+    DesktopMoonController* desktopMoonController_ = nullptr;
+};
+
+// The first and last table new moons as dates.
+QDateTime RangeStart();
+QDateTime RangeEnd();
+Instant ToInstant(const QDateTime& date);
+QDateTime FromInstant(Instant instant);
+
+}  // namespace tidepost
