@@ -1,0 +1,22 @@
+#pragma once
+// The summer-time rules of a time zone in the form the ephemeris library's
+// summer-time routines take (fDaylight.h), read from the system's zone data.
+//
+// The rules are built from the zone's transitions in the given year: the
+// change into summer time and the change back, each written as a relative
+// rule (the n-th or last weekday of the month at the local clock time of the
+// change: standard time for the start, summer time for the end). They give
+// exactly that year's period, and the same weekday rule for other years.
+#include <QTimeZone>
+#include <optional>
+
+#include "fDaylight.h"
+
+// The rules of `zone` as they stand in `year`. A zone without summer time
+// in that year gives rules of month 0 (and its standard Bias). No value for
+// an invalid zone or a year outside 1..9999.
+std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year);
+
+// The same for the system's time zone (QTimeZone::systemTimeZone(), which
+// follows the TZ environment variable).
+std::optional<TimeZoneRulesRec> SystemTimeZoneRules(int year);

@@ -1,0 +1,144 @@
+// Summer-time rules read from the system's zone data.
+#include "TimeZoneRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+struct RuleExpect {
+    int month, n, dayOfWeek, hour, minute;  // relative rule; n 5 = last; 0 = Sunday
+};
+
+struct ZoneCase {
+    const char* zone;
+    int year;
+    int bias, daylightBias;
+    RuleExpect daylight, standard;  // month 0: no summer time
+    int startMonth, startDay, endMonth, endDay;  // DaylightPeriod's dates
+};
+
+// The zones' published rules for 2024 (local clock times of the changes):
+// EU: last Sunday of March 1:00 UT to last Sunday of October 1:00 UT;
+// US: second Sunday of March 2:00 to first Sunday of November 2:00;
+// New South Wales: first Sunday of October 2:00 to first Sunday of April
+// 3:00; Japan: no summer time.
+constexpr ZoneCase kZones[] = {
+    {"Europe/London", 2024, 0, -60, {3, 5, 0, 1, 0}, {10, 5, 0, 2, 0}, 3, 31, 10, 27},
+    {"America/New_York", 2024, 300, -60, {3, 2, 0, 2, 0}, {11, 1, 0, 2, 0}, 3, 10, 11, 3},
+    {"Australia/Sydney", 2024, -600, -60, {10, 1, 0, 2, 0}, {4, 1, 0, 3, 0}, 10, 6, 4, 7},
+    {"Europe/Berlin", 2007, -60, -60, {3, 5, 0, 2, 0}, {10, 5, 0, 3, 0}, 3, 25, 10, 28},
+    {"Asia/Tokyo", 2024, -540, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0, 0},
+};
+
+void ExpectRule(const TransitionRuleRec& got, const RuleExpect& e, const std::string& what) {
+    EXPECT_EQ(got.Year, 0) << what;
+    EXPECT_EQ(got.Month, e.month) << what;
+    if (e.month == 0) return;
+    EXPECT_EQ(got.Day, e.n) << what;
+    EXPECT_EQ(got.DayOfWeek, e.dayOfWeek) << what;
+    EXPECT_EQ(got.Hour, e.hour) << what;
+    EXPECT_EQ(got.Minute, e.minute) << what;
+}
+
+TEST(TimeZoneRules, NamedZones) {
+    for (const ZoneCase& c : kZones) {
+        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(QTimeZone(c.zone), c.year);
+        ASSERT_TRUE(rules.has_value()) << c.zone;
+        EXPECT_EQ(rules->Bias, c.bias) << c.zone;
+        EXPECT_EQ(rules->StandardBias, 0) << c.zone;
+        EXPECT_EQ(rules->DaylightBias, c.daylightBias) << c.zone;
+        ExpectRule(rules->DaylightDate, c.daylight, std::string(c.zone) + " start");
+        ExpectRule(rules->StandardDate, c.standard, std::string(c.zone) + " end");
+
+        DaylightPeriodRec p;
+        const bool summer = DaylightPeriod(*rules, c.year, p);
+        EXPECT_EQ(summer, c.startMonth != 0) << c.zone;
+        if (!summer) continue;
+        EXPECT_EQ(p.StartDate.Month, c.startMonth) << c.zone;
+        EXPECT_EQ(p.StartDate.Day, c.startDay) << c.zone;
+        EXPECT_EQ(p.EndDate.Month, c.endMonth) << c.zone;
+        EXPECT_EQ(p.EndDate.Day, c.endDay) << c.zone;
+    }
+}
+
+// UT Julian Day of a UTC date and time.
+double UT(int y, int m, int d, int h, int mi) {
+    const QDateTime t(QDate(y, m, d), QTime(h, mi), Qt::UTC);
+    return 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
+}
+
+TEST(TimeZoneRules, SummerTimeAgreesWithTheZoneData) {
+    // Every hour of the year: the rules built from the zone say summer time
+    // exactly where the zone data itself does.
+    for (const char* name : {"Europe/London", "America/New_York", "Australia/Sydney", "Asia/Tokyo"}) {
+        const QTimeZone zone(name);
+        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, 2024);
+        ASSERT_TRUE(rules.has_value()) << name;
+        int mismatches = 0;
+        QDateTime first;
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 30), Qt::UTC);
+        for (int h = 0; h < 366 * 24; ++h) {
+            const QDateTime t = start.addSecs(h * 3600LL);
+            const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
+            // Instants whose local standard time is still in 2024.
+            if (t.addSecs(-rules->Bias * 60LL).date().year() != 2024) continue;
+            if (IsSummerTime(*rules, jd) != zone.isDaylightTime(t)) {
+                if (mismatches++ == 0) first = t;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << name << ": first at " << first.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(TimeZoneRules, SouthernSummerSpansNewYear) {
+    const std::optional<TimeZoneRulesRec> sydney = TimeZoneRulesOf(QTimeZone("Australia/Sydney"), 2024);
+    ASSERT_TRUE(sydney.has_value());
+    EXPECT_TRUE(IsSummerTime(*sydney, UT(2024, 1, 15, 0, 0)));
+    EXPECT_TRUE(IsSummerTime(*sydney, UT(2024, 12, 31, 23, 0)));
+    EXPECT_FALSE(IsSummerTime(*sydney, UT(2024, 7, 1, 0, 0)));
+    DaylightPeriodRec p;
+    ASSERT_TRUE(DaylightPeriod(*sydney, 2024, p));
+    EXPECT_GT(p.Start, p.End);
+}
+
+TEST(TimeZoneRules, BadZoneOrYearGivesNoRules) {
+    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("No/Such_Zone"), 2024).has_value());
+    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone(), 2024).has_value());
+    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("Europe/London"), 0).has_value());
+    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("Europe/London"), 10000).has_value());
+    // The first and last years are read without trouble.
+    EXPECT_TRUE(TimeZoneRulesOf(QTimeZone("Europe/London"), 1).has_value());
+    EXPECT_TRUE(TimeZoneRulesOf(QTimeZone("Europe/London"), 9999).has_value());
+}
+
+// The one test that depends on the process's zone: it sets TZ itself.
+TEST(TimeZoneRules, SystemZoneFollowsTZ) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    const std::optional<TimeZoneRulesRec> system = SystemTimeZoneRules(2024);
+    const std::optional<TimeZoneRulesRec> named = TimeZoneRulesOf(QTimeZone("America/New_York"), 2024);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::optional<TimeZoneRulesRec> utc = SystemTimeZoneRules(2024);
+    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    tzset();
+
+    ASSERT_TRUE(system.has_value());
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(system->Bias, 300);
+    EXPECT_EQ(system->DaylightDate.Month, named->DaylightDate.Month);
+    EXPECT_EQ(system->DaylightDate.Day, named->DaylightDate.Day);
+    EXPECT_EQ(system->StandardDate.Month, named->StandardDate.Month);
+    ASSERT_TRUE(utc.has_value());
+    EXPECT_EQ(utc->Bias, 0);
+    EXPECT_EQ(utc->DaylightDate.Month, 0);
+    EXPECT_EQ(utc->StandardDate.Month, 0);
+}
+
+}  // namespace
