@@ -143,11 +143,13 @@ double PictureNumberForPercent(float percent) {
 }
 
 void AgeFromSeconds(double a, int& days, int& hours, int& minutes) {
-    const double A = a / 86400.0;
-    days = static_cast<int>(std::trunc(A));
-    const double dayHours = (A - days) * 24.0;
-    hours = static_cast<int>(std::trunc(dayHours));
-    minutes = static_cast<int>(std::trunc((dayHours - hours) * 60.0));
+    // Whole days, hours and minutes of a whole number of seconds. Split with
+    // integers: through fractions of a day (a / 86400 * 24 * 60) an age of an
+    // exact number of minutes, as at every minute tick, came out a minute short.
+    const long long s = static_cast<long long>(std::trunc(a));
+    days = static_cast<int>(s / 86400);
+    hours = static_cast<int>(s % 86400 / 3600);
+    minutes = static_cast<int>(s % 3600 / 60);
 }
 
 PhaseDisplay ComputePhaseDisplay(const DataModel& model, Instant date) {
