@@ -1,0 +1,172 @@
+#include "Download.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A small HTTP/1.1 server on 127.0.0.1, served by the download's own event
+// loop (it lives in the test's thread). Each path shows one behaviour.
+class TestServer : public QObject {
+public:
+    TestServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                sockets_.emplace_back(s);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { OnRequest(s); });
+            }
+        });
+    }
+    QString Url(const QString& path) const { return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    static QByteArray Body(int n) {
+        QByteArray b;
+        for (int i = 0; i < n; ++i) b += char('a' + i % 26);
+        return b;
+    }
+    int requests = 0;
+    int deepestLoop = -1;  // highest n of /loop/n asked for
+
+private:
+    void OnRequest(QTcpSocket* s) {
+        QByteArray& buf = pending_[s];
+        buf += s->readAll();
+        if (!buf.contains("\r\n\r\n")) return;
+        const QByteArray path = buf.split(' ').value(1);
+        buf.clear();
+        ++requests;
+        auto answer = [s](const QByteArray& status, const QByteArray& headers, const QByteArray& body, bool close) {
+            s->write("HTTP/1.1 " + status + "\r\n" + headers + "Connection: close\r\n\r\n" + body);
+            s->flush();
+            if (close) s->disconnectFromHost();
+        };
+        auto sized = [](qsizetype n) { return "Content-Length: " + QByteArray::number(n) + "\r\n"; };
+        if (path == "/ok") answer("200 OK", sized(5000), Body(5000), true);
+        else if (path == "/nolength") answer("200 OK", "", Body(3000), true);
+        else if (path == "/404") answer("404 Not Found", sized(9), "not found", true);
+        else if (path == "/500") answer("500 Internal Server Error", sized(20), "<html>oops</html>...", true);
+        else if (path == "/redirect") answer("302 Found", "Location: /ok\r\n" + sized(0), "", true);
+        else if (path.startsWith("/loop/")) {  // /loop/n sends on to /loop/n+1
+            const int n = path.mid(6).toInt();
+            deepestLoop = std::max(deepestLoop, n);
+            answer("302 Found", "Location: /loop/" + QByteArray::number(n + 1) + "\r\n" + sized(0), "", true);
+        }
+        else if (path == "/tofile") answer("302 Found", "Location: file:///etc/passwd\r\n" + sized(0), "", true);
+        else if (path == "/truncated") answer("200 OK", sized(1000), Body(100), true);
+        else if (path == "/stall") answer("200 OK", sized(1000), Body(10), false);  // then silence
+        else if (path == "/big") answer("200 OK", sized(50000), Body(50000), true);
+        else if (path == "/bignolength") answer("200 OK", "", Body(50000), true);
+        else answer("400 Bad Request", sized(0), "", true);
+    }
+
+    QTcpServer server_;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+    std::map<QTcpSocket*, QByteArray> pending_;
+};
+
+class DownloadTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TestServer server;
+    QString Target() const { return dir.path() + "/moon.rss"; }
+    void WriteOldFile() {
+        QFile f(Target());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old news");
+    }
+    QByteArray TargetBytes() const {
+        QFile f(Target());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    }
+};
+
+TEST_F(DownloadTest, CompleteAnswersReplaceTheFileAndProgressOnlyGrows) {
+    struct Case {
+        const char* path;
+        int bytes;
+    };
+    for (const Case c : {Case{"/ok", 5000}, Case{"/redirect", 5000}, Case{"/nolength", 3000}}) {
+        WriteOldFile();
+        std::vector<std::int64_t> seen;
+        QString why;
+        const bool ok = DownloadUrlToFile(server.Url(c.path), Target(), [&](std::int64_t n) { seen.push_back(n); },
+                                          {}, &why);
+        SCOPED_TRACE(c.path);
+        EXPECT_TRUE(ok) << why.toStdString();
+        EXPECT_EQ(TargetBytes(), TestServer::Body(c.bytes));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), c.bytes);
+        for (size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"moon.rss"});  // no temporary left
+    }
+}
+
+TEST_F(DownloadTest, FailuresLeaveTheOldFileUntouched) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString closedUrl = QString("http://127.0.0.1:%1/ok").arg(closed.serverPort());
+    closed.close();
+
+    DownloadLimits limits;
+    limits.maxBytes = 20000;
+    limits.stallTimeoutMs = 300;
+    limits.totalTimeoutMs = 5000;
+    limits.maxRedirects = 3;
+    struct Case {
+        const char* what;
+        QString url;
+    };
+    const Case cases[] = {
+        {"404", server.Url("/404")},
+        {"500 with a body", server.Url("/500")},
+        {"redirect loop", server.Url("/loop/0")},
+        {"redirect to a local file", server.Url("/tofile")},
+        {"truncated body", server.Url("/truncated")},
+        {"stall", server.Url("/stall")},
+        {"oversize, announced", server.Url("/big")},
+        {"oversize, not announced", server.Url("/bignolength")},
+        {"closed port", closedUrl},
+        {"file address", "file:///etc/hostname"},
+        {"ftp address", "ftp://127.0.0.1/moon.rss"},
+        {"not an address", "http://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool oldFile : {true, false}) {
+            QFile::remove(Target());
+            if (oldFile) WriteOldFile();
+            std::int64_t last = 0;
+            bool backwards = false;
+            QString why;
+            EXPECT_FALSE(DownloadUrlToFile(c.url, Target(), [&](std::int64_t n) {
+                backwards = backwards || n <= last;
+                last = n;
+            }, limits, &why));
+            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(backwards);
+            EXPECT_EQ(TargetBytes(), oldFile ? QByteArray("old news") : QByteArray("<no file>"));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), oldFile ? QStringList{"moon.rss"} : QStringList{});
+        }
+    }
+    // The loop was cut after the allowed redirects.
+    EXPECT_EQ(server.deepestLoop, limits.maxRedirects);
+}
+
+TEST_F(DownloadTest, UnwritableTargetFailsWithoutNetwork) {
+    QString why;
+    EXPECT_FALSE(DownloadUrlToFile(server.Url("/ok"), dir.path() + "/no/such/folder/moon.rss", {}, {}, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(server.requests, 0);
+}
+
+}  // namespace
