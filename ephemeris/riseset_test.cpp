@@ -408,22 +408,30 @@ struct FeatureCase {
     double sunriseJD, sunsetJD;
 };
 
-// Computed once with python3-ephem 4.1.4 (Debian): the Sun's altitude over
-// the point, asin(sin b0 sin eta + cos b0 cos eta sin(c0 + theta)), from
-// ephem.Moon's colong (c0) and subsolar_lat (b0), stepped hourly from the
-// start and bisected at each sign change (rising: sunrise; falling: sunset).
-// The last start lies 10 minutes before Copernicus' sunset, where the Sun
-// is only 0.08 deg high: the next sunrise is half a lunar day later.
+// Computed once with python3-ephem 4.1.4 (Debian): the Sun's and the Moon's
+// geocentric apparent places from ephem (ecliptic of date, distances), turned
+// into the Sun's selenographic colongitude c0 and latitude b0 with Meeus'
+// ch. 53 heliocentric direction and optical libration formulas (physical
+// libration left out: up to about 0.04 deg, 5 minutes of terminator motion;
+// Meeus example 53.a gives c0 22.08 instead of 22.11 this way). The Sun's
+// altitude over the point, asin(sin b0 sin eta + cos b0 cos eta
+// sin(c0 + theta)), was stepped every 2 hours from the start and bisected at
+// each sign change (rising: sunrise; falling: sunset). ephem's own Moon.colong
+// is a coarser series (0.28 deg off in example 53.a) and was not used.
+// The last two starts lie 10 minutes before and after Copernicus' sunset,
+// where the Sun is only 0.08 deg above or below the point: the next sunrise
+// is half a lunar day later, not at that sunset.
 constexpr FeatureCase kFeatureReference[] = {
-    {"Copernicus", -20.08, 9.62, 2460310.50000, 2460329.78990, 2460314.93956},
-    {"Tycho", -11.36, -43.31, 2460385.00000, 2460388.16600, 2460402.99303},
-    {"Plato", -9.38, 51.62, 2460492.50000, 2460505.83665, 2460520.85343},
-    {"Copernicus near sunset", -20.08, 9.62, 2460314.93261, 2460329.78990, 2460314.93956},
+    {"Copernicus", -20.08, 9.62, 2460310.50000, 2460329.76551, 2460314.93985},
+    {"Tycho", -11.36, -43.31, 2460385.00000, 2460388.15840, 2460402.99532},
+    {"Plato", -9.38, 51.62, 2460492.50000, 2460505.82344, 2460520.87242},
+    {"Copernicus before sunset", -20.08, 9.62, 2460314.93291, 2460329.76551, 2460314.93985},
+    {"Copernicus after sunset", -20.08, 9.62, 2460314.94680, 2460329.76551, 2460344.55067},
 };
 
 TEST_F(FeatureSunTest, AgainstIndependentEphemeris) {
-    // The engine's JD is used as dynamical time (about 69 s from UT) and the
-    // iteration stops within 0.25 deg of the horizon before its last step.
+    // The reference leaves out the physical libration (up to 5 minutes); the
+    // engine uses its JD as dynamical time (about 69 s from UT).
     const double tolMinutes = 5.0;
     Place(0.0, 0.0, 0, 0);
     for (const FeatureCase& c : kFeatureReference) {
