@@ -99,7 +99,10 @@ void SetTime(ShortString<6>& text, RiseSetEventRec& ev, double t) {
     text += dms.Minutes.view();
     ev.Kind = RiseSetEventKind::Time;
     ev.Minutes = hh * 60 + mm;
+    // A Sun's time wrapped to just after midnight may lie a few seconds
+    // before it: keep the clock time in 0..24.
     ev.Hours = t - 1.0 / 120.0;
+    if (ev.Hours < 0.0) ev.Hours += 24.0;
 }
 
 void SetAllFailed(RiseSetTimesRec& r) {

@@ -39,8 +39,9 @@ struct RiseSetEventRec {
     RiseSetEventKind Kind = RiseSetEventKind::Failed;
     int Minutes = -1;    // minutes after local midnight that the text shows
                          // (0..1440), -1 unless Kind == Time
-    double Hours = 0.0;  // local hours of the event, without the 1/120 h
-                         // added for the text; 0 unless Kind == Time
+    double Hours = 0.0;  // local clock hours of the event, 0 <= Hours < 24,
+                         // without the 1/120 h added for the text; 0 unless
+                         // Kind == Time
 };
 
 // Whether the body crosses the standard altitude h0 on the date.
@@ -112,8 +113,11 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
 // The Moon's rise, transit and set on the local date of `date` (its time
 // fields are ignored), h0 = 0.7275 pi - 0.5667 degrees from the Moon's
 // parallax pi at 0h UT, and the Moon's Illumination at 0h UT of the date.
-// Years outside 1..9999, a month or day out of range, or a zone offset
-// outside +/-14 h give "*****" (Failed) in every field.
+// Years outside 1..9999, a month or day out of range, a latitude beyond
+// +/-90 deg or a non-finite observer, a zone offset (TZMinutes) outside
+// +/-14 h or a summer-time offset (DSTMinutes) outside +/-2 h give "*****"
+// (Failed) in every field. At a pole (exactly +/-90 deg) the body stays
+// above or below h0 all day: rise and set are "None".
 void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result);
 
 // The Sun's rise, transit and set for the standard altitude h0 (degrees,
@@ -151,8 +155,12 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
 
 // The next lunar sunrise or sunset over the point after the shared
 // Observer.SelectedDate.JD, searched from startJD (normally that JD), as
-// local date and time (its JD field left 0). Returns false and an all-zero
-// record when the search gave up (callers show "*****").
+// local date and time (its JD field left 0). Each attempt runs
+// FeatureTerminatorIteration; an event not after the selected date restarts
+// it 14 days later, at most 8 times. Returns false and an all-zero record
+// when the search gave up (callers show "*****"): no convergence, a
+// latitude at or beyond +/-90 deg, non-finite input, a zone outside
+// +/-14 h (summer time +/-2 h) or a result outside the years 1..9999.
 bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event,
                                 double startJD, double theta, double eta);
 

@@ -170,6 +170,30 @@ TEST_F(RiseSetTest, RightAscensionAcrossZeroHours) {
     EXPECT_EQ(a.Set, b.Set);
 }
 
+TEST_F(RiseSetTest, TransitJustBeforeMidnightAtGreenwich) {
+    // Zone 0, longitude 0: a transit at m0 = 0.9998 day (23:59:43 UT) gets
+    // the 30 s for the text and passes 24 h: "*****" for the Moon's positive
+    // h0, wrapped to "00:00" for the Sun's negative h0. A body whose RA grows
+    // 13 deg a day, like the Moon, on the equator of an observer at 0 N.
+    Place(0.0, 0.0, 0, 0);
+    const double jd0 = 2451544.5;
+    const double m = 0.9998;
+    const double A = SiderealTimeAt0h(jd0) + 360.985647 * m - 13.0 * m - 360.0;
+    for (double h0 : {0.125, kSunriseAltitude}) {
+        RiseSetTimesRec r;
+        RiseTransitSetTimes(Equ(A - 13.0, 0.0), Equ(A, 0.0), Equ(A + 13.0, 0.0), r, jd0, h0, 0.0);
+        if (h0 > 0.0) {
+            EXPECT_EQ(r.Transit, "*****");
+            EXPECT_EQ(r.TransitEvent.Kind, RiseSetEventKind::OutsideDay);
+        } else {
+            EXPECT_EQ(r.Transit, "00:00");
+            EXPECT_EQ(r.TransitEvent.Minutes, 0);
+            EXPECT_NEAR(r.TransitEvent.Hours, 24.0 * m, 1.0 / 3600.0);
+        }
+        ExpectConsistent(r, h0 > 0.0 ? "moon-like" : "sun-like");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Against an independent source
 
