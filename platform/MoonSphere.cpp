@@ -119,6 +119,12 @@ QRgb MoonSphere::Sample(double latRad, double lonRad, bool bilinear) const {
     return qRgb(mix(16), mix(8), mix(0));
 }
 
+QRgb MoonSphere::Albedo(double latitudeDeg, double longitudeDeg, bool bilinear) const {
+    if (isNull())
+        return qRgb(0, 0, 0);
+    return Sample(latitudeDeg * kDeg, longitudeDeg * kDeg, bilinear);
+}
+
 QImage MoonSphere::Render(const MoonSphereParams& p) const {
     QImage out(std::max(p.width, 1), std::max(p.height, 1), QImage::Format_RGB32);
     out.fill(p.background);

@@ -53,6 +53,9 @@ public:
     // The Moon picture for the given view, Format_RGB32.
     QImage Render(const MoonSphereParams& p) const;
 
+    // The albedo at a point (degrees), sampled from the map.
+    QRgb Albedo(double latitudeDeg, double longitudeDeg, bool bilinear = true) const;
+
     // Where the point (latitude, longitude in degrees) appears in the picture
     // of Render(p), in pixels (x right, y down); nullopt on the hidden side.
     static std::optional<QPointF> Project(const MoonSphereParams& p, double latitudeDeg,

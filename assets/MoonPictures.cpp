@@ -1,0 +1,102 @@
+#include "MoonPictures.h"
+
+#include "MoonSphere.h"
+
+#include <QDir>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kDeg = std::numbers::pi / 180.0;
+}
+
+QImage RenderHemisphereMap(const MoonSphere& sphere, HemisphereMap which, int size) {
+    QImage out(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const double lat = 90.0 - (y + 0.5) * 180.0 / size;
+        for (int x = 0; x < size; ++x) {
+            const double lon = (x + 0.5) * 180.0 / size - 90.0;
+            switch (which) {
+            case HemisphereMap::Near: line[x] = sphere.Albedo(lat, lon); break;
+            case HemisphereMap::Far: line[x] = sphere.Albedo(lat, lon + 180.0); break;
+            case HemisphereMap::NorthPole:
+            case HemisphereMap::SouthPole: {
+                // Direction in the map's own frame: centre c, right r, up u.
+                const double c = std::cos(lat * kDeg) * std::cos(lon * kDeg);
+                const double r = std::cos(lat * kDeg) * std::sin(lon * kDeg);
+                const double u = std::sin(lat * kDeg);
+                const bool north = which == HemisphereMap::NorthPole;
+                // North: centre +z, right +y (90 E), up -x (far side).
+                // South: centre -z, right +y, up +x (near side).
+                const double bx = north ? -u : u, by = r, bz = north ? c : -c;
+                line[x] = sphere.Albedo(std::asin(std::clamp(bz, -1.0, 1.0)) / kDeg, std::atan2(by, bx) / kDeg);
+                break;
+            }
+            }
+        }
+    }
+    return out;
+}
+
+QImage RenderGlobeTexture(const MoonSphere& sphere, int width, bool mirrored) {
+    const int height = width / 2;
+    QImage out(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const double lat = 90.0 - (y + 0.5) * 180.0 / height;
+        for (int x = 0; x < width; ++x) {
+            const double lon = (x + 0.5) * 360.0 / width - 180.0;
+            line[mirrored ? width - 1 - x : x] = sphere.Albedo(lat, lon);
+        }
+    }
+    return out;
+}
+
+QImage RenderPhasePicture(const MoonSphere& sphere, int n, int size, bool southern) {
+    MoonSphereParams p;
+    p.width = p.height = size;
+    p.radiusPx = size / 2.0 - 1.0;
+    // Subsolar longitude over the lunation: 180 at new moon, 90 at first
+    // quarter (east limb lit), 0 at full.
+    const double f = n / 40.0;
+    p.sunLongitude = 180.0 - 360.0 * f;
+    p.ambient = 0.05;  // a trace of earthshine keeps the disc's outline
+    p.positionAngle = southern ? 180.0 : 0.0;
+    return sphere.Render(p);
+}
+
+QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDir, QString* error) {
+    QStringList written;
+    const QDir root(runtimeDir);
+    if (!root.mkpath(QStringLiteral("bitmaps"))) {
+        *error = QStringLiteral("cannot create %1/bitmaps").arg(runtimeDir);
+        return {};
+    }
+    auto save = [&](const QImage& img, const QString& rel, const char* format, int quality) {
+        if (!img.save(root.filePath(rel), format, quality)) {
+            *error = QStringLiteral("cannot write %1").arg(root.filePath(rel));
+            return false;
+        }
+        written << rel;
+        return true;
+    };
+    const struct { HemisphereMap which; const char* name; } maps[] = {
+        {HemisphereMap::Near, "MoonNear"}, {HemisphereMap::Far, "MoonFar"},
+        {HemisphereMap::NorthPole, "NorthPole"}, {HemisphereMap::SouthPole, "SouthPole"}};
+    for (const auto& m : maps)
+        for (const int size : {512, 1024, 2048})
+            if (!save(RenderHemisphereMap(sphere, m.which, size),
+                      QStringLiteral("bitmaps/%1%2.jpg").arg(QString::fromLatin1(m.name)).arg(size), "JPG", 90))
+                return {};
+    if (!save(RenderGlobeTexture(sphere, 2048, false), QStringLiteral("bitmaps/MoonTexture.jpg"), "JPG", 90)
+        || !save(RenderGlobeTexture(sphere, 2048, true), QStringLiteral("bitmaps/MoonTextureMirror.jpg"), "JPG", 90))
+        return {};
+    for (int n = 0; n <= 40; ++n) {
+        if (!save(RenderPhasePicture(sphere, n, 128, false), QStringLiteral("bitmaps/northernmoon%1.png").arg(n), "PNG", -1)
+            || !save(RenderPhasePicture(sphere, n, 128, true), QStringLiteral("bitmaps/southernmoon%1.png").arg(n), "PNG", -1))
+            return {};
+    }
+    return written;
+}

@@ -1,0 +1,344 @@
+#include "SkinGenerator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QSet>
+#include <cmath>
+
+namespace {
+
+// The dark style: slate gradients, a bevel light from the top left, captions
+// in pale blue.
+const QColor kFaceTop(58, 64, 78), kFaceBottom(18, 20, 28);
+const QColor kBevelLight(120, 132, 156), kBevelDark(6, 7, 10);
+const QColor kCaption(208, 224, 255), kGlyph(226, 232, 244), kAccent(255, 210, 96);
+const QString kFontFamily = QStringLiteral("Liberation Sans");
+
+void Bevel(QPainter& p, const QRect& r, int width) {
+    for (int i = 0; i < width; ++i) {
+        const QRect b = r.adjusted(i, i, -i - 1, -i - 1);
+        QColor light = kBevelLight, dark = kBevelDark;
+        light.setAlpha(200 - 60 * i);
+        dark.setAlpha(220 - 60 * i);
+        p.setPen(light);
+        p.drawLine(b.topLeft(), b.topRight());
+        p.drawLine(b.topLeft(), b.bottomLeft());
+        p.setPen(dark);
+        p.drawLine(b.bottomLeft(), b.bottomRight());
+        p.drawLine(b.topRight(), b.bottomRight());
+    }
+}
+
+void Face(QPainter& p, const QRect& r, bool vertical, QColor a = kFaceTop, QColor b = kFaceBottom) {
+    QLinearGradient g(r.topLeft(), vertical ? r.bottomLeft() : r.topRight());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(r, g);
+}
+
+void Caption(QPainter& p, const QRect& r, const QString& text, int pixelSize) {
+    if (text.isEmpty()) return;
+    QFont f(kFontFamily);
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 0, 160));
+    p.drawText(r.translated(1, 1), Qt::AlignCenter, text);
+    p.setPen(kCaption);
+    p.drawText(r, Qt::AlignCenter, text);
+}
+
+// Simple line glyphs on a 32 x 32 grid, scaled to the icon.
+void Glyph(QPainter& p, const QString& g, int w, int h) {
+    p.save();
+    p.scale(w / 32.0, h / 32.0);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(kGlyph, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    auto moon = [&](QPointF c, double r, bool full) {
+        p.setBrush(full ? QColor(200, 204, 212) : Qt::NoBrush);
+        p.drawEllipse(c, r, r);
+        p.setBrush(Qt::NoBrush);
+    };
+    auto sun = [&](QPointF c, double r) {
+        p.setPen(QPen(kAccent, 2.0, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(kAccent);
+        p.drawEllipse(c, r, r);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * (r + 3), c + QPointF(std::cos(a), std::sin(a)) * (r + 6));
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+    };
+    auto cross = [&](QPointF a, QPointF b) { p.drawLine(a, b); p.drawLine(QPointF(a.x(), b.y()), QPointF(b.x(), a.y())); };
+    auto tube = [&](double angle) {
+        p.save();
+        p.translate(16, 16);
+        p.rotate(angle);
+        p.drawRect(QRectF(-11, -3, 20, 6));
+        p.drawLine(QPointF(9, -4), QPointF(9, 4));
+        p.restore();
+    };
+    if (g == "printer") {
+        p.drawRect(QRectF(6, 13, 20, 10));
+        p.drawRect(QRectF(10, 6, 12, 7));
+        p.drawRect(QRectF(10, 20, 12, 7));
+    } else if (g == "exit") {
+        cross(QPointF(9, 9), QPointF(23, 23));
+    } else if (g == "minimise") {
+        p.drawLine(QPointF(8, 22), QPointF(24, 22));
+    } else if (g == "save") {
+        p.drawRect(QRectF(7, 7, 18, 18));
+        p.drawRect(QRectF(11, 7, 10, 6));
+        p.drawRect(QRectF(10, 17, 12, 8));
+    } else if (g == "binoculars") {
+        p.drawEllipse(QPointF(10, 20), 5, 5);
+        p.drawEllipse(QPointF(22, 20), 5, 5);
+        p.drawRect(QRectF(7, 8, 6, 8));
+        p.drawRect(QRectF(19, 8, 6, 8));
+        p.drawLine(QPointF(13, 12), QPointF(19, 12));
+    } else if (g == "telescope") {
+        tube(-25);
+        p.drawLine(QPointF(16, 18), QPointF(11, 28));
+        p.drawLine(QPointF(16, 18), QPointF(21, 28));
+    } else if (g == "diagonal" || g == "refractordiag") {
+        tube(g == "diagonal" ? -25 : 0);
+        p.drawLine(QPointF(6, 16), QPointF(6, 8));
+        p.drawRect(QRectF(4, 5, 4, 3));
+        p.drawLine(QPointF(16, 19), QPointF(16, 28));
+    } else if (g == "table") {
+        p.drawRect(QRectF(6, 7, 20, 18));
+        for (int y = 13; y < 25; y += 6) p.drawLine(QPointF(6, y), QPointF(26, y));
+        p.drawLine(QPointF(14, 7), QPointF(14, 25));
+    } else if (g == "links") {
+        p.drawEllipse(QRectF(5, 11, 13, 10));
+        p.drawEllipse(QRectF(14, 11, 13, 10));
+    } else if (g == "clock") {
+        p.drawEllipse(QPointF(16, 16), 10, 10);
+        p.drawLine(QPointF(16, 16), QPointF(16, 9));
+        p.drawLine(QPointF(16, 16), QPointF(21, 18));
+    } else if (g == "reports") {
+        for (int y = 9; y <= 23; y += 7) {
+            p.drawLine(QPointF(12, y), QPointF(26, y));
+            p.drawPoint(QPointF(7, y));
+        }
+    } else if (g == "explorer") {
+        moon(QPointF(15, 15), 9, true);
+        p.drawLine(QPointF(21, 21), QPointF(27, 27));
+    } else if (g == "eclipse") {
+        moon(QPointF(16, 16), 10, true);
+        p.setBrush(QColor(150, 40, 30));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(20, 14), 9, 9);
+    } else if (g == "home") {
+        QPainterPath path;
+        path.moveTo(6, 16); path.lineTo(16, 7); path.lineTo(26, 16);
+        p.drawPath(path);
+        p.drawRect(QRectF(9, 16, 14, 10));
+    } else if (g == "config") {
+        p.drawEllipse(QPointF(16, 16), 5, 5);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(16 + 7 * std::cos(a), 16 + 7 * std::sin(a)), QPointF(16 + 10 * std::cos(a), 16 + 10 * std::sin(a)));
+        }
+    } else if (g == "help" || g == "about") {
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+        QFont f(kFontFamily);
+        f.setPixelSize(16);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, g == "help" ? QStringLiteral("?") : QStringLiteral("i"));
+    } else if (g == "shop") {
+        p.drawLine(QPointF(5, 8), QPointF(9, 8));
+        p.drawLine(QPointF(9, 8), QPointF(12, 20));
+        p.drawLine(QPointF(12, 20), QPointF(25, 20));
+        p.drawLine(QPointF(10, 12), QPointF(27, 12));
+        p.drawLine(QPointF(27, 12), QPointF(25, 20));
+        p.drawEllipse(QPointF(13, 25), 2, 2);
+        p.drawEllipse(QPointF(23, 25), 2, 2);
+    } else if (g == "night") {
+        QPainterPath c;
+        c.addEllipse(QPointF(16, 16), 10, 10);
+        QPainterPath bite;
+        bite.addEllipse(QPointF(21, 12), 9, 9);
+        p.setBrush(QColor(200, 204, 212));
+        p.drawPath(c.subtracted(bite));
+    } else if (g == "day") {
+        sun(QPointF(16, 16), 6);
+    } else if (g == "gridon" || g == "gridoff") {
+        for (int i = 8; i <= 24; i += 8) {
+            p.drawLine(QPointF(i, 6), QPointF(i, 26));
+            p.drawLine(QPointF(6, i), QPointF(26, i));
+        }
+        if (g == "gridoff") {
+            p.setPen(QPen(QColor(230, 80, 70), 2.5));
+            p.drawLine(QPointF(6, 26), QPointF(26, 6));
+        }
+    } else if (g == "moonon" || g == "moonoff") {
+        moon(QPointF(16, 16), 9, g == "moonon");
+    } else if (g == "sunon" || g == "sunoff") {
+        if (g == "sunon") sun(QPointF(16, 16), 6);
+        else p.drawEllipse(QPointF(16, 16), 6, 6);
+    } else if (g.startsWith("geo") || g.startsWith("topo")) {
+        const bool yes = g.endsWith("yes");
+        if (g.startsWith("geo")) {
+            p.drawEllipse(QPointF(16, 16), 9, 9);
+            p.drawLine(QPointF(7, 16), QPointF(25, 16));
+            p.drawEllipse(QRectF(12, 7, 8, 18));
+        } else {
+            p.drawLine(QPointF(5, 22), QPointF(27, 22));
+            p.drawLine(QPointF(16, 22), QPointF(16, 10));
+            p.drawLine(QPointF(12, 14), QPointF(16, 10));
+            p.drawLine(QPointF(20, 14), QPointF(16, 10));
+        }
+        p.setPen(QPen(yes ? QColor(110, 220, 120) : QColor(230, 80, 70), 2.5));
+        p.drawEllipse(QPointF(16, 16), 14, 14);
+    } else {
+        QFont f(kFontFamily);
+        f.setPixelSize(12);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, g.left(3));
+    }
+    p.restore();
+}
+
+}  // namespace
+
+std::vector<SkinEntry> ParseSkinManifest(const QString& text, QString* error) {
+    std::vector<SkinEntry> out;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('|'));
+        const QStringList size = f.value(1).split(QLatin1Char('x'));
+        SkinEntry e;
+        bool okW = false, okH = false;
+        if (f.size() == 4 && size.size() == 2) {
+            e.path = f[0].trimmed();
+            e.width = size[0].toInt(&okW);
+            e.height = size[1].toInt(&okH);
+            e.style = f[2].trimmed();
+            e.caption = f[3].trimmed();
+        }
+        const bool safePath = !e.path.isEmpty() && !e.path.startsWith(QLatin1Char('/')) && !e.path.contains(QStringLiteral(".."));
+        if (!okW || !okH || e.width <= 0 || e.height <= 0 || !safePath || e.style.isEmpty()) {
+            *error = QStringLiteral("skin manifest line %1 is not 'path|WxH|style|caption': %2").arg(i + 1).arg(line);
+            return {};
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+QStringList CaseCollisions(const std::vector<SkinEntry>& entries) {
+    QStringList out;
+    QHash<QString, QString> seen;
+    for (const SkinEntry& e : entries) {
+        const QString key = e.path.toLower();
+        if (seen.contains(key))
+            out << seen[key] + QStringLiteral(" / ") + e.path;
+        else
+            seen.insert(key, e.path);
+    }
+    return out;
+}
+
+QImage DrawSkinPicture(const SkinEntry& e) {
+    QImage img(e.width, e.height, QImage::Format_RGB32);
+    img.fill(kFaceBottom);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QRect r = img.rect();
+    const QString& s = e.style;
+    if (s == "background") {
+        Face(p, r, true);
+        const int bar = std::min(40, e.height / 4);
+        Face(p, QRect(0, 0, e.width, bar), true, QColor(76, 84, 104), QColor(36, 40, 52));
+        p.setPen(QColor(0, 0, 0));
+        p.drawLine(0, bar, e.width, bar);
+        p.setPen(QColor(96, 108, 132));
+        p.drawLine(0, bar + 1, e.width, bar + 1);
+        Caption(p, QRect(0, 0, e.width, bar), e.caption, std::max(10, bar / 2));
+        Bevel(p, r, 3);
+    } else if (s == "top" || s == "bottom" || s == "middle") {
+        Face(p, r, true, s == "top" ? QColor(76, 84, 104) : kFaceTop, s == "top" ? QColor(30, 34, 44) : kFaceBottom);
+        Caption(p, QRect(0, 0, e.width, std::min(e.height, 40)), e.caption, std::clamp(e.height / 3, 10, 18));
+        Bevel(p, r, 2);
+    } else if (s == "left" || s == "right") {
+        Face(p, r, false, s == "left" ? kFaceTop : kFaceBottom, s == "left" ? kFaceBottom : kFaceTop);
+        Bevel(p, r, 2);
+    } else if (s == "button") {
+        Face(p, r, true, QColor(70, 78, 96), QColor(28, 32, 42));
+        Caption(p, r, e.caption, std::clamp(e.height * 3 / 5, 9, 16));
+        Bevel(p, r, 1);
+    } else if (s.startsWith(QStringLiteral("icon:"))) {
+        Face(p, r, true, QColor(64, 70, 86), QColor(22, 24, 32));
+        Bevel(p, r, std::max(1, e.width / 16));
+        Glyph(p, s.mid(5), e.width, e.height);
+    } else if (s == "sun" || s == "moon") {
+        img.fill(Qt::black);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(s == "sun" ? kAccent : QColor(200, 204, 212));
+        p.drawEllipse(QRectF(1, 1, e.width - 2, e.height - 2));
+    } else {
+        Face(p, r, true);
+        Caption(p, r, e.caption, 12);
+    }
+    return img;
+}
+
+bool WriteSkin(const std::vector<SkinEntry>& entries, const QString& runtimeDir, QString* error) {
+    const QDir root(runtimeDir);
+    for (const SkinEntry& e : entries) {
+        const QString file = root.filePath(e.path);
+        if (!QDir().mkpath(QFileInfo(file).path())) {
+            *error = QStringLiteral("cannot create the folder of %1").arg(file);
+            return false;
+        }
+        const QString ext = QFileInfo(file).suffix().toLower();
+        const char* format = ext == "jpg" || ext == "jpeg" ? "JPG" : ext == "png" ? "PNG" : "BMP";
+        if (!DrawSkinPicture(e).save(file, format, ext == "jpg" ? 92 : -1)) {
+            *error = QStringLiteral("cannot write %1").arg(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+QImage DrawAppIcon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(0.5, 0.5, size - 1.0, size - 1.0);
+    QLinearGradient g(tile.topLeft(), tile.bottomLeft());
+    g.setColorAt(0, QColor(40, 48, 80));
+    g.setColorAt(1, QColor(8, 10, 24));
+    p.setPen(QPen(kBevelLight, std::max(1.0, size / 32.0)));
+    p.setBrush(g);
+    p.drawRoundedRect(tile, size / 6.0, size / 6.0);
+    QPainterPath disc;
+    disc.addEllipse(QPointF(size * 0.5, size * 0.5), size * 0.34, size * 0.34);
+    QPainterPath bite;
+    bite.addEllipse(QPointF(size * 0.36, size * 0.42), size * 0.30, size * 0.30);
+    QRadialGradient lit(QPointF(size * 0.66, size * 0.46), size * 0.4);
+    lit.setColorAt(0, QColor(250, 246, 228));
+    lit.setColorAt(1, QColor(178, 172, 150));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(70, 76, 96));
+    p.drawPath(disc);
+    p.setBrush(lit);
+    p.drawPath(disc.subtracted(bite));
+    return img;
+}

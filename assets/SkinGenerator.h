@@ -1,0 +1,28 @@
+#pragma once
+// Skin pictures and icons drawn from the skin manifest (skin_manifest.txt).
+#include <QImage>
+#include <QString>
+#include <vector>
+
+struct SkinEntry {
+    QString path;     // relative to the runtime folder, as the windows spell it
+    int width = 0, height = 0;
+    QString style;    // background, top, bottom, left, right, middle, button, icon:<glyph>, sun, moon
+    QString caption;  // drawn into the picture; may be empty
+};
+
+// Parses the manifest text; a malformed line gives an error text naming its
+// line number in *error and an empty list.
+std::vector<SkinEntry> ParseSkinManifest(const QString& text, QString* error);
+
+// Names that collide once letter case is ignored (each pair as "a / b").
+QStringList CaseCollisions(const std::vector<SkinEntry>& entries);
+
+// Draws one skin picture in the program's dark style.
+QImage DrawSkinPicture(const SkinEntry& e);
+
+// Draws and writes every entry below runtimeDir; returns false with *error set.
+bool WriteSkin(const std::vector<SkinEntry>& entries, const QString& runtimeDir, QString* error);
+
+// The application icon at size x size (the Moon's crescent on a dark tile).
+QImage DrawAppIcon(int size);
