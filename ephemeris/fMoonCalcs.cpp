@@ -629,14 +629,19 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     moon.TopoEquatorial.RA = alphaPDeg;
     moon.TopoEquatorial.Dec = deltaP * kRad;
 
-    // Altitude and azimuth from delta' with the geocentric hour angle.
-    moon.Altitude = ArcSin(std::sin(deltaP) * sinPhi + std::cos(deltaP) * cosPhi * cosH) * kRad;
-    moon.Azimuth = NormaliseDegrees(std::atan2(sinH, cosH * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
+    // Altitude and azimuth (Meeus 13.5, 13.6) of the topocentric place: with
+    // delta' and the topocentric hour angle H' = H - delta alpha. (Pairing
+    // delta' with the geocentric H would misplace the Moon by up to about
+    // its parallax, near 1 degree.)
+    const double Hp = H - dAlpha;
+    const double sinHp = std::sin(Hp), cosHp = std::cos(Hp);
+    moon.Altitude = ArcSin(std::sin(deltaP) * sinPhi + std::cos(deltaP) * cosPhi * cosHp) * kRad;
+    moon.Azimuth = NormaliseDegrees(std::atan2(sinHp, cosHp * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
 
     // Topocentric semidiameter; k = 0.272481 (Meeus ch. 55).
     {
         const double qa = cosDelta * sinH;
-        const double qb = den;
+        const double qb = cosDelta * cosH - rhoCosPhiP * sinPi;
         const double qc = sinDelta - rhoSinPhiP * sinPi;
         const double q = std::sqrt(qa * qa + qb * qb + qc * qc);
         moon.Semidiameter = ArcSin(0.272481 * sinPi / q) * kRad;
