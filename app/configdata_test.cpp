@@ -1,8 +1,12 @@
 #include "fConfigData.h"
 
+#include "Services.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -385,6 +389,37 @@ TEST(ConfigConversions, VersionNumber) {
         EXPECT_EQ(ParseConfigVersion(c.text, n), c.ok) << c.text;
         if (c.ok) { EXPECT_EQ(n, c.number) << c.text; }
     }
+}
+
+TEST_F(ConfigDataTest, ProgramHooksUseTheServicesAndFindTheHelpPage) {
+    QDir().mkpath(dir.path() + "/app/DOCS");
+    QFile page(dir.path() + "/app/DOCS/Orbelline.HTM");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    std::vector<MessageBoxRequest> boxes;
+    QStringList urls;
+    PlatformServices fake;
+    fake.MessageBox = [&](const MessageBoxRequest& r) { boxes.push_back(r); return int(mrOk); };
+    fake.OpenUrl = [&](const QString& u) { urls << u; };
+    fake.ScreenSize = [] { return QSize(1280, 1024); };
+    ScopedServices scoped(fake);
+    QWidget main;
+    main.resize(800, 600);
+    ProgramConfigLoadHooks program(&main);
+    LoadConfigData(*store, program, dir.path() + "/app", rec);
+    EXPECT_EQ(main.pos(), QPoint(240, 212));
+    EXPECT_EQ(Stored("Main"), "240,212");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, FirstRunInformationText);
+    EXPECT_EQ(boxes[0].Buttons, int(mbOK));
+    EXPECT_EQ(boxes[0].Icon, TMsgIcon::Information);
+    EXPECT_EQ(urls, QStringList{QUrl::fromLocalFile(dir.path() + "/app/DOCS/Orbelline.HTM").toString()});
+
+    Put(SettingsKeyName, "TimeZone", "");
+    LoadConfigData(*store, program, dir.path() + "/app", rec);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text, TimeZoneDamagedText);
+    EXPECT_EQ(boxes[1].Icon, TMsgIcon::Warning);
 }
 
 }  // namespace

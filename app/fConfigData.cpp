@@ -1,5 +1,11 @@
 #include "fConfigData.h"
 
+#include "Pictures.h"
+#include "Services.h"
+
+#include <QUrl>
+#include <QWidget>
+
 #include <limits>
 
 ConfigDataRec ConfigData;
@@ -278,4 +284,25 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
 
     // 7.
     key.CloseKey();
+}
+
+QSize ProgramConfigLoadHooks::ScreenSize() { return Services().ScreenSize(); }
+
+QSize ProgramConfigLoadHooks::MainWindowSize() { return mainWindow_ ? mainWindow_->size() : QSize(800, 600); }
+
+void ProgramConfigLoadHooks::MoveMainWindow(int left, int top) {
+    if (mainWindow_) mainWindow_->move(left, top);
+}
+
+void ProgramConfigLoadHooks::ShowFirstRunInformation(const QString& text) {
+    ShowMessageBox(text, ApplicationTitle(), mbOK, TMsgIcon::Information);
+}
+
+void ProgramConfigLoadHooks::OpenHelpPage(const QString& filePath) {
+    const QString found = FindFileCaseInsensitive(filePath);
+    Services().OpenUrl(QUrl::fromLocalFile(found.isEmpty() ? filePath : found).toString());
+}
+
+void ProgramConfigLoadHooks::ShowTimeZoneWarning(const QString& text) {
+    ShowMessageBox(text, ApplicationTitle(), mbOK, TMsgIcon::Warning);
 }

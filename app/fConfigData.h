@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 
+class QWidget;
+
 // A colour value: red in the low byte, then green, then blue.
 using ColourValue = std::int32_t;
 constexpr ColourValue RGBColour(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -120,6 +122,23 @@ public:
     virtual void ShowFirstRunInformation(const QString& text) = 0;  // information box, OK button
     virtual void OpenHelpPage(const QString& filePath) = 0;         // in the user's browser
     virtual void ShowTimeZoneWarning(const QString& text) = 0;      // warning box, OK button
+};
+
+// The hooks of the running program: the boxes and the help page go through
+// the platform services (captioned with the application's title), the help
+// page is found whatever its letter case, the main window is moved directly.
+class ProgramConfigLoadHooks : public ConfigLoadHooks {
+public:
+    explicit ProgramConfigLoadHooks(QWidget* mainWindow) : mainWindow_(mainWindow) {}
+    QSize ScreenSize() override;
+    QSize MainWindowSize() override;
+    void MoveMainWindow(int left, int top) override;
+    void ShowFirstRunInformation(const QString& text) override;
+    void OpenHelpPage(const QString& filePath) override;
+    void ShowTimeZoneWarning(const QString& text) override;
+
+private:
+    QWidget* mainWindow_;
 };
 
 // The texts of the two boxes.
