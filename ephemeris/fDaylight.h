@@ -2,7 +2,7 @@
 // The summer-time (daylight-saving) period of a year from a time zone's
 // transition rules, and whether an instant falls into it.
 //
-// Windows that step through many dates decide for each date whether summer
+// Tool windows that step through many dates decide for each date whether summer
 // time applies from these rules instead of the main window's single
 // setting. The rules are built outside the ephemeris library (platform/
 // TimeZoneRules.h reads them from the system's zone data) and passed in.
