@@ -118,6 +118,16 @@ ScopedServices::ScopedServices(const PlatformServices& replacement) : saved_(Ser
 
 ScopedServices::~ScopedServices() { Services() = saved_; }
 
+ScopedMessageLog::ScopedMessageLog(int reply)
+    : reply_(reply), scope_([this] {
+          PlatformServices s;
+          s.MessageBox = [this](const MessageBoxRequest& r) {
+              log_.push_back(r);
+              return reply_;
+          };
+          return s;
+      }()) {}
+
 QString ApplicationTitle() {
     const QString name = QCoreApplication::applicationName();
     return name.isEmpty() ? QStringLiteral("Orbelline Pro") : name;

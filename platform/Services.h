@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -83,6 +84,19 @@ public:
     ScopedServices& operator=(const ScopedServices&) = delete;
 private:
     PlatformServices saved_;
+};
+
+// Records every message box instead of showing it, answering `reply`
+// (tests, and any run that must not wait for the user).
+class ScopedMessageLog {
+public:
+    explicit ScopedMessageLog(int reply = mrOk);
+    const std::vector<MessageBoxRequest>& Messages() const { return log_; }
+    void Clear() { log_.clear(); }
+private:
+    std::vector<MessageBoxRequest> log_;
+    int reply_;
+    ScopedServices scope_;
 };
 
 // The application's title, the caption of its plain messages ("Orbelline Pro"

@@ -1,0 +1,451 @@
+// Controls, forms, the handler guard and picture lookup.
+#include "Controls.h"
+#include "Guard.h"
+#include "Pictures.h"
+#include "Services.h"
+#include "SkinForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void Click(QWidget* w, Qt::MouseButton b, QPoint pos) {
+    SendMouse(w, QEvent::MouseButtonPress, b, pos);
+    SendMouse(w, QEvent::MouseButtonRelease, b, pos);
+}
+
+void MoveMouse(QWidget* w, QPoint pos) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void Type(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &e);
+    }
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Keeps digits only, in the manner of a number box's key filter.
+void DigitsOnly(QChar& k) {
+    if (!(k.isDigit() || k.unicode() == 8 || k.unicode() == 13)) k = QChar();
+}
+
+class Recorder : public TSkinForm {
+public:
+    explicit Recorder(const QString& name) : TSkinForm(name, 200, 100) {}
+    QStringList calls;
+    TCloseAction closeWith = caFree;
+    bool throwOnShow = false;
+
+protected:
+    void FormCreate() override { calls << "create"; }
+    void FormShow() override {
+        calls << "show";
+        if (throwOnShow) throw std::runtime_error("show failed");
+    }
+    void FormActivate() override { calls << "activate"; }
+    void FormDeactivate() override { calls << "deactivate"; }
+    void FormClose(TCloseAction& a) override {
+        calls << "close";
+        a = closeWith;
+    }
+};
+
+}  // namespace
+
+// ---- guard ------------------------------------------------------------------
+
+TEST(Guard, ReportsTheMessageWithTheApplicationTitleAndGoesOn) {
+    ScopedMessageLog log;
+    EXPECT_FALSE(Guarded([] { throw std::runtime_error("disk on fire"); }));
+    EXPECT_FALSE(Guarded([] { throw 42; }));
+    EXPECT_TRUE(Guarded([] {}));
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_EQ(log.Messages()[0].Text, QStringLiteral("disk on fire"));
+    EXPECT_EQ(log.Messages()[0].Caption, ApplicationTitle());
+    EXPECT_EQ(log.Messages()[0].Buttons, int(mbOK));
+}
+
+TEST(Guard, NamesTheProgramsOwnAndStandardExceptionClasses) {
+    EXPECT_EQ(ExceptionClassName(EPictureFileError(QStringLiteral("x"))), QStringLiteral("EPictureFileError"));
+    EXPECT_EQ(ExceptionClassName(EPictureFormatError(QStringLiteral("x"))), QStringLiteral("EPictureFormatError"));
+    EXPECT_EQ(ExceptionClassName(std::runtime_error("x")), QStringLiteral("std::runtime_error"));
+    EXPECT_EQ(ExceptionMessage(EOrbError(QStringLiteral("Größe"))), QStringLiteral("Größe"));
+}
+
+TEST(Guard, AnExceptionInAClickHandlerNeverReachesQt) {
+    ScopedMessageLog log;
+    TImage img(nullptr);
+    img.resize(20, 20);
+    int after = 0;
+    img.OnClick = [] { throw std::logic_error("bad click"); };
+    img.OnMouseUp = [&](TMouseButton, TShiftState, int, int) { ++after; };
+    Click(&img, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].Text, QStringLiteral("bad click"));
+}
+
+// ---- controls ---------------------------------------------------------------
+
+TEST(Controls, ImageReportsClicksPressesAndMovesWithCoordinates) {
+    TImage img(nullptr);
+    img.SetBounds(0, 0, 50, 40);
+    QStringList got;
+    img.OnClick = [&] { got << "click"; };
+    img.OnMouseDown = [&](TMouseButton b, TShiftState s, int x, int y) {
+        got << QStringLiteral("down %1 %2 %3,%4").arg(b == mbRight ? "right" : "left").arg((s & ssRight) ? "R" : "-").arg(x).arg(y);
+    };
+    img.OnMouseMove = [&](TShiftState, int x, int y) { got << QStringLiteral("move %1,%2").arg(x).arg(y); };
+
+    SendMouse(&img, QEvent::MouseButtonPress, Qt::RightButton, QPoint(7, 9));
+    SendMouse(&img, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(7, 9));  // no click for the right button
+    MoveMouse(&img, QPoint(12, 30));
+    Click(&img, Qt::LeftButton, QPoint(3, 4));
+    // Released outside the control: no click.
+    SendMouse(&img, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(3, 4));
+    SendMouse(&img, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(80, 4));
+
+    const QStringList want = {"down right R 7,9", "move 12,30", "down left - 3,4", "click", "down left - 3,4"};
+    EXPECT_EQ(got, want) << got.join(" | ").toStdString();
+}
+
+TEST(Controls, CanvasOfAnEmptyImageGetsABitmapOfTheControlsSize) {
+    TImage img(nullptr);
+    img.resize(30, 20);
+    EXPECT_TRUE(img.PictureEmpty());
+    img.Canvas().Brush.Color = Qt::white;
+    img.Canvas().FillRect(0, 0, 5, 5);
+    ASSERT_FALSE(img.PictureEmpty());
+    EXPECT_EQ(img.Picture().size(), QSize(30, 20));
+    EXPECT_EQ(img.Picture().pixelColor(4, 4), QColor(Qt::white));
+    EXPECT_EQ(img.Picture().pixelColor(10, 10), QColor(Qt::black));
+}
+
+TEST(Controls, LabelFitsItsTextAndKeepsItsEvents) {
+    TLabel lbl(nullptr);
+    TFont f;
+    f.Size = 12;
+    lbl.SetFont(f);
+    lbl.SetAutoSize(true);
+    lbl.SetCaption(QStringLiteral("Short"));
+    const int shortWidth = lbl.Width();
+    lbl.SetCaption(QStringLiteral("A much longer caption"));
+    EXPECT_GT(lbl.Width(), shortWidth);
+    lbl.SetHint(QStringLiteral("Select a Different Month"));
+    EXPECT_EQ(lbl.toolTip(), QStringLiteral("Select a Different Month"));
+    lbl.SetCursor(crHandPoint);
+    EXPECT_EQ(lbl.cursor().shape(), Qt::PointingHandCursor);
+    int clicks = 0;
+    lbl.OnClick = [&] { ++clicks; };
+    Click(&lbl, Qt::LeftButton, QPoint(1, 1));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Controls, ScreenCursorOverridesAndTheHourglassRestoresTheDefault) {
+    SetScreenCursor(crHandPoint);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    {
+        THourglass busy;
+        EXPECT_EQ(ScreenCursor(), int(crHourGlass));
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(ScreenCursor(), int(crDefault));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(Controls, EditKeyFilterSeesTypedAndPastedCharacters) {
+    TEdit edit(nullptr);
+    edit.OnKeyPress = DigitsOnly;
+    Type(&edit, QStringLiteral("1a2.3"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("123"));
+    Key(&edit, Qt::Key_Backspace);  // Backspace passes the filter as character 8
+    EXPECT_EQ(edit.Text(), QStringLiteral("12"));
+
+    edit.PasteText(QStringLiteral("x4-5\n6"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("12456"));
+
+    // The paste shortcut goes through the same filter.
+    edit.SetText(QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("7 seven 8"));
+    if (QGuiApplication::clipboard()->text() == QStringLiteral("7 seven 8")) {
+        Key(&edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        EXPECT_EQ(edit.Text(), QStringLiteral("78"));
+    }
+}
+
+TEST(Controls, EditKeyFilterMayReplaceACharacter) {
+    TEdit edit(nullptr);
+    edit.OnKeyPress = [](QChar& k) {
+        if (k == QLatin1Char(',')) k = QLatin1Char('.');
+    };
+    Type(&edit, QStringLiteral("1,5"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("1.5"));
+}
+
+TEST(Controls, ScrollBarLetsOnScrollChangeTheProposedPosition) {
+    TScrollBar bar(nullptr);
+    bar.SetMax(10);
+    EXPECT_EQ(bar.LargeChange(), 1);
+    EXPECT_EQ(bar.Width(), 17);
+    int changes = 0;
+    bar.OnChange = [&] { ++changes; };
+    std::vector<std::pair<TScrollCode, int>> seen;
+    bar.OnScroll = [&](TScrollCode code, int& pos) {
+        seen.emplace_back(code, pos);
+        if (code == scPageDown) pos += 4;
+    };
+    bar.Step(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar.Position(), 5);
+    bar.Step(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(bar.Position(), 6);
+    bar.Step(QAbstractSlider::SliderPageStepAdd);  // 7 + 4 = 11, held at Max
+    EXPECT_EQ(bar.Position(), 10);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], std::make_pair(scPageDown, 1));
+    EXPECT_EQ(seen[1], std::make_pair(scLineDown, 6));
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(Controls, TimerFiresGuardedWhileEnabled) {
+    ScopedMessageLog log;
+    TTimer timer(5, false);
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        if (++ticks == 2) throw std::runtime_error("tick failed");
+    };
+    timer.SetEnabled(true);
+    QEventLoop loop;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (ticks >= 3) loop.quit();
+    });
+    stop.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    timer.SetEnabled(false);
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(log.Messages().size(), 1u);
+}
+
+TEST(Controls, StringGridKeepsItsCellsWhenResized) {
+    TStringGrid g(3, 2);
+    g.SetCell(2, 1, QStringLiteral("x"));
+    g.SetCell(5, 5, QStringLiteral("ignored"));
+    g.SetRowCount(10);
+    EXPECT_EQ(g.Cell(2, 1), QStringLiteral("x"));
+    EXPECT_EQ(g.Cell(0, 9), QString());
+    g.SetColCount(2);
+    EXPECT_EQ(g.Cell(2, 1), QString());
+    g.SetColCount(3);
+    EXPECT_EQ(g.Cell(2, 1), QString());
+}
+
+// ---- forms ------------------------------------------------------------------
+
+TEST(SkinForm, HooksRunAndClosingReleasesTheForm) {
+    QPointer<Recorder> f = CreateForm<Recorder>(QStringLiteral("Releasing"));
+    EXPECT_TRUE(OpenForms().contains(f.data()));
+    EXPECT_EQ(FindForm(QStringLiteral("releasing")), f.data());
+    f->Show();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(f.data(), &activate);
+    f->Close();
+    ASSERT_FALSE(f.isNull());  // deleted only after the current event
+    EXPECT_TRUE(f->Released());
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(IsLiveForm(f.data()));
+    EXPECT_EQ(f->calls.mid(0, 2), QStringList({"create", "show"}));
+    EXPECT_TRUE(f->calls.contains("activate"));
+    EXPECT_EQ(f->calls.last(), QStringLiteral("close"));
+    f->Show();  // a released form stays hidden
+    EXPECT_FALSE(f->isVisible());
+    FlushDeletes();
+    EXPECT_TRUE(f.isNull());
+}
+
+TEST(SkinForm, HideOnCloseKeepsTheFormAndNoneKeepsItOpen) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Hiding"));
+    f->closeWith = caHide;
+    f->Show();
+    f->Close();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(IsLiveForm(f));
+    f->Show();
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->calls.count("show"), 2);
+    f->closeWith = caNone;
+    f->Close();
+    EXPECT_TRUE(f->isVisible());
+    delete f;
+    EXPECT_FALSE(IsLiveForm(f));
+}
+
+TEST(SkinForm, ErrorInAHookIsReportedAndTheFormStillShows) {
+    ScopedMessageLog log;
+    auto* f = CreateForm<Recorder>(QStringLiteral("Throwing"));
+    f->throwOnShow = true;
+    f->Show();
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].Text, QStringLiteral("show failed"));
+    delete f;
+}
+
+TEST(SkinForm, ShowModalWaitsForTheModalResult) {
+    QPointer<Recorder> f = CreateForm<Recorder>(QStringLiteral("Modal"));
+    QTimer::singleShot(0, f.data(), [&] {
+        EXPECT_TRUE(f->InModal());
+        f->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(f->ShowModal(), int(mrOk));
+    // The form released itself on closing but outlives ShowModal's return.
+    ASSERT_FALSE(f.isNull());
+    EXPECT_TRUE(f->Released());
+    FlushDeletes();
+    EXPECT_TRUE(f.isNull());
+
+    auto* g = CreateForm<Recorder>(QStringLiteral("ModalClosed"));
+    g->closeWith = caHide;
+    QTimer::singleShot(0, g, [g] { g->Close(); });
+    EXPECT_EQ(g->ShowModal(), int(mrCancel));
+    delete g;
+}
+
+TEST(SkinForm, TitleDragMovesTheFormAndReportsTheDrop) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Dragged"));
+    f->move(100, 100);
+    auto* title = new TLabel(f);
+    title->SetBounds(10, 2, 120, 20);
+    int drops = 0;
+    int ownUps = 0;
+    title->OnMouseUp = [&](TMouseButton, TShiftState, int, int) { ++ownUps; };
+    f->BindTitleDrag(*title, [&] { ++drops; });
+
+    SendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(5, 6));
+    EXPECT_TRUE(f->Dragging);
+    EXPECT_EQ(f->DragX, 5);
+    EXPECT_EQ(f->DragY, 6);
+    MoveMouse(title, QPoint(25, 16));
+    EXPECT_EQ(f->pos(), QPoint(120, 110));
+    MoveMouse(title, QPoint(5 - 400, 6 - 300));  // no screen bounds while dragging
+    EXPECT_EQ(f->pos(), QPoint(-280, -190));
+    SendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(5, 6));
+    EXPECT_FALSE(f->Dragging);
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(ownUps, 1);
+    MoveMouse(title, QPoint(50, 50));  // no drag without a press
+    EXPECT_EQ(f->pos(), QPoint(-280, -190));
+    delete f;
+}
+
+TEST(SkinForm, KeyPreviewSeesKeysBeforeTheControls) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Keys"));
+    auto* edit = new TEdit(f);
+    edit->SetBounds(5, 5, 80, 20);
+    QString seen;
+    f->OnKeyPress = [&](QChar& k) {
+        seen += k;
+        if (k == QLatin1Char('x')) k = QChar();
+    };
+    f->SetKeyPreview(true);
+    f->Show();
+    QApplication::setActiveWindow(f);
+    edit->setFocus();
+    if (QApplication::focusWidget() != edit) {
+        delete f;
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    }
+    Type(edit, QStringLiteral("axb"));
+    EXPECT_EQ(seen, QStringLiteral("axb"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("ab"));
+    delete f;
+}
+
+TEST(SkinForm, FormCanvasPersistsBetweenDrawingCalls) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Surface"));
+    f->SetColor(Qt::black);
+    f->Canvas().Brush.Color = Qt::red;
+    f->Canvas().FillRect(0, 0, 10, 10);
+    f->Canvas().Brush.Color = Qt::blue;
+    f->Canvas().FillRect(10, 0, 20, 10);
+    const QImage shot = f->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(15, 5), QColor(Qt::blue));
+    EXPECT_EQ(shot.pixelColor(50, 50), QColor(Qt::black));
+    delete f;
+}
+
+// ---- pictures ---------------------------------------------------------------
+
+TEST(Pictures, LookupIgnoresLetterCaseOfFoldersAndFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("interface")));
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Bitmaps")));
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(root + QStringLiteral("/interface/MoonView.jpg"), "JPG"));
+    ASSERT_TRUE(red.save(root + QStringLiteral("/Bitmaps/DVSun.bmp"), "BMP"));
+
+    struct Case { const char* asked; const char* found; };
+    const Case cases[] = {
+        {"/interface/MoonView.jpg", "/interface/MoonView.jpg"},
+        {"/Interface/MoonView.jpg", "/interface/MoonView.jpg"},
+        {"/INTERFACE/moonview.JPG", "/interface/MoonView.jpg"},
+        {"/bitmaps/DVSun.bmp", "/Bitmaps/DVSun.bmp"},
+        {"\\bitmaps\\dvsun.BMP", "/Bitmaps/DVSun.bmp"},
+        {"/interface/Missing.jpg", nullptr},
+        {"/icons/Exit.bmp", nullptr},
+    };
+    for (const Case& k : cases) {
+        const QString got = FindFileCaseInsensitive(root + QString::fromLatin1(k.asked));
+        const QString want = k.found ? root + QString::fromLatin1(k.found) : QString();
+        EXPECT_EQ(got, want) << "asked " << k.asked;
+    }
+    const QImage loaded = LoadPictureFile(root + QStringLiteral("/BITMAPS/dvsun.bmp"));
+    EXPECT_EQ(loaded.size(), QSize(3, 2));
+    EXPECT_EQ(loaded.pixelColor(1, 1), QColor(Qt::red));
+}
+
+TEST(Pictures, MissingAndDamagedFilesThrowTheirOwnErrors) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile bad(dir.filePath(QStringLiteral("Broken.jpg")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\xFF\xD8\xFF\xE0 this is not really a picture");
+    bad.close();
+    EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("broken.JPG"))), EPictureFormatError);
+    EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("absent.jpg"))), EPictureFileError);
+    EXPECT_THROW(LoadPictureFile(dir.path()), EPictureFileError);  // a folder is no picture file
+}
