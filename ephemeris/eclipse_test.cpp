@@ -189,6 +189,21 @@ TEST_F(EclipseInZone, FullMoonsOfAMonthList)
     EXPECT_EQ(bad.EclipseType, kEclipseNone);
     EclipseCalcs(FullMoon(INFINITY), 2000, bad);
     EXPECT_EQ(bad.EclipseType, kEclipseNone);
+    // Years outside 1..9999 and zones beyond +/-14 h give no eclipse.
+    for (int year : {0, -5, 10000}) {
+        EclipseCalcs(eclipsed, year, bad);
+        EXPECT_EQ(bad.EclipseType, kEclipseNone) << year;
+    }
+    Observer.TZMinutes = 14 * 60;
+    Observer.DSTMinutes = 60;
+    EclipseCalcs(eclipsed, 2000, bad);
+    EXPECT_EQ(bad.EclipseType, kEclipseNone);
+    Observer.TZMinutes = -12 * 60;
+    Observer.DSTMinutes = 0;
+    EclipseCalcs(eclipsed, 2000, bad);
+    EXPECT_EQ(bad.EclipseType, kEclipseTotal);
+    EXPECT_EQ(bad.MaxTime.view(), "16:43");
+    EXPECT_EQ(bad.MaxDateText.view(), "20 January 2000");
 }
 
 // Visibility of the eclipse of 21 January 2000 (P1 02:05, P4 07:21 UT)

@@ -64,6 +64,11 @@ std::string_view CheckEclipseVisibility(std::string_view rise, std::string_view 
 void EclipseCalcs(const PhaseItemRec& item, int year, EclipseDataRec& data)
 {
     data.CloseDetails = false;
+    const long zoneMinutes = static_cast<long>(Observer.TZMinutes) + Observer.DSTMinutes;
+    if (year < 1 || year > 9999 || zoneMinutes < -14 * 60 || zoneMinutes > 14 * 60) {
+        data.EclipseType = kEclipseNone;
+        return;
+    }
     const double k = item.K;
     const double T = k / 1236.85;
     const double T2 = T * T, T3 = T2 * T, T4 = T3 * T;

@@ -92,7 +92,9 @@ EclipseDataRec CheckForEclipse(std::span<const PhaseItemRec> items, int count, i
 
 // The eclipse, if any, at the full moon `item` (Meeus ch. 54): fills
 // `data` (in-out; see EclipseDataRec for what type 0 leaves). year: whole
-// year for Delta T. Sets CloseDetails when |sin F| > 0.36.
+// year for Delta T. Sets CloseDetails when |sin F| > 0.36. A year outside
+// 1..9999, a zone offset outside +/-14 h or a non-finite K give
+// EclipseType = kEclipseNone.
 void EclipseCalcs(const PhaseItemRec& item, int year, EclipseDataRec& data);
 
 // Whether an eclipse from p1 to p4 ("hh:mm" local) is seen while the Moon
