@@ -1,13 +1,20 @@
 // Orbelline Pro: the main program.
+#include "SkinForm.h"
+#include "fMain.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Orbelline Pro");
-    QWidget window;
-    window.setWindowTitle("Orbelline Pro");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orbelline Pro"));
+    // The main window first; it is the application's main window. The other
+    // windows made at start join here as they are built.
+    TMain* main = CreateForm<TMain>();
+    SetMainForm(main);
+    if (main->Released()) return 0;
+    main->Show();
+    const int rc = QApplication::exec();
+    DestroyAllForms();
+    return rc;
 }

@@ -1,0 +1,256 @@
+#include "fFactino.h"
+
+#include "Pictures.h"
+#include "Scramble.h"
+#include "fMain.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+// ---- Model -------------------------------------------------------------------
+
+QString FactsFilePath(const QString& appDir) {
+    return FindFileCaseInsensitive(appDir + QStringLiteral("/Data/MoonFacts.rec"));
+}
+
+QStringList ReadFactLines(const QString& path) {
+    QStringList lines;
+    if (path.isEmpty()) return lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    const QByteArray all = f.readAll();
+    if (all.isEmpty()) return lines;
+    for (QByteArray line : all.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        lines << QString::fromUtf8(line);
+    }
+    // A final line end closes the last line; it does not start another one.
+    if (all.endsWith('\n')) lines.removeLast();
+    return lines;
+}
+
+int PickRandomFact(const QStringList& lines, const std::function<double()>& random) {
+    const int count = static_cast<int>(lines.size());
+    auto usable = [&](int n) { return n >= 0 && n < count && !lines[n].trimmed().isEmpty(); };
+    bool any = false;
+    for (int i = 0; i < count && !any; ++i) any = usable(i);
+    if (!any) return -1;
+    int n = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        n = static_cast<int>(std::nearbyint(random() * count));
+        if (usable(n)) return n;
+    }
+    // Very unlikely: take the next fact from the last draw on.
+    for (int i = 0; i < count; ++i)
+        if (usable((n + i) % count)) return (n + i) % count;
+    return -1;
+}
+
+int StepFactIndex(int index, int delta, int count) {
+    int i = index + delta;
+    if (i < 0) i = count - 2;
+    if (i > count - 2) i = 0;
+    return std::max(i, 0);
+}
+
+FactBoxLayout LayoutFactBox(int textWidth, int labelTop, int labelHeight) {
+    FactBoxLayout l;
+    l.Width = 700;
+    if (textWidth < 640) l.Width = std::max(textWidth + 60, 251);
+    l.Height = labelHeight + 140;
+    l.ButtonTop = l.Height - 45;
+    l.OkLeft = (l.Width - 75) / 2;
+    l.PrevLeft = l.OkLeft - 78;
+    l.NextLeft = l.OkLeft + 78;
+    l.PanelRight = l.Width - 25;
+    l.PanelBottom = labelTop + labelHeight + 5;
+    return l;
+}
+
+// ---- Window ------------------------------------------------------------------
+
+namespace {
+
+constexpr int kLabelLeft = 30, kLabelTop = 72, kLabelWidth = 640;
+
+TFont FactFont() {
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = static_cast<int>(std::nearbyint(10 * DpiScale));
+    f.Color = QColor(0, 0, 128);
+    return f;
+}
+
+// A picture button: a raised grey bar with its caption.
+QImage ButtonPicture(const QString& caption) {
+    QImage img(75, 25, QImage::Format_RGB32);
+    img.fill(QColor(200, 200, 200));
+    QPainter p(&img);
+    p.setPen(QColor(255, 255, 255));
+    p.drawLine(0, 0, 74, 0);
+    p.drawLine(0, 0, 0, 24);
+    p.setPen(QColor(90, 90, 90));
+    p.drawLine(74, 0, 74, 24);
+    p.drawLine(0, 24, 74, 24);
+    TFont f;
+    f.Size = static_cast<int>(std::nearbyint(9 * DpiScale));
+    f.Bold = true;
+    p.setFont(f.ToQFont());
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 0, 75, 25), Qt::AlignCenter, caption);
+    return img;
+}
+
+// The small Moon beside the heading.
+QImage MoonIcon() {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 60));
+    p.drawEllipse(1, 1, 30, 30);
+    p.setBrush(QColor(235, 235, 210));
+    p.drawChord(QRectF(1, 1, 30, 30), -90 * 16, 180 * 16);
+    p.drawEllipse(QRectF(9, 1, 14, 30));
+    return img;
+}
+
+}  // namespace
+
+TFactino::TFactino() : TSkinForm(QStringLiteral("Factino"), 700, 300) {
+    SetCaption(QStringLiteral("Did You Know..."));
+    Image1 = new TImage(this);
+    Image1->SetBounds(0, 0, 700, 300);
+    imgPrev = new TImage(this);
+    imgOK = new TImage(this);
+    imgNext = new TImage(this);
+    for (TImage* b : {imgPrev, imgOK, imgNext}) {
+        b->SetBounds(0, 0, 75, 25);
+        b->SetCursor(crHandPoint);
+    }
+    imgPrev->SetPicture(ButtonPicture(QStringLiteral("< Previous")));
+    imgOK->SetPicture(ButtonPicture(QStringLiteral("OK")));
+    imgNext->SetPicture(ButtonPicture(QStringLiteral("Next >")));
+    imgPrev->OnClick = [this] { StepBy(-1); };
+    imgNext->OnClick = [this] { StepBy(+1); };
+    imgOK->OnClick = [this] { Close(); };
+    SetKeyPreview(true);
+    OnKeyDown = [this](int& key, TShiftState) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            key = 0;
+            Close();
+        }
+    };
+}
+
+void TFactino::FormCreate() {
+    SetClientSize(700, 300);
+}
+
+QString TFactino::DecodeFactino(const QString& scrambled) { return DescrambleText(scrambled, 32); }
+
+// The fact is drawn onto the face as a label 640 pixels wide at (30,72)
+// whose text wraps at word ends.
+void TFactino::SetFactText(const QString& text) { factText_ = text; }
+
+void TFactino::Paint() {
+    const TFont font = FactFont();
+    const QFontMetrics fm(font.ToQFont());
+    const int oneLine = fm.horizontalAdvance(factText_);
+    const QRect wrapped = fm.boundingRect(QRect(0, 0, kLabelWidth, 100000), Qt::TextWordWrap, factText_);
+    const int labelHeight = std::max(wrapped.height(), fm.height());
+    const FactBoxLayout l = LayoutFactBox(oneLine, kLabelTop, labelHeight);
+    SetClientSize(l.Width, l.Height);
+
+    // Background: grey gradient slanted by 30 degrees, darkened towards the
+    // edges in twelve steps, then the white text panel.
+    QImage face(l.Width, l.Height, QImage::Format_RGB32);
+    {
+        QPainter p(&face);
+        const double H = l.Height;
+        const double O = std::tan(30.0 * std::numbers::pi / 180.0) * H;
+        const int N = static_cast<int>(std::nearbyint(H + O));
+        for (int i = 0; i <= N; ++i) {
+            auto comp = [&](int s, int e) { return (s - static_cast<int>(std::nearbyint(i * (s - e) / H))) & 0xFF; };
+            p.setPen(QColor(comp(225, 128), comp(225, 128), comp(225, 128)));
+            p.drawLine(0, i, l.Width, i - static_cast<int>(std::nearbyint(O)));
+        }
+        for (int i = 0; i < 12; ++i) {
+            const int depth = 12 - i;
+            const int strength = 3 * i + 10;
+            p.setPen(QColor(0, 0, 0, std::min(255, strength)));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(depth - 1, depth - 1, l.Width - 2 * depth + 1, l.Height - 2 * depth + 1);
+        }
+        p.setPen(Qt::black);
+        p.setBrush(Qt::white);
+        p.drawRect(25, 25, l.PanelRight - 25 - 1, l.PanelBottom - 25 - 1);
+        p.drawImage(30, 30, MoonIcon());
+        TFont heading;
+        heading.Size = static_cast<int>(std::nearbyint(15 * DpiScale));
+        heading.Bold = true;
+        p.setFont(heading.ToQFont());
+        p.setPen(Qt::black);
+        p.drawText(QRect(70, 30, l.Width - 100, 34), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Did You Know..."));
+        p.setFont(font.ToQFont());
+        p.setPen(font.Color);
+        p.drawText(QRect(kLabelLeft, kLabelTop, kLabelWidth, labelHeight), Qt::TextWordWrap, factText_);
+    }
+    Image1->SetBounds(0, 0, l.Width, l.Height);
+    Image1->SetPicture(face);
+    imgOK->SetBounds(l.OkLeft, l.ButtonTop, 75, 25);
+    imgPrev->SetBounds(l.PrevLeft, l.ButtonTop, 75, 25);
+    imgNext->SetBounds(l.NextLeft, l.ButtonTop, 75, 25);
+    layout_ = l;
+}
+
+void TFactino::Fit(bool keepOnScreen) {
+    Paint();
+    const QSize screen = Services().ScreenSize();
+    int left = 0, top = 0;
+    if (TSkinForm* m = MainForm()) {
+        left = m->Left() + (m->Width() - layout_.Width) / 2;
+        top = m->Top() + (m->Height() - layout_.Height) / 2;
+    } else {
+        left = (screen.width() - layout_.Width) / 2;
+        top = (screen.height() - layout_.Height) / 2;
+    }
+    if (top + layout_.Height > screen.height() - 32) top = screen.height() - 32 - layout_.Height;
+    if (keepOnScreen && top < 0) top = 0;
+    SetBounds(left, top, layout_.Width, layout_.Height);
+}
+
+void TFactino::FormShow() { Fit(true); }
+
+void TFactino::Display(const QString& scrambled, int index) {
+    SetFactText(DecodeFactino(scrambled));
+    CurrentIndex = StepFactIndex(index, 0, MoonFactCount);
+    Fit(true);
+    ShowModal();
+}
+
+void TFactino::DisplayModeless(const QString& scrambled, int index) {
+    SetFactText(DecodeFactino(scrambled));
+    CurrentIndex = StepFactIndex(index, 0, MoonFactCount);
+    Fit(true);
+    Show();
+}
+
+void TFactino::StepBy(int delta) {
+    CurrentIndex = StepFactIndex(CurrentIndex, delta, MoonFactCount);
+    // The stepping reads the facts file under the program's folder.
+    const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
+    const QString line = CurrentIndex < lines.size() ? lines[CurrentIndex] : QString();
+    SetFactText(DecodeFactino(line));
+    Fit(false);
+    update();
+}

@@ -1,0 +1,725 @@
+#include "fMain.h"
+
+#include "Database.h"
+#include "MoonSphere.h"
+#include "Pictures.h"
+#include "fAbout.h"
+#include "fFactino.h"
+#include "fSplash.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QSystemTrayIcon>
+#include <QThread>
+#include <QUrl>
+
+#include <cmath>
+#include <numbers>
+
+TMain* Main = nullptr;
+QString FeaturesConnectionString;
+int MoonFactCount = 0;
+
+namespace {
+
+const QColor kAqua(0, 255, 255);
+const QColor kValueText(255, 255, 176);
+const QColor kMonthColour(60, 60, 60);
+const QColor kMonthShadow(210, 210, 210);
+
+QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
+
+TFont ArialFont(double points, bool bold, const QColor& colour) {
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = ScaledFontSize(points);
+    f.Bold = bold;
+    f.Color = colour;
+    return f;
+}
+
+// A 48 x 48 phase picture: lit fraction on the right (waxing) or the left.
+QImage PhasePicture(int kind) {
+    QImage img(48, 48, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QColor dark(45, 45, 55), lit(235, 235, 215), blue(150, 190, 255);
+    p.setBrush(kind == 0 ? dark : (kind == 4 ? blue : lit));
+    p.drawEllipse(QRectF(4, 4, 40, 40));
+    if (kind == 1 || kind == 3) {  // quarters: half lit
+        p.setBrush(dark);
+        p.drawChord(QRectF(4, 4, 40, 40), kind == 1 ? 90 * 16 : -90 * 16, 180 * 16);
+    }
+    return img;
+}
+
+// A 32 x 32 notification icon for the eight phases (0 new .. 7 waning crescent).
+QImage PhaseIcon(int i) {
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(120, 120, 120));
+    p.setBrush(QColor(40, 40, 50));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 240, 215));
+    const QRectF disc(2, 2, 28, 28);
+    // Lit fraction by the icon number, lit side right while waxing.
+    const double k = std::cos(i * std::numbers::pi / 4);  // terminator's half-width factor
+    const bool waxing = i > 0 && i < 4;
+    if (i == 4) {
+        p.drawEllipse(disc);
+    } else if (i != 0) {
+        QPainterPath lit;
+        lit.moveTo(16, 2);
+        lit.arcTo(disc, 90, waxing ? -180 : 180);
+        const double w = 14 * std::fabs(k);
+        const QRectF term(16 - w, 2, 2 * w, 28);
+        const bool gibbous = (i == 3 || i == 5);
+        lit.arcTo(term, -90, (waxing == gibbous) ? -180 : 180);
+        p.drawPath(lit);
+    }
+    return img;
+}
+
+// The pictures of the optics icon (drawn when no bitmap file is there).
+const char* const kOpticsFiles[4] = {"Binoculars.bmp", "Telescope.bmp", "Diagonal.bmp", "RefractorWithDiag.bmp"};
+
+// The application's style with the settings' delay before a hint shows.
+class HintPauseStyle : public QProxyStyle {
+public:
+    explicit HintPauseStyle(int pauseMs) : pause_(pauseMs) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return pause_;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+private:
+    int pause_;
+};
+
+}  // namespace
+
+QString FeaturesDatabasePath(const QString& appDir) {
+    const QString wanted = appDir + QStringLiteral("/Data/FeaturesData.dat");
+    const QString found = FindFileCaseInsensitive(wanted);
+    return found.isEmpty() ? wanted : found;
+}
+
+MonthLayoutRec LayoutMonth(const DateTimeRec& date, int dayOrder) {
+    MonthLayoutRec m;
+    DateTimeRec first = date;
+    first.Day = 1;
+    first.Hour = first.Minute = first.Second = first.Millisecond = 0;
+    m.FirstWeekday = static_cast<int>(std::trunc(JulianDayFromDate(first) + 1.5)) % 7;
+    const int order = ((dayOrder % 7) + 7) % 7;  // a damaged setting never shifts cells out of the grid
+    m.FirstDayCell = (m.FirstWeekday - order + 7) % 7;
+    m.MonthLength = DaysInMonth(date.Month, date.Year);
+    for (int i = 0; i < 42; ++i) {
+        const int day = i - m.FirstDayCell + 1;
+        m.Cells[i] = (day >= 1 && day <= m.MonthLength) ? QString::number(day) : QStringLiteral(" ");
+    }
+    return m;
+}
+
+TDayLabel::TDayLabel(QWidget* parent, int i) : TLabel(parent) {
+    setObjectName(QStringLiteral("lblDay%1").arg(i));
+    SetBounds(560 + 29 * i, 395, 29, 16);
+    SetAlignment(TAlignment::Center);
+    SetTransparent(true);
+    SetFont(ArialFont(9, false, kAqua));
+}
+
+TDateLabel::TDateLabel(QWidget* parent, int row, int col, bool interfaceMissing) : TLabel(parent) {
+    setObjectName(QStringLiteral("lblDate%1%2").arg(QChar(65 + row)).arg(QChar(65 + col)));
+    SetBounds(560 + 29 * col, 420 + 25 * row, 20, 16);
+    SetAlignment(TAlignment::Right);
+    SetTransparent(true);
+    SetFont(ArialFont(11, true, interfaceMissing ? ButtonFace() : kValueText));
+    SetCaption(QStringLiteral(" "));
+    SetHint(QStringLiteral("Click on this date to select it. Right-click to get more information on this date."));
+}
+
+// ---------------------------------------------------------------------------
+
+TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600), Context(std::move(context)) {
+    SetCaption(ApplicationTitle());
+    SetColor(Qt::black);
+    SetKeyPreview(true);
+    auto icon = [this](const char* name, int x, int y, const char* hint) {
+        TImage* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        i->SetBounds(x, y, 32, 32);
+        i->SetHint(QString::fromLatin1(hint));
+        i->SetCursor(crHandPoint);
+        return i;
+    };
+    auto hidden = [this](const char* name, int w, int h) {
+        TImage* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        i->SetBounds(0, 0, w, h);
+        i->SetVisible(false);
+        return i;
+    };
+    imgBackground = hidden("imgBackground", 800, 600);
+    icoPrinter = icon("icoPrinter", 26, 10, "Print Calendar for Selected Month");
+    icoOptics = icon("icoOptics", 59, 10, "Switch Between Different Optics");
+    icoTable = icon("icoTable", 94, 10, "Display Tabular Data for Selected Month");
+    icoLinks = icon("icoLinks", 129, 10, "Display List of WebLinks ");
+    icoClock = icon("icoClock", 164, 10, "Change the Time");
+    icoReports = icon("icoReports", 199, 10, "Display Menu of Other Functions");
+    icoExplore = icon("icoExplore", 234, 10, "Call Up Lunar Explorer Screen");
+    icoEclipse = icon("icoEclipse", 269, 10, "A Lunar Eclipse is Visible This Month");
+    icoEclipse->SetVisible(false);
+    icoShop = icon("icoShop", 526, 12, "Visit Online Store");
+    icoGLF = icon("icoGLF", 564, 12, "Gloamfield Webpage");
+    icoConfig = icon("icoConfig", 600, 12, "Display Configuration Screen");
+    icoHelp = icon("icoHelp", 632, 12, "Call Up Orbeline Pro Help");
+    icoAbout = icon("icoAbout", 664, 12, "Display About Screen");
+    icoMinimise = icon("icoMinimise", 721, 10, "Minimise Orbelline Pro to System Tray");
+    icoExit = icon("icoExit", 756, 10, "Exit Orbelline Pro");
+
+    auto label = [this](const char* name, int x, int y, int w, int h, const char* hint) {
+        TLabel* l = new TLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->SetBounds(x, y, w, h);
+        if (*hint) l->SetHint(QString::fromLatin1(hint));
+        return l;
+    };
+    lblTitle = label("lblTitle", 330, 14, 141, 23, "");
+    lblLibrationDiagram = label("lblLibrationDiagram", 502, 360, 15, 17, "Display Lunar Libration Screen");
+    lblLibrationDiagram->SetCursor(crHandPoint);
+    lblSimilarIllumination = label("lblSimilarIllumination", 438, 426, 75, 23, "");
+    lblSimilarIllumination->SetCursor(crHandPoint);
+    lblLibration = label("lblLibration", 380, 264, 13, 17, "");
+    lblSelectedMonthShadow = label("lblSelectedMonthShadow", 0, 0, 10, 20, "");
+    lblSelectedYearShadow = label("lblSelectedYearShadow", 0, 0, 10, 20, "");
+    lblSelectedmonth = label("lblSelectedmonth", 600, 368, 10, 20, "Select a Different Month");
+    lblSelectedYear = label("lblSelectedYear", 700, 368, 10, 20, "Select a Different Year");
+    for (TLabel* l : {lblSelectedmonth, lblSelectedYear}) {
+        l->SetCursor(crHandPoint);
+        l->SetAutoSize(true);
+    }
+    lblSelectedMonthShadow->SetAutoSize(true);
+    lblSelectedYearShadow->SetAutoSize(true);
+    imgCurrDate = new TImage(this);
+    imgCurrDate->SetBounds(0, 0, 25, 23);
+    imgCurrDate->SetEnabled(false);  // the click goes to the day beneath
+    for (int i = 0; i < 5; ++i) {
+        imgPhase[i] = new TImage(this);
+        imgPhase[i]->setObjectName(QStringLiteral("imgPhase%1").arg(i + 1));
+        imgPhase[i]->SetBounds(554, 80 + 50 * i, 48, 48);
+        lblPhase[i] = label("lblPhase", 614, 98 + 50 * i, 180, 16, "Click to set time and date for this phase");
+        lblPhase[i]->setObjectName(QStringLiteral("lblPhase%1").arg(i + 1));
+        imgPhase[i]->SetHint(QStringLiteral("Click to set time and date for this phase"));
+        imgPhase[i]->SetCursor(crHandPoint);
+        lblPhase[i]->SetCursor(crHandPoint);
+    }
+    const char* const captions[4] = {"Az.:", "Alt.:", "P.A.:", "Ph.A:"};
+    for (int i = 0; i < 4; ++i) {
+        lblMoonCaption[i] = label("lblMoonCaption", 140, 386 + 16 * i, 34, 16, "");
+        lblMoonCaption[i]->SetCaption(QString::fromLatin1(captions[i]));
+    }
+    imgMoon = new TImage(this);
+    imgMoon->setObjectName(QStringLiteral("imgMoon"));
+    imgMoon->SetBounds(26, 80, 250, 250);
+    imgBinoculars = hidden("imgBinoculars", 32, 32);
+    imgTelescope = hidden("imgTelescope", 32, 32);
+    imgDiagonal = hidden("imgDiagonal", 32, 32);
+    imgRefractorWithDiag = hidden("imgRefractorWithDiag", 32, 32);
+    imgMoonParamsOrig = hidden("imgMoonParamsOrig", 100, 70);
+    imgMoonParams = hidden("imgMoonParams", 100, 70);
+    imgSunParamsOrig = hidden("imgSunParamsOrig", 100, 70);
+    imgSunParams = hidden("imgSunParams", 100, 70);
+    imgLibParamsOrig = hidden("imgLibParamsOrig", 250, 68);
+    imgLibParams = hidden("imgLibParams", 250, 68);
+    imgClockBgnd = hidden("imgClockBgnd", 800, 24);
+    imgClockBuf = hidden("imgClockBuf", 800, 24);
+    cmbDatafiles = new TComboBox(this);
+    cmbDatafiles->SetVisible(false);
+    for (int i = 0; i < 8; ++i) ImageList1[i] = PhaseIcon(i);
+    for (int i = 0; i < 5; ++i) PhasePictures[i] = PhasePicture(i);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+}
+
+TMain::~TMain() {
+    if (tray_) tray_->hide();
+    delete tray_;
+    if (Main == this) Main = nullptr;
+}
+
+bool TMain::TrayAvailable() const { return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void TMain::FormCreate() {
+    Main = this;
+    // 1-2. The program's folder and the features database beside it.
+    AppDir = ProgramFolder();
+    FeaturesConnectionString = FeaturesDatabasePath(AppDir);
+    // 3-4.
+    InterfaceMissing = false;
+    State.MonthChanged = true;
+    State.ExplorerOpen = false;
+    State.FirstActivate = true;
+    // 5. The notification-area icon with the application's title as its tip.
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setToolTip(ApplicationTitle());
+    tray_->setIcon(QIcon(QPixmap::fromImage(ImageList1[0])));
+    QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        Guarded([&] {
+            if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) TrayLeftPress();
+            else if (r == QSystemTrayIcon::Context) TrayRightRelease();
+        });
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    // 6.
+    State.AltAzCaptions = true;
+    SetClientSize(800, 600);
+    // 7. The application's icon.
+    const QString icoPath = FindFileCaseInsensitive(AppDir + QStringLiteral("/OrbellinePro.ico"));
+    if (!icoPath.isEmpty()) QApplication::setWindowIcon(QIcon(icoPath));
+    // 8.
+    DpiScale = ScreenDpiScale();
+    // 9-10. Skin pictures.
+    LoadPictures();
+    // 11. Canvas, value and calendar label colours.
+    SetupFontsAndColours();
+    // 12. The clock.
+    StartClock(State, Context.Clock());
+    // 13. Buffers' fonts (set again each time they are drawn on).
+    // 14. The settings.
+    ProgramConfigLoadHooks hooks(this);
+    LoadConfigData(ProgramSettings(), hooks, AppDir);
+    // 15. Zone and earthshine.
+    Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
+    Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
+    // 16. One optics step behind the stored one; the first showing advances it.
+    OpticsState = ((ConfigData.OpticalSetup + 3) % 4 + 4) % 4;
+    // 17-18. The calendar cells.
+    BuildCalendarCells();
+    // 19. Panel backgrounds cut from the skin.
+    CutPanelBackgrounds();
+    // 20. Hint pause.
+    WireCommands();
+}
+
+void TMain::LoadPictures() {
+    LoadSkinBitmap(imgBackground, AppDir + QStringLiteral("/interface/MainInterface.jpg"), TPictureRole::Background);
+    struct IconFile { TImage* image; const char* file; };
+    const IconFile icons[] = {
+        {icoPrinter, "Printer.bmp"}, {imgBinoculars, "Binoculars.bmp"}, {imgTelescope, "Telescope.bmp"},
+        {imgDiagonal, "Diagonal.bmp"}, {imgRefractorWithDiag, "RefractorWithDiag.bmp"}, {icoTable, "Table.bmp"},
+        {icoLinks, "Links.bmp"}, {icoClock, "Clock.bmp"}, {icoReports, "Reports.bmp"}, {icoExplore, "LunarExp.bmp"},
+        {icoEclipse, "Eclipse.bmp"}, {icoMinimise, "Minimise.bmp"}, {icoExit, "Exit.bmp"}, {icoGLF, "Homepage.bmp"},
+        {icoConfig, "Config.bmp"}, {icoHelp, "Help.bmp"}, {icoAbout, "About.bmp"}, {icoShop, "Shop.bmp"},
+    };
+    for (const IconFile& f : icons)
+        LoadSkinPicture(f.image, AppDir + QStringLiteral("/icons/") + QString::fromLatin1(f.file), TPictureRole::Icon);
+    // The Moon's texture for the picture of the Moon.
+    try {
+        const QString tex = (OpticsState == 1 || OpticsState == 2) ? QStringLiteral("/Bitmaps/MoonTextureMirror.jpg")
+                                                                   : QStringLiteral("/Bitmaps/MoonTexture.jpg");
+        sphere_ = std::make_unique<MoonSphere>(LoadPictureFile(AppDir + tex));
+    } catch (const std::exception&) {
+        sphere_.reset();
+    }
+    // The background is the form's own surface; the readouts are drawn on it.
+    Canvas().Brush.Color = Qt::black;
+    Canvas().Brush.Style = TBrushStyle::Solid;
+    Canvas().FillRect(0, 0, 800, 600);
+    if (!imgBackground->PictureEmpty()) Canvas().Draw(0, 0, imgBackground->Picture());
+}
+
+void TMain::SetupFontsAndColours() {
+    TCanvas& c = Canvas();
+    c.Font = ArialFont(9, false, InterfaceMissing ? ButtonFace() : kAqua);
+    c.Brush.Color = InterfaceMissing ? ButtonFace() : QColor(Qt::black);
+    c.Brush.Style = TBrushStyle::Solid;
+    const QColor month = InterfaceMissing ? ButtonFace() : kMonthColour;
+    const QColor shadow = InterfaceMissing ? ButtonFace() : kMonthShadow;
+    lblSelectedmonth->SetFont(ArialFont(14, true, month));
+    lblSelectedYear->SetFont(ArialFont(14, true, month));
+    lblSelectedMonthShadow->SetFont(ArialFont(14, true, shadow));
+    lblSelectedYearShadow->SetFont(ArialFont(14, true, shadow));
+    lblSelectedYear->SetTop(lblSelectedmonth->Top());
+    for (TLabel* l : lblPhase) l->SetFont(ArialFont(9, false, InterfaceMissing ? ButtonFace() : kValueText));
+    for (TLabel* l : lblMoonCaption) l->SetFont(ArialFont(9, true, InterfaceMissing ? ButtonFace() : kAqua));
+}
+
+void TMain::BuildCalendarCells() {
+    for (int i = 0; i < 7; ++i) {
+        auto* d = new TDayLabel(this, i);
+        DayLabels << d;
+    }
+    const QLocale locale = Services().Locale();
+    for (int i = 0; i < 7; ++i) {
+        // Weekday (DayOrder + i) mod 7, 0 Sunday; Qt counts Monday 1 .. Sunday 7.
+        const int wd = (ConfigData.DayOrder + i) % 7;
+        DayLabels[i]->SetCaption(locale.dayName(wd == 0 ? 7 : wd, QLocale::ShortFormat));
+    }
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 7; ++c) DateLabels << new TDateLabel(this, r, c, InterfaceMissing);
+    imgCurrDate->raise();
+}
+
+void TMain::CutPanelBackgrounds() {
+    auto cut = [this](TImage* img, int x, int y) {
+        QImage part = imgBackground->PictureEmpty() ? QImage(img->Width(), img->Height(), QImage::Format_RGB32)
+                                                    : imgBackground->Picture().copy(x, y, img->Width(), img->Height());
+        if (imgBackground->PictureEmpty()) part.fill(Qt::black);
+        img->SetPicture(part);
+    };
+    cut(imgMoonParamsOrig, 174, 382);
+    cut(imgSunParamsOrig, 174, 503);
+    cut(imgLibParamsOrig, 284, 384);
+    cut(imgClockBgnd, 0, 48);
+    TCanvas& c = imgLibParamsOrig->Canvas();
+    SetPanelFont(c, true, Qt::black);
+    c.TextOut(3, 2, QStringLiteral("N-S:"));
+    c.TextOut(115, 2, QStringLiteral("E-W:"));
+    c.TextOut(115, 18, QStringLiteral("in P.A.:"));
+    c.TextOut(3, 34, QStringLiteral("Pos.Ang.:"));
+    c.TextOut(3, 50, QStringLiteral("CoLong.:"));
+}
+
+void TMain::SetPanelFont(TCanvas& c, bool bold, const QColor& colour) {
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Font = ArialFont(9, bold, colour);
+}
+
+void TMain::WireCommands() {
+    BindTitle(this, *lblTitle);
+    icoExit->OnClick = [this] { Close(); };
+    icoMinimise->OnClick = [this] { MinimiseToTray(); };
+    icoOptics->OnClick = [this] { RefreshMoonView(); };
+    icoAbout->OnClick = [this] {
+        if (IsFormOpen(About.data())) return;
+        About = CreateForm<TAbout>();
+        About->Show();
+    };
+    icoGLF->OnClick = [] { Services().OpenUrl(kMakerHomePage); };
+    icoHelp->OnClick = [] {
+        Services().OpenUrl(QUrl::fromLocalFile(AppDir + QStringLiteral("/Docs/orbelline.htm")).toString());
+    };
+    lblLibration->OnClick = [this] {
+        State.AltAzCaptions = !State.AltAzCaptions;
+        const char* const on[4] = {"Az.:", "Alt.:", "P.A.:", "Ph.A:"};
+        const char* const off[4] = {"Co:", "lo:", "bo:", "PAA:"};
+        const char* const hints[4] = {"Selenographic CoLongitude of the Sun", "Moon's topocentric libration in longitude",
+                                      "Moon's topocentric libration in latitude", "Position angle of Moon's axis of rotation"};
+        for (int i = 0; i < 4; ++i) {
+            lblMoonCaption[i]->SetCaption(QString::fromLatin1(State.AltAzCaptions ? on[i] : off[i]));
+            lblMoonCaption[i]->SetHint(State.AltAzCaptions ? QString() : QString::fromLatin1(hints[i]));
+        }
+    };
+    // Moving over the background shows the arrow.
+    SetCursor(crArrow);
+    // The hint pause applies to the whole application.
+    QApplication::setStyle(new HintPauseStyle(ConfigData.TooltipPause));
+}
+
+// ---------------------------------------------------------------------------
+
+void TMain::FormShow() {
+    RestoreFormPosition(this);
+    if (InterfaceMissing) {
+        ShowMessageBox(QStringLiteral("Orbelline Pro has become corrupted. Orbelline Pro will now close down."),
+                       QStringLiteral("Application Error"), mbOK, TMsgIcon::Error);
+        Timer1.SetEnabled(false);
+        Close();
+        return;
+    }
+    if (!FirstShowDone) {
+        // The first showing: the splash for a while, the southern turn of the
+        // phase pictures, then the live loop. Later showings (a restore from
+        // the notification area, or with the timer stopped by the time editor)
+        // never show it again.
+        FirstShowDone = true;
+        if (!IsFormOpen(Splash.data())) {
+            Splash = CreateForm<TSplash>();
+            Splash->Show();
+            QCoreApplication::processEvents();
+        }
+        if (Context.SplashWaitMs > 0) QThread::msleep(static_cast<unsigned long>(Context.SplashWaitMs));
+        if (ConfigData.LatDir == QStringLiteral("South")) InvertPhaseIcons();
+        if (Splash) Splash->Close();
+        Timer1.SetEnabled(true);
+    }
+    FillFeatureTypes();
+    if (State.FirstActivate) RefreshMoonView();
+}
+
+void TMain::FillFeatureTypes() {
+    cmbDatafiles->ClearItems();
+    // A missing database file is reported, never created empty by opening it.
+    if (!QFileInfo::exists(FeaturesConnectionString)) {
+        ShowDatabaseError(this, {QStringLiteral("DatabaseConnectionError"),
+                                 QStringLiteral("The features database was not found: ") + FeaturesConnectionString});
+        return;
+    }
+    FeaturesConnection conn(FeaturesConnectionString);
+    const auto types = conn.isOpen() ? FeatureTypeList(conn) : std::nullopt;
+    if (!types) {
+        ShowDatabaseError(this, conn.lastError());
+        return;
+    }
+    for (const QString& t : *types) cmbDatafiles->AddItem(t);
+}
+
+void TMain::FormActivate() {
+    RefreshLatAndLong();
+    if (State.FirstActivate) {
+        State.FirstActivate = false;
+        ShowRandomFact();
+    }
+}
+
+void TMain::ShowRandomFact() {
+    Services().Randomize();
+    const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
+    const int n = PickRandomFact(lines, Services().Random);
+    FirstFactIndex = n;
+    if (n < 0 || IsFormOpen(Factino.data()) || ConfigData.DisableFactinos) return;
+    Factino = CreateForm<TFactino>();
+    Factino->MoonFactCount = MoonFactCount > 0 ? MoonFactCount : static_cast<int>(lines.size());
+    if (Context.FactBoxModal) Factino->Display(lines[n], n);
+    else Factino->DisplayModeless(lines[n], n);
+}
+
+void TMain::FormClose(TCloseAction& action) {
+    action = caFree;
+    Timer1.SetEnabled(false);
+    if (tray_) tray_->hide();
+}
+
+// ---------------------------------------------------------------------------
+// Month and observer
+
+void TMain::RefreshLatAndLong() {
+    const auto t = [](const QString& s) { return s.toStdString(); };
+    const ObserverPlaceRec p = ObserverPlaceFromTexts(t(ConfigData.LatDeg), t(ConfigData.LatMin), t(ConfigData.LatSec),
+                                                      t(ConfigData.LatDir), t(ConfigData.LongDeg), t(ConfigData.LongMin),
+                                                      t(ConfigData.LongSec), t(ConfigData.LongDir));
+    Observer.ObserverLongitude = p.Longitude;
+    Observer.ObserverLatitude = p.Latitude;
+    ShowSelectedMonth(Observer.SelectedDate);
+}
+
+void TMain::ShowSelectedMonth(const DateTimeRec& date) {
+    Observer.SelectedDate.Day = date.Day;
+    Observer.SelectedDate.Month = date.Month;
+    Observer.SelectedDate.Year = date.Year;
+    const MonthLayoutRec m = LayoutMonth(Observer.SelectedDate, ConfigData.DayOrder);
+    FirstWeekday = m.FirstWeekday;
+    FirstDayCell = m.FirstDayCell;
+    MonthLength = m.MonthLength;
+    for (int i = 0; i < 42 && i < DateLabels.size(); ++i) DateLabels[i]->SetCaption(m.Cells[i]);
+    const QString year = QString::number(Observer.SelectedDate.Year);
+    const QString month = QString::fromLatin1(MonthNames[(Observer.SelectedDate.Month + 11) % 12].data());
+    lblSelectedYear->SetCaption(year);
+    lblSelectedYearShadow->SetCaption(year);
+    lblSelectedmonth->SetCaption(month);
+    lblSelectedMonthShadow->SetCaption(month);
+    const int left = (Width() - lblSelectedmonth->Width() - lblSelectedYear->Width() - 590) / 2 + 560;
+    lblSelectedmonth->SetLeft(left);
+    lblSelectedMonthShadow->SetBounds(left + 1, lblSelectedmonth->Top() + 1, lblSelectedMonthShadow->Width(),
+                                      lblSelectedMonthShadow->Height());
+    lblSelectedYear->SetLeft(left + lblSelectedmonth->Width() + 10);
+    lblSelectedYearShadow->SetBounds(lblSelectedYear->Left() + 1, lblSelectedYear->Top() + 1,
+                                     lblSelectedYearShadow->Width(), lblSelectedYearShadow->Height());
+    lblSelectedMonthShadow->lower();
+    lblSelectedYearShadow->lower();
+
+    ShowMonthState(State);
+    const int cell = FirstDayCell + Observer.SelectedDate.Day - 1;
+    if (cell >= 0 && cell < DateLabels.size())
+        imgCurrDate->SetBounds(DateLabels[cell]->Left() - 1, DateLabels[cell]->Top() - 3, 25, 23);
+    if (imgCurrDate->PictureEmpty()) {
+        QImage hl(25, 23, QImage::Format_ARGB32);
+        hl.fill(Qt::transparent);
+        QPainter p(&hl);
+        p.setPen(QColor(0, 255, 255));
+        p.drawRect(0, 0, 24, 22);
+        p.end();
+        imgCurrDate->SetPicture(hl);
+    }
+    // The phase list.
+    for (int i = 0; i < 5; ++i) {
+        const bool shown = i < State.PhaseCount;
+        imgPhase[i]->SetVisible(shown);
+        lblPhase[i]->SetVisible(shown);
+        if (!shown) continue;
+        const PhaseItemRec& ph = State.PhaseItems[i];
+        lblPhase[i]->SetCaption(QString::fromUtf8(ph.Text.c_str()));
+        int pic = 0;
+        switch (ph.Code) {
+            case kPhaseNewMoon: pic = 0; break;
+            case kPhaseFirstQuarter: pic = 1; break;
+            case kPhaseFullMoon: pic = 2; break;
+            case kPhaseLastQuarter: pic = 3; break;
+        }
+        if (i == 4 && ph.Code == kPhaseFullMoon) pic = 4;
+        imgPhase[i]->SetPicture(PhasePictures[pic]);
+    }
+    icoEclipse->SetVisible(State.EclipseData.EclipseType != 0);
+}
+
+void TMain::InvertPhaseIcons() {
+    for (QImage& p : PhasePictures) p = p.mirrored(true, true);
+    PhasePicturesTurned = !PhasePicturesTurned;
+    for (int i = 0; i < 5 && i < State.PhaseCount; ++i) {
+        int pic = 0;
+        switch (State.PhaseItems[i].Code) {
+            case kPhaseFirstQuarter: pic = 1; break;
+            case kPhaseFullMoon: pic = (i == 4) ? 4 : 2; break;
+            case kPhaseLastQuarter: pic = 3; break;
+            default: pic = 0;
+        }
+        imgPhase[i]->SetPicture(PhasePictures[pic]);
+    }
+}
+
+void TMain::RefreshMoonView() {
+    OpticsState = (OpticsState + 1) % 4;
+    ApplyOpticsIcon();
+}
+
+void TMain::ApplyOpticsIcon() {
+    TImage* const pics[4] = {imgBinoculars, imgTelescope, imgDiagonal, imgRefractorWithDiag};
+    icoOptics->SetPicture(pics[OpticsState]->Picture());
+}
+
+// ---------------------------------------------------------------------------
+// The live loop
+
+void TMain::Timer1Timer() {
+    const TickResult t = MainTick(State, Context.Clock());
+    if (t.DateChanged) ShowSelectedMonth(Observer.SelectedDate);
+    LastReadout = t.Readout;
+    ++TickCount;
+    DrawReadouts(t.Readout);
+}
+
+void TMain::DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel) {
+    buf->SetPicture(orig->Picture());
+    TCanvas& c = buf->Canvas();
+    SetPanelFont(c, false, kValueText);
+    for (const PlacedDms& v : panel.Values) DrawDmsText(c, v.X, v.MinutesX, v.SecondsX, v.Y, v.Value, v.Mode);
+    Canvas().Draw(panel.Left, panel.Top, buf->Picture());
+}
+
+void TMain::DrawReadouts(const LiveReadoutRec& r) {
+    TCanvas& c = Canvas();
+    c.Font = ArialFont(9, false, kAqua);
+    c.Brush.Color = Qt::black;
+    c.Brush.Style = TBrushStyle::Solid;
+    auto text = [&c](const PlacedText& t) { c.TextOut(t.X, t.Y, QString::fromUtf8(t.Text.c_str())); };
+    text(r.Illumination);
+    text(r.Distance);
+    for (const PlacedDms* v : {&r.TopoRA, &r.TopoDec, &r.Parallax, &r.Diameter})
+        DrawDmsText(c, v->X, v->MinutesX, v->SecondsX, v->Y, v->Value, v->Mode);
+
+    DrawPanel(imgSunParamsOrig, imgSunParams, r.SunPanel);
+    DrawPanel(imgMoonParamsOrig, imgMoonParams, r.MoonPanel);
+    DrawPanel(imgLibParamsOrig, imgLibParams, r.LibrationPanel);
+
+    c.Font = ArialFont(9, false, kAqua);
+    c.Brush.Color = Qt::black;
+    c.Brush.Style = TBrushStyle::Solid;
+    for (const PlacedText& t : r.Age) text(t);
+    text(r.ApogeeDate);
+    text(r.ApogeeDistance);
+    text(r.PerigeeDate);
+    text(r.PerigeeDistance);
+    c.FillRect(368, 282, 400, 304);
+    text(r.Lunation);
+
+    SetTrayIcon(r.Phase.Icon);
+    DrawMoonPicture();
+
+    // The clock line: restored from its clean copy, drawn, copied in one piece.
+    imgClockBuf->SetPicture(imgClockBgnd->Picture());
+    TCanvas& b = imgClockBuf->Canvas();
+    b.Brush.Style = TBrushStyle::Clear;
+    b.Font = ArialFont(11, true, QColor(0, 0, 128));
+    const QString sidereal = QString::fromUtf8(r.SiderealText.c_str());
+    b.TextOut(SiderealTextX(b.TextWidth(sidereal)), 4, sidereal);
+    const QString clock = QString::fromUtf8(r.ClockText.c_str());
+    b.TextOut(ClockTextX(b.TextWidth(clock)), 4, clock);
+    c.Draw(0, 48, imgClockBuf->Picture());
+    update();
+}
+
+void TMain::SetTrayIcon(int index) {
+    if (index < 0 || index > 7 || index == TrayIconIndex) return;
+    TrayIconIndex = index;
+    if (tray_) tray_->setIcon(QIcon(QPixmap::fromImage(ImageList1[index])));
+}
+
+void TMain::DrawMoonPicture() {
+    const MoonDataRec& m = State.MoonData;
+    if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;  // about every three minutes
+    lastMoonColongitude_ = m.Colongitude;
+    State.LastPhaseAngle = m.PhaseAngle;
+    if (!sphere_ || sphere_->isNull()) {
+        imgMoon->ClearPicture();
+        return;
+    }
+    MoonSphereParams p;
+    p.librationLongitude = m.TopoLibrationLong;
+    p.librationLatitude = m.TopoLibrationLat;
+    p.positionAngle = 0.0;
+    p.sunLongitude = SunLongitudeFromColongitude(m.Colongitude);
+    p.sunLatitude = m.SunSelenoLat * 180.0 / std::numbers::pi;
+    p.ambient = ConfigData.ShowEarthshine ? 0.05 : 0.0;
+    p.mirror = OpticsState == 1 || OpticsState == 2;
+    QImage pic = sphere_->Render(p);
+    if (OpticsState == 1 || OpticsState == 3) pic = pic.mirrored(true, true);  // an inverting telescope
+    imgMoon->SetPicture(pic);
+}
+
+// ---------------------------------------------------------------------------
+// Notification area
+
+void TMain::MinimiseToTray() {
+    if (!TrayAvailable()) {
+        // No notification area: minimise to the task bar, so the window can
+        // always come back.
+        Minimise();
+        return;
+    }
+    hiddenToTray_.clear();
+    const QList<TSkinForm*> forms = OpenForms();
+    for (int i = static_cast<int>(forms.size()) - 1; i >= 0; --i) {
+        TSkinForm* f = forms[i];
+        if (!f->isVisible()) continue;
+        f->setEnabled(false);
+        f->hide();
+        hiddenToTray_ << QPointer<TSkinForm>(f);
+    }
+}
+
+void TMain::RestoreFromTray() {
+    const QList<QPointer<TSkinForm>> forms = hiddenToTray_;
+    hiddenToTray_.clear();
+    for (int i = static_cast<int>(forms.size()) - 1; i >= 0; --i) {
+        if (!forms[i]) continue;
+        forms[i]->setEnabled(true);
+        forms[i]->show();
+    }
+}
+
+void TMain::TrayLeftPress() { RestoreFromTray(); }
+
+void TMain::TrayRightRelease() {
+    ShowMessage(QStringLiteral("Left-click the System Tray icon to maximise Orbelline Pro"));
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The main window: the program's hub. It owns the shared state (fMainState.h
+// and the engine's Observer), the notification-area icon, the one-second live
+// loop and the month calendar, and opens every other window.
+//
+// The window only draws: every number and text comes from the plain
+// functions of fMainState.h, fed by an injected clock.
+#include "SkinForm.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fMainState.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QSystemTrayIcon;
+class TMain;
+class TSplash;
+class TFactino;
+class TAbout;
+
+// Globals of the main window (AppDir, DpiScale and InterfaceMissing are in
+// fGlobals.h).
+extern TMain* Main;
+// Where the features database is: the SQLite file Data/FeaturesData.dat
+// under AppDir. Every window that opens the database uses it.
+extern QString FeaturesConnectionString;
+// Number of lines of the facts file (counted by the splash window).
+extern int MoonFactCount;
+
+// The address of the maker's home page (the icon bar's home-page icon).
+inline const QString kMakerHomePage = QStringLiteral("https://gloamfield.example.com/");
+
+// The features database path under a program folder.
+QString FeaturesDatabasePath(const QString& appDir);
+
+// What the main window takes from outside besides the platform services:
+// the clock and the splash's wait.
+struct MainContext {
+    ClockSource Clock = SystemClockNow;
+    int SplashWaitMs = 3000;
+    bool FactBoxModal = true;  // the fact box waits for the user (false: tests)
+};
+
+// The calendar texts of a month (minimal layout of the 42 day cells).
+struct MonthLayoutRec {
+    int FirstWeekday = 0;  // 0 Sunday
+    int FirstDayCell = 0;
+    int MonthLength = 0;
+    std::array<QString, 42> Cells;  // " " or the day number
+};
+MonthLayoutRec LayoutMonth(const DateTimeRec& date, int dayOrder);
+
+// One weekday heading and one day cell: small labels with their own look.
+class TDayLabel : public TLabel {
+public:
+    TDayLabel(QWidget* parent, int i);
+};
+class TDateLabel : public TLabel {
+public:
+    TDateLabel(QWidget* parent, int row, int col, bool interfaceMissing);
+};
+
+class TMain : public TSkinForm {
+public:
+    explicit TMain(MainContext context = {});
+    ~TMain() override;
+
+    MainStateRec State;
+    MainContext Context;
+
+    // Icon bar and hot spots.
+    TImage *icoPrinter, *icoOptics, *icoTable, *icoLinks, *icoClock, *icoReports, *icoExplore, *icoEclipse;
+    TImage *icoShop, *icoGLF, *icoConfig, *icoHelp, *icoAbout, *icoMinimise, *icoExit;
+    TLabel *lblTitle, *lblLibrationDiagram, *lblSimilarIllumination, *lblLibration;
+    TLabel *lblSelectedmonth, *lblSelectedYear, *lblSelectedMonthShadow, *lblSelectedYearShadow;
+    std::array<TImage*, 5> imgPhase{};
+    std::array<TLabel*, 5> lblPhase{};
+    std::array<TLabel*, 4> lblMoonCaption{};  // "Az.:", "Alt.:", "P.A.:", "Ph.A:"
+    TImage* imgCurrDate;
+    TImage* imgMoon;
+    // Hidden pictures and buffers.
+    TImage* imgBackground;
+    TImage *imgBinoculars, *imgTelescope, *imgDiagonal, *imgRefractorWithDiag;
+    TImage *imgMoonParamsOrig, *imgMoonParams, *imgSunParamsOrig, *imgSunParams;
+    TImage *imgLibParamsOrig, *imgLibParams, *imgClockBgnd, *imgClockBuf;
+    TComboBox* cmbDatafiles;
+    std::array<QImage, 8> ImageList1;        // the phase icons of the notification area
+    std::array<QImage, 5> PhasePictures;     // new, first quarter, full, last quarter, blue
+    QList<TDayLabel*> DayLabels;
+    QList<TDateLabel*> DateLabels;
+    TTimer Timer1{1000, false};
+    TTimer CursorTimer{250, false};
+
+    int OpticsState = 0;
+    int FirstWeekday = 0, MonthLength = 0, FirstDayCell = 0;
+    bool FirstShowDone = false;    // the splash has been shown (first showing)
+    bool PhasePicturesTurned = false;
+    int TrayIconIndex = -1;        // the phase icon last put into the notification area
+    LiveReadoutRec LastReadout;    // what the last tick drew
+    int TickCount = 0;
+
+    // Routines other windows call.
+    void ShowSelectedMonth(const DateTimeRec& date);
+    void RefreshLatAndLong();
+    void InvertPhaseIcons();
+    void RefreshMoonView();
+    // The live tick (Timer1).
+    void Timer1Timer();
+    // Every visible window hidden (to the notification area, or minimised to
+    // the task bar where the desktop has none), and back.
+    void MinimiseToTray();
+    void RestoreFromTray();
+    bool TrayAvailable() const;
+    QSystemTrayIcon* TrayIcon() const { return tray_; }
+    // Windows the main window has opened (null when closed).
+    QPointer<TSplash> Splash;
+    QPointer<TFactino> Factino;
+    QPointer<TAbout> About;
+    // The fact shown at the first activation (-1: none).
+    int FirstFactIndex = -1;
+
+    // The handlers of the notification icon's mouse messages.
+    void TrayLeftPress();
+    void TrayRightRelease();
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose(TCloseAction& action) override;
+
+private:
+    void LoadPictures();
+    void SetupFontsAndColours();
+    void BuildCalendarCells();
+    void CutPanelBackgrounds();
+    void WireCommands();
+    void FillFeatureTypes();
+    void ShowRandomFact();
+    void DrawReadouts(const LiveReadoutRec& r);
+    void DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel);
+    void SetTrayIcon(int index);
+    void DrawMoonPicture();
+    void ApplyOpticsIcon();
+    void SetPanelFont(TCanvas& c, bool bold, const QColor& colour);
+
+    QSystemTrayIcon* tray_ = nullptr;
+    QList<QPointer<TSkinForm>> hiddenToTray_;
+    double lastMoonColongitude_ = -1000.0;
+    std::unique_ptr<class MoonSphere> sphere_;
+};
