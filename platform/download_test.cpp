@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,6 +65,12 @@ private:
         else if (path == "/tofile") answer("302 Found", "Location: file:///etc/passwd\r\n" + sized(0), "", true);
         else if (path == "/truncated") answer("200 OK", sized(1000), Body(100), true);
         else if (path == "/stall") answer("200 OK", sized(1000), Body(10), false);  // then silence
+        else if (path == "/trickle") {  // one byte every 50 ms: never stalls, never ends in time
+            answer("200 OK", sized(1000), "x", false);
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] { s->write("x"); });
+            t->start(50);
+        }
         else if (path == "/big") answer("200 OK", sized(50000), Body(50000), true);
         else if (path == "/bignolength") answer("200 OK", "", Body(50000), true);
         else answer("400 Bad Request", sized(0), "", true);
@@ -167,6 +174,19 @@ TEST_F(DownloadTest, UnwritableTargetFailsWithoutNetwork) {
     EXPECT_FALSE(DownloadUrlToFile(server.Url("/ok"), dir.path() + "/no/such/folder/moon.rss", {}, {}, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(server.requests, 0);
+}
+
+TEST_F(DownloadTest, WholeTransferHasADeadline) {
+    WriteOldFile();
+    DownloadLimits limits;
+    limits.stallTimeoutMs = 1000;
+    limits.totalTimeoutMs = 400;
+    std::int64_t last = 0;
+    QString why;
+    EXPECT_FALSE(DownloadUrlToFile(server.Url("/trickle"), Target(), [&](std::int64_t n) { last = n; }, limits, &why));
+    EXPECT_TRUE(why.contains("longer than 400 ms")) << why.toStdString();
+    EXPECT_GT(last, 1);  // bytes did arrive, the deadline still ended it
+    EXPECT_EQ(TargetBytes(), QByteArray("old news"));
 }
 
 }  // namespace
