@@ -31,14 +31,24 @@ void CalendarOfDay(std::int64_t z, std::int64_t& day, std::int64_t& month, std::
     year = month > 2 ? c - 4716 : c - 4715;
 }
 
-// Whole units as at least two decimal digits, cut to three characters.
+// Whole units (w >= 0, a whole number) as at least two decimal digits, cut
+// to their first three characters.
 ShortString<3> UnitsText(double w)
 {
     char buf[32];
-    if (w < 1e15)
-        std::snprintf(buf, sizeof buf, "%02lld", static_cast<long long>(w));
-    else
-        std::snprintf(buf, sizeof buf, "%.0f", w);
+    if (w < 1e15) {
+        auto n = static_cast<long long>(w);
+        char digits[20];
+        int len = 0;
+        do {
+            digits[len++] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        if (len < 2) digits[len++] = '0';
+        for (int i = 0; i < len; ++i) buf[i] = digits[len - 1 - i];
+        return ShortString<3>(std::string_view(buf, static_cast<std::size_t>(len)));
+    }
+    std::snprintf(buf, sizeof buf, "%.0f", w);
     return ShortString<3>(std::string_view(buf));
 }
 

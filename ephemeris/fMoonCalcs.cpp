@@ -1,5 +1,6 @@
 #include "fMoonCalcs.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -37,17 +38,20 @@ double Signed180(double x)
 // cos x to within about 1 ulp for |x| < 1e6 rad, several times faster than
 // the library's: Cody-Waite reduction by pi/2 (pi/2 split into two 33-bit
 // parts and a tail, so k * part is exact for |k| < 2^20) and Taylor
-// polynomials on |r| <= pi/4 (truncation error below 5e-17). Larger or
-// non-finite arguments go to std::cos.
-double FastCos(double x)
+// polynomials on |r| <= pi/4 (truncation error below 5e-17). The quadrant
+// is picked without branches so that loops over series can be vectorised.
+// Only for |x| < 1e6.
+inline double CosReduced(double x)
 {
-    if (!(std::fabs(x) < 1.0e6)) return std::cos(x);
     constexpr double kTwoOverPi = 0.6366197723675814;
     constexpr double kPio2a = 1.5707963267341256;
     constexpr double kPio2b = 6.077100506303966e-11;
     constexpr double kPio2c = 2.0222662487959506e-21;
     constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52: rounds to a whole number
-    const double k = (x * kTwoOverPi + kShift) - kShift;
+    const double shifted = x * kTwoOverPi + kShift;
+    const double k = shifted - kShift;
+    // The low bits of the shifted value hold k mod 4 (k may be negative).
+    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
     const double r = ((x - k * kPio2a) - k * kPio2b) - k * kPio2c;
     const double r2 = r * r;
     const double s = r + r * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880
@@ -55,12 +59,11 @@ double FastCos(double x)
     const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320
                      + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0
                      + r2 * (1.0 / 20922789888000.0))))))));
-    switch (static_cast<std::int64_t>(k) & 3) {
-    case 0: return c;
-    case 1: return -s;
-    case 2: return -c;
-    default: return s;
-    }
+    // Quadrant 0: c, 1: -s, 2: -c, 3: s.
+    const std::uint64_t odd = 0 - (q & 1);
+    const std::uint64_t bits = (std::bit_cast<std::uint64_t>(s) & odd) | (std::bit_cast<std::uint64_t>(c) & ~odd);
+    const std::uint64_t sign = ((q + 1) & 2) << 62;
+    return std::bit_cast<double>(bits ^ sign);
 }
 
 // A unit vector (cos a, sin a); products of them add angles.
@@ -268,11 +271,56 @@ static_assert(std::size(kEarthB0) == 5 && std::size(kEarthB1) == 2);
 static_assert(std::size(kEarthR0) == 40 && std::size(kEarthR1) == 10 && std::size(kEarthR2) == 6
               && std::size(kEarthR3) == 2 && std::size(kEarthR4) == 1);
 
-template <std::size_t N>
-double VsopSum(const VsopTerm (&series)[N], double tau)
+// cos x for |x| < 1e6 rad to about 2e-9 absolute: the reduction above with
+// shorter polynomials (sin to r^9, cos to r^10). Used for the terms of
+// amplitude A < 1000 (1e-8 rad or AU), where it changes a sum by less than
+// 2e-14 rad per term.
+inline double CosShort(double x)
 {
+    constexpr double kTwoOverPi = 0.6366197723675814;
+    constexpr double kPio2a = 1.5707963267341256;
+    constexpr double kPio2b = 6.077100506303966e-11;
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = x * kTwoOverPi + kShift;
+    const double k = shifted - kShift;
+    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
+    const double r = (x - k * kPio2a) - k * kPio2b;
+    const double r2 = r * r;
+    const double s = r + r * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880))));
+    const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800)))));
+    const std::uint64_t odd = 0 - (q & 1);
+    const std::uint64_t bits = (std::bit_cast<std::uint64_t>(s) & odd) | (std::bit_cast<std::uint64_t>(c) & ~odd);
+    const std::uint64_t sign = ((q + 1) & 2) << 62;
+    return std::bit_cast<double>(bits ^ sign);
+}
+
+// Each series lists its terms by falling amplitude: the first
+// LargeTerms(series) have A >= 1000 and get the full-precision cosine.
+template <std::size_t N>
+constexpr std::size_t LargeTerms(const VsopTerm (&series)[N])
+{
+    std::size_t n = 0;
+    while (n < N && series[n].A >= 1000.0) ++n;
+    for (std::size_t i = n; i < N; ++i)
+        if (series[i].A >= 1000.0) throw "terms not ordered by amplitude";
+    return n;
+}
+
+// Sum of A cos(B + C tau). Every argument stays below 1e6 rad while
+// |tau| < 6 (years -4000..8000); beyond, each term takes the library's
+// cosine.
+template <const auto& series>
+double VsopSum(double tau)
+{
+    constexpr std::size_t N = std::size(series);
+    constexpr std::size_t kLarge = LargeTerms(series);
     double sum = 0.0;
-    for (const VsopTerm& t : series) sum += t.A * FastCos(t.B + t.C * tau);
+    if (std::fabs(tau) < 6.0) {
+        for (std::size_t i = 0; i < kLarge; ++i) sum += series[i].A * CosReduced(series[i].B + series[i].C * tau);
+        for (std::size_t i = kLarge; i < N; ++i) sum += series[i].A * CosShort(series[i].B + series[i].C * tau);
+    } else {
+        for (const VsopTerm& t : series) sum += t.A * std::cos(t.B + t.C * tau);
+    }
     return sum;
 }
 
@@ -418,7 +466,8 @@ double LibrationSum(const LibrationTerm (&series)[N], const LunarArgs& a)
 {
     double sum = 0.0;
     for (const LibrationTerm& t : series) {
-        const Rot r = a.D[t.D] * a.M[t.M] * a.Mp[t.Mp] * a.F[t.F] * a.Om[t.Om] * a.K1[t.K1] * a.K2[t.K2];
+        Rot r = a.D[t.D] * a.M[t.M] * a.Mp[t.Mp] * a.F[t.F];
+        if (t.Om | t.K1 | t.K2) r = r * a.Om[t.Om] * a.K1[t.K1] * a.K2[t.K2];
         sum += t.k * (t.E ? a.E : 1.0) * (t.cosine ? r.c : r.s);
     }
     return sum;
@@ -438,13 +487,13 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
     const double tau = (jd - 2451545.0) / 365250.0;
     const double T = 10.0 * tau;
 
-    const double L0 = VsopSum(kEarthL0, tau), L1 = VsopSum(kEarthL1, tau), L2 = VsopSum(kEarthL2, tau),
-                 L3 = VsopSum(kEarthL3, tau), L4 = VsopSum(kEarthL4, tau), L5 = VsopSum(kEarthL5, tau);
+    const double L0 = VsopSum<kEarthL0>(tau), L1 = VsopSum<kEarthL1>(tau), L2 = VsopSum<kEarthL2>(tau),
+                 L3 = VsopSum<kEarthL3>(tau), L4 = VsopSum<kEarthL4>(tau), L5 = VsopSum<kEarthL5>(tau);
     const double L = (L0 + tau * (L1 + tau * (L2 + tau * (L3 + tau * (L4 + tau * L5))))) / 1e8 * kRad;
-    const double B = (VsopSum(kEarthB0, tau) + VsopSum(kEarthB1, tau) * tau) / 1e8 * kRad;
-    const double R = (VsopSum(kEarthR0, tau)
-                      + tau * (VsopSum(kEarthR1, tau)
-                               + tau * (VsopSum(kEarthR2, tau) + tau * (VsopSum(kEarthR3, tau) + tau * VsopSum(kEarthR4, tau)))))
+    const double B = (VsopSum<kEarthB0>(tau) + VsopSum<kEarthB1>(tau) * tau) / 1e8 * kRad;
+    const double R = (VsopSum<kEarthR0>(tau)
+                      + tau * (VsopSum<kEarthR1>(tau)
+                               + tau * (VsopSum<kEarthR2>(tau) + tau * (VsopSum<kEarthR3>(tau) + tau * VsopSum<kEarthR4>(tau)))))
                      / 1e8;
 
     // Geocentric, then to FK5 (Meeus 25.9).
