@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fDates.h"
+#include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fPhases.h"
 
@@ -441,6 +442,42 @@ TEST_F(ApsidesInZone, ApsidesOf2003AgreeWithIndependentEphemeris)
     }
     RecordProperty("worst_perigee_minutes", std::to_string(worstP));
     RecordProperty("worst_apogee_minutes", std::to_string(worstA));
+}
+
+// A cross-check between two of the book's theories: the apsides of the
+// perigee/apogee series (Meeus ch. 50) against the extrema of the Moon's
+// distance from its full lunar series (Meeus ch. 47, CalculateMoonData),
+// found by a ternary search within half a day of each instant. Both use
+// dynamical time. The series for the apsides is the coarser one (Meeus
+// quotes errors of up to about half an hour for perigee and a few minutes
+// for apogee); a wrong coefficient of either table shows as a larger
+// difference.
+TEST(Apsides, AgreeWithTheExtremaOfTheMoonsDistance)
+{
+    auto distance = [](double jd) {
+        MoonDataRec moon;
+        SunDataRec sun;
+        CalculateMoonData(moon, sun, jd);
+        return moon.Distance;
+    };
+    const double tolPerigeeMinutes = 12.0, tolApogeeMinutes = 4.0, tolKm = 10.0;
+    for (double k : {-2000.0, -148.5, 40.0, 40.5, 43.0, 43.5, 46.0, 46.5, 49.0, 49.5, 52.0, 52.5, 1500.5}) {
+        const bool perigee = k == std::floor(k);
+        const ApsisRec a = ApsisAt(k);
+        double lo = a.JDE - 0.5, hi = a.JDE + 0.5;
+        for (int i = 0; i < 45; ++i) {
+            const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+            const bool keepLow = perigee ? distance(m1) < distance(m2) : distance(m1) > distance(m2);
+            (keepLow ? hi : lo) = keepLow ? m2 : m1;
+        }
+        const double extremum = (lo + hi) / 2;
+        const double err = (a.JDE - extremum) * 1440.0;
+        EXPECT_LE(std::fabs(err), perigee ? tolPerigeeMinutes : tolApogeeMinutes)
+            << (perigee ? "perigee" : "apogee") << " k " << k << ": distance extremum at JDE " << extremum
+            << ", series " << a.JDE << ", error " << err << " min";
+        const double km = 6378.14 / std::sin(a.Parallax / 3600.0 * std::numbers::pi / 180);
+        EXPECT_NEAR(km, distance(extremum), tolKm) << "k " << k;
+    }
 }
 
 TEST_F(ApsidesInZone, ApsisOneMinuteAwayIsNextOrSkipped)
