@@ -142,6 +142,31 @@ TEST_F(EclipseInZone, EclipsesOf2000To2003AgreeWithPublishedList)
     }
 }
 
+// Over the 21st century (2001-2100) the published canon counts 228 lunar
+// eclipses: 86 penumbral, 57 partial, 85 total. Meeus's series decides the
+// marginal cases (penumbral magnitudes of a few hundredths, a partial
+// eclipse at the edge of totality) less finely, so each count may differ
+// by a few.
+TEST_F(EclipseInZone, EclipseCountsOfTheCenturyAgreeWithTheCanon)
+{
+    int counts[4] = {};
+    for (int y = 2001; y <= 2100; ++y) {
+        for (int m = 1; m <= 12; ++m) {
+            DateTimeRec d{};
+            d.Year = static_cast<std::uint16_t>(y);
+            d.Month = static_cast<std::uint16_t>(m);
+            d.Day = 1;
+            std::array<PhaseItemRec, kMaxPhasesPerMonth> items{};
+            const int n = PhasesOfMonth(d, items);
+            ++counts[CheckForEclipse(items, n, y).EclipseType];
+        }
+    }
+    const int tolCount = 3;
+    EXPECT_NEAR(counts[kEclipsePenumbral], 86, tolCount);
+    EXPECT_NEAR(counts[kEclipsePartial], 57, tolCount);
+    EXPECT_NEAR(counts[kEclipseTotal], 85, tolCount);
+}
+
 TEST_F(EclipseInZone, FullMoonsOfAMonthList)
 {
     const PhaseItemRec eclipsed = FullMoon(0.5);   // 21 Jan 2000, total
