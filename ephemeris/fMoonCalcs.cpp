@@ -66,6 +66,40 @@ inline double CosReduced(double x)
     return std::bit_cast<double>(bits ^ sign);
 }
 
+// sin and cos of x together, within about 1 ulp of the library's for
+// |x| < 1e6 rad (same reduction and polynomials as CosReduced); other
+// arguments, NaN and infinities go to the library.
+struct SinCosRec {
+    double s, c;
+};
+inline SinCosRec SinCos(double x)
+{
+    if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
+    constexpr double kTwoOverPi = 0.6366197723675814;
+    constexpr double kPio2a = 1.5707963267341256;
+    constexpr double kPio2b = 6.077100506303966e-11;
+    constexpr double kPio2c = 2.0222662487959506e-21;
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = x * kTwoOverPi + kShift;
+    const double k = shifted - kShift;
+    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
+    const double r = ((x - k * kPio2a) - k * kPio2b) - k * kPio2c;
+    const double r2 = r * r;
+    const double s = r + r * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880
+                     + r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000.0)))))));
+    const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320
+                     + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0
+                     + r2 * (1.0 / 20922789888000.0))))))));
+    // Quadrant q: sin x = s, c, -s, -c and cos x = c, -s, -c, s for q = 0..3.
+    const std::uint64_t odd = 0 - (q & 1);
+    const std::uint64_t sb = std::bit_cast<std::uint64_t>(s), cb = std::bit_cast<std::uint64_t>(c);
+    const std::uint64_t sinBits = ((sb & ~odd) | (cb & odd)) ^ ((q & 2) << 62);
+    const std::uint64_t cosBits = ((cb & ~odd) | (sb & odd)) ^ (((q + 1) & 2) << 62);
+    return {std::bit_cast<double>(sinBits), std::bit_cast<double>(cosBits)};
+}
+inline double Sin(double x) { return SinCos(x).s; }
+inline double Cos(double x) { return SinCos(x).c; }
+
 // A unit vector (cos a, sin a); products of them add angles.
 struct Rot {
     double c, s;
@@ -80,7 +114,7 @@ struct Multiples {
     explicit Multiples(double x)
     {
         e[4] = {1.0, 0.0};
-        e[5] = {std::cos(x), std::sin(x)};
+        e[5] = {Cos(x), Sin(x)};
         for (int k = 2; k <= 4; ++k) e[4 + k] = e[4 + k - 1] * e[5];
         for (int k = 1; k <= 4; ++k) e[4 - k] = {e[4 + k].c, -e[4 + k].s};
     }
@@ -501,7 +535,7 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
     const double beta = -B;
     const double lambdaP = (Theta - 1.397 * T - 0.00031 * T * T) * kDeg;
     sun.FK5Longitude = Theta - 0.09033 / 3600.0;
-    sun.FK5Latitude = beta + 0.03916 / 3600.0 * (std::cos(lambdaP) - std::sin(lambdaP));
+    sun.FK5Latitude = beta + 0.03916 / 3600.0 * (Cos(lambdaP) - Sin(lambdaP));
     // Nutation and aberration (Meeus 25.10; 20.4898" / R).
     sun.ApparentLongitude = sun.FK5Longitude + nut.DeltaPsi / 3600.0 - (20.4898 / 3600.0) / R;
 
@@ -511,10 +545,10 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
     const double H = WrapHourAngle(theta - Observer.ObserverLongitude * kRad - sun.Equatorial.RA) * kDeg;
     const double phi = Observer.ObserverLatitude;
     const double delta = sun.Equatorial.Dec * kDeg;
-    sun.Altitude = ArcSin(std::sin(delta) * std::sin(phi) + std::cos(delta) * std::cos(phi) * std::cos(H)) * kRad;
+    sun.Altitude = ArcSin(Sin(delta) * Sin(phi) + Cos(delta) * Cos(phi) * Cos(H)) * kRad;
     // Meeus 13.5 counts the azimuth from the south; minus 180 counts from the north.
     sun.Azimuth = NormaliseDegrees(
-        std::atan2(std::sin(H), std::cos(H) * std::sin(phi) - std::tan(delta) * std::cos(phi)) * kRad - 180.0);
+        std::atan2(Sin(H), Cos(H) * Sin(phi) - std::tan(delta) * Cos(phi)) * kRad - 180.0);
     sun.Distance = R * 149597900.0;
 }
 
@@ -524,10 +558,10 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
 void OpticalLibration(double W, double beta, double& A, double& bP)
 {
     constexpr double I = 1.54242 * kDeg;
-    const double sinW = std::sin(W), cosW = std::cos(W);
-    const double sinB = std::sin(beta), cosB = std::cos(beta);
-    A = std::atan2(sinW * cosB * std::cos(I) - sinB * std::sin(I), cosW * cosB);
-    bP = ArcSin(-sinW * cosB * std::sin(I) - sinB * std::cos(I));
+    const double sinW = Sin(W), cosW = Cos(W);
+    const double sinB = Sin(beta), cosB = Cos(beta);
+    A = std::atan2(sinW * cosB * Cos(I) - sinB * Sin(I), cosW * cosB);
+    bP = ArcSin(-sinW * cosB * Sin(I) - sinB * Cos(I));
 }
 
 }  // namespace
@@ -584,10 +618,10 @@ double TrueObliquity(double jd, NutationRec& nutation)
 EquatorialRec EclipticToEquatorial(double lambda, double beta, double epsilon)
 {
     EquatorialRec q;
-    const double sinL = std::sin(lambda), cosL = std::cos(lambda);
-    const double sinE = std::sin(epsilon), cosE = std::cos(epsilon);
+    const double sinL = Sin(lambda), cosL = Cos(lambda);
+    const double sinE = Sin(epsilon), cosE = Cos(epsilon);
     const double alpha = NormaliseDegrees(std::atan2(sinL * cosE - std::tan(beta) * sinE, cosL) * kRad);
-    const double delta = ArcSin(std::sin(beta) * cosE + std::cos(beta) * sinE * sinL) * kRad;
+    const double delta = ArcSin(Sin(beta) * cosE + Cos(beta) * sinE * sinL) * kRad;
     q.RaText = DegreesToDMS(alpha / 15.0);
     q.DecText = DegreesToDMS(delta);
     q.RA = alpha;
@@ -639,9 +673,9 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
         Sb += eFactor[t.M < 0 ? -t.M : t.M] * t.b * r.s;
     }
     // Additive terms: Venus (A1), Jupiter (A2) and the Earth's flattening (L').
-    Sl += 3958.0 * std::sin(A1 * kDeg) + 1962.0 * std::sin((Lp - F) * kDeg) + 318.0 * std::sin(A2 * kDeg);
-    Sb += -2235.0 * std::sin(Lp * kDeg) + 382.0 * std::sin(A3 * kDeg) + 175.0 * std::sin((A1 - F) * kDeg)
-          + 175.0 * std::sin((A1 + F) * kDeg) + 127.0 * std::sin((Lp - Mp) * kDeg) - 115.0 * std::sin((Lp + Mp) * kDeg);
+    Sl += 3958.0 * Sin(A1 * kDeg) + 1962.0 * Sin((Lp - F) * kDeg) + 318.0 * Sin(A2 * kDeg);
+    Sb += -2235.0 * Sin(Lp * kDeg) + 382.0 * Sin(A3 * kDeg) + 175.0 * Sin((A1 - F) * kDeg)
+          + 175.0 * Sin((A1 + F) * kDeg) + 127.0 * Sin((Lp - Mp) * kDeg) - 115.0 * Sin((Lp + Mp) * kDeg);
 
     NutationRec nut;
     const double epsilon = TrueObliquity(jd, nut);
@@ -656,22 +690,22 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     moon.Equatorial = EclipticToEquatorial(moon.ApparentLongitude, moon.Latitude, epsilon);
     const double alpha = moon.Equatorial.RA * kDeg;
     const double delta = moon.Equatorial.Dec * kDeg;
-    const double sinDelta = std::sin(delta), cosDelta = std::cos(delta);
+    const double sinDelta = Sin(delta), cosDelta = Cos(delta);
 
     // Topocentric place (Meeus 11.1-11.3, 40.2, 40.3).
     const double phi = Observer.ObserverLatitude;
-    const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
+    const double sinPhi = Sin(phi), cosPhi = Cos(phi);
     const double u = std::atan(0.99664719 * std::tan(phi));
-    const double rhoSinPhiP = 0.99664719 * std::sin(u) + kMoonObserverHeight / 6378140.0 * sinPhi;
-    const double rhoCosPhiP = std::cos(u) + kMoonObserverHeight / 6378140.0 * cosPhi;
+    const double rhoSinPhiP = 0.99664719 * Sin(u) + kMoonObserverHeight / 6378140.0 * sinPhi;
+    const double rhoCosPhiP = Cos(u) + kMoonObserverHeight / 6378140.0 * cosPhi;
     const double theta = MeanSiderealTime(jd, T);
     const double Hdeg = WrapHourAngle(theta - Observer.ObserverLongitude * kRad - moon.Equatorial.RA);
     const double H = Hdeg * kDeg;
-    const double sinH = std::sin(H), cosH = std::cos(H);
-    const double sinPi = std::sin(moon.Parallax * kDeg);
+    const double sinH = Sin(H), cosH = Cos(H);
+    const double sinPi = Sin(moon.Parallax * kDeg);
     const double den = cosDelta - rhoCosPhiP * sinPi * cosH;
     const double dAlpha = std::atan2(-rhoCosPhiP * sinPi * sinH, den);
-    const double deltaP = std::atan2((sinDelta - rhoSinPhiP * sinPi) * std::cos(dAlpha), den);
+    const double deltaP = std::atan2((sinDelta - rhoSinPhiP * sinPi) * Cos(dAlpha), den);
     const double alphaPDeg = moon.Equatorial.RA + dAlpha * kRad;
     moon.TopoEquatorial.RaText = DegreesToDMS(alphaPDeg / 15.0);
     moon.TopoEquatorial.DecText = DegreesToDMS(deltaP * kRad);
@@ -683,8 +717,8 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     // delta' with the geocentric H would misplace the Moon by up to about
     // its parallax, near 1 degree.)
     const double Hp = H - dAlpha;
-    const double sinHp = std::sin(Hp), cosHp = std::cos(Hp);
-    moon.Altitude = ArcSin(std::sin(deltaP) * sinPhi + std::cos(deltaP) * cosPhi * cosHp) * kRad;
+    const double sinHp = Sin(Hp), cosHp = Cos(Hp);
+    moon.Altitude = ArcSin(Sin(deltaP) * sinPhi + Cos(deltaP) * cosPhi * cosHp) * kRad;
     moon.Azimuth = NormaliseDegrees(std::atan2(sinHp, cosHp * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
 
     // Topocentric semidiameter; k = 0.272481 (Meeus ch. 55).
@@ -705,16 +739,16 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
 
     // Phase (Meeus 48.2, 48.3, 48.5).
     {
-        const double sinD0 = std::sin(delta0), cosD0 = std::cos(delta0);
-        const double cosDA = std::cos(alpha0 - alpha);
+        const double sinD0 = Sin(delta0), cosD0 = Cos(delta0);
+        const double cosDA = Cos(alpha0 - alpha);
         const double psi = ArcCos(sinD0 * sinDelta + cosD0 * cosDelta * cosDA);
-        const double num = R * std::sin(psi);
-        const double dnm = moon.Distance - R * std::cos(psi);
+        const double num = R * Sin(psi);
+        const double dnm = moon.Distance - R * Cos(psi);
         moon.PhaseAngle = std::atan2(num, dnm) * kRad;
         moon.PhaseAngleAtan = std::atan(num / dnm) * kRad;
-        moon.Illumination = 100.0 * (1.0 + std::cos(moon.PhaseAngle * kDeg)) / 2.0;
+        moon.Illumination = 100.0 * (1.0 + Cos(moon.PhaseAngle * kDeg)) / 2.0;
         moon.BrightLimbAngle = NormaliseDegrees(
-            std::atan2(cosD0 * std::sin(alpha0 - alpha), sinD0 * cosDelta - cosD0 * sinDelta * cosDA) * kRad);
+            std::atan2(cosD0 * Sin(alpha0 - alpha), sinD0 * cosDelta - cosD0 * sinDelta * cosDA) * kRad);
     }
 
     // Optical libration (Meeus 53.1). The book's W is the apparent
@@ -731,28 +765,28 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     const double rho = LibrationSum(kRho, args);
     const double sigma = LibrationSum(kSigma, args);
     const double tau = LibrationSum(kTau, args);
-    const double sinA = std::sin(A), cosA = std::cos(A);
+    const double sinA = Sin(A), cosA = Cos(A);
     const double lPP = -tau + (rho * cosA + sigma * sinA) * std::tan(bP);
     const double bPP = sigma * cosA - rho * sinA;
     const double l = lP + lPP;
     const double b = bP * kRad + bPP;
 
     // Position angle of the axis (Meeus 53.3).
-    const double V = (OmDeg + nut.DeltaPsi / 3600.0 + sigma / std::sin(I)) * kDeg;
+    const double V = (OmDeg + nut.DeltaPsi / 3600.0 + sigma / Sin(I)) * kDeg;
     const double Irho = (IDeg + rho) * kDeg;
-    const double X = std::sin(Irho) * std::sin(V);
-    const double Y = std::sin(Irho) * std::cos(V) * std::cos(epsilon) - std::cos(Irho) * std::sin(epsilon);
+    const double X = Sin(Irho) * Sin(V);
+    const double Y = Sin(Irho) * Cos(V) * Cos(epsilon) - Cos(Irho) * Sin(epsilon);
     const double omega = std::atan2(X, Y);
-    const double P = ArcSin(std::sqrt(X * X + Y * Y) * std::cos(alpha - omega) / std::cos(bP)) * kRad;
+    const double P = ArcSin(std::sqrt(X * X + Y * Y) * Cos(alpha - omega) / Cos(bP)) * kRad;
 
     // Topocentric librations (Meeus ch. 53, with Q from the parallax).
     const double C = std::atan2(cosPhi * sinH, sinPhi * cosDelta - cosPhi * sinDelta * cosH);
     const double z = ArcCos(sinDelta * sinPhi + cosDelta * cosPhi * cosH);
-    const double Q = moon.Parallax * (std::sin(z) + 0.0084 * std::sin(2.0 * z));
+    const double Q = moon.Parallax * (Sin(z) + 0.0084 * Sin(2.0 * z));
     const double CmP = C - P * kDeg;
-    const double dl = -Q * std::sin(CmP) / std::cos(b * kDeg);
-    const double db = Q * std::cos(CmP);
-    const double dP = dl * std::sin((b + db) * kDeg) - Q * std::sin(C) * std::tan(delta);
+    const double dl = -Q * Sin(CmP) / Cos(b * kDeg);
+    const double db = Q * Cos(CmP);
+    const double dP = dl * Sin((b + db) * kDeg) - Q * Sin(C) * std::tan(delta);
 
     moon.LibrationLat = Signed180(b);
     moon.LibrationLong = Signed180(l);
@@ -767,11 +801,11 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     // of the Moon from the Sun's apparent longitude; 57.296 deg per radian).
     {
         const double ratio = moon.Distance / R;
-        const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * std::cos(beta) * std::sin(lambda0 * kDeg - moon.Longitude);
+        const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * Cos(beta) * Sin(lambda0 * kDeg - moon.Longitude);
         const double betaH = ratio * beta;  // radians
         double A0 = 0.0, b0P = 0.0;
         OpticalLibration(lambdaH * kDeg - dPsi - Om, betaH, A0, b0P);
-        const double sinA0 = std::sin(A0), cosA0 = std::cos(A0);
+        const double sinA0 = Sin(A0), cosA0 = Cos(A0);
         const double l0PP = -tau + (rho * cosA0 + sigma * sinA0) * std::tan(b0P);
         const double b0PP = sigma * cosA0 - rho * sinA0;
         const double l0 = NormaliseDegrees(A0 * kRad - F + l0PP);
