@@ -398,6 +398,7 @@ void TScrollBar::ActionTriggered(int action) {
 TProgressBar::TProgressBar(QWidget* parent) : TControlT<QProgressBar>(parent) {
     setTextVisible(false);
     setRange(0, 100);
+    setValue(0);
 }
 
 void TProgressBar::SetPosition(int v) { setValue(std::clamp(v, minimum(), maximum())); }
