@@ -80,9 +80,15 @@ const std::vector<MoonSphere::Pixel>& MoonSphere::DiscPixels(int width, int heig
         const double v = (cy - (y + 0.5)) / radius;
         for (int x = 0; x < width; ++x) {
             const double u = ((x + 0.5) - cx) / radius;
-            const double r2 = u * u + v * v;
-            if (r2 >= 1.0) continue;
-            disc_.push_back({x, y, float(u), float(v), float(std::sqrt(1.0 - r2))});
+            // Pixels on the rim are blended with the background by the share
+            // of the pixel inside the disc, so the limb is not jagged.
+            const double r = std::sqrt(u * u + v * v);
+            const double coverage = std::clamp(radius * (1.0 - r) + 0.5, 0.0, 1.0);
+            if (coverage <= 0.0) continue;
+            const double k = r > 0.9999 ? 0.9999 / r : 1.0;
+            const double uu = u * k, vv = v * k;
+            disc_.push_back({x, y, float(uu), float(vv), float(std::sqrt(std::max(0.0, 1.0 - uu * uu - vv * vv))),
+                             float(coverage)});
         }
     }
     discW_ = width;
@@ -134,6 +140,7 @@ QImage MoonSphere::Render(const MoonSphereParams& p) const {
     const double sl = p.sunLongitude * kDeg, sb = p.sunLatitude * kDeg;
     const double sx = std::cos(sb) * std::cos(sl), sy = std::cos(sb) * std::sin(sl), sz = std::sin(sb);
     const double ambient = std::clamp(p.ambient, 0.0, 1.0);
+    const int bgR = p.background.red(), bgG = p.background.green(), bgB = p.background.blue();
     for (const Pixel& px : DiscPixels(p.width, p.height, Radius(p))) {
         const double bx = m[0][0] * px.u + m[0][1] * px.v + m[0][2] * px.w;
         const double by = m[1][0] * px.u + m[1][1] * px.v + m[1][2] * px.w;
@@ -144,8 +151,14 @@ QImage MoonSphere::Render(const MoonSphereParams& p) const {
             light = std::min(1.0, ambient + std::max(0.0, bx * sx + by * sy + bz * sz));
         const int x = p.mirror ? p.width - 1 - px.x : px.x;
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(px.y));
-        line[x] = qRgb(int(qRed(albedo) * light + 0.5), int(qGreen(albedo) * light + 0.5),
-                       int(qBlue(albedo) * light + 0.5));
+        if (px.coverage >= 1.0f) {
+            line[x] = qRgb(int(qRed(albedo) * light + 0.5), int(qGreen(albedo) * light + 0.5),
+                           int(qBlue(albedo) * light + 0.5));
+        } else {
+            const double a = px.coverage;
+            auto blend = [&](int lit, int bg) { return int(bg + (lit * light - bg) * a + 0.5); };
+            line[x] = qRgb(blend(qRed(albedo), bgR), blend(qGreen(albedo), bgG), blend(qBlue(albedo), bgB));
+        }
     }
     return out;
 }

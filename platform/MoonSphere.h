@@ -66,7 +66,8 @@ public:
                                               double longitudeDeg);
 
 private:
-    struct Pixel { int x, y; float u, v, w; };  // view direction on the unit sphere
+    // View direction on the unit sphere and the share of the pixel the disc covers.
+    struct Pixel { int x, y; float u, v, w, coverage; };
     const std::vector<Pixel>& DiscPixels(int width, int height, double radius) const;
     QRgb Sample(double latRad, double lonRad, bool bilinear) const;
 
