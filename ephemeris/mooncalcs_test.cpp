@@ -354,6 +354,30 @@ TEST_F(Ephemeris, MoonFieldRanges)
     }
 }
 
+// Near 0h of right ascension the topocentric RA is left as RA + delta RA:
+// a Moon west of the meridian (delta RA < 0) just past 0h gets a small
+// negative RA' and a negative hour text.
+TEST_F(Ephemeris, TopocentricRightAscensionIsNotWrapped)
+{
+    PlaceObserver(40.0, -75.0);
+    int found = 0;
+    for (int i = 0; i < 60 * 144 && found < 3; ++i) {
+        const double jd = 2460676.5 + i / 144.0;
+        MoonDataRec m;
+        SunDataRec sun;
+        CalculateMoonData(m, sun, jd);
+        const double dRa = m.TopoEquatorial.RA - m.Equatorial.RA;
+        if (m.Equatorial.RA < 0.2 && dRa < -0.3) {
+            ++found;
+            EXPECT_LT(m.TopoEquatorial.RA, 0.0) << jd;
+            EXPECT_GT(m.TopoEquatorial.RA, -1.5) << jd;
+            EXPECT_EQ(m.TopoEquatorial.RaText.Sign.view(), std::string(kEnDash)) << jd;
+        }
+        EXPECT_LT(std::fabs(std::remainder(dRa, 360.0)), 1.5) << jd;
+    }
+    EXPECT_GT(found, 0) << "no instant with the Moon just past 0h and west of the meridian";
+}
+
 bool SameDms(const DmsTextRec& a, const DmsTextRec& b)
 {
     return a.Sign == b.Sign && a.Degrees == b.Degrees && a.Minutes == b.Minutes && a.Seconds == b.Seconds;
