@@ -1,10 +1,13 @@
 #include "Canvas.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 QFont TFont::ToQFont() const {
     QFont f(Name);
@@ -69,6 +72,7 @@ void TCanvas::ApplyPen(QPainter& p) const {
         p.setPen(Qt::NoPen);
         return;
     }
+    if (Pen.Mode == TPenMode::Xor) p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     QPen pen(Pen.Color);
     pen.setWidth(Pen.Width <= 1 ? 0 : Pen.Width);  // 0: one-pixel cosmetic pen
     switch (Pen.Style) {
@@ -261,14 +265,49 @@ void TCanvas::StretchDraw(const QRect& dest, const QImage& picture) {
 }
 
 void TCanvas::CopyRect(const QRect& dest, const TCanvas& source, const QRect& sourceRect) {
+    CopyRect(dest.left(), dest.top(), dest.left() + dest.width(), dest.top() + dest.height(), source,
+             sourceRect.left(), sourceRect.top(), sourceRect.left() + sourceRect.width(),
+             sourceRect.top() + sourceRect.height());
+}
+
+namespace {
+// A picture with the pixels of one colour made transparent.
+QImage WithoutColour(const QImage& img, QRgb colour) {
+    QImage out = img.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) line[x] = 0;
+    }
+    return out;
+}
+}  // namespace
+
+void TCanvas::CopyRect(int left, int top, int right, int bottom, const TCanvas& source, int sourceLeft,
+                       int sourceTop, int sourceRight, int sourceBottom) {
     const QImage* src = source.Image();
-    if (!src || dest.isEmpty() || sourceRect.isEmpty()) return;
+    if (!src || left == right || top == bottom || sourceRight <= sourceLeft || sourceBottom <= sourceTop) return;
     // A copy of the source part: the source may be this very picture.
-    QImage part = src->copy(sourceRect);
+    QImage part = src->copy(QRect(sourceLeft, sourceTop, sourceRight - sourceLeft, sourceBottom - sourceTop));
     if (part.format() != QImage::Format_RGB32 && part.format() != QImage::Format_ARGB32_Premultiplied)
         part = part.convertToFormat(part.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                            : QImage::Format_RGB32);
+    const bool flipX = right < left;
+    const bool flipY = bottom < top;
+    if (flipX || flipY) part = part.mirrored(flipX, flipY);
+    const QRect dest(std::min(left, right), std::min(top, bottom), std::abs(right - left), std::abs(bottom - top));
+    const bool raster = !painter_ || (painter_->paintEngine() && painter_->paintEngine()->type() == QPaintEngine::Raster);
     Paint([&](QPainter& p) {
+        if (!raster) {
+            switch (CopyMode) {
+                case TCopyMode::SrcAnd: p.drawImage(dest, WithoutColour(part, qRgb(255, 255, 255))); return;
+                case TCopyMode::SrcPaint: p.drawImage(dest, WithoutColour(part, qRgb(0, 0, 0))); return;
+                case TCopyMode::NotSrcCopy: part.invertPixels(); break;
+                default: break;
+            }
+            p.drawImage(dest, part);
+            return;
+        }
         switch (CopyMode) {
             case TCopyMode::SrcCopy: p.setCompositionMode(QPainter::CompositionMode_Source); break;
             case TCopyMode::SrcAnd: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;

@@ -14,7 +14,11 @@
 // - MoveTo/LineTo draw with the pen from the pen position; LineTo moves it.
 // - CopyRect copies a rectangle of another canvas's picture with CopyMode:
 //   plain copy, AND, OR, XOR or inverted copy (per colour channel bits),
-//   stretching when the rectangles differ in size.
+//   stretching when the rectangles differ in size. A destination given by
+//   its edges with right < left (bottom < top) mirrors the copy left to
+//   right (top to bottom). On a printer, which has no bitwise operations,
+//   AND draws the picture with its white parts left out and OR with its
+//   black parts left out: the same result on white paper.
 // - Font sizes are in points of the target's resolution; the caller scales
 //   them by the program's DpiScale where a size is meant for the screen.
 //
@@ -34,6 +38,9 @@ class QPainter;
 
 enum class TPenStyle { Solid, Dash, Dot, DashDot, Clear };
 enum class TBrushStyle { Solid, Clear };
+// How the pen's colour meets the picture: plain, or XOR of the colour bits
+// (drawing the same line twice restores the picture).
+enum class TPenMode { Copy, Xor };
 // Bitwise copy modes of CopyRect.
 enum class TCopyMode { SrcCopy, SrcAnd, SrcPaint /* OR */, SrcInvert /* XOR */, NotSrcCopy };
 
@@ -41,6 +48,7 @@ struct TPen {
     QColor Color = Qt::black;
     int Width = 1;
     TPenStyle Style = TPenStyle::Solid;
+    TPenMode Mode = TPenMode::Copy;
 };
 
 struct TBrush {
@@ -112,6 +120,10 @@ public:
     void StretchDraw(const QRect& dest, const QImage& picture);
     // Copies source's picture rectangle sourceRect onto dest with CopyMode.
     void CopyRect(const QRect& dest, const TCanvas& source, const QRect& sourceRect);
+    // The same with rectangles given by their edges (right and bottom
+    // excluded); a reversed destination mirrors.
+    void CopyRect(int left, int top, int right, int bottom, const TCanvas& source, int sourceLeft, int sourceTop,
+                  int sourceRight, int sourceBottom);
 
     // The picture drawn on, when this canvas draws on one (else null).
     QImage* Image() const;

@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPicture>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QFileInfo>
@@ -203,4 +204,70 @@ TEST(Canvas, DrawsOnAPrinterThroughTheCallersPainter) {
         c.TextOut(120, 120, QStringLiteral("February"));
     }
     EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST(Canvas, XorPenDrawnTwiceRestoresThePicture) {
+    QImage img = White(10, 10);
+    img.setPixelColor(4, 5, QColor(10, 200, 30));
+    const QImage before = img.copy();
+    TCanvas c(&img);
+    c.Pen.Color = QColor(255, 255, 255);
+    c.Pen.Mode = TPenMode::Xor;
+    c.MoveTo(0, 5);
+    c.LineTo(9, 5);
+    EXPECT_EQ(QColor::fromRgb(img.pixel(2, 5)).rgb() & 0xFFFFFF, 0u);  // white ^ white
+    EXPECT_EQ(QColor::fromRgb(img.pixel(4, 5)).rgb() & 0xFFFFFF, QColor(245, 55, 225).rgb() & 0xFFFFFF);
+    c.MoveTo(0, 5);
+    c.LineTo(9, 5);
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(img.pixel(x, 5) & 0xFFFFFF, before.pixel(x, 5) & 0xFFFFFF) << "x " << x;
+}
+
+TEST(Canvas, ReversedDestinationMirrorsTheCopy) {
+    QImage src = White(3, 2);
+    src.setPixelColor(0, 0, Qt::red);    // top-left
+    src.setPixelColor(2, 1, Qt::blue);   // bottom-right
+    QImage dst = White(3, 2);
+    TCanvas cs(&src), cd(&dst);
+    cd.CopyRect(3, 0, 0, 2, cs, 0, 0, 3, 2);  // left to right
+    EXPECT_EQ(dst.pixelColor(2, 0), QColor(Qt::red));
+    EXPECT_EQ(dst.pixelColor(0, 1), QColor(Qt::blue));
+    cd.CopyRect(0, 2, 3, 0, cs, 0, 0, 3, 2);  // top to bottom
+    EXPECT_EQ(dst.pixelColor(0, 1), QColor(Qt::red));
+    EXPECT_EQ(dst.pixelColor(2, 0), QColor(Qt::blue));
+}
+
+TEST(Canvas, AndAndOrCopiesWorkOnDevicesWithoutBitOperations) {
+    // A recorded picture stands in for the printer: its paint engine has no
+    // raster operations. Replayed onto a red page, AND must leave the
+    // picture's white parts red and OR its black parts.
+    QImage part(4, 1, QImage::Format_RGB32);
+    part.setPixelColor(0, 0, Qt::white);
+    part.setPixelColor(1, 0, Qt::black);
+    part.setPixelColor(2, 0, Qt::white);
+    part.setPixelColor(3, 0, Qt::black);
+    TCanvas source(&part);
+    struct Case { TCopyMode mode; QColor white, black; };
+    const Case cases[] = {
+        {TCopyMode::SrcAnd, Qt::red, Qt::black},
+        {TCopyMode::SrcPaint, Qt::white, Qt::red},
+        {TCopyMode::SrcCopy, Qt::white, Qt::black},
+    };
+    for (const Case& k : cases) {
+        QPicture recorded;
+        {
+            QPainter p(&recorded);
+            TCanvas c(&p);
+            c.CopyMode = k.mode;
+            c.CopyRect(QRect(0, 0, 4, 1), source, QRect(0, 0, 4, 1));
+        }
+        QImage page(4, 1, QImage::Format_RGB32);
+        page.fill(Qt::red);
+        {
+            QPainter p(&page);
+            recorded.play(&p);
+        }
+        EXPECT_EQ(page.pixelColor(0, 0), k.white) << int(k.mode);
+        EXPECT_EQ(page.pixelColor(1, 0), k.black) << int(k.mode);
+    }
 }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -448,4 +449,29 @@ TEST(Pictures, MissingAndDamagedFilesThrowTheirOwnErrors) {
     EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("broken.JPG"))), EPictureFormatError);
     EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("absent.jpg"))), EPictureFileError);
     EXPECT_THROW(LoadPictureFile(dir.path()), EPictureFileError);  // a folder is no picture file
+}
+
+TEST(SkinForm, RoundRegionAndTopmostOrder) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Splash"));
+    f->SetClientSize(400, 400);
+    f->SetEllipseRegion(1, 1, 399, 399);
+    EXPECT_TRUE(f->mask().contains(QPoint(200, 200)));
+    EXPECT_FALSE(f->mask().contains(QPoint(5, 5)));
+    f->move(30, 40);
+    f->Show();
+    f->SetStayOnTop(true);
+    EXPECT_TRUE(f->StayOnTop());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->pos(), QPoint(30, 40));
+    EXPECT_EQ(f->size(), QSize(400, 400));
+    f->SetStayOnTop(false);
+    EXPECT_FALSE(f->StayOnTop());
+    EXPECT_TRUE(f->isVisible());
+    delete f;
+}
+
+TEST(Controls, HintPauseReachesTheStyle) {
+    SetHintPause(750);
+    EXPECT_EQ(HintPause(), 750);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 750);
 }

@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -57,6 +59,31 @@ void SetScreenCursor(int cursor) {
 }
 
 int ScreenCursor() { return g_screenCursor; }
+
+// ---- hints ------------------------------------------------------------------
+
+namespace {
+int g_hintPause = -1;  // -1: the style's own delay
+
+class HintPauseStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay && g_hintPause >= 0) return g_hintPause;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+}  // namespace
+
+void SetHintPause(int ms) {
+    const bool installed = g_hintPause >= 0;
+    g_hintPause = std::max(ms, 0);
+    if (!installed && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setStyle(new HintPauseStyle(QApplication::style()->name()));
+}
+
+int HintPause() { return g_hintPause; }
 
 // ---- mouse dispatch ---------------------------------------------------------
 

@@ -76,6 +76,10 @@ QCursor CursorFor(int cursor);
 void SetScreenCursor(int cursor);
 int ScreenCursor();
 
+// How long the mouse must rest before a control's hint shows (milliseconds).
+void SetHintPause(int ms);
+int HintPause();
+
 // The hourglass for as long as it lives; the default cursor afterwards.
 class THourglass {
 public:

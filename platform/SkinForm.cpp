@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QShowEvent>
 #include <QWheelEvent>
 
@@ -145,6 +146,24 @@ int TSkinForm::ShowModal() {
 void TSkinForm::SetModalResult(int r) {
     modalResult_ = r;
     if (r != mrNone && modalLoop_) close();
+}
+
+void TSkinForm::SetEllipseRegion(int left, int top, int right, int bottom) {
+    setMask(QRegion(QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0)), QRegion::Ellipse));
+}
+
+void TSkinForm::SetStayOnTop(bool onTop) {
+    if (released_ || StayOnTop() == onTop) return;
+    const QPoint place = pos();
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);  // hides the window
+    move(place);
+    if (wasVisible) {
+        const bool noActivate = testAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        show();
+        setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    }
 }
 
 void TSkinForm::Minimise() { showMinimized(); }

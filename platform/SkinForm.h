@@ -86,6 +86,15 @@ public:
     // minimised window stays so.
     void BringToFront();
 
+    // Lets only the ellipse inside (left, top) - (right, bottom), edges
+    // excluded, take part in the window (a round window).
+    void SetEllipseRegion(int left, int top, int right, int bottom);
+    // Puts the window above all windows that are not topmost, or back into
+    // the normal order; the window keeps its place and size and is shown
+    // without being activated.
+    void SetStayOnTop(bool onTop);
+    bool StayOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
     // What closing does unless FormClose says otherwise.
     TCloseAction CloseAction() const { return closeAction_; }
     void SetCloseAction(TCloseAction a) { closeAction_ = a; }
