@@ -5,7 +5,10 @@
 # The package is downloaded with apt-get (never installed), only those two
 # members are unpacked into CACHE_DIR, and the package file is removed.
 #
-#   cmake -DCACHE_DIR=<dir> -P fetch_stellarium_data.cmake
+#   cmake -DCACHE_DIR=<dir> [-DSTAMP=<file>] -P fetch_stellarium_data.cmake
+#
+# STAMP receives the two files' sizes and times; it is rewritten only when
+# they change, so whatever depends on it reruns only then.
 cmake_minimum_required(VERSION 3.25)
 if(NOT CACHE_DIR)
   message(FATAL_ERROR "CACHE_DIR is not set")
@@ -16,15 +19,36 @@ set(_members
   ./usr/share/stellarium/textures/moon_4k.jpg)
 set(_nom ${CACHE_DIR}/usr/share/stellarium/data/nomenclature.dat)
 set(_map ${CACHE_DIR}/usr/share/stellarium/textures/moon_4k.jpg)
+function(write_stamp)
+  if(NOT STAMP)
+    return()
+  endif()
+  set(_line "")
+  foreach(_f ${_nom} ${_map})
+    file(SIZE ${_f} _size)
+    file(TIMESTAMP ${_f} _time "%Y-%m-%dT%H:%M:%S" UTC)
+    string(APPEND _line "${_f} ${_size} ${_time}\n")
+  endforeach()
+  set(_old "")
+  if(EXISTS ${STAMP})
+    file(READ ${STAMP} _old)
+  endif()
+  if(NOT _old STREQUAL _line)
+    file(WRITE ${STAMP} "${_line}")
+  endif()
+endfunction()
+
 if(EXISTS ${_nom} AND EXISTS ${_map})
+  write_stamp()
   return()
 endif()
 
 function(fail what)
+  string(STRIP "${what}" what)
   message(FATAL_ERROR
     "Could not fetch the Moon data (${what}).\n"
     "The build needs Debian's stellarium-data package: it runs\n"
-    "  cd ${CACHE_DIR} && apt-get download stellarium-data\n"
+    "  cd ${CACHE_DIR}/download && apt-get download stellarium-data\n"
     "and unpacks nomenclature.dat and moon_4k.jpg from it. Check the network and\n"
     "the apt sources (apt-get update), or place the two files under\n"
     "  ${CACHE_DIR}/usr/share/stellarium/\n"
@@ -59,3 +83,4 @@ file(REMOVE ${_deb})
 if(NOT _rc EQUAL 0 OR NOT EXISTS ${_nom} OR NOT EXISTS ${_map})
   fail("unpacking the package failed: ${_err}")
 endif()
+write_stamp()
