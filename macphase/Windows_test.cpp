@@ -1,0 +1,129 @@
+// The windows on the offscreen platform, and the phase pictures built for them.
+#include "DesktopMoon.h"
+#include "TestFakes.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tidepost;
+using namespace tidepost::testing;
+
+namespace {
+bool AnyLabelReads(const QWidget& w, const QString& text) {
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == text) return true;
+    return false;
+}
+}  // namespace
+
+TEST(Windows, InformationWindowShowsTheControllerAndRoutesClicks) {
+    AppFixture f;
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    InformationController& c = *app.informationController();
+    auto* window = new InformationWindow(c, app);
+    window->show();
+    EXPECT_TRUE(AnyLabelReads(*window, "Todays Moon Information"));
+    EXPECT_TRUE(AnyLabelReads(*window, "Phase: Waxing Gibbous"));
+    // The day stepper's up arrow: custom mode, one day on.
+    QList<QToolButton*> arrows;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->arrowType() == Qt::UpArrow || b->arrowType() == Qt::DownArrow) arrows << b;
+    ASSERT_EQ(arrows.size(), 10);
+    arrows[4]->click();  // year, month, then the day's up arrow
+    EXPECT_FALSE(app.currentDateAndTimeMode());
+    EXPECT_EQ(c.customDay, "16");
+    EXPECT_TRUE(AnyLabelReads(*window, "Custom Date Moon Information"));
+    const auto fields = window->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 5);
+    EXPECT_EQ(fields[2]->text(), "16");
+    EXPECT_TRUE(fields[2]->isEnabled());
+    window->close();
+    EXPECT_EQ(app.informationController(), nullptr);
+    AppFixture::flushDeletes();
+}
+
+TEST(Windows, PreferencesWindowWritesDefaults) {
+    AppFixture f;
+    f.settings.setValue("defaultPrefTab", "dateLocation");
+    MainAppController& app = f.make();
+    app.displayPreferenceWindow();
+    auto* window = new PreferencesWindow(*app.preferenceController(), app);
+    window->show();
+    const auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    for (QRadioButton* b : window->findChildren<QRadioButton*>())
+        if (b->text().startsWith("Southern")) b->click();
+    EXPECT_EQ(f.settings.value("viewingLocation").toString(), "southernHemisphere");
+    EXPECT_EQ(app.userMoonViewNamePreferences(), "southernmoon");
+    window->close();
+    EXPECT_EQ(app.preferenceController(), nullptr);
+    AppFixture::flushDeletes();
+}
+
+TEST(Windows, DesktopMoonFollowsItsController) {
+    AppFixture f;
+    MainAppController& app = f.make();
+    app.setMoonDisplay();
+    app.displayDesktopMoon();
+    DesktopMoonController& c = *app.desktopMoonController();
+    auto* window = new DesktopMoon(c, app);
+    window->show();
+    EXPECT_EQ(window->geometry().size(), QSize(108, 108));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);  // normal level
+    c.level = MoonLevel::Over;
+    c.alpha = 0.3;
+    emit c.changed();
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01);
+    window->grab();  // paints the picture and its shadow
+    app.closeDesktopMoon();
+    EXPECT_EQ(app.desktopMoonController(), nullptr);
+    AppFixture::flushDeletes();
+}
+
+// The pictures beside the program: every name the program can ask for, a
+// transparent corner, dark at new moon, bright at full moon, and the waxing
+// Moon lit on the right seen from the north and on the left from the south.
+TEST(PhasePictures, BuiltBesideTheProgram) {
+    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const QDir dir(QString::fromLocal8Bit(runtime) + "/tidepost_pictures");
+    auto meanGrey = [](const QImage& img, int x0, int x1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const QRgb p = img.pixel(x, y);
+                if (qAlpha(p) == 255) {
+                    sum += qGray(p);
+                    ++n;
+                }
+            }
+        return n ? sum / n : 0.0;
+    };
+    for (const char* prefix : {"northernmoon", "southernmoon"}) {
+        for (int n = 0; n <= 40; ++n) {
+            const QString name = QString("%1%2.png").arg(prefix).arg(n);
+            const QImage img(dir.filePath(name));
+            ASSERT_FALSE(img.isNull()) << name.toStdString();
+            EXPECT_TRUE(img.hasAlphaChannel()) << name.toStdString();
+            EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << name.toStdString();
+        }
+    }
+    const QImage newMoon(dir.filePath("northernmoon0.png")), full(dir.filePath("northernmoon20.png"));
+    const int w = full.width();
+    EXPECT_LT(meanGrey(newMoon, 0, w), 30.0);
+    EXPECT_GT(meanGrey(full, 0, w), 60.0);
+    const QImage north(dir.filePath("northernmoon8.png")), south(dir.filePath("southernmoon8.png"));
+    EXPECT_GT(meanGrey(north, w * 3 / 4, w), meanGrey(north, 0, w / 4) + 30.0);
+    EXPECT_GT(meanGrey(south, 0, w / 4), meanGrey(south, w * 3 / 4, w) + 30.0);
+}
