@@ -72,9 +72,9 @@ inline double CosReduced(double x)
 struct SinCosRec {
     double s, c;
 };
-inline SinCosRec SinCos(double x)
+// The reduction and polynomials alone, for |x| < 1e6 (NaN gives NaN).
+[[gnu::always_inline]] inline SinCosRec SinCosKernel(double x)
 {
-    if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
     constexpr double kTwoOverPi = 0.6366197723675814;
     constexpr double kPio2a = 1.5707963267341256;
     constexpr double kPio2b = 6.077100506303966e-11;
@@ -97,29 +97,35 @@ inline SinCosRec SinCos(double x)
     const std::uint64_t cosBits = ((cb & ~odd) | (sb & odd)) ^ (((q + 1) & 2) << 62);
     return {std::bit_cast<double>(sinBits), std::bit_cast<double>(cosBits)};
 }
+[[gnu::always_inline]] inline SinCosRec SinCos(double x)
+{
+    if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
+    return SinCosKernel(x);
+}
 inline double Sin(double x) { return SinCos(x).s; }
 inline double Cos(double x) { return SinCos(x).c; }
 
-// A unit vector (cos a, sin a); products of them add angles.
-struct Rot {
-    double c, s;
-};
-inline Rot operator*(Rot a, Rot b) { return {a.c * b.c - a.s * b.s, a.s * b.c + a.c * b.s}; }
+// The loops over the series below are built twice, for plain x86-64 and
+// for AVX2, and the processor picks one at load time. Both do the same IEEE
+// operations in the same order (no fused multiply-add), so results do not
+// depend on the machine.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORB_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORB_VECTOR_CLONES
+#endif
 
-// cos and sin of k*x for k = -4..4 (index k + 4), built from one sin/cos of
-// x by repeated rotation; the series below take their terms' sines and
-// cosines as products of these instead of one library call per term.
-struct Multiples {
-    Rot e[9];
-    explicit Multiples(double x)
-    {
-        e[4] = {1.0, 0.0};
-        e[5] = {Cos(x), Sin(x)};
-        for (int k = 2; k <= 4; ++k) e[4 + k] = e[4 + k - 1] * e[5];
-        for (int k = 1; k <= 4; ++k) e[4 - k] = {e[4 + k].c, -e[4 + k].s};
+// s[i] = sin x[i], c[i] = cos x[i] for the arguments of a series. They
+// are formed from normalised fundamental arguments, so |x| < 1e6 rad
+// always holds (NaN gives NaN).
+ORB_VECTOR_CLONES void SinCosMany(const double* x, double* s, double* c, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const SinCosRec r = SinCosKernel(x[i]);
+        s[i] = r.s;
+        c[i] = r.c;
     }
-    Rot operator[](int k) const { return e[k + 4]; }
-};
+}
 
 // ---------------------------------------------------------------------------
 // Meeus Table 22.A: periodic terms of the nutation (IAU 1980), unit 0.0001".
@@ -343,6 +349,19 @@ constexpr std::size_t LargeTerms(const VsopTerm (&series)[N])
 // Sum of A cos(B + C tau). Every argument stays below 1e6 rad while
 // |tau| < 6 (years -4000..8000); beyond, each term takes the library's
 // cosine.
+ORB_VECTOR_CLONES double SumLargeTerms(const VsopTerm* t, std::size_t n, double tau)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) sum += t[i].A * CosReduced(t[i].B + t[i].C * tau);
+    return sum;
+}
+ORB_VECTOR_CLONES double SumSmallTerms(const VsopTerm* t, std::size_t n, double tau)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) sum += t[i].A * CosShort(t[i].B + t[i].C * tau);
+    return sum;
+}
+
 template <const auto& series>
 double VsopSum(double tau)
 {
@@ -350,8 +369,8 @@ double VsopSum(double tau)
     constexpr std::size_t kLarge = LargeTerms(series);
     double sum = 0.0;
     if (std::fabs(tau) < 6.0) {
-        for (std::size_t i = 0; i < kLarge; ++i) sum += series[i].A * CosReduced(series[i].B + series[i].C * tau);
-        for (std::size_t i = kLarge; i < N; ++i) sum += series[i].A * CosShort(series[i].B + series[i].C * tau);
+        sum = SumLargeTerms(series, kLarge, tau);
+        if constexpr (kLarge < N) sum += SumSmallTerms(series + kLarge, N - kLarge, tau);
     } else {
         for (const VsopTerm& t : series) sum += t.A * std::cos(t.B + t.C * tau);
     }
@@ -489,20 +508,25 @@ constexpr LibrationTerm kTau[] = {
 };
 static_assert(std::size(kRho) == 10 && std::size(kSigma) == 13 && std::size(kTau) == 19);
 
-// The fundamental arguments' multiples shared by the series of the Moon.
+// The fundamental arguments shared by the series of the Moon, radians,
+// each within 0..2pi.
 struct LunarArgs {
-    Multiples D, M, Mp, F, Om, K1, K2;
-    double E;
+    double D, M, Mp, F, Om, K1, K2, E;
 };
 
 template <std::size_t N>
 double LibrationSum(const LibrationTerm (&series)[N], const LunarArgs& a)
 {
+    double arg[N], s[N], c[N];
+    for (std::size_t i = 0; i < N; ++i) {
+        const LibrationTerm& t = series[i];
+        arg[i] = t.D * a.D + t.M * a.M + t.Mp * a.Mp + t.F * a.F + t.Om * a.Om + t.K1 * a.K1 + t.K2 * a.K2;
+    }
+    SinCosMany(arg, s, c, N);
     double sum = 0.0;
-    for (const LibrationTerm& t : series) {
-        Rot r = a.D[t.D] * a.M[t.M] * a.Mp[t.Mp] * a.F[t.F];
-        if (t.Om | t.K1 | t.K2) r = r * a.Om[t.Om] * a.K1[t.K1] * a.K2[t.K2];
-        sum += t.k * (t.E ? a.E : 1.0) * (t.cosine ? r.c : r.s);
+    for (std::size_t i = 0; i < N; ++i) {
+        const LibrationTerm& t = series[i];
+        sum += t.k * (t.E ? a.E : 1.0) * (t.cosine ? c[i] : s[i]);
     }
     return sum;
 }
@@ -594,12 +618,18 @@ NutationRec Nutation(double jd)
     const double F = NormaliseDegrees(93.27191 + 483202.017538 * T - 0.0036825 * T2 + T3 / 327270.0) * kDeg;
     const double Om = NormaliseDegrees(125.04452 - 1934.136261 * T + 0.0020708 * T2 + T3 / 450000.0) * kDeg;
 
-    const Multiples eD(D), eM(M), eMp(Mp), eF(F), eOm(Om);
+    constexpr std::size_t N = std::size(kTable22A);
+    double arg[N], s[N], c[N];
+    for (std::size_t i = 0; i < N; ++i) {
+        const NutationTerm& t = kTable22A[i];
+        arg[i] = t.D * D + t.M * M + t.Mp * Mp + t.F * F + t.Om * Om;
+    }
+    SinCosMany(arg, s, c, N);
     double dPsi = 0.0, dEps = 0.0;
-    for (const NutationTerm& t : kTable22A) {
-        const Rot r = eD[t.D] * eM[t.M] * eMp[t.Mp] * eF[t.F] * eOm[t.Om];
-        dPsi += r.s * (t.a + t.b * T);
-        dEps += r.c * (t.c + t.d * T);
+    for (std::size_t i = 0; i < N; ++i) {
+        const NutationTerm& t = kTable22A[i];
+        dPsi += s[i] * (t.a + t.b * T);
+        dEps += c[i] * (t.c + t.d * T);
     }
     return {dPsi / 10000.0, dEps / 10000.0};
 }
@@ -656,21 +686,34 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     const double K1 = 119.75 + 131.849 * T;  // Meeus ch. 53, degrees
     const double K2 = 72.56 + 20.186 * T;
 
-    const LunarArgs args{Multiples(D * kDeg), Multiples(M * kDeg), Multiples(Mp * kDeg), Multiples(F * kDeg),
-                         Multiples(OmDeg * kDeg), Multiples(K1 * kDeg), Multiples(K2 * kDeg), E};
+    const LunarArgs args{D * kDeg, M * kDeg, Mp * kDeg, F * kDeg, NormaliseDegrees(OmDeg) * kDeg,
+                         NormaliseDegrees(K1) * kDeg, NormaliseDegrees(K2) * kDeg, E};
     const double eFactor[3] = {1.0, E, E * E};  // by |multiple of M|
 
     // Periodic terms (Tables 47.A, 47.B).
     double Sl = 0.0, Sr = 0.0, Sb = 0.0;
-    for (const MoonLRTerm& t : kTable47A) {
-        const Rot r = args.D[t.D] * args.M[t.M] * args.Mp[t.Mp] * args.F[t.F];
-        const double e = eFactor[t.M < 0 ? -t.M : t.M];
-        Sl += e * t.l * r.s;
-        Sr += e * t.r * r.c;
-    }
-    for (const MoonBTerm& t : kTable47B) {
-        const Rot r = args.D[t.D] * args.M[t.M] * args.Mp[t.Mp] * args.F[t.F];
-        Sb += eFactor[t.M < 0 ? -t.M : t.M] * t.b * r.s;
+    {
+        constexpr std::size_t NA = std::size(kTable47A), NB = std::size(kTable47B);
+        double arg[NA + NB], s[NA + NB], c[NA + NB];
+        for (std::size_t i = 0; i < NA; ++i) {
+            const MoonLRTerm& t = kTable47A[i];
+            arg[i] = t.D * args.D + t.M * args.M + t.Mp * args.Mp + t.F * args.F;
+        }
+        for (std::size_t i = 0; i < NB; ++i) {
+            const MoonBTerm& t = kTable47B[i];
+            arg[NA + i] = t.D * args.D + t.M * args.M + t.Mp * args.Mp + t.F * args.F;
+        }
+        SinCosMany(arg, s, c, NA + NB);
+        for (std::size_t i = 0; i < NA; ++i) {
+            const MoonLRTerm& t = kTable47A[i];
+            const double e = eFactor[t.M < 0 ? -t.M : t.M];
+            Sl += e * t.l * s[i];
+            Sr += e * t.r * c[i];
+        }
+        for (std::size_t i = 0; i < NB; ++i) {
+            const MoonBTerm& t = kTable47B[i];
+            Sb += eFactor[t.M < 0 ? -t.M : t.M] * t.b * s[NA + i];
+        }
     }
     // Additive terms: Venus (A1), Jupiter (A2) and the Earth's flattening (L').
     Sl += 3958.0 * Sin(A1 * kDeg) + 1962.0 * Sin((Lp - F) * kDeg) + 318.0 * Sin(A2 * kDeg);
