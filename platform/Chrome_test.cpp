@@ -198,10 +198,9 @@ TEST(Controls, EditKeyFilterSeesTypedAndPastedCharacters) {
     // The paste shortcut goes through the same filter.
     edit.SetText(QString());
     QGuiApplication::clipboard()->setText(QStringLiteral("7 seven 8"));
-    if (QGuiApplication::clipboard()->text() == QStringLiteral("7 seven 8")) {
-        Key(&edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-        EXPECT_EQ(edit.Text(), QStringLiteral("78"));
-    }
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7 seven 8"));
+    Key(&edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("78"));
 }
 
 TEST(Controls, EditKeyFilterMayReplaceACharacter) {

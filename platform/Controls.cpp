@@ -23,9 +23,10 @@
 // ---- cursors ----------------------------------------------------------------
 
 namespace {
+// Never destroyed: a cursor must not outlive the application object.
 QMap<int, QCursor>& CustomCursors() {
-    static QMap<int, QCursor> cursors;
-    return cursors;
+    static auto* cursors = new QMap<int, QCursor>;
+    return *cursors;
 }
 int g_screenCursor = crDefault;
 }  // namespace

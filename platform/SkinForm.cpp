@@ -14,9 +14,10 @@
 #include <algorithm>
 
 namespace {
+// Never destroyed: forms may outlive the program's static objects.
 QList<TSkinForm*>& Registry() {
-    static QList<TSkinForm*> forms;
-    return forms;
+    static auto* forms = new QList<TSkinForm*>;
+    return *forms;
 }
 TSkinForm* g_mainForm = nullptr;
 }  // namespace

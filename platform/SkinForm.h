@@ -11,7 +11,7 @@
 //           imgBack = new TImage(this);   // controls belong to the form
 //           lblTitle = new TLabel(this);
 //           lblTitle->SetBounds(10, 4, 200, 20);
-//           BindTitleDrag(*lblTitle, [this] { SaveFormPosition(this); });
+//           BindTitle(this, *lblTitle);    // drag; position saved on release
 //       }
 //       void FormCreate() override { ... load the pictures ... }
 //       void FormShow() override { RestoreFormPosition(this); }
@@ -64,6 +64,9 @@ public:
     void SetBounds(int left, int top, int width, int height);
     QColor Color() const { return color_; }
     void SetColor(const QColor& c);
+    // A disabled window takes no input (its controls neither).
+    void SetEnabled(bool e) { setEnabled(e); }
+    bool Enabled() const { return isEnabled(); }
 
     // The form's own surface, drawn beneath its controls and kept between
     // repaints; it takes the form's size and colour when first drawn on.
@@ -183,5 +186,6 @@ TSkinForm* FindForm(const QString& name);
 TSkinForm* MainForm();
 void SetMainForm(TSkinForm* form);
 
-// Deletes every live form, newest first (at the end of the program).
+// Deletes every live form, newest first (at the end of the program, while
+// the application object still exists).
 void DestroyAllForms();
