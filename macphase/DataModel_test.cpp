@@ -1,5 +1,6 @@
 // Phase tables and lunation arithmetic of the phase-display program.
 #include "DataModel.h"
+#include "TestFakes.h"
 
 #ifdef TIDEPOST_HAVE_PHASE_THEORY
 #include "TruePhases.h"
@@ -13,6 +14,7 @@
 #include <sstream>
 
 using namespace tidepost;
+
 
 namespace {
 
@@ -91,9 +93,8 @@ TEST(PhaseTables, GeneratorMatchesMeeusExample49a) {
 
 // The stored tables are what the generator in assets/tidepost_tables makes.
 TEST(PhaseTables, StoredFileMatchesRegeneratedTables) {
-    const char* src = std::getenv("ORB_SOURCE_DIR");
-    ASSERT_NE(src, nullptr);
-    std::ifstream in(std::string(src) + "/macphase/PhaseTables.inc", std::ios::binary);
+    const std::string path = (tidepost::testing::SourceDir() + "/macphase/PhaseTables.inc").toStdString();
+    std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in.good());
     std::stringstream stored;
     stored << in.rdbuf();

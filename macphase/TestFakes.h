@@ -106,4 +106,14 @@ struct AppFixture {
     std::unique_ptr<MainAppController> app;
 };
 
+// The source tree and the folder beside the built programs.
+inline QString SourceDir() {
+    const QByteArray env = qgetenv("ORB_SOURCE_DIR");
+    return env.isEmpty() ? QStringLiteral(TIDEPOST_SOURCE_DIR) : QString::fromLocal8Bit(env);
+}
+inline QString RuntimeDir() {
+    const QByteArray env = qgetenv("ORB_RUNTIME_DIR");
+    return env.isEmpty() ? QStringLiteral(TIDEPOST_RUNTIME_DIR) : QString::fromLocal8Bit(env);
+}
+
 }  // namespace tidepost::testing

@@ -94,9 +94,7 @@ TEST(Windows, DesktopMoonFollowsItsController) {
 // transparent corner, dark at new moon, bright at full moon, and the waxing
 // Moon lit on the right seen from the north and on the left from the south.
 TEST(PhasePictures, BuiltBesideTheProgram) {
-    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
-    ASSERT_NE(runtime, nullptr);
-    const QDir dir(QString::fromLocal8Bit(runtime) + "/tidepost_pictures");
+    const QDir dir(RuntimeDir() + "/tidepost_pictures");
     auto meanGrey = [](const QImage& img, int x0, int x1) {
         double sum = 0;
         int n = 0;
