@@ -102,8 +102,8 @@ struct SinCosRec {
     if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
     return SinCosKernel(x);
 }
-inline double Sin(double x) { return SinCos(x).s; }
-inline double Cos(double x) { return SinCos(x).c; }
+[[gnu::always_inline]] inline double Sin(double x) { return SinCos(x).s; }
+[[gnu::always_inline]] inline double Cos(double x) { return SinCos(x).c; }
 
 // The loops over the series below are built twice, for plain x86-64 and
 // for AVX2, and the processor picks one at load time. Both do the same IEEE
@@ -125,6 +125,28 @@ ORB_VECTOR_CLONES void SinCosMany(const double* x, double* s, double* c, std::si
         s[i] = r.s;
         c[i] = r.c;
     }
+}
+
+// The multiples of the fundamental arguments in a series as doubles, one
+// row per argument (m[k][i]: multiple of argument k in term i), made at
+// compile time from the book's tables.
+template <std::size_t K, std::size_t N>
+struct MultiplierTable {
+    double m[K][N];
+};
+
+// arg[i] = sum over k of m[k * n + i] * base[k], added in the order of k.
+ORB_VECTOR_CLONES void LinearArgs(const double* m, std::size_t K, std::size_t n, const double* base, double* arg)
+{
+    for (std::size_t i = 0; i < n; ++i) arg[i] = m[i] * base[0];
+    for (std::size_t k = 1; k < K; ++k)
+        for (std::size_t i = 0; i < n; ++i) arg[i] += m[k * n + i] * base[k];
+}
+
+template <std::size_t K, std::size_t N>
+void LinearArgs(const MultiplierTable<K, N>& t, const double (&base)[K], double* arg)
+{
+    LinearArgs(&t.m[0][0], K, N, base, arg);
 }
 
 // ---------------------------------------------------------------------------
@@ -201,6 +223,14 @@ constexpr NutationTerm kTable22A[] = {
     { 2, -1, 0, 2, 2, -3, 0, 0, 0},
 };
 static_assert(std::size(kTable22A) == 63);
+constexpr auto kNutationMultiples = [] {
+    MultiplierTable<5, std::size(kTable22A)> r{};
+    for (std::size_t i = 0; i < std::size(kTable22A); ++i) {
+        const NutationTerm& t = kTable22A[i];
+        r.m[0][i] = t.D; r.m[1][i] = t.M; r.m[2][i] = t.Mp; r.m[3][i] = t.F; r.m[4][i] = t.Om;
+    }
+    return r;
+}();
 
 // ---------------------------------------------------------------------------
 // Meeus Appendix III: the Earth's periodic terms of VSOP87 as truncated
@@ -346,31 +376,47 @@ constexpr std::size_t LargeTerms(const VsopTerm (&series)[N])
     return n;
 }
 
-// Sum of A cos(B + C tau). Every argument stays below 1e6 rad while
-// |tau| < 6 (years -4000..8000); beyond, each term takes the library's
-// cosine.
-ORB_VECTOR_CLONES double SumLargeTerms(const VsopTerm* t, std::size_t n, double tau)
+// A series as three arrays (A, B, C), made at compile time, so the terms
+// can be evaluated several at a time.
+template <std::size_t N>
+struct VsopColumns {
+    double A[N], B[N], C[N];
+};
+template <std::size_t N>
+constexpr VsopColumns<N> Columns(const VsopTerm (&series)[N])
 {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) sum += t[i].A * CosReduced(t[i].B + t[i].C * tau);
-    return sum;
-}
-ORB_VECTOR_CLONES double SumSmallTerms(const VsopTerm* t, std::size_t n, double tau)
-{
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) sum += t[i].A * CosShort(t[i].B + t[i].C * tau);
-    return sum;
+    VsopColumns<N> r{};
+    for (std::size_t i = 0; i < N; ++i) {
+        r.A[i] = series[i].A;
+        r.B[i] = series[i].B;
+        r.C[i] = series[i].C;
+    }
+    return r;
 }
 
+// term[i] = A cos(B + C tau): full precision for i < nLarge, the short
+// cosine after. Valid while every argument stays below 1e6 rad.
+ORB_VECTOR_CLONES void VsopTerms(const double* A, const double* B, const double* C, std::size_t nLarge,
+                                 std::size_t n, double tau, double* term)
+{
+    for (std::size_t i = 0; i < nLarge; ++i) term[i] = A[i] * CosReduced(B[i] + C[i] * tau);
+    for (std::size_t i = nLarge; i < n; ++i) term[i] = A[i] * CosShort(B[i] + C[i] * tau);
+}
+
+// Sum of A cos(B + C tau) over a series, in the book's order. Every
+// argument stays below 1e6 rad while |tau| < 6 (years -4000..8000);
+// beyond, each term takes the library's cosine.
 template <const auto& series>
 double VsopSum(double tau)
 {
     constexpr std::size_t N = std::size(series);
-    constexpr std::size_t kLarge = LargeTerms(series);
+    static constexpr std::size_t kLarge = LargeTerms(series);
+    static constexpr VsopColumns<N> kColumns = Columns(series);
     double sum = 0.0;
     if (std::fabs(tau) < 6.0) {
-        sum = SumLargeTerms(series, kLarge, tau);
-        if constexpr (kLarge < N) sum += SumSmallTerms(series + kLarge, N - kLarge, tau);
+        double term[N];
+        VsopTerms(kColumns.A, kColumns.B, kColumns.C, kLarge, N, tau, term);
+        for (std::size_t i = 0; i < N; ++i) sum += term[i];
     } else {
         for (const VsopTerm& t : series) sum += t.A * std::cos(t.B + t.C * tau);
     }
@@ -447,6 +493,20 @@ constexpr MoonBTerm kTable47B[] = {
     {1, 0, -1, -1, -119}, {4, -1, 0, -1, 115}, {2, -2, 0, 1, 107},
 };
 static_assert(std::size(kTable47B) == 60);
+// Tables 47.A and 47.B one after the other: multiples of D, M, M', F.
+constexpr auto kMoonMultiples = [] {
+    constexpr std::size_t NA = std::size(kTable47A);
+    MultiplierTable<4, NA + std::size(kTable47B)> r{};
+    for (std::size_t i = 0; i < NA; ++i) {
+        const MoonLRTerm& t = kTable47A[i];
+        r.m[0][i] = t.D; r.m[1][i] = t.M; r.m[2][i] = t.Mp; r.m[3][i] = t.F;
+    }
+    for (std::size_t i = 0; i < std::size(kTable47B); ++i) {
+        const MoonBTerm& t = kTable47B[i];
+        r.m[0][NA + i] = t.D; r.m[1][NA + i] = t.M; r.m[2][NA + i] = t.Mp; r.m[3][NA + i] = t.F;
+    }
+    return r;
+}();
 
 // ---------------------------------------------------------------------------
 // Meeus ch. 53: the physical librations rho, sigma, tau (degrees). Each term
@@ -507,6 +567,21 @@ constexpr LibrationTerm kTau[] = {
     {+0.00011, false, -2, -2, 2, 0, 0, 0, 0, false}, // sin(2M' - 2M - 2D)
 };
 static_assert(std::size(kRho) == 10 && std::size(kSigma) == 13 && std::size(kTau) == 19);
+// Multiples of D, M, M', F, Omega, K1, K2 of one libration series.
+template <std::size_t N>
+constexpr MultiplierTable<7, N> LibrationMultiples(const LibrationTerm (&series)[N])
+{
+    MultiplierTable<7, N> r{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const LibrationTerm& t = series[i];
+        r.m[0][i] = t.D; r.m[1][i] = t.M; r.m[2][i] = t.Mp; r.m[3][i] = t.F;
+        r.m[4][i] = t.Om; r.m[5][i] = t.K1; r.m[6][i] = t.K2;
+    }
+    return r;
+}
+constexpr auto kRhoMultiples = LibrationMultiples(kRho);
+constexpr auto kSigmaMultiples = LibrationMultiples(kSigma);
+constexpr auto kTauMultiples = LibrationMultiples(kTau);
 
 // The fundamental arguments shared by the series of the Moon, radians,
 // each within 0..2pi.
@@ -515,13 +590,11 @@ struct LunarArgs {
 };
 
 template <std::size_t N>
-double LibrationSum(const LibrationTerm (&series)[N], const LunarArgs& a)
+double LibrationSum(const LibrationTerm (&series)[N], const MultiplierTable<7, N>& multiples, const LunarArgs& a)
 {
     double arg[N], s[N], c[N];
-    for (std::size_t i = 0; i < N; ++i) {
-        const LibrationTerm& t = series[i];
-        arg[i] = t.D * a.D + t.M * a.M + t.Mp * a.Mp + t.F * a.F + t.Om * a.Om + t.K1 * a.K1 + t.K2 * a.K2;
-    }
+    const double base[7] = {a.D, a.M, a.Mp, a.F, a.Om, a.K1, a.K2};
+    LinearArgs(multiples, base, arg);
     SinCosMany(arg, s, c, N);
     double sum = 0.0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -620,10 +693,8 @@ NutationRec Nutation(double jd)
 
     constexpr std::size_t N = std::size(kTable22A);
     double arg[N], s[N], c[N];
-    for (std::size_t i = 0; i < N; ++i) {
-        const NutationTerm& t = kTable22A[i];
-        arg[i] = t.D * D + t.M * M + t.Mp * Mp + t.F * F + t.Om * Om;
-    }
+    const double base[5] = {D, M, Mp, F, Om};
+    LinearArgs(kNutationMultiples, base, arg);
     SinCosMany(arg, s, c, N);
     double dPsi = 0.0, dEps = 0.0;
     for (std::size_t i = 0; i < N; ++i) {
@@ -695,14 +766,8 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     {
         constexpr std::size_t NA = std::size(kTable47A), NB = std::size(kTable47B);
         double arg[NA + NB], s[NA + NB], c[NA + NB];
-        for (std::size_t i = 0; i < NA; ++i) {
-            const MoonLRTerm& t = kTable47A[i];
-            arg[i] = t.D * args.D + t.M * args.M + t.Mp * args.Mp + t.F * args.F;
-        }
-        for (std::size_t i = 0; i < NB; ++i) {
-            const MoonBTerm& t = kTable47B[i];
-            arg[NA + i] = t.D * args.D + t.M * args.M + t.Mp * args.Mp + t.F * args.F;
-        }
+        const double base[4] = {args.D, args.M, args.Mp, args.F};
+        LinearArgs(kMoonMultiples, base, arg);
         SinCosMany(arg, s, c, NA + NB);
         for (std::size_t i = 0; i < NA; ++i) {
             const MoonLRTerm& t = kTable47A[i];
@@ -805,9 +870,9 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     const double lP = A * kRad - F;  // l', degrees
 
     // Physical libration (Meeus 53.2), degrees.
-    const double rho = LibrationSum(kRho, args);
-    const double sigma = LibrationSum(kSigma, args);
-    const double tau = LibrationSum(kTau, args);
+    const double rho = LibrationSum(kRho, kRhoMultiples, args);
+    const double sigma = LibrationSum(kSigma, kSigmaMultiples, args);
+    const double tau = LibrationSum(kTau, kTauMultiples, args);
     const double sinA = Sin(A), cosA = Cos(A);
     const double lPP = -tau + (rho * cosA + sigma * sinA) * std::tan(bP);
     const double bPP = sigma * cosA - rho * sinA;
