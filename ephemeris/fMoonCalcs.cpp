@@ -35,13 +35,17 @@ double Signed180(double x)
     return x > 180.0 ? x - 360.0 : x;
 }
 
-// cos x to within about 1 ulp for |x| < 1e6 rad, several times faster than
-// the library's: Cody-Waite reduction by pi/2 (pi/2 split into two 33-bit
-// parts and a tail, so k * part is exact for |k| < 2^20) and Taylor
-// polynomials on |r| <= pi/4 (truncation error below 5e-17). The quadrant
-// is picked without branches so that loops over series can be vectorised.
-// Only for |x| < 1e6.
-inline double CosReduced(double x)
+// sin and cos of x together, within a few units in the last place for
+// |x| < 1e6 rad and several times faster than the library's:
+// Cody-Waite reduction by pi/2 (pi/2 split into two 33-bit parts and a
+// tail, so k * part is exact for |k| < 2^20) and Taylor polynomials on
+// |r| <= pi/4 (truncation error below 5e-17). The quadrant is picked
+// without branches so that loops over series can be vectorised. NaN gives
+// NaN; |x| >= 1e6 gives garbage, so callers keep x below.
+struct SinCosRec {
+    double s, c;
+};
+[[gnu::always_inline]] inline SinCosRec SinCosKernel(double x)
 {
     constexpr double kTwoOverPi = 0.6366197723675814;
     constexpr double kPio2a = 1.5707963267341256;
@@ -59,37 +63,6 @@ inline double CosReduced(double x)
     const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320
                      + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0
                      + r2 * (1.0 / 20922789888000.0))))))));
-    // Quadrant 0: c, 1: -s, 2: -c, 3: s.
-    const std::uint64_t odd = 0 - (q & 1);
-    const std::uint64_t bits = (std::bit_cast<std::uint64_t>(s) & odd) | (std::bit_cast<std::uint64_t>(c) & ~odd);
-    const std::uint64_t sign = ((q + 1) & 2) << 62;
-    return std::bit_cast<double>(bits ^ sign);
-}
-
-// sin and cos of x together, within about 1 ulp of the library's for
-// |x| < 1e6 rad (same reduction and polynomials as CosReduced); other
-// arguments, NaN and infinities go to the library.
-struct SinCosRec {
-    double s, c;
-};
-// The reduction and polynomials alone, for |x| < 1e6 (NaN gives NaN).
-[[gnu::always_inline]] inline SinCosRec SinCosKernel(double x)
-{
-    constexpr double kTwoOverPi = 0.6366197723675814;
-    constexpr double kPio2a = 1.5707963267341256;
-    constexpr double kPio2b = 6.077100506303966e-11;
-    constexpr double kPio2c = 2.0222662487959506e-21;
-    constexpr double kShift = 6755399441055744.0;
-    const double shifted = x * kTwoOverPi + kShift;
-    const double k = shifted - kShift;
-    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
-    const double r = ((x - k * kPio2a) - k * kPio2b) - k * kPio2c;
-    const double r2 = r * r;
-    const double s = r + r * r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880
-                     + r2 * (-1.0 / 39916800 + r2 * (1.0 / 6227020800 + r2 * (-1.0 / 1307674368000.0)))))));
-    const double c = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320
-                     + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 + r2 * (-1.0 / 87178291200.0
-                     + r2 * (1.0 / 20922789888000.0))))))));
     // Quadrant q: sin x = s, c, -s, -c and cos x = c, -s, -c, s for q = 0..3.
     const std::uint64_t odd = 0 - (q & 1);
     const std::uint64_t sb = std::bit_cast<std::uint64_t>(s), cb = std::bit_cast<std::uint64_t>(c);
@@ -97,6 +70,9 @@ struct SinCosRec {
     const std::uint64_t cosBits = ((cb & ~odd) | (sb & odd)) ^ (((q + 1) & 2) << 62);
     return {std::bit_cast<double>(sinBits), std::bit_cast<double>(cosBits)};
 }
+[[gnu::always_inline]] inline double CosReduced(double x) { return SinCosKernel(x).c; }
+
+// The same for any argument: |x| >= 1e6, infinities and NaN go to the library.
 [[gnu::always_inline]] inline SinCosRec SinCos(double x)
 {
     if (!(std::fabs(x) < 1.0e6)) return {std::sin(x), std::cos(x)};
