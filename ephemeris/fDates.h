@@ -54,10 +54,14 @@ struct RgbColour { std::uint8_t R, G, B; };
 // The pale yellow RGB(255, 255, 176) of value texts on dark skins.
 RgbColour ValueTextColour();
 
-// True before 15 October 1582 (the Julian calendar holds before it).
+// True before 15 October 1582 (the Julian calendar holds before it); the
+// proleptic year numbers of the record, no year 0.
 bool IsBeforeGregorianReform(std::uint16_t day, std::uint16_t month, std::uint16_t year);
 
-// Julian Day of the record's date and time (milliseconds ignored); Meeus 7.1.
+// Julian Day of the record's date and time (Meeus 7.1; milliseconds
+// ignored), in whatever time scale the fields are given: Julian calendar
+// before 15 October 1582, Gregorian from then on. Every field value is
+// accepted without fault (nonsense dates give nonsense days).
 double JulianDayFromDate(DateTimeRec r);
 
 // Calendar date and time of a Julian Day (Meeus ch. 7), seconds rounded
@@ -68,6 +72,7 @@ double JulianDayFromDate(DateTimeRec r);
 // 1..65535 gives the all-zero record (Day = Month = Year = 0).
 DateTimeRec DateFromJulianDay(double jd);
 
+// degrees * pi / 180.
 double DegToRad(double degrees);
 
 // x reduced to 0..360: r = x - 360*Trunc(x/360), plus 360 when x < 0, so a
