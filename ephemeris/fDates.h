@@ -54,8 +54,7 @@ struct RgbColour { std::uint8_t R, G, B; };
 // The pale yellow RGB(255, 255, 176) of value texts on dark skins.
 RgbColour ValueTextColour();
 
-// True before 15 October 1582 (the Julian calendar holds before it); the
-// proleptic year numbers of the record, no year 0.
+// True before 15 October 1582 (the Julian calendar holds before it).
 bool IsBeforeGregorianReform(std::uint16_t day, std::uint16_t month, std::uint16_t year);
 
 // Julian Day of the record's date and time (Meeus 7.1; milliseconds
