@@ -45,6 +45,20 @@ Mat3 ViewToBody(const MoonSphereParams& p) {
     return m;
 }
 
+// atan2 by a minimax polynomial for atan on [0, 1] (Abramowitz and Stegun
+// 4.4.49 form); largest error about 1e-5 rad, 0.004 texel on a 2048-wide
+// map, at a fraction of the library call's cost.
+inline float FastAtan2(float y, float x) {
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float mx = std::max(ax, ay), mn = std::min(ax, ay);
+    if (mx == 0.0f) return 0.0f;
+    const float a = mn / mx, s = a * a;
+    float r = a * (0.99986602f + s * (-0.33029950f + s * (0.18014100f + s * (-0.08513300f + s * 0.02083510f))));
+    if (ay > ax) r = 1.57079637f - r;
+    if (x < 0.0f) r = 3.14159274f - r;
+    return y < 0.0f ? -r : r;
+}
+
 double Radius(const MoonSphereParams& p) {
     return p.radiusPx > 0.0 ? p.radiusPx : std::min(p.width, p.height) / 2.0;
 }
@@ -68,6 +82,25 @@ MoonSphere::MoonSphere(const QImage& albedoMap) {
     for (int y = 0; y < height_; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
         std::copy(line, line + width_, texels_.begin() + std::ptrdiff_t(y) * width_);
+    }
+    const std::vector<QRgb>* src = &texels_;
+    int w = width_, h = height_;
+    while (w >= 512 && h >= 2 && w % 2 == 0 && h % 2 == 0) {
+        Level l{w / 2, h / 2, std::vector<QRgb>(std::size_t(w / 2) * (h / 2))};
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                const QRgb* a = src->data() + std::size_t(2 * y) * w + 2 * x;
+                const QRgb* b = a + w;
+                auto avg = [&](int shift) {
+                    return (((a[0] >> shift) & 0xff) + ((a[1] >> shift) & 0xff) + ((b[0] >> shift) & 0xff)
+                            + ((b[1] >> shift) & 0xff) + 2) / 4;
+                };
+                l.texels[std::size_t(y) * l.width + x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+            }
+        levels_.push_back(std::move(l));
+        src = &levels_.back().texels;
+        w = levels_.back().width;
+        h = levels_.back().height;
     }
 }
 
@@ -141,11 +174,51 @@ QImage MoonSphere::Render(const MoonSphereParams& p) const {
     const double sx = std::cos(sb) * std::cos(sl), sy = std::cos(sb) * std::sin(sl), sz = std::sin(sb);
     const double ambient = std::clamp(p.ambient, 0.0, 1.0);
     const int bgR = p.background.red(), bgG = p.background.green(), bgB = p.background.blue();
+    // Per pixel in single precision: the texel position from the body
+    // direction, then a fixed-point bilinear blend (weights in 1/256).
+    const float m00 = float(m[0][0]), m01 = float(m[0][1]), m02 = float(m[0][2]);
+    const float m10 = float(m[1][0]), m11 = float(m[1][1]), m12 = float(m[1][2]);
+    const float m20 = float(m[2][0]), m21 = float(m[2][1]), m22 = float(m[2][2]);
+    // The coarsest map that still has at least one texel per pixel at the
+    // disc's centre (2 pi R texels round the equator).
+    int mapW = width_, mapH = height_;
+    const QRgb* tex = texels_.data();
+    const double needed = 2.0 * std::numbers::pi * Radius(p);
+    for (const Level& l : levels_) {
+        if (l.width < needed) break;
+        mapW = l.width;
+        mapH = l.height;
+        tex = l.texels.data();
+    }
+    const float kx = float(mapW / (2.0 * std::numbers::pi)), ky = float(mapH / std::numbers::pi);
+    const float ox = mapW * 0.5f - 0.5f, oy = mapH * 0.5f - 0.5f;
+    const std::size_t w = std::size_t(mapW);
     for (const Pixel& px : DiscPixels(p.width, p.height, Radius(p))) {
-        const double bx = m[0][0] * px.u + m[0][1] * px.v + m[0][2] * px.w;
-        const double by = m[1][0] * px.u + m[1][1] * px.v + m[1][2] * px.w;
-        const double bz = m[2][0] * px.u + m[2][1] * px.v + m[2][2] * px.w;
-        const QRgb albedo = Sample(std::asin(std::clamp(bz, -1.0, 1.0)), std::atan2(by, bx), p.bilinear);
+        const float bx = m00 * px.u + m01 * px.v + m02 * px.w;
+        const float by = m10 * px.u + m11 * px.v + m12 * px.w;
+        const float bz = m20 * px.u + m21 * px.v + m22 * px.w;
+        const float fx = FastAtan2(by, bx) * kx + ox;
+        const float fy = oy - FastAtan2(bz, std::sqrt(std::max(0.0f, bx * bx + by * by))) * ky;
+        QRgb albedo;
+        if (p.bilinear) {
+            const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+            const unsigned ax = unsigned((fx - float(x0)) * 256.0f), ay = unsigned((fy - float(y0)) * 256.0f);
+            const int xa = x0 < 0 ? x0 + mapW : (x0 >= mapW ? x0 - mapW : x0);
+            const int xb = xa + 1 == mapW ? 0 : xa + 1;
+            const std::size_t ya = std::size_t(std::clamp(y0, 0, mapH - 1)) * w;
+            const std::size_t yb = std::size_t(std::clamp(y0 + 1, 0, mapH - 1)) * w;
+            // Red and blue blended together in one word, green in another.
+            auto lerp = [](QRgb a, QRgb b, unsigned t) {
+                const unsigned rb = ((a & 0xff00ff) * (256 - t) + (b & 0xff00ff) * t) >> 8;
+                const unsigned g = ((a & 0x00ff00) * (256 - t) + (b & 0x00ff00) * t) >> 8;
+                return (rb & 0xff00ff) | (g & 0x00ff00);
+            };
+            albedo = lerp(lerp(tex[ya + xa], tex[ya + xb], ax), lerp(tex[yb + xa], tex[yb + xb], ax), ay);
+        } else {
+            int ix = int(fx + 0.5f);
+            ix = ix < 0 ? ix + mapW : (ix >= mapW ? ix - mapW : ix);
+            albedo = tex[std::size_t(std::clamp(int(fy + 0.5f), 0, mapH - 1)) * w + std::size_t(ix)];
+        }
         double light = 1.0;
         if (p.lit)
             light = std::min(1.0, ambient + std::max(0.0, bx * sx + by * sy + bz * sz));

@@ -73,6 +73,11 @@ private:
 
     int width_ = 0, height_ = 0;
     std::vector<QRgb> texels_;
+    // Halved copies of the map (2 x 2 box filter), down to 256 wide: a small
+    // view samples the copy nearest its own scale, which is both sharper and
+    // much kinder to the cache than skipping through the full map.
+    struct Level { int width, height; std::vector<QRgb> texels; };
+    std::vector<Level> levels_;
     // Cache of the disc geometry of the last size.
     mutable std::vector<Pixel> disc_;
     mutable int discW_ = -1, discH_ = -1;
