@@ -1,7 +1,8 @@
 // Dates, Julian Days, angle texts and Delta T.
 // Reference values: Meeus, Astronomical Algorithms, 2nd ed., ch. 7
-// (examples 7.a-7.c and the reform dates), and the Delta T model's own
-// published values at the ends of its pieces.
+// (examples 7.a, 7.b and the reform dates); day counts worked by hand; and
+// the Delta T polynomials evaluated by hand at a few years, including the
+// ends of their pieces.
 #include <gtest/gtest.h>
 
 #include <cmath>
