@@ -1,0 +1,523 @@
+// The configuration window and the saved locations: every control against
+// its setting, the checks made before anything is copied, and each location
+// action with its messages, on a private settings file.
+#include "fConfiguration.h"
+#include "fLocations.h"
+
+#include "Services.h"
+#include "fGlobals.h"
+#include "fMainState.h"
+#include "fObserver.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct FakeHost : ConfigurationHost {
+    QStringList FeatureTypes() const override {
+        return {QStringLiteral("Craters"), QStringLiteral("Maria"), QStringLiteral("Mountains")};
+    }
+    void InvertPhaseIcons() override {
+        ++inverts;
+        latDirAtInvert = ConfigData.LatDir;
+    }
+    void RefreshLatAndLong() override { ++refreshes; }
+    void SetTooltipDelay(int ms) override { tooltipDelay = ms; }
+    int inverts = 0, refreshes = 0, tooltipDelay = -1;
+    QString latDirAtInvert;
+};
+
+// Settings of a plain place in the southern hemisphere.
+ConfigDataRec SampleSettings() {
+    ConfigDataRec c;
+    c.LatDeg = "51"; c.LatMin = "30"; c.LatSec = "00"; c.LatDir = "North";
+    c.LongDeg = "000"; c.LongMin = "05"; c.LongSec = "00"; c.LongDir = "West";
+    c.Location = "Home Location";
+    c.DayOrder = 1; c.DateLayoutIdx = 0; c.DateFormat = "dd/mm/yyyy";
+    c.TimeZone = 24; c.DaylightSavings = false; c.FeatureIdx = 2;
+    c.PrinterType = "Laser"; c.UseOpenGL = true; c.ShowEarthshine = false; c.Resolution = 2;
+    c.IdentifyColour = RGBColour(255, 0, 0); c.EyepieceColour = RGBColour(0, 0, 64);
+    c.OpticalSetup = 1; c.LEOpticalSetup = 2; c.LE1024 = false; c.DisableFactinos = true;
+    c.PrintBlackBackground = false; c.UseExtendedData = true; c.LookForUpgrade = false;
+    c.RingWidth = 4; c.TooltipPause = 3000; c.ShowParallacticAngle = false; c.UseKilometres = false;
+    return c;
+}
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        store = std::make_unique<SettingsStore>(dir.filePath("settings.ini"));
+        store->CreateKey(SettingsKeyName);
+        savedConfig = ConfigData;
+        savedObserver = Observer;
+        ConfigData = SampleSettings();
+        AddPlace("Home Location", "513000 North", "0000500 West", "24", "False");
+        AddPlace("Sydney", "335200 South", "1511300 East", "44", "True");
+    }
+    void TearDown() override {
+        if (form) delete form.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ConfigData = savedConfig;
+        Observer = savedObserver;
+        InterfaceMissing = false;
+    }
+    void AddPlace(const QString& name, const QString& lat, const QString& lon, const QString& tz, const QString& dst) {
+        const QString key = LocationsKeyName + "\\" + name;
+        store->CreateKey(key);
+        store->WriteValue(key, "Latitude", lat);
+        store->WriteValue(key, "Longitude", lon);
+        store->WriteValue(key, "Timezone", tz);
+        store->WriteValue(key, "DST", dst);
+    }
+    // A window as showing and activation leave it.
+    TConfiguration* Open() {
+        form = CreateForm<TConfiguration>(host, *store);
+        form->FormShow();
+        form->FormActivate();
+        return form.data();
+    }
+    QString Stored(const QString& name) const { return store->ReadValue(SettingsKeyName, name); }
+    QString Place(const QString& name, const QString& value) const {
+        return store->ReadValue(LocationsKeyName + "\\" + name, value);
+    }
+    void TypeName(const QString& text) { form->cmbLocation->setEditText(text); }
+    void Pick(const QString& name) {
+        form->cmbLocation->setCurrentIndex(form->cmbLocation->findText(name));
+        form->cmbLocationClick();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    FakeHost host;
+    QPointer<TConfiguration> form;
+    ConfigDataRec savedConfig;
+    ObserverStateRec savedObserver;
+};
+
+bool SameSettings(const ConfigDataRec& a, const ConfigDataRec& b) {
+    return a.LatDeg == b.LatDeg && a.LatMin == b.LatMin && a.LatSec == b.LatSec && a.LatDir == b.LatDir &&
+           a.LongDeg == b.LongDeg && a.LongMin == b.LongMin && a.LongSec == b.LongSec && a.LongDir == b.LongDir &&
+           a.Location == b.Location && a.DayOrder == b.DayOrder && a.TimeZone == b.TimeZone &&
+           a.DaylightSavings == b.DaylightSavings && a.PrinterType == b.PrinterType && a.RingWidth == b.RingWidth &&
+           a.TooltipPause == b.TooltipPause && a.Resolution == b.Resolution && a.UseKilometres == b.UseKilometres;
+}
+
+}  // namespace
+
+TEST(ConfigurationLists, EntriesAndIndexes) {
+    const QStringList tz = TimeZoneEntries();
+    ASSERT_EQ(tz.size(), 49);
+    const std::pair<int, const char*> zones[] = {{0, "GMT - 12:00"}, {1, "GMT - 11:30"}, {23, "GMT - 00:30"},
+                                                 {24, "GMT"},        {25, "GMT + 00:30"}, {35, "GMT + 05:30"},
+                                                 {48, "GMT + 12:00"}};
+    for (const auto& [i, text] : zones) EXPECT_EQ(tz[i], QString(text)) << "index " << i;
+    EXPECT_EQ(DayOrderEntries()[1], QString("Mon- Sun"));
+    EXPECT_EQ(DayOrderEntries().size(), 7);
+    EXPECT_EQ(DateFormatEntries(), QStringList({"dd/mm/yyyy", "mm/dd/yyyy"}));
+    struct { const char* text; int radio; } printers[] = {{"Laser", 0}, {"BW Inkjet", 1}, {"Colour Inkjet", 2},
+                                                           {"Dot matrix", 0}, {"", 0}};
+    for (const auto& p : printers) EXPECT_EQ(PrinterRadioOf(p.text), p.radio) << p.text;
+    for (auto [res, radio] : {std::pair{1, 0}, {2, 1}, {3, 2}, {4, 3}, {0, 0}, {7, 0}})
+        EXPECT_EQ(ResolutionRadioOf(res), radio) << res;
+}
+
+// Each control shows its setting at activation; changed, OK stores it in
+// ConfigData and in the settings key.
+TEST_F(ConfigurationTest, EveryControlRoundTrips) {
+    struct Case {
+        const char* what;
+        std::function<void(ConfigDataRec&)> set;          // before opening
+        std::function<bool(TConfiguration&)> shown;       // what activation shows
+        std::function<void(TConfiguration&)> change;      // the user's edit
+        std::function<bool(const ConfigDataRec&)> copied; // after OK
+        const char* valueName;
+        const char* storedText;
+    };
+    const Case cases[] = {
+        {"latitude degrees", [](auto& c) { c.LatDeg = "45"; }, [](auto& f) { return f.txtLatDeg->Text() == "45"; },
+         [](auto& f) { f.txtLatDeg->SetText("7"); }, [](auto& c) { return c.LatDeg == "07"; }, "LatDeg", "07"},
+        {"latitude minutes empty", [](auto&) {}, [](auto& f) { return f.txtLatMin->Text() == "30"; },
+         [](auto& f) { f.txtLatMin->SetText(""); }, [](auto& c) { return c.LatMin == "00"; }, "LatMin", "00"},
+        {"latitude seconds", [](auto& c) { c.LatSec = "12"; }, [](auto& f) { return f.txtLatSec->Text() == "12"; },
+         [](auto& f) { f.txtLatSec->SetText("59"); }, [](auto& c) { return c.LatSec == "59"; }, "LatSec", "59"},
+        {"longitude degrees 5", [](auto&) {}, [](auto& f) { return f.txtLongDeg->Text() == "000"; },
+         [](auto& f) { f.txtLongDeg->SetText("5"); }, [](auto& c) { return c.LongDeg == "005"; }, "LongDeg", "005"},
+        {"longitude minutes", [](auto&) {}, [](auto& f) { return f.txtLongMin->Text() == "05"; },
+         [](auto& f) { f.txtLongMin->SetText("6"); }, [](auto& c) { return c.LongMin == "06"; }, "LongMin", "06"},
+        {"longitude seconds", [](auto&) {}, [](auto& f) { return f.txtLongSec->Text() == "00"; },
+         [](auto& f) { f.txtLongSec->SetText("33"); }, [](auto& c) { return c.LongSec == "33"; }, "LongSec", "33"},
+        {"east/west", [](auto&) {}, [](auto& f) { return f.pEWDirection->Caption() == "West"; },
+         [](auto& f) { f.EWSpinClick(); }, [](auto& c) { return c.LongDir == "East"; }, "LongDir", "East"},
+        {"day order", [](auto& c) { c.DayOrder = 3; }, [](auto& f) { return f.cmbDayOrder->ItemIndex() == 3; },
+         [](auto& f) { f.cmbDayOrder->SetItemIndex(6); }, [](auto& c) { return c.DayOrder == 6; }, "DayOrder", "6"},
+        {"date format", [](auto&) {}, [](auto& f) { return f.cmbDateFormat->ItemIndex() == 0; },
+         [](auto& f) { f.cmbDateFormat->SetItemIndex(1); },
+         [](auto& c) { return c.DateLayoutIdx == 1 && c.DateFormat == "mm/dd/yyyy"; }, "DateFormat", "mm/dd/yyyy"},
+        {"time zone", [](auto& c) { c.TimeZone = 10; }, [](auto& f) { return f.cmbTimeZone->ItemIndex() == 10; },
+         [](auto& f) { f.cmbTimeZone->SetItemIndex(35); }, [](auto& c) { return c.TimeZone == 35; }, "TimeZone", "35"},
+        {"summer time", [](auto&) {}, [](auto& f) { return !f.chkDaylightSavings->Checked(); },
+         [](auto& f) { f.chkDaylightSavings->SetChecked(true); }, [](auto& c) { return c.DaylightSavings; },
+         "DaylightSavings", "True"},
+        {"feature type", [](auto& c) { c.FeatureIdx = 1; }, [](auto& f) { return f.cmbDataFiles->ItemIndex() == 1; },
+         [](auto& f) { f.cmbDataFiles->SetItemIndex(2); }, [](auto& c) { return c.FeatureIdx == 2; }, "FeatureIdx", "2"},
+        {"printer", [](auto& c) { c.PrinterType = "BW Inkjet"; },
+         [](auto& f) { return f.imgBWInkjet->Picture() == f.imgRBSet->Picture() && f.imgLaser->Picture() == f.imgRBUnset->Picture(); },
+         [](auto& f) { f.SelectPrinter(2); }, [](auto& c) { return c.PrinterType == "Colour Inkjet"; }, "PrinterType",
+         "Colour Inkjet"},
+        {"unknown printer kept", [](auto& c) { c.PrinterType = "Dot matrix"; },
+         [](auto& f) { return f.imgLaser->Picture() == f.imgRBSet->Picture(); }, [](auto&) {},
+         [](auto& c) { return c.PrinterType == "Dot matrix"; }, "PrinterType", "Dot matrix"},
+        {"OpenGL", [](auto&) {}, [](auto& f) { return f.chkOpenGL->Checked(); },
+         [](auto& f) { f.chkOpenGL->SetChecked(false); }, [](auto& c) { return !c.UseOpenGL; }, "UseOpenGL", "False"},
+        {"earthshine", [](auto&) {}, [](auto& f) { return !f.chkEarthShine->Checked(); },
+         [](auto& f) { f.chkEarthShine->SetChecked(true); }, [](auto& c) { return c.ShowEarthshine; }, "ShowEarthshine",
+         "True"},
+        {"resolution", [](auto&) {}, [](auto& f) { return f.imgMedRes->Picture() == f.imgRBSet->Picture(); },
+         [](auto& f) { f.SelectResolution(4); }, [](auto& c) { return c.Resolution == 4; }, "Resolution", "4"},
+        {"resolution out of range kept", [](auto& c) { c.Resolution = 9; },
+         [](auto& f) { return f.imgLowRes->Picture() == f.imgRBSet->Picture() && f.ResolutionChoice == 9; },
+         [](auto&) {}, [](auto& c) { return c.Resolution == 9; }, "Resolution", "9"},
+        {"identify colour", [](auto&) {}, [](auto& f) { return f.pnlLineColour->Color() == QColor(255, 0, 0); },
+         [](auto& f) { f.pnlLineColour->SetColor(QColor(0, 128, 0)); },
+         [](auto& c) { return c.IdentifyColour == RGBColour(0, 128, 0); }, "IdentifyColour", "32768"},
+        {"eyepiece colour", [](auto&) {}, [](auto& f) { return f.pnlEyepieceColour->Color() == QColor(0, 0, 64); },
+         [](auto&) {}, [](auto& c) { return c.EyepieceColour == RGBColour(0, 0, 64); }, "EyepieceColour", "4194304"},
+        {"optics", [](auto&) {}, [](auto& f) { return f.icoOptical->Picture() == f.imgTelescope->Picture(); },
+         [](auto& f) { f.icoOpticalClick(); f.icoOpticalClick(); f.icoOpticalClick(); },
+         [](auto& c) { return c.OpticalSetup == 0; }, "OpticalSetup", "0"},
+        {"explorer optics", [](auto&) {}, [](auto&) { return true; }, [](auto& f) { f.icoLEOpticalClick(); },
+         [](auto& c) { return c.LEOpticalSetup == 3; }, "LEOpticalSetup", "3"},
+        {"large screen", [](auto&) {}, [](auto& f) { return !f.chkUse1024->Checked(); },
+         [](auto& f) { f.chkUse1024->SetChecked(true); }, [](auto& c) { return c.LE1024; }, "LE1024", "True"},
+        {"fact box", [](auto&) {}, [](auto& f) { return f.ckhDisableFactino->Checked(); },
+         [](auto& f) { f.ckhDisableFactino->SetChecked(false); }, [](auto& c) { return !c.DisableFactinos; },
+         "DisableFactinos", "False"},
+        {"print background", [](auto&) {}, [](auto& f) { return f.imgPrintWhite->Picture() == f.imgRBSet->Picture(); },
+         [](auto& f) { f.SelectBackground(true); }, [](auto& c) { return c.PrintBlackBackground; },
+         "PrintBlackBackground", "True"},
+        {"extended data", [](auto&) {}, [](auto& f) { return f.chkExtendedData->Checked(); },
+         [](auto& f) { f.chkExtendedData->SetChecked(false); }, [](auto& c) { return !c.UseExtendedData; },
+         "UseExtendedData", "False"},
+        {"upgrade", [](auto&) {}, [](auto& f) { return !f.chkUpgrade->Checked(); },
+         [](auto& f) { f.chkUpgrade->SetChecked(true); }, [](auto& c) { return c.LookForUpgrade; }, "LookForUpgrade",
+         "True"},
+        {"ring width", [](auto&) {}, [](auto& f) { return f.txtIDRingWidth->Text() == "4"; },
+         [](auto& f) { f.txtIDRingWidth->SetText("12"); }, [](auto& c) { return c.RingWidth == 12; }, "RingWidth", "12"},
+        {"tooltip 1500 shows 1", [](auto& c) { c.TooltipPause = 1500; },
+         [](auto& f) { return f.txtTooltipPause->Text() == "1"; }, [](auto&) {},
+         [](auto& c) { return c.TooltipPause == 1000; }, "TooltipPause", "1000"},
+        {"parallactic angle", [](auto&) {}, [](auto& f) { return !f.chkParallacticAngle->Checked(); },
+         [](auto& f) { f.chkParallacticAngle->SetChecked(true); }, [](auto& c) { return c.ShowParallacticAngle; },
+         "ShowParallacticAngle", "True"},
+        {"kilometres shown", [](auto&) {}, [](auto& f) { return f.imgKm->Picture() == f.imgRBSet->Picture(); },
+         [](auto&) {}, [](auto& c) { return c.UseKilometres; }, "UseKilometres", "True"},
+        {"miles", [](auto&) {}, [](auto&) { return true; }, [](auto& f) { f.SelectDistance(false); },
+         [](auto& c) { return !c.UseKilometres; }, "UseKilometres", "False"},
+        {"location", [](auto&) {}, [](auto& f) { return f.cmbLocation->Text() == "Home Location"; }, [](auto&) {},
+         [](auto& c) { return c.Location == "Home Location"; }, "Location", "Home Location"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigData = SampleSettings();
+        c.set(ConfigData);
+        TConfiguration* f = Open();
+        EXPECT_TRUE(c.shown(*f)) << "activation";
+        c.change(*f);
+        ScopedMessageLog log;
+        f->lblExitClick();
+        EXPECT_TRUE(log.Messages().empty()) << (log.Messages().empty() ? "" : log.Messages()[0].Text.toStdString());
+        EXPECT_TRUE(c.copied(ConfigData)) << "copied";
+        EXPECT_EQ(Stored(c.valueName), QString(c.storedText));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull()) << "the window closes and releases itself";
+    }
+}
+
+TEST_F(ConfigurationTest, ClosingAppliesZoneAndPlace) {
+    Open();
+    form->cmbTimeZone->SetItemIndex(35);  // "GMT + 05:30"
+    form->chkDaylightSavings->SetChecked(true);
+    form->lblExitClick();
+    EXPECT_EQ(Observer.TZMinutes, 330);
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(host.tooltipDelay, 3000);
+}
+
+TEST_F(ConfigurationTest, HemisphereChangeTurnsThePhasePicturesOnce) {
+    struct Case { const char* from; int spins; int inverts; const char* stored; };
+    const Case cases[] = {{"North", 1, 1, "South"}, {"North", 0, 0, "North"}, {"North", 2, 0, "North"},
+                          {"South", 1, 1, "North"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " spins " + std::to_string(c.spins));
+        ConfigData = SampleSettings();
+        ConfigData.LatDir = c.from;
+        host.inverts = 0;
+        Open();
+        for (int i = 0; i < c.spins; ++i) form->NSSpinClick();
+        form->lblExitClick();
+        EXPECT_EQ(host.inverts, c.inverts);
+        if (c.inverts) EXPECT_EQ(host.latDirAtInvert, QString(c.from)) << "turned before the new direction is stored";
+        EXPECT_EQ(ConfigData.LatDir, QString(c.stored));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A refused OK copies nothing, writes nothing and keeps the window open.
+TEST_F(ConfigurationTest, RefusedBoxesLeaveSettingsWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(TConfiguration&)> edit;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"empty ring width", [](auto& f) { f.txtIDRingWidth->SetText(""); },
+         "The identification ring width must be a whole number of pixels (0 to 99).", "Orbelline Pro Warning: Invalid Number"},
+        {"empty tooltip pause", [](auto& f) { f.txtTooltipPause->SetText(""); },
+         "The tooltips pause must be a whole number of seconds (0 to 99).", "Orbelline Pro Warning: Invalid Number"},
+        {"latitude 91", [](auto& f) { f.txtLatDeg->SetText("91"); }, "Degrees must be between 0 and 90!",
+         "Orbelline Pro Warning: Invalid Latitude"},
+        {"latitude 90 30", [](auto& f) { f.txtLatDeg->SetText("90"); f.txtLatMin->SetText("30"); },
+         "Degrees must be between 0 and 90!", "Orbelline Pro Warning: Invalid Latitude"},
+        {"longitude 181", [](auto& f) { f.txtLongDeg->SetText("181"); }, "Degrees must be between 0 and 180!",
+         "Orbelline Pro Warning: Invalid Latitude"},
+        {"minutes 60", [](auto& f) { f.txtLongMin->SetText("60"); }, "Minutes must be between 0 and 59!",
+         "Orbelline Pro Warning: Invalid Minutes"},
+        {"seconds 75", [](auto& f) { f.txtLatSec->SetText("75"); }, "Seconds must be between 0 and 59!",
+         "Orbelline Pro Warning: Invalid Seconds"},
+        {"no location after cancel", [](auto& f) { f.imgCancelClick(); },
+         "You must select a location before you can exit from this screen.", "Orbelline Pro: Missing Information"},
+        {"location text typed over", [](auto& f) { f.cmbLocation->setEditText("Elsewhere"); },
+         "You must select a location before you can exit from this screen.", "Orbelline Pro: Missing Information"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigData = SampleSettings();
+        const QString storedBefore = store->ToText();
+        Open();
+        form->txtLatDeg->SetText("12");  // an edit that must not reach the settings either
+        c.edit(*form);
+        ScopedMessageLog log;
+        form->lblExitClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString(c.text));
+        EXPECT_EQ(log.Messages()[0].Caption, QString(c.caption));
+        EXPECT_TRUE(SameSettings(ConfigData, SampleSettings()));
+        EXPECT_EQ(store->ToText(), storedBefore);
+        EXPECT_FALSE(form.isNull());
+        EXPECT_EQ(host.refreshes, 0);
+        delete form.data();
+    }
+}
+
+// Message boxes and colour dialogs activate the window again: the edits
+// stay and the feature types are not added twice. A new showing refills.
+TEST_F(ConfigurationTest, ActivationFillsOncePerShowing) {
+    Open();
+    form->txtLatDeg->SetText("33");
+    form->FormActivate();
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("33"));
+    EXPECT_EQ(form->cmbDataFiles->ItemCount(), 3);
+    PlatformServices s;
+    s.ColourDialog = [](const QColor&) { return std::optional<QColor>(QColor(1, 2, 3)); };
+    {
+        ScopedServices scope(s);
+        form->pnlLineColourClick();
+    }
+    EXPECT_EQ(ConfigData.IdentifyColour, RGBColour(1, 2, 3)) << "the colour reaches the settings at once";
+    form->FormActivate();
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("33"));
+    form->FormShow();
+    form->FormActivate();
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("51"));
+    EXPECT_EQ(form->cmbDataFiles->ItemCount(), 3);
+}
+
+// ---- saved locations ----------------------------------------------------------
+
+TEST(LocationTexts, FormatsAndNameChecks) {
+    LocationRec r;
+    r.LatDeg = "5"; r.LatMin = "3"; r.LatSec = ""; r.LatDir = "North";
+    r.LongDeg = "5"; r.LongMin = "30"; r.LongSec = "1"; r.LongDir = "West";
+    EXPECT_EQ(LatitudeText(r), QString("050300 North"));
+    EXPECT_EQ(LongitudeText(r), QString("0053001 West"));
+    struct { QString name; bool ok; } names[] = {
+        {"Home", true},          {"", false},           {"a\\b", false},       {"a/b", false},
+        {"a\tb", false},         {QString(64, 'x'), true}, {QString(65, 'x'), false}, {"Zürich Süd", true}};
+    for (const auto& n : names)
+        EXPECT_EQ(!LocationNameProblem(n.name, "empty").has_value(), n.ok) << n.name.toStdString();
+}
+
+TEST_F(ConfigurationTest, PickLoadsThePlace) {
+    Open();
+    Pick("Sydney");
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("33"));
+    EXPECT_EQ(form->txtLatMin->Text(), QString("52"));
+    EXPECT_EQ(form->txtLatSec->Text(), QString("00"));
+    EXPECT_EQ(form->pNSDirection->Caption(), QString("South"));
+    EXPECT_EQ(form->txtLongDeg->Text(), QString("151"));
+    EXPECT_EQ(form->txtLongMin->Text(), QString("13"));
+    EXPECT_EQ(form->pEWDirection->Caption(), QString("East"));
+    EXPECT_EQ(form->cmbTimeZone->ItemIndex(), 44);
+    EXPECT_TRUE(form->chkDaylightSavings->Checked());
+    EXPECT_EQ(form->LoadedLocationName, QString("Sydney"));
+    Pick("Home Location");
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("51"));
+    EXPECT_EQ(form->txtLatMin->Text(), QString("30"));
+    EXPECT_EQ(form->pNSDirection->Caption(), QString("North"));
+}
+
+TEST_F(ConfigurationTest, AddStoresTrimmedNameAndRefuses) {
+    Open();
+    form->txtLatDeg->SetText("5");
+    form->txtLongDeg->SetText("7");
+    {
+        ScopedMessageLog log;
+        TypeName("  Paris  ");
+        form->imgAddClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString("\"Paris\" Location Added."));
+        EXPECT_EQ(log.Messages()[0].Caption, ApplicationTitle());
+    }
+    EXPECT_EQ(Place("Paris", "Latitude"), QString("053000 North"));
+    EXPECT_EQ(Place("Paris", "Longitude"), QString("0070500 West"));
+    EXPECT_EQ(Place("Paris", "Timezone"), QString("24"));
+    EXPECT_EQ(Place("Paris", "DST"), QString("False"));
+    EXPECT_EQ(form->cmbLocation->Text(), QString("Paris"));
+    EXPECT_GE(form->cmbLocation->ItemIndex(), 0);
+
+    const QString before = store->ToText();
+    struct Case { QString name; const char* text; const char* caption; };
+    const Case refusals[] = {
+        {"   ", "You must enter a location name before it can be added to the database.",
+         "Orbelline Pro: Missing Information"},
+        {"..\\..\\HKEY_ORBEL_LINE", "A location name cannot contain the characters \\ or /.",
+         "Orbelline Pro: Invalid Location Name"},
+        {"a/b", "A location name cannot contain the characters \\ or /.", "Orbelline Pro: Invalid Location Name"},
+        {"Line\nbreak", "A location name cannot contain control characters.", "Orbelline Pro: Invalid Location Name"},
+        {QString(65, 'L'), "A location name can be at most 64 characters long.", "Orbelline Pro: Invalid Location Name"},
+    };
+    for (const Case& c : refusals) {
+        ScopedMessageLog log;
+        TypeName(c.name);
+        form->imgAddClick();
+        ASSERT_EQ(log.Messages().size(), 1u) << c.name.toStdString();
+        EXPECT_EQ(log.Messages()[0].Text, QString(c.text));
+        EXPECT_EQ(log.Messages()[0].Caption, QString(c.caption));
+    }
+    {
+        ScopedMessageLog log;
+        TypeName("sydney");  // stored already (names match without regard to case)
+        form->imgAddClick();
+        EXPECT_TRUE(log.Messages().empty());
+    }
+    EXPECT_EQ(store->ToText(), before);
+}
+
+TEST_F(ConfigurationTest, UpdateWritesAndRenames) {
+    Open();
+    Pick("Sydney");
+    form->txtLatMin->SetText("51");
+    {
+        ScopedMessageLog log;
+        form->imgUpdateClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString("\"Sydney\" Location Updated."));
+    }
+    EXPECT_EQ(Place("Sydney", "Latitude"), QString("335100 South"));
+
+    TypeName("Sydney Harbour");
+    {
+        ScopedMessageLog log;
+        form->imgUpdateClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString("\"Sydney Harbour\" Location Updated."));
+    }
+    EXPECT_FALSE(store->KeyExists(LocationsKeyName + "\\Sydney"));
+    EXPECT_EQ(Place("Sydney Harbour", "Latitude"), QString("335100 South"));
+    EXPECT_EQ(Place("Sydney Harbour", "Timezone"), QString("44"));
+    EXPECT_EQ(form->LoadedLocationName, QString("Sydney Harbour"));
+}
+
+TEST_F(ConfigurationTest, RenamingOntoAnotherPlaceAsksFirst) {
+    Open();
+    Pick("Sydney");
+    TypeName("Home Location");
+    {
+        ScopedMessageLog log(mrNo);
+        form->imgUpdateClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Buttons, mbYes | mbNo);
+    }
+    EXPECT_EQ(Place("Home Location", "Latitude"), QString("513000 North"));
+    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Sydney"));
+    {
+        ScopedMessageLog log(mrYes);
+        form->imgUpdateClick();
+        ASSERT_EQ(log.Messages().size(), 2u);
+        EXPECT_EQ(log.Messages()[1].Text, QString("\"Home Location\" Location Updated."));
+    }
+    EXPECT_EQ(Place("Home Location", "Latitude"), QString("335200 South"));
+    EXPECT_FALSE(store->KeyExists(LocationsKeyName + "\\Sydney"));
+}
+
+TEST_F(ConfigurationTest, DeleteAsksAndLoadsTheFirstRemainingPlace) {
+    Open();
+    Pick("Home Location");
+    {
+        ScopedMessageLog log(mrNo);
+        form->imgDeleteClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString("Do you want to delete the location \"Home Location\"?"));
+    }
+    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Home Location"));
+    {
+        ScopedMessageLog log(mrYes);
+        form->imgDeleteClick();
+        ASSERT_EQ(log.Messages().size(), 2u);
+        EXPECT_EQ(log.Messages()[1].Text, QString("\"Home Location\" Location Deleted."));
+        EXPECT_EQ(log.Messages()[1].Caption, ApplicationTitle());
+    }
+    EXPECT_FALSE(store->KeyExists(LocationsKeyName + "\\Home Location"));
+    EXPECT_EQ(form->cmbLocation->Text(), QString("Sydney"));
+    EXPECT_EQ(form->pNSDirection->Caption(), QString("South"));
+    {
+        ScopedMessageLog log;
+        TypeName("Nowhere");
+        form->imgDeleteClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, QString("There is no saved location named \"Nowhere\"."));
+    }
+}
+
+// After Cancel nothing is loaded: an Update of a typed name adds that place
+// and removes none; nothing typed reaches the key of all places.
+TEST_F(ConfigurationTest, CancelForgetsTheLoadedPlace) {
+    Open();
+    Pick("Sydney");
+    form->imgCancelClick();
+    EXPECT_EQ(form->txtLongDeg->Text(), QString("000"));
+    EXPECT_EQ(form->pEWDirection->Caption(), QString("East"));
+    EXPECT_EQ(form->cmbTimeZone->ItemIndex(), 24);
+    EXPECT_TRUE(form->LoadedLocationName.isEmpty());
+    ScopedMessageLog log(mrYes);
+    TypeName("Greenwich");
+    form->imgUpdateClick();
+    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Sydney"));
+    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Home Location"));
+    EXPECT_EQ(Place("Greenwich", "Longitude"), QString("0000000 East"));
+    TypeName("");
+    form->imgUpdateClick();
+    TypeName("\\");
+    form->imgDeleteClick();
+    EXPECT_EQ(LocationNames(*store), QStringList({"Greenwich", "Home Location", "Sydney"}));
+    EXPECT_TRUE(store->KeyExists(SettingsKeyName));
+}

@@ -1,0 +1,960 @@
+#include "fConfiguration.h"
+
+#include "Services.h"
+#include "fGlobals.h"
+#include "fMain.h"
+#include "fMainState.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+
+#include <cmath>
+
+// ---- lists ------------------------------------------------------------------
+
+QStringList TimeZoneEntries() {
+    QStringList list;
+    for (int i = 0; i <= 48; ++i) {
+        const int minutes = (i - 24) * 30;
+        if (minutes == 0) {
+            list << QStringLiteral("GMT");
+            continue;
+        }
+        const int a = std::abs(minutes);
+        list << QStringLiteral("GMT %1 %2:%3")
+                    .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                    .arg(a / 60, 2, 10, QLatin1Char('0'))
+                    .arg(a % 60, 2, 10, QLatin1Char('0'));
+    }
+    return list;
+}
+
+QStringList DayOrderEntries() {
+    return {QStringLiteral("Sun - Sat"), QStringLiteral("Mon- Sun"),  QStringLiteral("Tue - Mon"),
+            QStringLiteral("Wed - Tue"), QStringLiteral("Thu - Wed"), QStringLiteral("Fri - Thu"),
+            QStringLiteral("Sat - Fri")};
+}
+
+QStringList DateFormatEntries() { return {QStringLiteral("dd/mm/yyyy"), QStringLiteral("mm/dd/yyyy")}; }
+
+int PrinterRadioOf(const QString& printerType) {
+    if (printerType == kPrinterChoices[1]) return 1;
+    if (printerType == kPrinterChoices[2]) return 2;
+    return 0;
+}
+
+int ResolutionRadioOf(int resolution) { return resolution >= 1 && resolution <= 4 ? resolution - 1 : 0; }
+
+// ---- model ------------------------------------------------------------------
+
+ConfigFormRec ConfigFormFromSettings(const ConfigDataRec& c) {
+    ConfigFormRec f;
+    f.LatDeg = c.LatDeg;
+    f.LatMin = c.LatMin;
+    f.LatSec = c.LatSec;
+    f.LatDir = c.LatDir;
+    f.LongDeg = c.LongDeg;
+    f.LongMin = c.LongMin;
+    f.LongSec = c.LongSec;
+    f.LongDir = c.LongDir;
+    f.Location = c.Location;
+    f.DayOrder = c.DayOrder;
+    f.DateLayoutIdx = c.DateLayoutIdx;
+    f.DaylightSavings = c.DaylightSavings;
+    f.TimeZone = c.TimeZone;
+    f.FeatureIdx = c.FeatureIdx;
+    f.PrinterChoice = c.PrinterType;
+    f.UseOpenGL = c.UseOpenGL;
+    f.ShowEarthshine = c.ShowEarthshine;
+    f.ResolutionChoice = c.Resolution;
+    f.IdentifyColour = c.IdentifyColour;
+    f.EyepieceColour = c.EyepieceColour;
+    f.OpticalSetup = c.OpticalSetup;
+    f.LEOpticalSetup = c.LEOpticalSetup;
+    f.LE1024 = c.LE1024;
+    f.DisableFactinos = c.DisableFactinos;
+    f.BlackBackgroundChoice = c.PrintBlackBackground;
+    f.UseExtendedData = c.UseExtendedData;
+    f.LookForUpgrade = c.LookForUpgrade;
+    f.RingWidth = QString::number(c.RingWidth);
+    f.TooltipPause = QString::number(c.TooltipPause / 1000);  // integer division truncates
+    f.ShowParallacticAngle = c.ShowParallacticAngle;
+    f.KilometresChoice = true;
+    return f;
+}
+
+namespace {
+
+QString PadTwo(const QString& text) {
+    QString t = text.trimmed();
+    if (t.isEmpty()) t = QStringLiteral("0");
+    if (t.size() < 2) t.prepend(QLatin1Char('0'));
+    return t;
+}
+
+// A box of digits only, as a number (the key filter lets only digits in,
+// but a stored value may hold anything).
+bool Digits(const QString& text, int& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 3) return false;
+    for (QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+    value = t.toInt();
+    return true;
+}
+
+const QString kInvalidDegrees = QStringLiteral("Orbelline Pro Warning: Invalid Latitude");
+const QString kInvalidMinutes = QStringLiteral("Orbelline Pro Warning: Invalid Minutes");
+const QString kInvalidSeconds = QStringLiteral("Orbelline Pro Warning: Invalid Seconds");
+const QString kInvalidNumber = QStringLiteral("Orbelline Pro Warning: Invalid Number");
+
+std::optional<ConfigProblem> AngleProblem(const QString& deg, const QString& min, const QString& sec, int maximum,
+                                          ConfigBox degBox, ConfigBox minBox, ConfigBox secBox) {
+    int d = 0, m = 0, s = 0;
+    const QString degText = QStringLiteral("Degrees must be between 0 and %1!").arg(maximum);
+    if (!Digits(deg, d) || d > maximum) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
+    if (!Digits(min, m) || m > 59)
+        return ConfigProblem{{QStringLiteral("Minutes must be between 0 and 59!"), kInvalidMinutes}, minBox};
+    if (!Digits(sec, s) || s > 59)
+        return ConfigProblem{{QStringLiteral("Seconds must be between 0 and 59!"), kInvalidSeconds}, secBox};
+    if (d == maximum && (m > 0 || s > 0)) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
+    return std::nullopt;
+}
+
+}  // namespace
+
+void PadPlaceBoxes(ConfigFormRec& f) {
+    for (QString* box : {&f.LatDeg, &f.LatMin, &f.LatSec, &f.LongDeg, &f.LongMin, &f.LongSec}) *box = PadTwo(*box);
+    if (f.LongDeg.size() < 3) f.LongDeg.prepend(QLatin1Char('0'));
+}
+
+std::optional<ConfigProblem> ConfigFormProblem(const ConfigFormRec& f) {
+    if (!f.LocationSelected)
+        return ConfigProblem{{QStringLiteral("You must select a location before you can exit from this screen."),
+                              QStringLiteral("Orbelline Pro: Missing Information")},
+                             ConfigBox::Location};
+    if (auto p = AngleProblem(f.LatDeg, f.LatMin, f.LatSec, 90, ConfigBox::LatDeg, ConfigBox::LatMin, ConfigBox::LatSec))
+        return p;
+    if (auto p = AngleProblem(f.LongDeg, f.LongMin, f.LongSec, 180, ConfigBox::LongDeg, ConfigBox::LongMin,
+                              ConfigBox::LongSec))
+        return p;
+    int v = 0;
+    if (!Digits(f.RingWidth, v) || v > 99)
+        return ConfigProblem{{QStringLiteral("The identification ring width must be a whole number of pixels (0 to 99)."),
+                              kInvalidNumber},
+                             ConfigBox::RingWidth};
+    if (!Digits(f.TooltipPause, v) || v > 99)
+        return ConfigProblem{{QStringLiteral("The tooltips pause must be a whole number of seconds (0 to 99)."),
+                              kInvalidNumber},
+                             ConfigBox::TooltipPause};
+    return std::nullopt;
+}
+
+void CopyConfigForm(const ConfigFormRec& f, ConfigDataRec& c, const std::function<void()>& invertPhaseIcons) {
+    c.LatDeg = CutToCapacity(f.LatDeg, ConfigDataRec::LatDegCap);
+    c.LatMin = CutToCapacity(f.LatMin, ConfigDataRec::LatMinCap);
+    c.LatSec = CutToCapacity(f.LatSec, ConfigDataRec::LatSecCap);
+    if (c.LatDir != f.LatDir && invertPhaseIcons) invertPhaseIcons();
+    c.LatDir = CutToCapacity(f.LatDir, ConfigDataRec::LatDirCap);
+    c.LongDeg = CutToCapacity(f.LongDeg, ConfigDataRec::LongDegCap);
+    c.LongMin = CutToCapacity(f.LongMin, ConfigDataRec::LongMinCap);
+    c.LongSec = CutToCapacity(f.LongSec, ConfigDataRec::LongSecCap);
+    c.LongDir = CutToCapacity(f.LongDir, ConfigDataRec::LongDirCap);
+    c.Location = CutToCapacity(f.Location, ConfigDataRec::LocationCap);
+    c.DayOrder = static_cast<std::uint8_t>(f.DayOrder);
+    c.DateLayoutIdx = static_cast<std::uint8_t>(f.DateLayoutIdx);
+    const QStringList formats = DateFormatEntries();
+    if (f.DateLayoutIdx >= 0 && f.DateLayoutIdx < formats.size())
+        c.DateFormat = CutToCapacity(formats[f.DateLayoutIdx], ConfigDataRec::DateFormatCap);
+    c.TimeZone = f.TimeZone;
+    c.DaylightSavings = f.DaylightSavings;
+    c.FeatureIdx = f.FeatureIdx;
+    c.PrinterType = CutToCapacity(f.PrinterChoice, ConfigDataRec::PrinterTypeCap);
+    c.UseOpenGL = f.UseOpenGL;
+    c.ShowEarthshine = f.ShowEarthshine;
+    c.LE1024 = f.LE1024;
+    c.DisableFactinos = f.DisableFactinos;
+    c.PrintBlackBackground = f.BlackBackgroundChoice;
+    c.UseExtendedData = f.UseExtendedData;
+    c.LookForUpgrade = f.LookForUpgrade;
+    c.UseKilometres = f.KilometresChoice;
+    c.RingWidth = f.RingWidth.trimmed().toInt();
+    c.TooltipPause = f.TooltipPause.trimmed().toInt() * 1000;
+    c.ShowParallacticAngle = f.ShowParallacticAngle;
+    c.Resolution = f.ResolutionChoice;
+    c.IdentifyColour = f.IdentifyColour;
+    c.EyepieceColour = f.EyepieceColour;
+    c.OpticalSetup = f.OpticalSetup;
+    c.LEOpticalSetup = f.LEOpticalSetup;
+}
+
+bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c, const std::function<void(int)>& setTooltipDelay) {
+    SettingsKey key(store);
+    if (!key.OpenKey(SettingsKeyName, false)) return false;
+    SettingsStore::DeferSave batch(store);
+    const auto b = [](bool v) { return SettingBoolText(v); };
+    const auto n = [](std::int64_t v) { return SettingIntText(v); };
+    key.WriteString(QStringLiteral("LatDeg"), c.LatDeg);
+    key.WriteString(QStringLiteral("LatMin"), c.LatMin);
+    key.WriteString(QStringLiteral("LatSec"), c.LatSec);
+    key.WriteString(QStringLiteral("LatDir"), c.LatDir);
+    key.WriteString(QStringLiteral("LongDeg"), c.LongDeg);
+    key.WriteString(QStringLiteral("LongMin"), c.LongMin);
+    key.WriteString(QStringLiteral("LongSec"), c.LongSec);
+    key.WriteString(QStringLiteral("LongDir"), c.LongDir);
+    key.WriteString(QStringLiteral("Location"), c.Location);
+    key.WriteString(QStringLiteral("DayOrder"), n(c.DayOrder));
+    key.WriteString(QStringLiteral("DateLayoutIdx"), n(c.DateLayoutIdx));
+    key.WriteString(QStringLiteral("DateFormat"), c.DateFormat);
+    key.WriteString(QStringLiteral("TimeZone"), n(c.TimeZone));
+    key.WriteString(QStringLiteral("DaylightSavings"), b(c.DaylightSavings));
+    key.WriteString(QStringLiteral("FeatureIdx"), n(c.FeatureIdx));
+    key.WriteString(QStringLiteral("PrinterType"), c.PrinterType);
+    key.WriteString(QStringLiteral("UseOpenGL"), b(c.UseOpenGL));
+    key.WriteString(QStringLiteral("ShowEarthshine"), b(c.ShowEarthshine));
+    key.WriteString(QStringLiteral("Resolution"), n(c.Resolution));
+    key.WriteString(QStringLiteral("IdentifyColour"), n(c.IdentifyColour));
+    key.WriteString(QStringLiteral("EyepieceColour"), n(c.EyepieceColour));
+    key.WriteString(QStringLiteral("OpticalSetup"), n(c.OpticalSetup));
+    key.WriteString(QStringLiteral("LEOpticalSetup"), n(c.LEOpticalSetup));
+    key.WriteString(QStringLiteral("LE1024"), b(c.LE1024));
+    key.WriteString(QStringLiteral("DisableFactinos"), b(c.DisableFactinos));
+    key.WriteString(QStringLiteral("PrintBlackBackground"), b(c.PrintBlackBackground));
+    key.WriteString(QStringLiteral("UseExtendedData"), b(c.UseExtendedData));
+    key.WriteString(QStringLiteral("LookForUpgrade"), b(c.LookForUpgrade));
+    key.WriteString(QStringLiteral("RingWidth"), n(c.RingWidth));
+    key.WriteString(QStringLiteral("TooltipPause"), n(c.TooltipPause));
+    if (setTooltipDelay) setTooltipDelay(c.TooltipPause);
+    key.WriteString(QStringLiteral("ShowParallacticAngle"), b(c.ShowParallacticAngle));
+    key.WriteString(QStringLiteral("UseKilometres"), b(c.UseKilometres));
+    key.CloseKey();
+    return true;
+}
+
+// ---- window -----------------------------------------------------------------
+
+namespace {
+
+QColor ToQColor(ColourValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+ColourValue FromQColor(const QColor& c) { return RGBColour(c.red(), c.green(), c.blue()); }
+
+const QColor kValueBackground(255, 255, 176);
+
+QImage RadioPicture(bool set) {
+    QImage img(13, 13, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(64, 64, 64), 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(0.5, 0.5, 12, 12));
+    if (set) {
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(3.5, 3.5, 6, 6));
+    }
+    return img;
+}
+
+QImage ButtonPicture(const QString& text) {
+    QImage img(18, 18, QImage::Format_RGB32);
+    img.fill(QColor(200, 200, 200));
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, 17, 17);
+    p.drawText(QRect(0, 0, 18, 18), Qt::AlignCenter, text);
+    return img;
+}
+
+}  // namespace
+
+TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
+    : TSkinForm(QStringLiteral("Configuration"), 532, 416), host_(host), store_(store) {
+    SetCaption(QStringLiteral("Configuration"));
+    imgInterface = new TImage(this);
+    imgInterface->SetBounds(0, 0, 532, 416);
+    imgTop = new TImage(this);
+    imgTop->SetBounds(0, 0, 532, 41);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(0, 8, 532, 24);
+    lblTitle->SetAlignment(TAlignment::Center);
+    TFont titleFont;
+    titleFont.Name = QStringLiteral("Arial");
+    titleFont.Size = ScaledFontSize(12);
+    titleFont.Bold = true;
+    titleFont.Color = Qt::white;
+    lblTitle->SetFont(titleFont);
+    lblTitle->SetCaption(QStringLiteral("Configuration"));
+    BindTitle(this, *lblTitle);
+    lblExit = new TLabel(this);
+    lblExit->SetBounds(532 - 29, 8, 21, 21);
+    lblExit->SetCursor(crHandPoint);
+    lblExit->SetHint(QStringLiteral("Save settings and close"));
+    lblExit->OnClick = [this] { lblExitClick(); };
+
+    TFont captionFont;
+    captionFont.Name = QStringLiteral("Arial");
+    captionFont.Size = ScaledFontSize(8);
+    const auto caption = [&](const QString& text, int x, int y, std::function<void()> click = {}) {
+        auto* l = new TLabel(this);
+        l->SetFont(captionFont);
+        l->SetAutoSize(true);
+        l->SetCaption(text);
+        l->SetLeft(x);
+        l->SetTop(y);
+        if (click) l->OnClick = std::move(click);
+        return l;
+    };
+    const auto box = [&](int x, int y, int w, int maxLength) {
+        auto* e = new TEdit(this);
+        e->SetBounds(x, y, w, 19);
+        e->SetMaxLength(maxLength);
+        e->OnKeyPress = [](QChar& key) { FilterNumericKey(key, 0); };
+        return e;
+    };
+    const auto combo = [&](int x, int y, int w) {
+        auto* c = new TComboBox(this);
+        c->SetBounds(x, y, w, 21);
+        return c;
+    };
+    const auto check = [&](int x, int y) {
+        auto* c = new TCheckBox(this);
+        c->SetBounds(x, y, 16, 16);
+        return c;
+    };
+    const auto radio = [&](int x, int y, std::function<void()> click) {
+        auto* r = new TImage(this);
+        r->SetBounds(x, y, 13, 13);
+        r->SetCursor(crHandPoint);
+        r->OnClick = std::move(click);
+        return r;
+    };
+    const auto picture = [&](int x, int y, const QString& glyph, const QString& hint, std::function<void()> click) {
+        auto* p = new TImage(this);
+        p->SetBounds(x, y, 18, 18);
+        p->SetPicture(ButtonPicture(glyph));
+        p->SetHint(hint);
+        p->SetCursor(crHandPoint);
+        p->OnClick = std::move(click);
+        return p;
+    };
+
+    // Place.
+    caption(QStringLiteral("Latitude:"), 28, 68);
+    txtLatDeg = box(92, 66, 24, 2);
+    txtLatMin = box(120, 66, 24, 2);
+    txtLatSec = box(148, 66, 24, 2);
+    pNSDirection = new TLabel(this);
+    pNSDirection->SetBounds(176, 66, 44, 19);
+    pNSDirection->SetTransparent(false);
+    NSSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 222, 68, [this] { NSSpinClick(); });
+    caption(QStringLiteral("Longitude:"), 28, 92);
+    txtLongDeg = box(92, 90, 30, 3);
+    txtLongMin = box(126, 90, 24, 2);
+    txtLongSec = box(154, 90, 24, 2);
+    pEWDirection = new TLabel(this);
+    pEWDirection->SetBounds(182, 90, 38, 19);
+    pEWDirection->SetTransparent(false);
+    EWSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 222, 92, [this] { EWSpinClick(); });
+    caption(QStringLiteral("Location:"), 260, 68);
+    cmbLocation = combo(318, 66, 150);
+    cmbLocation->setEditable(true);
+    cmbLocation->setInsertPolicy(QComboBox::NoInsert);
+    imgAdd = picture(472, 58, QStringLiteral("+"), QStringLiteral("Add location"), [this] { imgAddClick(); });
+    imgUpdate = picture(492, 58, QStringLiteral("\u2713"), QStringLiteral("Update location"), [this] { imgUpdateClick(); });
+    imgDelete = picture(472, 78, QStringLiteral("\u2212"), QStringLiteral("Delete location"), [this] { imgDeleteClick(); });
+    imgCancel = picture(492, 78, QStringLiteral("\u00D7"), QStringLiteral("New location"), [this] { imgCancelClick(); });
+    caption(QStringLiteral("Timezone:"), 260, 96);
+    cmbTimeZone = combo(318, 94, 110);
+    chkDaylightSavings = check(470, 118);
+    caption(QStringLiteral("DST:"), 440, 118, [this] { chkDaylightSavings->SetChecked(!chkDaylightSavings->Checked()); });
+    chkOpenGL = check(100, 120);
+    caption(QStringLiteral("Use OpenGL:"), 28, 120, [this] { chkOpenGL->SetChecked(!chkOpenGL->Checked()); });
+    chkEarthShine = check(240, 120);
+    caption(QStringLiteral("Show Earthshine:"), 140, 120, [this] { chkEarthShine->SetChecked(!chkEarthShine->Checked()); });
+
+    // Features and options.
+    caption(QStringLiteral("Features Startup:"), 28, 166);
+    cmbDataFiles = combo(128, 164, 130);
+    caption(QStringLiteral("Print Map"), 270, 162);
+    caption(QStringLiteral("Background:"), 270, 176);
+    imgPrintBlack = radio(340, 164, [this] { SelectBackground(true); });
+    caption(QStringLiteral(" Black"), 354, 163, [this] { SelectBackground(true); });
+    imgPrintWhite = radio(340, 180, [this] { SelectBackground(false); });
+    caption(QStringLiteral(" White"), 354, 179, [this] { SelectBackground(false); });
+    caption(QStringLiteral("Distances:"), 400, 166);
+    imgKm = radio(458, 164, [this] { SelectDistance(true); });
+    caption(QStringLiteral(" Km"), 472, 163, [this] { SelectDistance(true); });
+    imgMiles = radio(458, 180, [this] { SelectDistance(false); });
+    caption(QStringLiteral(" Miles"), 472, 179, [this] { SelectDistance(false); });
+    caption(QStringLiteral("Identification Colour (Features):"), 28, 196);
+    pnlLineColour = new TLabel(this);
+    pnlLineColour->SetBounds(200, 194, 30, 16);
+    pnlLineColour->SetTransparent(false);
+    pnlLineColour->SetCursor(crHandPoint);
+    pnlLineColour->OnClick = [this] { pnlLineColourClick(); };
+    caption(QStringLiteral("Eyepiece Sky B'gnd Colour:"), 250, 196);
+    pnlEyepieceColour = new TLabel(this);
+    pnlEyepieceColour->SetBounds(400, 194, 30, 16);
+    pnlEyepieceColour->SetTransparent(false);
+    pnlEyepieceColour->SetCursor(crHandPoint);
+    pnlEyepieceColour->OnClick = [this] { pnlEyepieceColourClick(); };
+    caption(QStringLiteral("Check for Upgrade on Startup:"), 28, 216);
+    chkUpgrade = check(200, 216);
+    caption(QStringLiteral("Disable \"Did You Know\" Screen:"), 250, 216,
+            [this] { ckhDisableFactino->SetChecked(!ckhDisableFactino->Checked()); });
+    ckhDisableFactino = check(420, 216);
+    caption(QStringLiteral("Use Lunar Explorer Large Screen:"), 28, 230,
+            [this] { chkUse1024->SetChecked(!chkUse1024->Checked()); });
+    chkUse1024 = check(200, 230);
+    caption(QStringLiteral("Use Extended Crater Data:"), 250, 230);
+    chkExtendedData = check(420, 230);
+    caption(QStringLiteral("Show Parallactic Angle:"), 440, 216);
+    chkParallacticAngle = check(494, 230);
+
+    // Graphics and printing.
+    const QString res[4] = {QStringLiteral("Low Resolution Graphics"), QStringLiteral("Medium Resolution Graphics"),
+                            QStringLiteral("High Resolution Graphics"), QStringLiteral("Very High Resolution Graphics")};
+    TImage** resImages[4] = {&imgLowRes, &imgMedRes, &imgHighRes, &imgVeryHighRes};
+    for (int i = 0; i < 4; ++i) {
+        *resImages[i] = radio(28, 258 + 19 * i, [this, i] { SelectResolution(i + 1); });
+        caption(res[i], 44, 257 + 19 * i, [this, i] { SelectResolution(i + 1); });
+    }
+    const QString printers[3] = {QStringLiteral("Laser Printer"), QStringLiteral("B/W Inkjet Printer"),
+                                 QStringLiteral("Colour Inkjet Printer")};
+    TImage** printerImages[3] = {&imgLaser, &imgBWInkjet, &imgColourInkjet};
+    for (int i = 0; i < 3; ++i) {
+        *printerImages[i] = radio(220, 258 + 19 * i, [this, i] { SelectPrinter(i); });
+        caption(printers[i], 236, 257 + 19 * i, [this, i] { SelectPrinter(i); });
+    }
+    caption(QStringLiteral("Day Order:"), 370, 260);
+    cmbDayOrder = combo(430, 258, 80);
+    caption(QStringLiteral("Date Format:"), 370, 290);
+    cmbDateFormat = combo(430, 288, 80);
+
+    // Optics and explorer values.
+    caption(QStringLiteral("Default Optical Setup (Main Screen):"), 28, 352);
+    icoOptical = new TImage(this);
+    icoOptical->SetBounds(220, 354, 32, 32);
+    icoOptical->SetCursor(crHandPoint);
+    icoOptical->OnClick = [this] { icoOpticalClick(); };
+    caption(QStringLiteral("Default Optical Setup (Lunar Explorer):"), 28, 372);
+    icoLEOptical = new TImage(this);
+    icoLEOptical->SetBounds(300, 354, 32, 32);
+    icoLEOptical->SetCursor(crHandPoint);
+    icoLEOptical->OnClick = [this] { icoLEOpticalClick(); };
+    caption(QStringLiteral("Identification Ring Width (pixels):"), 368, 352);
+    txtIDRingWidth = box(490, 350, 20, 2);
+    caption(QStringLiteral("Tooltips Pause (secs):"), 368, 374);
+    txtTooltipPause = box(490, 372, 20, 2);
+
+    // Hidden pictures.
+    imgBinoculars = new TImage(this);
+    imgTelescope = new TImage(this);
+    imgDiagonal = new TImage(this);
+    imgRefractorWithDiag = new TImage(this);
+    imgRBSet = new TImage(this);
+    imgRBUnset = new TImage(this);
+    for (TImage* hidden : {imgBinoculars, imgTelescope, imgDiagonal, imgRefractorWithDiag, imgRBSet, imgRBUnset})
+        hidden->SetVisible(false);
+    imgRBSet->SetPicture(RadioPicture(true));
+    imgRBUnset->SetPicture(RadioPicture(false));
+
+    // Leaving a place box pads it and checks its range.
+    txtLatDeg->OnExit = [this] { PlaceBoxExit(txtLatDeg, 90, true); };
+    txtLatMin->OnExit = [this] { PlaceBoxExit(txtLatMin, 59, false); };
+    txtLatSec->OnExit = [this] { PlaceBoxExit(txtLatSec, 59, false); };
+    txtLongDeg->OnExit = [this] { PlaceBoxExit(txtLongDeg, 180, true); };
+    txtLongMin->OnExit = [this] { PlaceBoxExit(txtLongMin, 59, false); };
+    txtLongSec->OnExit = [this] { PlaceBoxExit(txtLongSec, 59, false); };
+
+    cmbTimeZone->addItems(TimeZoneEntries());
+    cmbDayOrder->addItems(DayOrderEntries());
+    cmbDateFormat->addItems(DateFormatEntries());
+    QObject::connect(cmbLocation, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbLocationClick(); });
+    imgInterface->lower();
+}
+
+void TConfiguration::FormCreate() {
+    PaintInterface();
+    LoadSkinPicture(imgTop, QStringLiteral("/Interface/ConfigurationTop.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgBinoculars, QStringLiteral("/icons/ConfigBinoculars.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgTelescope, QStringLiteral("/icons/ConfigRefractor.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgDiagonal, QStringLiteral("/icons/ConfigDiagonl.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgRefractorWithDiag, QStringLiteral("/icons/ConfigRefractorWithDiag.bmp"), TPictureRole::Icon);
+}
+
+void TConfiguration::PaintInterface() {
+    imgInterface->NewBitmap(532, 416);
+    FillGradient(imgInterface, 30, 225, 225, 225, 128, 128, 128);
+    QImage& pic = imgInterface->PictureRef();
+    {
+        QPainter p(&pic);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawLine(0, 37, 532, 37);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(0, 39, 532, 39);
+        // Etched group frames: a dark outline and a white one shifted by a pixel.
+        const QRect groups[] = {{20, 60, 495, 89}, {20, 157, 495, 86}, {20, 251, 495, 85}, {20, 345, 338, 51},
+                                {362, 345, 152, 51}};
+        p.setBrush(Qt::NoBrush);
+        for (const QRect& g : groups) {
+            p.setPen(QPen(QColor(128, 128, 128), 0));
+            p.drawRect(g.adjusted(0, 0, -1, -1));
+            p.setPen(QPen(Qt::white, 0));
+            p.drawRect(g.adjusted(1, 1, 0, 0));
+        }
+    }
+    // Edge shading: twelve passes, pass i darkening a border of 12 - i (+1)
+    // pixels by (3i + 10)/255 of each pixel's value.
+    if (pic.format() != QImage::Format_RGB32) pic = pic.convertToFormat(QImage::Format_RGB32);
+    const int w = pic.width(), h = pic.height();
+    for (int i = 0; i < 12; ++i) {
+        const int border = 12 - i + 1;
+        const int strength = 3 * i + 10;
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                if (x >= border && y >= border && x < w - border && y < h - border) continue;
+                const QRgb c = line[x];
+                const auto dark = [strength](int v) { return v - v * strength / 255; };
+                line[x] = qRgb(dark(qRed(c)), dark(qGreen(c)), dark(qBlue(c)));
+            }
+        }
+    }
+    imgInterface->update();
+}
+
+void TConfiguration::FormShow() {
+    filledForShowing_ = false;
+    LoadLocationKeys();
+    RestoreFormPosition(this);
+    for (TEdit* e : {txtLatDeg, txtLatMin, txtLatSec, txtLongDeg, txtLongMin, txtLongSec})
+        e->SetColors(Qt::black, kValueBackground);
+    for (TComboBox* c : {cmbLocation, cmbDayOrder, cmbDateFormat, cmbTimeZone, cmbDataFiles}) {
+        QPalette pal = c->palette();
+        pal.setColor(QPalette::Base, kValueBackground);
+        pal.setColor(QPalette::Button, kValueBackground);
+        c->setPalette(pal);
+    }
+    pNSDirection->SetColor(kValueBackground);
+    pEWDirection->SetColor(kValueBackground);
+}
+
+// The controls are filled once per showing: the window is activated again
+// after every message box and colour dialog, and a refill then would wipe
+// what the user has typed.
+void TConfiguration::FormActivate() {
+    if (filledForShowing_) return;
+    filledForShowing_ = true;
+    cmbDataFiles->ClearItems();
+    CopyFeatureTypes(cmbDataFiles, host_.FeatureTypes());
+    ConfigFormRec f = ConfigFormFromSettings(ConfigData);
+    FindLocation(ConfigData.Location);
+    f.LocationSelected = cmbLocation->ItemIndex() >= 0;
+    f.Location = cmbLocation->Text();
+    ShowForm(f);
+}
+
+ConfigFormRec TConfiguration::ReadForm() const {
+    ConfigFormRec f;
+    f.LatDeg = txtLatDeg->Text();
+    f.LatMin = txtLatMin->Text();
+    f.LatSec = txtLatSec->Text();
+    f.LatDir = pNSDirection->Caption();
+    f.LongDeg = txtLongDeg->Text();
+    f.LongMin = txtLongMin->Text();
+    f.LongSec = txtLongSec->Text();
+    f.LongDir = pEWDirection->Caption();
+    // A selected entry whose text the user has since changed is not selected.
+    const int i = cmbLocation->currentIndex();
+    f.LocationSelected = i >= 0 && cmbLocation->itemText(i) == cmbLocation->currentText();
+    f.Location = f.LocationSelected ? cmbLocation->itemText(i) : QString();
+    f.DayOrder = cmbDayOrder->ItemIndex();
+    f.DateLayoutIdx = cmbDateFormat->ItemIndex();
+    f.TimeZone = cmbTimeZone->ItemIndex();
+    f.FeatureIdx = cmbDataFiles->ItemIndex();
+    f.DaylightSavings = chkDaylightSavings->Checked();
+    f.UseOpenGL = chkOpenGL->Checked();
+    f.ShowEarthshine = chkEarthShine->Checked();
+    f.LE1024 = chkUse1024->Checked();
+    f.DisableFactinos = ckhDisableFactino->Checked();
+    f.UseExtendedData = chkExtendedData->Checked();
+    f.LookForUpgrade = chkUpgrade->Checked();
+    f.ShowParallacticAngle = chkParallacticAngle->Checked();
+    f.PrinterChoice = PrinterChoice;
+    f.ResolutionChoice = ResolutionChoice;
+    f.BlackBackgroundChoice = BlackBackgroundChoice;
+    f.KilometresChoice = KilometresChoice;
+    f.IdentifyColour = FromQColor(pnlLineColour->Color());
+    f.EyepieceColour = FromQColor(pnlEyepieceColour->Color());
+    f.OpticalSetup = ConfigData.OpticalSetup;
+    f.LEOpticalSetup = ConfigData.LEOpticalSetup;
+    f.RingWidth = txtIDRingWidth->Text();
+    f.TooltipPause = txtTooltipPause->Text();
+    return f;
+}
+
+void TConfiguration::ShowForm(const ConfigFormRec& f) {
+    txtLatDeg->SetText(f.LatDeg);
+    txtLatMin->SetText(f.LatMin);
+    txtLatSec->SetText(f.LatSec);
+    pNSDirection->SetCaption(f.LatDir);
+    txtLongDeg->SetText(f.LongDeg);
+    txtLongMin->SetText(f.LongMin);
+    txtLongSec->SetText(f.LongSec);
+    pEWDirection->SetCaption(f.LongDir);
+    cmbDayOrder->SetItemIndex(f.DayOrder);
+    cmbDateFormat->SetItemIndex(f.DateLayoutIdx);
+    chkDaylightSavings->SetChecked(f.DaylightSavings);
+    cmbTimeZone->SetItemIndex(f.TimeZone);
+    cmbDataFiles->SetItemIndex(f.FeatureIdx);
+    PrinterChoice = f.PrinterChoice;
+    const int printer = PrinterRadioOf(f.PrinterChoice);
+    Radio(imgLaser, printer == 0);
+    Radio(imgBWInkjet, printer == 1);
+    Radio(imgColourInkjet, printer == 2);
+    chkOpenGL->SetChecked(f.UseOpenGL);
+    chkEarthShine->SetChecked(f.ShowEarthshine);
+    ResolutionChoice = f.ResolutionChoice;
+    const int res = ResolutionRadioOf(f.ResolutionChoice);
+    Radio(imgLowRes, res == 0);
+    Radio(imgMedRes, res == 1);
+    Radio(imgHighRes, res == 2);
+    Radio(imgVeryHighRes, res == 3);
+    pnlLineColour->SetColor(ToQColor(f.IdentifyColour));
+    pnlEyepieceColour->SetColor(ToQColor(f.EyepieceColour));
+    DisplayOpticalIcon(icoOptical, f.OpticalSetup);
+    DisplayOpticalIcon(icoLEOptical, f.LEOpticalSetup);
+    chkUse1024->SetChecked(f.LE1024);
+    ckhDisableFactino->SetChecked(f.DisableFactinos);
+    SelectBackground(f.BlackBackgroundChoice);
+    chkExtendedData->SetChecked(f.UseExtendedData);
+    chkUpgrade->SetChecked(f.LookForUpgrade);
+    txtIDRingWidth->SetText(f.RingWidth);
+    txtTooltipPause->SetText(f.TooltipPause);
+    chkParallacticAngle->SetChecked(f.ShowParallacticAngle);
+    SelectDistance(f.KilometresChoice);
+}
+
+void TConfiguration::Radio(TImage* image, bool set) { image->SetPicture((set ? imgRBSet : imgRBUnset)->Picture()); }
+
+void TConfiguration::PlaceBoxExit(TEdit* box, int maximum, bool degrees) {
+    QString padded;
+    ZeroPadEdit(box, padded);
+    if (degrees) ValidateDegreesEdit(box, maximum);
+    else if (box == txtLatSec || box == txtLongSec) ValidateSecondsEdit(box);
+    else ValidateMinutesEdit(box);
+}
+
+void TConfiguration::NSSpinClick() {
+    pNSDirection->SetCaption(pNSDirection->Caption() == QStringLiteral("North") ? QStringLiteral("South")
+                                                                                : QStringLiteral("North"));
+}
+
+void TConfiguration::EWSpinClick() {
+    pEWDirection->SetCaption(pEWDirection->Caption() == QStringLiteral("East") ? QStringLiteral("West")
+                                                                               : QStringLiteral("East"));
+}
+
+void TConfiguration::SelectPrinter(int radio) {
+    Radio(imgLaser, radio == 0);
+    Radio(imgBWInkjet, radio == 1);
+    Radio(imgColourInkjet, radio == 2);
+    if (radio >= 0 && radio < 3) PrinterChoice = kPrinterChoices[radio];
+}
+
+void TConfiguration::SelectResolution(int choice) {
+    Radio(imgLowRes, choice == 1);
+    Radio(imgMedRes, choice == 2);
+    Radio(imgHighRes, choice == 3);
+    Radio(imgVeryHighRes, choice == 4);
+    ResolutionChoice = choice;
+}
+
+void TConfiguration::SelectBackground(bool black) {
+    Radio(imgPrintBlack, black);
+    Radio(imgPrintWhite, !black);
+    BlackBackgroundChoice = black;
+}
+
+void TConfiguration::SelectDistance(bool kilometres) {
+    Radio(imgKm, kilometres);
+    Radio(imgMiles, !kilometres);
+    KilometresChoice = kilometres;
+}
+
+void TConfiguration::pnlLineColourClick() {
+    if (const auto c = Services().ColourDialog(pnlLineColour->Color())) {
+        pnlLineColour->SetColor(*c);
+        ConfigData.IdentifyColour = FromQColor(*c);
+    }
+}
+
+void TConfiguration::pnlEyepieceColourClick() {
+    if (const auto c = Services().ColourDialog(pnlEyepieceColour->Color())) {
+        pnlEyepieceColour->SetColor(*c);
+        ConfigData.EyepieceColour = FromQColor(*c);
+    }
+}
+
+void TConfiguration::icoOpticalClick() {
+    ConfigData.OpticalSetup = (ConfigData.OpticalSetup + 1) % 4;
+    if (ConfigData.OpticalSetup < 0) ConfigData.OpticalSetup = 0;
+    DisplayOpticalIcon(icoOptical, ConfigData.OpticalSetup);
+}
+
+void TConfiguration::icoLEOpticalClick() {
+    ConfigData.LEOpticalSetup = (ConfigData.LEOpticalSetup + 1) % 4;
+    if (ConfigData.LEOpticalSetup < 0) ConfigData.LEOpticalSetup = 0;
+    DisplayOpticalIcon(icoLEOptical, ConfigData.LEOpticalSetup);
+}
+
+void TConfiguration::DisplayOpticalIcon(TImage* Image, int OpticsValue) {
+    TImage* const pics[4] = {imgBinoculars, imgTelescope, imgDiagonal, imgRefractorWithDiag};
+    if (OpticsValue >= 0 && OpticsValue < 4) Image->SetPicture(pics[OpticsValue]->Picture());
+}
+
+void TConfiguration::lblExitClick() {
+    ConfigFormRec f = ReadForm();
+    PadPlaceBoxes(f);
+    txtLatDeg->SetText(f.LatDeg);
+    txtLatMin->SetText(f.LatMin);
+    txtLatSec->SetText(f.LatSec);
+    txtLongDeg->SetText(f.LongDeg);
+    txtLongMin->SetText(f.LongMin);
+    txtLongSec->SetText(f.LongSec);
+    if (const auto problem = ConfigFormProblem(f)) {
+        ShowMessageBox(problem->Message.Text, problem->Message.Caption, mbOK, TMsgIcon::Warning);
+        TEdit* focus = nullptr;
+        switch (problem->Box) {
+            case ConfigBox::LatDeg: focus = txtLatDeg; break;
+            case ConfigBox::LatMin: focus = txtLatMin; break;
+            case ConfigBox::LatSec: focus = txtLatSec; break;
+            case ConfigBox::LongDeg: focus = txtLongDeg; break;
+            case ConfigBox::LongMin: focus = txtLongMin; break;
+            case ConfigBox::LongSec: focus = txtLongSec; break;
+            case ConfigBox::RingWidth: focus = txtIDRingWidth; break;
+            case ConfigBox::TooltipPause: focus = txtTooltipPause; break;
+            default: break;
+        }
+        if (focus) focus->SetFocus();
+        return;
+    }
+    CopyConfigForm(f, ConfigData, [this] { host_.InvertPhaseIcons(); });
+    WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); });
+    Close();
+}
+
+void TConfiguration::FormClose(TCloseAction& action) {
+    Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
+    Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
+    host_.RefreshLatAndLong();
+    action = caFree;
+}
+
+// ---- saved locations ----------------------------------------------------------
+
+void TConfiguration::Tell(const LocationMessage& m) { ShowMessageBox(m.Text, m.Caption, mbOK, TMsgIcon::Information); }
+
+bool TConfiguration::Ask(const QString& text) {
+    return ShowMessageBox(text, ApplicationTitle(), mbYes | mbNo, TMsgIcon::Question) == mrYes;
+}
+
+QString TConfiguration::TypedName() const { return cmbLocation->currentText().trimmed(); }
+
+LocationRec TConfiguration::ReadPlace() const {
+    ConfigFormRec f = ReadForm();
+    PadPlaceBoxes(f);
+    LocationRec r;
+    r.LatDeg = f.LatDeg;
+    r.LatMin = f.LatMin;
+    r.LatSec = f.LatSec;
+    r.LatDir = f.LatDir;
+    r.LongDeg = f.LongDeg;
+    r.LongMin = f.LongMin;
+    r.LongSec = f.LongSec;
+    r.LongDir = f.LongDir;
+    r.TimeZone = f.TimeZone;
+    r.DST = f.DaylightSavings;
+    return r;
+}
+
+void TConfiguration::ShowPlace(const LocationRec& r) {
+    txtLatDeg->SetText(r.LatDeg);
+    txtLatMin->SetText(r.LatMin);
+    txtLatSec->SetText(r.LatSec);
+    pNSDirection->SetCaption(r.LatDir);
+    txtLongDeg->SetText(r.LongDeg);
+    txtLongMin->SetText(r.LongMin);
+    txtLongSec->SetText(r.LongSec);
+    pEWDirection->SetCaption(r.LongDir);
+    cmbTimeZone->SetItemIndex(r.TimeZone);
+    chkDaylightSavings->SetChecked(r.DST);
+}
+
+void TConfiguration::LoadLocationKeys() {
+    cmbLocation->ClearItems();
+    cmbLocation->setEditText(QString());
+    cmbLocation->addItems(LocationNames(store_));
+    cmbLocation->setCurrentIndex(-1);
+}
+
+void TConfiguration::FindLocation(const QString& Name) {
+    const int i = cmbLocation->findText(Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cmbLocation->setCurrentIndex(i);
+    if (i < 0) {
+        cmbLocation->setEditText(QString());
+        return;
+    }
+    LoadedLocationName = cmbLocation->itemText(i);
+}
+
+void TConfiguration::cmbLocationClick() {
+    const QString name = cmbLocation->currentText();
+    LocationRec r = ReadPlace();
+    if (!ReadLocation(store_, name, r)) return;
+    LoadedLocationName = name;
+    ShowPlace(r);
+}
+
+void TConfiguration::imgAddClick() {
+    const QString name = TypedName();
+    if (const auto problem = LocationNameProblem(
+            name, QStringLiteral("You must enter a location name before it can be added to the database."))) {
+        Tell(*problem);
+        return;
+    }
+    QString selected;
+    if (!StoredLocationName(store_, name)) {
+        const LocationRec r = ReadPlace();
+        ShowPlace(r);
+        if (WriteLocation(store_, name, r, true)) {
+            Tell({LocationAddedText(name), ApplicationTitle()});
+            selected = name;
+        }
+    }
+    LoadLocationKeys();
+    FindLocation(selected);
+}
+
+void TConfiguration::imgUpdateClick() {
+    const QString name = TypedName();
+    if (const auto problem = LocationNameProblem(
+            name, QStringLiteral("You must enter a location name before it can be updated."))) {
+        Tell(*problem);
+        return;
+    }
+    const std::optional<QString> existing = StoredLocationName(store_, name);
+    const bool renaming = !LoadedLocationName.isEmpty() && LoadedLocationName.compare(name, Qt::CaseInsensitive) != 0;
+    if (renaming && existing &&
+        !Ask(QStringLiteral("A location named \"%1\" is already saved. Do you want to replace it with \"%2\"?")
+                 .arg(*existing, LoadedLocationName)))
+        return;
+    const LocationRec r = ReadPlace();
+    ShowPlace(r);
+    bool written = false;
+    if (renaming) {
+        if (existing) DeleteLocation(store_, *existing);
+        written = WriteLocation(store_, name, r, true);
+        if (written) DeleteLocation(store_, LoadedLocationName);
+    } else {
+        // The loaded place itself, or a place typed after nothing was loaded.
+        written = WriteLocation(store_, existing.value_or(name), r, true);
+    }
+    const QString stored = StoredLocationName(store_, name).value_or(name);
+    if (written) {
+        Tell({LocationUpdatedText(stored), ApplicationTitle()});
+        LoadedLocationName = stored;
+    }
+    LoadLocationKeys();
+    FindLocation(stored);
+}
+
+void TConfiguration::imgDeleteClick() {
+    const QString name = TypedName();
+    if (const auto problem = LocationNameProblem(
+            name, QStringLiteral("You must select a location before it can be deleted."))) {
+        Tell(*problem);
+        return;
+    }
+    const std::optional<QString> existing = StoredLocationName(store_, name);
+    if (!existing) {
+        Tell({QStringLiteral("There is no saved location named \"%1\".").arg(name),
+              QStringLiteral("Orbelline Pro: Missing Information")});
+        return;
+    }
+    if (!Ask(QStringLiteral("Do you want to delete the location \"%1\"?").arg(*existing))) return;
+    DeleteLocation(store_, *existing);
+    if (LoadedLocationName.compare(*existing, Qt::CaseInsensitive) == 0) LoadedLocationName.clear();
+    Tell({LocationDeletedText(*existing), ApplicationTitle()});
+    LoadLocationKeys();
+    if (cmbLocation->ItemCount() > 0) {
+        cmbLocation->setCurrentIndex(0);
+        cmbLocationClick();
+    }
+}
+
+void TConfiguration::imgCancelClick() {
+    ShowPlace(BlankLocation());
+    cmbLocation->setCurrentIndex(-1);
+    cmbLocation->setEditText(QString());
+    LoadedLocationName.clear();
+}
+
+// ---- opening from the main window ------------------------------------------------
+
+namespace {
+
+// The main window as the configuration window sees it.
+class MainConfigurationHost : public ConfigurationHost {
+public:
+    QStringList FeatureTypes() const override { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); }
+    void InvertPhaseIcons() override {
+        if (Main) Main->InvertPhaseIcons();
+    }
+    void RefreshLatAndLong() override {
+        if (Main) Main->RefreshLatAndLong();
+    }
+    void SetTooltipDelay(int ms) override { ApplicationTooltipDelay() = ms; }
+
+    static int& ApplicationTooltipDelay() {
+        static int delay = 1000;
+        return delay;
+    }
+};
+
+// Tooltips wait the configured pause before they show.
+class TooltipDelayStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return MainConfigurationHost::ApplicationTooltipDelay();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QPointer<TConfiguration> OpenWindow;
+
+}  // namespace
+
+void OpenConfiguration() {
+    if (IsFormOpen(OpenWindow.data())) return;
+    static MainConfigurationHost host;
+    static bool styled = false;
+    if (!styled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        MainConfigurationHost::ApplicationTooltipDelay() = ConfigData.TooltipPause;
+        QApplication::setStyle(new TooltipDelayStyle);
+        styled = true;
+    }
+    OpenWindow = CreateForm<TConfiguration>(host);
+    OpenWindow->ShowModal();
+    if (!Main) return;
+    // The main window takes the new settings afresh: day order, month and
+    // the current optics with the new choices.
+    Main->OpticsState = (Main->OpticsState + 3) % 4;
+    Main->RefreshMoonView();
+}
