@@ -258,12 +258,15 @@ TMain::~TMain() {
     if (Main == this) Main = nullptr;
 }
 
-bool TMain::TrayAvailable() const { return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable(); }
+bool TMain::TrayAvailable() const {
+    if (tray_ == nullptr) return false;
+    return Context.TrayAvailable ? Context.TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void TMain::FormCreate() {
     Main = this;
     // 1-2. The program's folder and the features database beside it.
-    AppDir = ProgramFolder();
+    AppDir = Context.AppFolder.isEmpty() ? ProgramFolder() : Context.AppFolder;
     FeaturesConnectionString = FeaturesDatabasePath(AppDir);
     // 3-4.
     InterfaceMissing = false;
@@ -280,7 +283,7 @@ void TMain::FormCreate() {
             else if (r == QSystemTrayIcon::Context) TrayRightRelease();
         });
     });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
+    if (TrayAvailable()) tray_->show();
     // 6.
     State.AltAzCaptions = true;
     SetClientSize(800, 600);
@@ -442,8 +445,10 @@ void TMain::FormShow() {
         // The first showing: the splash for a while, the southern turn of the
         // phase pictures, then the live loop. Later showings (a restore from
         // the notification area, or with the timer stopped by the time editor)
-        // never show it again.
+        // never show it again. An activation that arrives meanwhile is run
+        // once the showing is complete.
         FirstShowDone = true;
+        inFirstShow_ = true;
         if (!IsFormOpen(Splash.data())) {
             Splash = CreateForm<TSplash>();
             Splash->Show();
@@ -453,9 +458,17 @@ void TMain::FormShow() {
         if (ConfigData.LatDir == QStringLiteral("South")) InvertPhaseIcons();
         if (Splash) Splash->Close();
         Timer1.SetEnabled(true);
+        FillFeatureTypes();
+        // Shows the optics stored in the settings (one step on from creation).
+        RefreshMoonView();
+        inFirstShow_ = false;
+        if (activatePending_) {
+            activatePending_ = false;
+            FormActivate();
+        }
+        return;
     }
     FillFeatureTypes();
-    if (State.FirstActivate) RefreshMoonView();
 }
 
 void TMain::FillFeatureTypes() {
@@ -476,6 +489,10 @@ void TMain::FillFeatureTypes() {
 }
 
 void TMain::FormActivate() {
+    if (inFirstShow_) {
+        activatePending_ = true;
+        return;
+    }
     RefreshLatAndLong();
     if (State.FirstActivate) {
         State.FirstActivate = false;

@@ -46,6 +46,9 @@ struct MainContext {
     ClockSource Clock = SystemClockNow;
     int SplashWaitMs = 3000;
     bool FactBoxModal = true;  // the fact box waits for the user (false: tests)
+    QString AppFolder;         // the program's folder; empty: where the program file is
+    // Whether the desktop has a notification area.
+    std::function<bool()> TrayAvailable;
 };
 
 // The calendar texts of a month (minimal layout of the 42 day cells).
@@ -130,10 +133,13 @@ public:
     void TrayLeftPress();
     void TrayRightRelease();
 
+    // Activation (public so that a test can run it where the platform
+    // activates no window).
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormActivate() override;
     void FormClose(TCloseAction& action) override;
 
 private:
@@ -152,6 +158,8 @@ private:
     void SetPanelFont(TCanvas& c, bool bold, const QColor& colour);
 
     QSystemTrayIcon* tray_ = nullptr;
+    bool inFirstShow_ = false;
+    bool activatePending_ = false;
     QList<QPointer<TSkinForm>> hiddenToTray_;
     double lastMoonColongitude_ = -1000.0;
     std::unique_ptr<class MoonSphere> sphere_;

@@ -1,0 +1,476 @@
+// The main window started as the program starts it, with a fake clock, a
+// temporary settings file and recorded message boxes and web pages.
+#include "fAbout.h"
+#include "fFactino.h"
+#include "fMain.h"
+#include "fSplash.h"
+
+#include "Scramble.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QRegion>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+
+bool RuntimeDataPresent() {
+    return QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/MainInterface.jpg"));
+}
+
+bool CopyTree(const QString& from, const QString& to) {
+    QDir src(from);
+    if (!src.exists()) return false;
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir()) {
+            if (!CopyTree(fi.filePath(), target)) return false;
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A program folder of its own: the skin, the facts, the help page and the
+// Moon textures copied from the built runtime folder.
+QString MakeAppFolder(const QTemporaryDir& dir) {
+    const QString app = dir.filePath(QStringLiteral("app"));
+    const QString rt = RuntimeDir();
+    CopyTree(rt + QStringLiteral("/interface"), app + QStringLiteral("/interface"));
+    CopyTree(rt + QStringLiteral("/icons"), app + QStringLiteral("/icons"));
+    CopyTree(rt + QStringLiteral("/Docs"), app + QStringLiteral("/Docs"));
+    QDir().mkpath(app + QStringLiteral("/Data"));
+    QDir().mkpath(app + QStringLiteral("/bitmaps"));
+    QFile::copy(rt + QStringLiteral("/Data/MoonFacts.rec"), app + QStringLiteral("/Data/MoonFacts.rec"));
+    QFile::copy(rt + QStringLiteral("/Data/FeaturesData.dat"), app + QStringLiteral("/Data/FeaturesData.dat"));
+    QFile::copy(rt + QStringLiteral("/bitmaps/MoonTexture.jpg"), app + QStringLiteral("/bitmaps/MoonTexture.jpg"));
+    return app;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        savedObserver = Observer;
+        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
+        PlatformServices s;
+        s.MessageBox = [this](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return static_cast<int>(mrOk);
+        };
+        s.OpenUrl = [this](const QString& url) { urls << url; };
+        s.ScreenSize = [] { return QSize(1024, 768); };
+        s.ScreenPixelsPerInch = [] { return 96.0; };
+        s.Randomize = [] {};
+        s.Random = [this] { return randomValue; };
+        s.Locale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+        services = std::make_unique<ScopedServices>(s);
+        appFolder = MakeAppFolder(tmp);
+    }
+
+    void TearDown() override {
+        DestroyAllForms();
+        SetMainForm(nullptr);
+        QCoreApplication::processEvents();
+        services.reset();
+        Observer = savedObserver;
+    }
+
+    QPointer<TMain> Start() {
+        MainContext ctx;
+        ctx.Clock = [this] { return ClockFromUtcJD(clockJD, clockZone); };
+        ctx.SplashWaitMs = 0;
+        ctx.FactBoxModal = false;
+        ctx.AppFolder = appFolder;
+        ctx.TrayAvailable = [this] { return trayAvailable; };
+        QPointer<TMain> m = CreateForm<TMain>(ctx);
+        SetMainForm(m);
+        m->Show();
+        QCoreApplication::processEvents();
+        if (m && !m->Released()) m->FormActivate();
+        return m;
+    }
+
+    void WriteSettings(const QString& text) {
+        QFile f(tmp.filePath(QStringLiteral("settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        ProgramSettings().Reload();
+    }
+
+    bool BoxShown(const QString& textPart) const {
+        for (const auto& b : boxes)
+            if (b.Text.contains(textPart)) return true;
+        return false;
+    }
+
+    QTemporaryDir tmp;
+    QString appFolder;
+    ObserverStateRec savedObserver;
+    std::unique_ptr<ScopedServices> services;
+    std::vector<MessageBoxRequest> boxes;
+    QStringList urls;
+    double randomValue = 0.25;
+    bool trayAvailable = false;
+    double clockJD = 2461115.3541666665;  // 2026-03-15 20:30 UT
+    int clockZone = 0;
+};
+
+// A settings file of an earlier run, with a place and a zone.
+QString SecondRunSettings(const char* latDir, const char* timeZone, bool disableFacts) {
+    return QStringLiteral(
+               "[HKEY_ORBEL_LINE]\nVersion=V3.00\nLatDeg=33\nLatMin=51\nLatSec=54\nLatDir=%1\nLongDeg=151\n"
+               "LongMin=12\nLongSec=34\nLongDir=East\nTimeZone=%2\nDaylightSavings=False\nDisableFactinos=%3\n"
+               "OpticalSetup=2\nLocation=Home Location\n"
+               "[Software\\Hollowmere\\User\\Home Location]\nLatitude=000000 North\n")
+        .arg(QString::fromLatin1(latDir), QString::fromLatin1(timeZone),
+             disableFacts ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+TEST_F(MainWindowTest, FirstRunWritesDefaultsAndHomeLocation) {
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    SettingsStore& st = ProgramSettings();
+    EXPECT_EQ(st.ReadValue(QStringLiteral("HKEY_ORBEL_LINE"), QStringLiteral("Version")), QStringLiteral("V3.00"));
+    EXPECT_EQ(st.ReadValue(QStringLiteral("HKEY_ORBEL_LINE"), QStringLiteral("TimeZone")), QStringLiteral("24"));
+    EXPECT_EQ(st.ReadValue(QStringLiteral("HKEY_ORBEL_LINE"), QStringLiteral("Location")), QStringLiteral("Home Location"));
+    EXPECT_TRUE(st.KeyExists(QStringLiteral("Software\\Hollowmere\\User\\Home Location")));
+    // Centred on the 1024 x 768 screen and stored.
+    EXPECT_EQ(st.ReadValue(QStringLiteral("HKEY_ORBEL_LINE"), QStringLiteral("Main")), QStringLiteral("112,84"));
+    EXPECT_TRUE(BoxShown(QStringLiteral("Since this is your first time running Orbelline Pro")));
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_TRUE(urls[0].endsWith(QStringLiteral("Docs/orbelline.htm"))) << urls[0].toStdString();
+    // GMT, the observer at 0,0, the clock's date selected.
+    EXPECT_EQ(Observer.TZMinutes, 0);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    EXPECT_EQ(Observer.SelectedDate.Day, 15);
+    EXPECT_EQ(Observer.SelectedDate.Month, 3);
+    EXPECT_TRUE(m->Timer1.Enabled());
+    EXPECT_FALSE(m->State.FirstActivate);
+    // 7 weekday headings from the locale, 42 day cells, March 2026 from Sunday.
+    ASSERT_EQ(m->DayLabels.size(), 7);
+    ASSERT_EQ(m->DateLabels.size(), 42);
+    EXPECT_EQ(m->DayLabels[0]->Caption(), QStringLiteral("Sun"));
+    EXPECT_EQ(m->DateLabels[0]->Caption(), QStringLiteral("1"));
+    EXPECT_EQ(m->DateLabels[41]->Caption(), QStringLiteral(" "));
+    EXPECT_EQ(m->DateLabels[0]->objectName(), QStringLiteral("lblDateAA"));
+    EXPECT_EQ(m->DateLabels[41]->objectName(), QStringLiteral("lblDateFG"));
+    // The optics stored (binoculars) after the first showing's step.
+    EXPECT_EQ(m->OpticsState, 0);
+    // The fact box of the first activation, with the drawn fact.
+    ASSERT_TRUE(m->Factino);
+    EXPECT_GE(m->FirstFactIndex, 0);
+    EXPECT_FALSE(m->Factino->FactText().trimmed().isEmpty());
+}
+
+TEST_F(MainWindowTest, SecondStartReadsSettingsWithoutFirstRunBox) {
+    WriteSettings(SecondRunSettings("South", "44", true));
+    clockZone = 600;
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    EXPECT_FALSE(BoxShown(QStringLiteral("Since this is your first time")));
+    EXPECT_TRUE(urls.isEmpty());
+    EXPECT_EQ(Observer.TZMinutes, 600);
+    EXPECT_NEAR(Observer.ObserverLatitude, -(33 + 51 / 60.0 + 54 / 3600.0) * std::numbers::pi / 180, 1e-12);
+    EXPECT_NEAR(Observer.ObserverLongitude, -(151 + 12 / 60.0 + 34 / 3600.0) * std::numbers::pi / 180, 1e-12);
+    EXPECT_EQ(m->OpticsState, 2);  // star diagonal, as stored
+    // Facts switched off: no fact box.
+    EXPECT_FALSE(m->Factino);
+    // Southern observer: the phase pictures turned once at the first showing.
+    EXPECT_TRUE(m->PhasePicturesTurned);
+    // Minimise and restore (to the task bar here: no notification area) does
+    // not turn them again.
+    m->MinimiseToTray();
+    EXPECT_TRUE(m->Minimised());
+    m->showNormal();
+    m->Show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m->PhasePicturesTurned);
+}
+
+TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
+    WriteSettings(SecondRunSettings("North", "10", true));  // UTC-7
+    clockZone = -420;
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->Timer1Timer();
+    const LiveReadoutRec& r = m->LastReadout;
+    EXPECT_EQ(r.ClockText.substr(0, 26), "13:30:00  15 March 2026 - ");
+    EXPECT_EQ(r.Phase.Name, "Waning Crescent");
+    EXPECT_EQ(m->TrayIconIndex, 7);
+    // Something was drawn where the texts go: the clock line and the
+    // illumination differ from the clean skin there.
+    const QImage* surface = m->Canvas().Image();
+    ASSERT_NE(surface, nullptr);
+    int lit = 0;
+    for (int x = 370; x < 440; ++x)
+        for (int y = 120; y < 132; ++y) lit += qGray(surface->pixel(x, y)) > 100;
+    EXPECT_GT(lit, 20) << "illumination text not drawn";
+    // A second later the clock line moves on by one second.
+    clockJD += 1.0 / 86400;
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 8), "13:30:01");
+}
+
+TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
+    ASSERT_TRUE(QFile::remove(appFolder + QStringLiteral("/interface/MainInterface.jpg")));
+    QPointer<TMain> m = Start();
+    EXPECT_TRUE(InterfaceMissing);
+    ASSERT_FALSE(boxes.empty());
+    bool found = false;
+    for (const auto& b : boxes)
+        if (b.Text == QStringLiteral("Orbelline Pro has become corrupted. Orbelline Pro will now close down.") &&
+            b.Caption == QStringLiteral("Application Error"))
+            found = true;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(!m || m->Released());
+    if (m) EXPECT_FALSE(m->Timer1.Enabled());
+}
+
+TEST_F(MainWindowTest, MissingIconLeavesItEmptyAndStarts) {
+    ASSERT_TRUE(QFile::remove(appFolder + QStringLiteral("/icons/Shop.bmp")));
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    EXPECT_FALSE(InterfaceMissing);
+    EXPECT_TRUE(m->icoShop->PictureEmpty());
+    EXPECT_FALSE(m->icoExit->PictureEmpty());
+}
+
+// The random fact: a facts file that is missing, empty or all blank gives no
+// fact box and the start goes on; one usable line is always found.
+TEST_F(MainWindowTest, RandomFactEndsForMissingEmptyOrBlankFacts) {
+    const QString facts = appFolder + QStringLiteral("/Data/MoonFacts.rec");
+    const struct { const char* name; const char* content; bool exists; bool expectFact; } cases[] = {
+        {"missing", "", false, false},
+        {"empty", "", true, false},
+        {"all blank", "\n   \n\n", true, false},
+        {"one fact among blanks", "\n\nXYZ\n\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(facts);
+        if (c.exists) {
+            QFile f(facts);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        WriteSettings(SecondRunSettings("North", "24", false));
+        randomValue = 0.0;  // draws line 0, which is blank in the last case
+        QPointer<TMain> m = Start();
+        ASSERT_TRUE(m && !m->Released());
+        EXPECT_EQ(static_cast<bool>(m->Factino), c.expectFact);
+        if (c.expectFact) EXPECT_EQ(m->FirstFactIndex, 2);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MainWindowTest, MinimiseToNotificationAreaAndRestore) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    trayAvailable = true;
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->icoAbout->OnClick();
+    ASSERT_TRUE(m->About);
+    EXPECT_TRUE(m->About->isVisible());
+    m->MinimiseToTray();
+    EXPECT_FALSE(m->isVisible());
+    EXPECT_FALSE(m->About->isVisible());
+    // A right button release only shows the hint.
+    m->TrayRightRelease();
+    EXPECT_TRUE(BoxShown(QStringLiteral("Left-click the System Tray icon to maximise Orbelline Pro")));
+    EXPECT_FALSE(m->isVisible());
+    // A left press brings back exactly the windows that were visible.
+    m->TrayLeftPress();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_TRUE(m->isEnabled());
+    EXPECT_TRUE(m->About->isVisible());
+    // Not the splash, which was closed at start.
+    EXPECT_FALSE(m->Splash);
+}
+
+TEST_F(MainWindowTest, IconBarHintsAndSimpleCommands) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    const struct { TImage* icon; const char* hint; } icons[] = {
+        {m->icoPrinter, "Print Calendar for Selected Month"},   {m->icoOptics, "Switch Between Different Optics"},
+        {m->icoTable, "Display Tabular Data for Selected Month"}, {m->icoLinks, "Display List of WebLinks "},
+        {m->icoClock, "Change the Time"},                       {m->icoReports, "Display Menu of Other Functions"},
+        {m->icoExplore, "Call Up Lunar Explorer Screen"},       {m->icoEclipse, "A Lunar Eclipse is Visible This Month"},
+        {m->icoShop, "Visit Online Store"},                     {m->icoGLF, "Gloamfield Webpage"},
+        {m->icoConfig, "Display Configuration Screen"},         {m->icoHelp, "Call Up Orbeline Pro Help"},
+        {m->icoAbout, "Display About Screen"},                  {m->icoMinimise, "Minimise Orbelline Pro to System Tray"},
+        {m->icoExit, "Exit Orbelline Pro"},
+    };
+    for (const auto& i : icons) EXPECT_EQ(i.icon->Hint(), QString::fromLatin1(i.hint));
+    // Optics cycle: star diagonal (2) -> refractor with diagonal (3) -> binoculars.
+    m->icoOptics->OnClick();
+    EXPECT_EQ(m->OpticsState, 3);
+    m->icoOptics->OnClick();
+    EXPECT_EQ(m->OpticsState, 0);
+    // Help page and home page through the URL opener.
+    m->icoHelp->OnClick();
+    m->icoGLF->OnClick();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_TRUE(urls[0].endsWith(QStringLiteral("/Docs/orbelline.htm")));
+    EXPECT_EQ(urls[1], kMakerHomePage);
+    // About opens once; asking again brings the open one forward.
+    m->icoAbout->OnClick();
+    QPointer<TAbout> first = m->About;
+    m->icoAbout->OnClick();
+    EXPECT_EQ(m->About, first);
+    first->Label1->OnClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(!first || first->Released());
+}
+
+// ---------------------------------------------------------------------------
+// Fact box and facts model
+
+TEST(FactBox, SteppingWrapsAndLayoutFitsTheText) {
+    // Ten lines: back from 0 shows 8, on from 8 shows 0.
+    EXPECT_EQ(StepFactIndex(0, -1, 10), 8);
+    EXPECT_EQ(StepFactIndex(8, +1, 10), 0);
+    EXPECT_EQ(StepFactIndex(3, +1, 10), 4);
+    // A file of one line or none never gives a negative index.
+    EXPECT_EQ(StepFactIndex(0, -1, 1), 0);
+    EXPECT_EQ(StepFactIndex(0, +1, 0), 0);
+    const FactBoxLayout shortText = LayoutFactBox(100, 72, 16);
+    EXPECT_EQ(shortText.Width, 251);
+    EXPECT_EQ(shortText.Height, 156);
+    EXPECT_EQ(shortText.ButtonTop, 111);
+    EXPECT_EQ(shortText.OkLeft, (251 - 75) / 2);
+    EXPECT_EQ(shortText.PrevLeft, shortText.OkLeft - 78);
+    EXPECT_EQ(shortText.NextLeft, shortText.OkLeft + 78);
+    EXPECT_EQ(LayoutFactBox(400, 72, 16).Width, 460);
+    EXPECT_EQ(LayoutFactBox(900, 72, 48).Width, 700);
+}
+
+TEST(FactBox, PickRandomFactDrawsUntilAUsableLine) {
+    const QStringList lines = {QString(), QStringLiteral("a"), QStringLiteral("  "), QStringLiteral("b")};
+    std::vector<double> draws = {0.0, 0.99, 0.3};  // line 0 blank, line 4 beyond the end, then line 1
+    size_t i = 0;
+    EXPECT_EQ(PickRandomFact(lines, [&] { return draws[i++ % draws.size()]; }), 1);
+    EXPECT_EQ(PickRandomFact({}, [] { return 0.5; }), -1);
+    EXPECT_EQ(PickRandomFact({QString(), QStringLiteral(" ")}, [] { return 0.5; }), -1);
+    // A source that never hits a usable line still ends with one.
+    EXPECT_EQ(PickRandomFact(lines, [] { return 0.0; }), 1);
+}
+
+TEST(FactBox, ShowsTheDescrambledFactAndStepsThroughTheFile) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+    QFile f(dir.filePath(QStringLiteral("Data/MoonFacts.rec")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (const char* fact : {"First fact.", "Second fact.", "Third fact."})
+        f.write((ScrambleText(QString::fromLatin1(fact), 32) + QStringLiteral("\n")).toUtf8());
+    f.close();
+    const QString savedAppDir = AppDir;
+    AppDir = dir.path();
+    const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
+    ASSERT_EQ(lines.size(), 3);
+    TFactino* box = CreateForm<TFactino>();
+    box->MoonFactCount = 3;
+    box->DisplayModeless(lines[1], 1);
+    EXPECT_EQ(box->FactText(), QStringLiteral("Second fact."));
+    EXPECT_GE(box->Width(), 251);
+    box->StepBy(+1);  // above count - 2 wraps to 0
+    EXPECT_EQ(box->FactText(), QStringLiteral("First fact."));
+    box->StepBy(-1);  // below 0 becomes count - 2
+    EXPECT_EQ(box->FactText(), QStringLiteral("Second fact."));
+    box->Close();
+    QCoreApplication::processEvents();
+    AppDir = savedAppDir;
+}
+
+TEST(SplashWindow, IsRoundAndCountsTheFacts) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("data")));  // other letter case on disk
+    QFile f(dir.filePath(QStringLiteral("data/moonfacts.rec")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\nb\nc\nd\n");
+    f.close();
+    const QString savedAppDir = AppDir;
+    AppDir = dir.path();
+    MoonFactCount = 0;
+    TSplash* s = CreateForm<TSplash>();
+    s->Show();
+    EXPECT_EQ(MoonFactCount, 4);
+    const QRegion mask = s->mask();
+    EXPECT_TRUE(mask.contains(QPoint(200, 200)));
+    EXPECT_FALSE(mask.contains(QPoint(5, 5)));
+    EXPECT_FALSE(mask.contains(QPoint(395, 395)));
+    s->Close();
+    QCoreApplication::processEvents();
+    AppDir = savedAppDir;
+}
+
+// ---------------------------------------------------------------------------
+// The real program on a virtual X display.
+
+TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "xvfb-run or import not installed";
+    const QString program = RuntimeDir() + QStringLiteral("/orbelline");
+    if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
+    {
+        // Not a first run, so no box waits and no help page opens.
+        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SecondRunSettings("North", "24", true).toUtf8());
+    }
+    const QString shot = home.filePath(QStringLiteral("shot.png"));
+    const QString script = QStringLiteral(
+        "\"$1\" & P=$!; sleep 6; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
+    QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
+    // The window sits at its stored place or at the top left; look at the
+    // whole screen: a drawn window has many colours and many bright pixels.
+    QSet<QRgb> colours;
+    int bright = 0;
+    for (int y = 0; y < img.height(); y += 2)
+        for (int x = 0; x < img.width(); x += 2) {
+            const QRgb c = img.pixel(x, y);
+            colours.insert(c);
+            bright += qGray(c) > 60;
+        }
+    EXPECT_GT(colours.size(), 200) << "screen looks blank";
+    EXPECT_GT(bright, 2000) << "screen looks blank";
+}
+
+}  // namespace
