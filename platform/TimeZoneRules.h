@@ -7,6 +7,8 @@
 // rule (the n-th or last weekday of the month at the local clock time of the
 // change: standard time for the start, summer time for the end). They give
 // exactly that year's period, and the same weekday rule for other years.
+// The lower of a zone's two offsets is its standard time, also where the
+// zone data call the winter a negative summer time (Ireland).
 #include <QTimeZone>
 #include <optional>
 

@@ -32,6 +32,9 @@ constexpr ZoneCase kZones[] = {
     {"Australia/Sydney", 2024, -600, -60, {10, 1, 0, 2, 0}, {4, 1, 0, 3, 0}, 10, 6, 4, 7},
     {"Europe/Berlin", 2007, -60, -60, {3, 5, 0, 2, 0}, {10, 5, 0, 3, 0}, 3, 25, 10, 28},
     {"Asia/Tokyo", 2024, -540, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0, 0},
+    // Ireland keeps the EU dates: GMT in winter, UTC+1 in summer (the zone
+    // data store the winter as a negative summer time).
+    {"Europe/Dublin", 2024, 0, -60, {3, 5, 0, 1, 0}, {10, 5, 0, 2, 0}, 3, 31, 10, 27},
 };
 
 void ExpectRule(const TransitionRuleRec& got, const RuleExpect& e, const std::string& what) {
@@ -87,6 +90,29 @@ TEST(TimeZoneRules, SummerTimeAgreesWithTheZoneData) {
             // Instants whose local standard time is still in 2024.
             if (t.addSecs(-rules->Bias * 60LL).date().year() != 2024) continue;
             if (IsSummerTime(*rules, jd) != zone.isDaylightTime(t)) {
+                if (mismatches++ == 0) first = t;
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << name << ": first at " << first.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST(TimeZoneRules, SummerTimeIsTheHigherOffset) {
+    // Every hour of the year: summer time exactly where the clock runs ahead
+    // of the zone's standard offset, also for a zone whose data give the
+    // winter a negative summer time.
+    for (const char* name : {"Europe/Dublin", "Europe/London"}) {
+        const QTimeZone zone(name);
+        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, 2024);
+        ASSERT_TRUE(rules.has_value()) << name;
+        int mismatches = 0;
+        QDateTime first;
+        const QDateTime start(QDate(2024, 1, 1), QTime(0, 30), Qt::UTC);
+        for (int h = 0; h < 366 * 24; ++h) {
+            const QDateTime t = start.addSecs(h * 3600LL);
+            const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
+            const bool ahead = zone.offsetFromUtc(t) > -rules->Bias * 60;
+            if (IsSummerTime(*rules, jd) != ahead) {
                 if (mismatches++ == 0) first = t;
             }
         }
