@@ -306,7 +306,7 @@ PreferencesWindow::PreferencesWindow(PreferenceController& controller, MainAppCo
     dateForm->addRow(new QLabel("Show the next full and new moon in"));
     dateForm->addRow(local_);
     dateForm->addRow(utc_);
-    tabs_->addTab(datePage, "Date & Location");
+    tabs_->addTab(datePage, "Date && Location");
 
     // Information window
     auto* infoPage = new QWidget;

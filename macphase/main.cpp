@@ -96,21 +96,32 @@ public:
         if (tray_) tray_->setIcon(icon);
     }
 
+    // A window is made anew for each new controller (the one closing may not
+    // be deleted yet).
     void showInformationWindow(InformationController& controller) override {
-        if (!info_) info_ = new InformationWindow(controller, *app_);
+        if (!info_ || infoOwner_ != &controller) {
+            info_ = new InformationWindow(controller, *app_);
+            infoOwner_ = &controller;
+        }
         raise(info_);
     }
     void showPreferenceWindow(PreferenceController& controller) override {
-        if (!prefs_) prefs_ = new PreferencesWindow(controller, *app_);
+        if (!prefs_ || prefsOwner_ != &controller) {
+            prefs_ = new PreferencesWindow(controller, *app_);
+            prefsOwner_ = &controller;
+        }
         raise(prefs_);
     }
     void showDesktopMoon(DesktopMoonController& controller) override {
-        if (!moon_) moon_ = new DesktopMoon(controller, *app_);
+        if (!moon_ || moonOwner_ != &controller) {
+            moon_ = new DesktopMoon(controller, *app_);
+            moonOwner_ = &controller;
+        }
         moon_->show();
     }
 
     void beginRangeAlert(const RangeAlert& alert, InformationController* sheetWindow) override {
-        QWidget* parent = sheetWindow ? info_.data() : nullptr;
+        QWidget* parent = sheetWindow && infoOwner_ == sheetWindow ? info_.data() : nullptr;
         auto* box = new QMessageBox(parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setIcon(QMessageBox::Warning);
@@ -153,6 +164,9 @@ private:
     QPointer<InformationWindow> info_;
     QPointer<PreferencesWindow> prefs_;
     QPointer<DesktopMoon> moon_;
+    const void* infoOwner_ = nullptr;
+    const void* prefsOwner_ = nullptr;
+    const void* moonOwner_ = nullptr;
 };
 
 }  // namespace
