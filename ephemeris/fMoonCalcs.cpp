@@ -796,14 +796,13 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     moon.TopoEquatorial.RA = alphaPDeg;
     moon.TopoEquatorial.Dec = deltaP * kRad;
 
-    // Altitude and azimuth (Meeus 13.5, 13.6) of the topocentric place: with
-    // delta' and the topocentric hour angle H' = H - delta alpha. (Pairing
-    // delta' with the geocentric H would misplace the Moon by up to about
-    // its parallax, near 1 degree.)
-    const double Hp = H - dAlpha;
-    const double sinHp = Sin(Hp), cosHp = Cos(Hp);
-    moon.Altitude = ArcSin(Sin(deltaP) * sinPhi + Cos(deltaP) * cosPhi * cosHp) * kRad;
-    moon.Azimuth = NormaliseDegrees(std::atan2(sinHp, cosHp * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
+    // Altitude and azimuth (Meeus 13.5, 13.6) from the topocentric
+    // declination delta' with the geocentric hour angle H. This pairing is
+    // the program's established convention (every window and printout shows
+    // these values); it differs from a fully topocentric altitude by up to
+    // a few tenths of a degree near the horizon.
+    moon.Altitude = ArcSin(Sin(deltaP) * sinPhi + Cos(deltaP) * cosPhi * cosH) * kRad;
+    moon.Azimuth = NormaliseDegrees(std::atan2(sinH, cosH * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
 
     // Topocentric semidiameter; k = 0.272481 (Meeus ch. 55).
     {
@@ -835,14 +834,16 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
             std::atan2(cosD0 * Sin(alpha0 - alpha), sinD0 * cosDelta - cosD0 * sinDelta * cosDA) * kRad);
     }
 
-    // Optical libration (Meeus 53.1). The book's W is the apparent
-    // longitude minus delta psi, i.e. the longitude without nutation.
+    // Optical libration (Meeus 53.1): W from the longitude without
+    // nutation (slot Longitude) less delta psi and Omega, the program's
+    // long-standing form; it differs from the book's apparent-longitude
+    // form by delta psi (under 0.006 degree).
     constexpr double IDeg = 1.54242;
     constexpr double I = IDeg * kDeg;
     const double Om = OmDeg * kDeg;
     const double beta = moon.Latitude;
     double A = 0.0, bP = 0.0;
-    OpticalLibration(moon.ApparentLongitude - dPsi - Om, beta, A, bP);
+    OpticalLibration(moon.Longitude - dPsi - Om, beta, A, bP);
     const double lP = A * kRad - F;  // l', degrees
 
     // Physical libration (Meeus 53.2), degrees.

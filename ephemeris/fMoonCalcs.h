@@ -107,9 +107,9 @@ struct MoonDataRec {
     double ApparentLongitude = 0.0;  //  2 lambda + delta psi, radians
     double Distance = 0.0;           //  3 Earth-Moon centre distance, km
     double Parallax = 0.0;           //  4 equatorial horizontal parallax pi
-    double Altitude = 0.0;           //  5 topocentric altitude (no refraction), from the
-                                     //    topocentric declination and hour angle
-    double Azimuth = 0.0;            //  6 topocentric, from north through east, 0..360
+    double Altitude = 0.0;           //  5 altitude (no refraction) from the topocentric
+                                     //    declination with the geocentric hour angle
+    double Azimuth = 0.0;            //  6 same pairing, from north through east, 0..360
     double Semidiameter = 0.0;       //  7 topocentric semidiameter s'
     double BrightLimbAngle = 0.0;    //  8 position angle chi of the bright limb, 0..360
     double PhaseAngle = 0.0;         //  9 phase angle i, 0..180
@@ -139,7 +139,8 @@ struct MoonDataRec {
 //  - equatorial place ch. 13, topocentric corrections ch. 11 and 40;
 //  - phase angle, illumination, bright limb ch. 48;
 //  - optical and physical librations, axis, the Sun's selenographic place
-//    ch. 53 (W = apparent longitude - delta psi - Omega, as in the book);
+//    ch. 53 (W = Longitude (no nutation) - delta psi - Omega: within
+//    0.006 degree of the book's apparent-longitude form);
 //    topocentric librations ch. 53; parallactic angle ch. 14 (geocentric
 //    declination and hour angle).
 // Also writes the Sun's place for the same instant into `sun`
