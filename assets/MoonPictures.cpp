@@ -3,6 +3,7 @@
 #include "MoonSphere.h"
 
 #include <QDir>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -93,6 +94,55 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
     if (!save(RenderGlobeTexture(sphere, 2048, false), QStringLiteral("bitmaps/MoonTexture.jpg"), "JPG", 90)
         || !save(RenderGlobeTexture(sphere, 2048, true), QStringLiteral("bitmaps/MoonTextureMirror.jpg"), "JPG", 90))
         return {};
+    // Pictures the windows carry themselves, as a northern observer sees them.
+    if (!root.mkpath(QStringLiteral("bitmaps/forms/Main")) || !root.mkpath(QStringLiteral("bitmaps/forms/MonthlyPhases"))
+        || !root.mkpath(QStringLiteral("bitmaps/forms/DailyView"))) {
+        *error = QStringLiteral("cannot create %1/bitmaps/forms").arg(runtimeDir);
+        return {};
+    }
+    auto phase = [&](double lunationFraction, int size) {
+        return RenderPhasePicture(sphere, int(std::lround(lunationFraction * 40.0)), size, false);
+    };
+    const struct { const char* name; double f; } reference[] = {
+        {"imgNewMoon", 0.0}, {"imgFirstQuarter", 0.25}, {"imgFullMoon", 0.5}, {"imgLastQuarter", 0.75}};
+    for (const auto& r : reference)
+        if (!save(phase(r.f, 48), QStringLiteral("bitmaps/forms/Main/%1.png").arg(QLatin1String(r.name)), "PNG", -1))
+            return {};
+    QImage blue = phase(0.5, 48);
+    for (int y = 0; y < blue.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(blue.scanLine(y));
+        for (int x = 0; x < blue.width(); ++x)
+            line[x] = qRgb(qRed(line[x]) * 3 / 5, qGreen(line[x]) * 4 / 5, std::min(255, qBlue(line[x]) + 40));
+    }
+    if (!save(blue, QStringLiteral("bitmaps/forms/Main/imgBlueMoon.png"), "PNG", -1))
+        return {};
+    for (int k = 0; k < 8; ++k)  // the notification icons: new, waxing crescent, ..., waning crescent
+        if (!save(phase(k / 8.0, 32), QStringLiteral("bitmaps/forms/Main/ImageList1_%1.png").arg(k), "PNG", -1))
+            return {};
+    MoonSphereParams full;
+    full.width = full.height = 250;
+    full.radiusPx = 106.5;  // the picture's disc: 213 pixels high
+    full.lit = false;
+    if (!save(sphere.Render(full), QStringLiteral("bitmaps/forms/Main/imgMoonOriginal.png"), "PNG", -1))
+        return {};
+    full.width = 50;
+    full.height = 49;
+    full.radiusPx = 24.0;
+    if (!save(sphere.Render(full), QStringLiteral("bitmaps/forms/MonthlyPhases/imgOriginal.png"), "PNG", -1))
+        return {};
+    const char* dv[] = {"imgNM", "imgWaxCres", "imgFQ", "imgWaxGib", "imgFM", "imgWaneGib", "imgLQ", "imgWaneCres"};
+    for (int k = 0; k < 8; ++k) {
+        QImage img = phase(k / 8.0, 10);
+        if (k == 0) {  // new moon: a grey ring
+            img.fill(Qt::black);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(150, 150, 150), 1.0));
+            p.drawEllipse(QRectF(0.5, 0.5, 9.0, 9.0));
+        }
+        if (!save(img, QStringLiteral("bitmaps/forms/DailyView/%1.png").arg(QLatin1String(dv[k])), "PNG", -1))
+            return {};
+    }
     for (int n = 0; n <= 40; ++n) {
         if (!save(RenderPhasePicture(sphere, n, 128, false), QStringLiteral("bitmaps/northernmoon%1.png").arg(n), "PNG", -1)
             || !save(RenderPhasePicture(sphere, n, 128, true), QStringLiteral("bitmaps/southernmoon%1.png").arg(n), "PNG", -1))

@@ -111,6 +111,40 @@ TEST(RuntimeData, FullMoonShowsDarkMareAndBrightTycho) {
     EXPECT_GT(greyTycho, greyCrisium + 60);
 }
 
+// Mean grey of the left and right thirds of a phase picture's middle band.
+std::pair<double, double> Halves(const QImage& img) {
+    double left = 0, right = 0;
+    int n = 0;
+    for (int y = img.height() * 2 / 5; y < img.height() * 3 / 5; ++y)
+        for (int x = 0; x < img.width() / 3; ++x, ++n) {
+            left += qGray(img.pixel(x + img.width() / 8, y));
+            right += qGray(img.pixel(img.width() - 1 - x - img.width() / 8, y));
+        }
+    return {left / n, right / n};
+}
+
+TEST(RuntimeData, PhasePicturesLitOnTheExpectedSide) {
+    // First quarter: a northern observer sees the right half lit, a southern
+    // one the left; last quarter the other way round.
+    const struct { const char* file; bool rightLit; } cases[] = {
+        {"bitmaps/forms/Main/imgFirstQuarter.png", true},
+        {"bitmaps/forms/Main/imgLastQuarter.png", false},
+        {"bitmaps/northernmoon10.png", true},
+        {"bitmaps/northernmoon30.png", false},
+        {"bitmaps/southernmoon10.png", false},
+        {"bitmaps/southernmoon30.png", true},
+    };
+    for (const auto& c : cases) {
+        const QImage img(Runtime(c.file));
+        ASSERT_FALSE(img.isNull()) << c.file;
+        const auto [left, right] = Halves(img);
+        if (c.rightLit)
+            EXPECT_GT(right, left + 25) << c.file << " left " << left << " right " << right;
+        else
+            EXPECT_GT(left, right + 25) << c.file << " left " << left << " right " << right;
+    }
+}
+
 TEST(RuntimeData, EverySkinPictureExistsWithItsSize) {
     QFile f(ORB_SKIN_MANIFEST);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -285,6 +285,81 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         Face(p, r, true, QColor(64, 70, 86), QColor(22, 24, 32));
         Bevel(p, r, std::max(1, e.width / 16));
         Glyph(p, s.mid(5), e.width, e.height);
+    } else if (s == "menurow" || s == "menuheading") {
+        const bool heading = s == "menuheading";
+        Face(p, r, true, heading ? QColor(30, 36, 58) : QColor(52, 58, 72), heading ? QColor(16, 18, 30) : QColor(24, 26, 34));
+        p.setPen(QColor(0, 0, 0));
+        p.drawLine(0, e.height - 1, e.width, e.height - 1);
+        QFont f(kFontFamily);
+        f.setPixelSize(std::max(9, e.height * 3 / 5));
+        f.setBold(heading);
+        p.setFont(f);
+        p.setPen(heading ? kAccent : kCaption);
+        // Rows leave room on the left for the hover arrow (15 pixels at x 5..7).
+        p.drawText(r.adjusted(heading ? 8 : 27, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, e.caption);
+    } else if (s == "arrow") {
+        img.fill(QColor(24, 26, 34));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        const double h = e.height, w = e.width;
+        p.drawPolygon(QPolygonF({QPointF(2, h * 0.2), QPointF(w - 2, h / 2), QPointF(2, h * 0.8)}));
+    } else if (s == "highlight") {
+        img.fill(QColor(0, 0, 96));
+        p.setPen(QPen(kAccent, 1));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    } else if (s.startsWith(QStringLiteral("radio:"))) {
+        img.fill(QColor(128, 128, 128));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(0.5, 0.5, e.width - 1.0, e.height - 1.0));
+        if (s.endsWith(QStringLiteral("set")) && !s.endsWith(QStringLiteral("unset"))) {
+            p.setBrush(QColor(20, 20, 20));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(e.width / 2.0, e.height / 2.0), e.width / 4.0, e.height / 4.0);
+        }
+    } else if (s == "splash" || s == "about" || s == "printoptions") {
+        Face(p, r, true, QColor(40, 46, 70), QColor(8, 10, 20));
+        p.setRenderHint(QPainter::Antialiasing);
+        if (s == "splash") {
+            const QImage icon = DrawAppIcon(std::min(e.width, e.height) / 2);
+            p.drawImage(QPointF((e.width - icon.width()) / 2.0, e.height * 0.18), icon);
+            Caption(p, QRect(0, int(e.height * 0.68), e.width, e.height / 8), e.caption, e.height / 14);
+            Caption(p, QRect(0, int(e.height * 0.78), e.width, e.height / 12),
+                    QStringLiteral("A lunar almanac"), e.height / 24);
+        } else if (s == "about") {
+            const QImage icon = DrawAppIcon(56);
+            p.drawImage(QPointF((e.width - 56) / 2.0, 34), icon);
+            Caption(p, QRect(0, 92, e.width, 22), e.caption, 16);
+            Caption(p, QRect(0, 112, e.width, 18), QStringLiteral("Lunar almanac and Moon explorer"), 10);
+            // The OK button where the window's hot spot lies (54,138, 125 x 27).
+            const QRect ok(54, 138, 125, 27);
+            Face(p, ok, true, QColor(70, 78, 96), QColor(28, 32, 42));
+            Caption(p, ok, QStringLiteral("OK"), 14);
+            Bevel(p, ok, 1);
+            // The close mark at the exit hot spot (204,12, 15 x 15).
+            p.setPen(QPen(kGlyph, 2));
+            p.drawLine(207, 15, 216, 24);
+            p.drawLine(216, 15, 207, 24);
+            Caption(p, QRect(0, 188, e.width, 16), QStringLiteral("Moon data: IAU nomenclature, public-domain albedo map"), 8);
+        } else {
+            Caption(p, QRect(0, 8, e.width, 30), e.caption, 16);
+            QFont f(kFontFamily);
+            f.setPixelSize(12);
+            p.setFont(f);
+            p.setPen(kCaption);
+            // Captions beside the four check boxes (at 30,70 / 30,90 / 30,110 / 30,130) and the density box.
+            const char* rows[] = {"Daily phases", "Major phases", "Moon times", "Sun times"};
+            for (int i = 0; i < 4; ++i)
+                p.drawText(QPointF(50, 81 + 20 * i), QString::fromLatin1(rows[i]));
+            p.drawText(QPointF(30, 172), QStringLiteral("Density:"));
+            const QRect ok(62, 210, 99, 29);
+            Face(p, ok, true, QColor(70, 78, 96), QColor(28, 32, 42));
+            Caption(p, ok, QStringLiteral("OK"), 14);
+            Bevel(p, ok, 1);
+        }
+        Bevel(p, r, 3);
     } else if (s == "sun" || s == "moon") {
         img.fill(Qt::black);
         p.setRenderHint(QPainter::Antialiasing);
