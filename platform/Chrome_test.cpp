@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -473,4 +474,50 @@ TEST(Controls, HintPauseReachesTheStyle) {
     SetHintPause(750);
     EXPECT_EQ(HintPause(), 750);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 750);
+}
+
+TEST(Controls, RadioSpinMemoAndPanel) {
+    QWidget parent;
+    auto* a = new TRadioButton(&parent);
+    auto* b = new TRadioButton(&parent);
+    QStringList clicks;
+    a->OnClick = [&] { clicks << "a"; };
+    b->OnClick = [&] { clicks << "b"; };
+    a->SetChecked(true);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_EQ(clicks, QStringList({"a", "b"}));
+
+    auto* spin = new TSpinButton(&parent);
+    spin->resize(15, 24);
+    QString direction = QStringLiteral("North");
+    spin->OnUpClick = spin->OnDownClick = [&] {
+        direction = direction == QLatin1String("North") ? QStringLiteral("South") : QStringLiteral("North");
+    };
+    const auto arrows = spin->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    arrows[0]->click();
+    EXPECT_EQ(direction, QStringLiteral("South"));
+    arrows[1]->click();
+    EXPECT_EQ(direction, QStringLiteral("North"));
+
+    auto* memo = new TMemo(&parent);
+    EXPECT_TRUE(memo->Lines().isEmpty());
+    memo->SetText(QStringLiteral("first\nsecond"));
+    memo->AddLine(QStringLiteral("third"));
+    EXPECT_EQ(memo->Lines(), QStringList({"first", "second", "third"}));
+
+    auto* panel = new TPanel(&parent);
+    panel->resize(60, 20);
+    panel->SetColor(Qt::white);
+    TFont f;
+    f.Size = 10;
+    panel->SetFont(f);
+    panel->SetCaption(QStringLiteral("North"));
+    const QImage shot = panel->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::white));
+    bool ink = false;
+    for (int x = 20; x < 40 && !ink; ++x)
+        for (int y = 5; y < 15 && !ink; ++y) ink = qGray(shot.pixel(x, y)) < 128;
+    EXPECT_TRUE(ink) << "caption drawn in the middle";
 }

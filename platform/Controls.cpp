@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QStyle>
 
 #include <algorithm>
@@ -385,6 +387,85 @@ TCheckBox::TCheckBox(QWidget* parent) : TControlT<QCheckBox>(parent) {
     QObject::connect(this, &QCheckBox::toggled, [this](bool) {
         if (OnClick) Guarded([&] { OnClick(); });
     });
+}
+
+// ---- TRadioButton -----------------------------------------------------------
+
+TRadioButton::TRadioButton(QWidget* parent) : TControlT<QRadioButton>(parent) {
+    QObject::connect(this, &QRadioButton::toggled, [this](bool on) {
+        if (on && OnClick) Guarded([&] { OnClick(); });
+    });
+}
+
+// ---- TPanel -----------------------------------------------------------------
+
+TPanel::TPanel(QWidget* parent) : TControlT<QWidget>(parent) {}
+
+void TPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), color_);
+    p.setFont(font_.ToQFont());
+    p.setPen(font_.Color);
+    p.drawText(rect(), Qt::AlignCenter, caption_);
+}
+
+// ---- TSpinButton ------------------------------------------------------------
+
+TSpinButton::TSpinButton(QWidget* parent) : TControlT<QWidget>(parent) {
+    auto* up = new QToolButton(this);
+    auto* down = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    up->setAutoRepeat(true);
+    down->setAutoRepeat(true);
+    QObject::connect(up, &QToolButton::clicked, [this] { ClickUp(); });
+    QObject::connect(down, &QToolButton::clicked, [this] { ClickDown(); });
+    up_ = up;
+    down_ = down;
+    resize(15, 24);
+}
+
+void TSpinButton::ClickUp() {
+    if (OnUpClick) Guarded([&] { OnUpClick(); });
+}
+
+void TSpinButton::ClickDown() {
+    if (OnDownClick) Guarded([&] { OnDownClick(); });
+}
+
+void TSpinButton::resizeEvent(QResizeEvent* e) {
+    const int half = e->size().height() / 2;
+    up_->setGeometry(0, 0, e->size().width(), half);
+    down_->setGeometry(0, half, e->size().width(), e->size().height() - half);
+}
+
+// ---- TMemo ------------------------------------------------------------------
+
+TMemo::TMemo(QWidget* parent) : TControlT<QPlainTextEdit>(parent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QObject::connect(this, &QPlainTextEdit::textChanged, [this] {
+        if (OnChange) Guarded([&] { OnChange(); });
+    });
+}
+
+QStringList TMemo::Lines() const {
+    const QString text = toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TMemo::SetFont(const TFont& font) {
+    setFont(font.ToQFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, font.Color);
+    setPalette(pal);
+}
+
+void TMemo::SetColors(const QColor& text, const QColor& background) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Base, background);
+    setPalette(pal);
 }
 
 // ---- TScrollBar -------------------------------------------------------------

@@ -22,7 +22,9 @@
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QString>
 #include <QStringList>
@@ -320,6 +322,80 @@ public:
     void SetChecked(bool v) { setChecked(v); }
     QString Caption() const { return text(); }
     void SetCaption(const QString& t) { setText(t); }
+};
+
+// ---- radio button -----------------------------------------------------------
+
+// Radio buttons on the same parent exclude each other. OnClick fires when the
+// button becomes checked, by the user or by SetChecked(true).
+class TRadioButton : public TControlT<QRadioButton> {
+public:
+    explicit TRadioButton(QWidget* parent);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool v) { setChecked(v); }
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& t) { setText(t); }
+};
+
+// ---- panel ------------------------------------------------------------------
+
+// A filled box with its caption centred (the direction boxes beside the
+// latitude and longitude numbers).
+class TPanel : public TControlT<QWidget> {
+public:
+    explicit TPanel(QWidget* parent);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& text) { caption_ = text; update(); }
+    const TFont& Font() const { return font_; }
+    void SetFont(const TFont& font) { font_ = font; update(); }
+    QColor Color() const { return color_; }
+    void SetColor(const QColor& c) { color_ = c; update(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString caption_;
+    TFont font_;
+    QColor color_ = Qt::lightGray;
+};
+
+// ---- spin button ------------------------------------------------------------
+
+// Two small arrow buttons, up above down, filling the control.
+class TSpinButton : public TControlT<QWidget> {
+public:
+    explicit TSpinButton(QWidget* parent);
+    TNotifyEvent OnUpClick;
+    TNotifyEvent OnDownClick;
+    // The arrows as a user would press them (tests and keyboard use).
+    void ClickUp();
+    void ClickDown();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    QWidget* up_;
+    QWidget* down_;
+};
+
+// ---- memo -------------------------------------------------------------------
+
+// A box of several lines with a vertical scroll bar; line breaks are kept.
+class TMemo : public TControlT<QPlainTextEdit> {
+public:
+    explicit TMemo(QWidget* parent);
+    QString Text() const { return toPlainText(); }
+    void SetText(const QString& t) { setPlainText(t); }
+    QStringList Lines() const;
+    void AddLine(const QString& line) { appendPlainText(line); }
+    void Clear() { clear(); }
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool v) { setReadOnly(v); }
+    void SetFont(const TFont& font);
+    void SetColors(const QColor& text, const QColor& background);
+    TNotifyEvent OnChange;  // the text changed (typed or set)
 };
 
 // ---- scroll bar -------------------------------------------------------------
