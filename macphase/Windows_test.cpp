@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -88,6 +90,32 @@ TEST(Windows, DesktopMoonFollowsItsController) {
     app.closeDesktopMoon();
     EXPECT_EQ(app.desktopMoonController(), nullptr);
     AppFixture::flushDeletes();
+}
+
+// The mouse events as the window system delivers them: a double click is
+// press, release, double-click press, release.
+TEST(Windows, DesktopMoonMouseEvents) {
+    for (const bool drag : {false, true}) {
+        AppFixture f;
+        MainAppController& app = f.make();
+        app.displayDesktopMoon();
+        DesktopMoon window(*app.desktopMoonController(), app);
+        window.show();
+        window.setGeometry(400, 300, 108, 108);
+        auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(local), QPointF(window.mapToGlobal(local)),
+                          Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&window, &e);
+        };
+        const QPoint at(50, 50);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+        if (drag) send(QEvent::MouseMove, at + QPoint(30, 10), Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + (drag ? QPoint(30, 10) : QPoint()), Qt::NoButton);
+        EXPECT_EQ(f.platform.informationShown, drag ? 0 : 1) << "drag " << drag;
+        EXPECT_EQ(window.pos(), drag ? QPoint(430, 310) : QPoint(400, 300));
+    }
 }
 
 // The pictures beside the program: every name the program can ask for, a

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
@@ -23,6 +24,20 @@
 
 namespace tidepost {
 namespace {
+
+// The program's own icon until the first phase picture replaces it: the full
+// moon picture, or a plain disc when the pictures are not installed.
+QIcon ApplicationIcon(const QImage& fullMoon) {
+    if (!fullMoon.isNull()) return QIcon(QPixmap::fromImage(fullMoon));
+    QPixmap disc(64, 64);
+    disc.fill(Qt::transparent);
+    QPainter p(&disc);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(QColor(200, 200, 190));
+    p.drawEllipse(QRectF(2, 2, 60, 60));
+    return QIcon(disc);
+}
 
 class SystemClock : public Clock {
 public:
@@ -185,6 +200,7 @@ int main(int argc, char** argv) {
     tidepost::MainLoopTimer timer;
     tidepost::DesktopPlatform platform(QCoreApplication::applicationDirPath() +
                                        QStringLiteral("/tidepost_pictures"));
+    QApplication::setWindowIcon(tidepost::ApplicationIcon(platform.loadPicture("northernmoon20")));
     tidepost::MainAppController app(model, settings, clock, timer,
                                     QTimeZone::systemTimeZone(), platform);
     platform.attach(&app);
