@@ -36,12 +36,7 @@ QString FormatCalendarDate(const QDateTime& instant, const QTimeZone& zone, cons
         case 'M': out += Two(time.minute()); break;
         case 'S': out += Two(time.second()); break;
         case 'Y': out += QString::asprintf("%04d", date.year()); break;
-        case 'Z': {
-            QString abbr = zone.abbreviation(instant);
-            if (zone == QTimeZone::utc() || abbr.isEmpty()) abbr = abbr.isEmpty() ? QStringLiteral("UTC") : abbr;
-            out += abbr;
-            break;
-        }
+        case 'Z': out += zone.abbreviation(instant); break;
         case 'z': {
             const int offset = zone.offsetFromUtc(instant);
             const int minutes = std::abs(offset) / 60;
