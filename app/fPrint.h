@@ -1,0 +1,121 @@
+#pragma once
+// The month-calendar page and the parts other printouts share: the page
+// header (frame, title, place line), the footer line and the shaded phase
+// disc.
+//
+// Every routine draws through a TCanvas, so a page can go to the printer, a
+// PDF file or a test's recording device alike. Sizes are per-mille fractions
+// of the page width in device pixels, truncated: u(k) = Trunc(width x k/1000).
+// Times are local civil times of the shared Observer's zone.
+#include "Canvas.h"
+#include "fConfigData.h"
+#include "fDates.h"
+#include "fPhases.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QPrinter;
+
+// ---- layout carried from one routine to the next within a page ---------------
+
+// The y where the body starts: three title heights after PrintPageHeader,
+// advanced by the weekday row.
+extern std::int16_t PrintHeaderHeight;
+// The height left free at the bottom of the page: twice the footer's height.
+extern std::int16_t PrintFooterReserve;
+// "Printed by Orbelline Pro V" + version + " (" + product page + ")".
+extern QString PrintFooterText;
+
+inline const QString kProgramVersionText = QStringLiteral("3.00");
+inline const QString kProductPage = QStringLiteral("https://gloamfield.example.com/orbelline/");
+
+// u(k) of a page width: Trunc(pageWidth x k / 1000).
+int PrintUnit(int pageWidth, double k);
+
+// ---- what the calendar page shows of the main window's month --------------------
+
+struct MonthCalendarRec {
+    int FirstDayCell = 0;                   // cell of day 1 (0..6)
+    std::array<QString, 42> Cells;          // " " or the day number
+    std::array<PhaseItemRec, 5> PhaseItems{};
+    int PhaseCount = 0;
+    double TimeOffset = 0.0;                // days, the main window's shown-time offset
+};
+
+// The month of (Month, Year) as the main window lays it out for a first
+// weekday `dayOrder` (0 Sunday): FirstDayCell = (weekday of the 1st -
+// dayOrder + 7) mod 7, and its principal phases in the Observer's zone.
+MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double timeOffset = 0.0);
+
+// The three Moon entries of a day cell, ("TR:", transit), ("MR:", rise),
+// ("MS:", set), put in order of their time texts by three compare-and-
+// exchange steps (1-3, 1-2, 2-3): "*****" before every time, "None" after.
+struct TimeEntryRec {
+    QString Label;
+    QString Time;
+};
+std::array<TimeEntryRec, 3> SortedMoonEntries(const QString& rise, const QString& transit, const QString& set);
+
+// Grey level of printed phase shading: Trunc((25500 - density x 255) / 100).
+int PhaseShadeGrey(int density);
+
+// ---- the shaded phase disc ---------------------------------------------------
+
+// One stroke of the unlit part: a half of the ellipse of horizontal half-axis
+// HalfAxis and vertical half-axis r about the centre, or a vertical line at X
+// from cy - r to cy + r.
+struct PhaseStrokeRec {
+    enum Kind { LeftHalf, RightHalf, Line } Type = Line;
+    int HalfAxis = 0;
+    int X = 0;
+    friend bool operator==(const PhaseStrokeRec&, const PhaseStrokeRec&) = default;
+};
+
+// The strokes that shade the unlit part of a disc of radius r centred at
+// x = cx: K = r - Trunc((100 - illuminated) x 2r / 100); the dark side is the
+// left when the lunation percentage is below 50 in the north (or from 50 on
+// in the south), else the right.
+std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPercent, double illuminatedPercent,
+                                               bool north);
+
+// Shades the unlit part of a phase disc whose outline and white face the
+// caller has drawn: the lunation percentage of Date (local, 0:00) from the
+// new moons around it, the zone and TimeOffset; strokes in RGB(Grey, Grey,
+// Grey).
+void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
+                     double IlluminatedPercent, double TimeOffset = 0.0);
+
+// ---- page parts ---------------------------------------------------------------
+
+// Page frame, title (empty: the long month name and the year) and place
+// line; sets PrintHeaderHeight and PrintFooterReserve.
+void PrintPageHeader(TCanvas& Canvas, int Month, int Year, const QString& Title);
+// The seven weekday headings from the DayOrder setting.
+void PrintWeekdayRow(TCanvas& Canvas);
+// The day cells with phase discs and the Moon's and the Sun's times as the
+// print choices of ConfigData say.
+void PrintDayCells(TCanvas& Canvas, int Month, int Year, const MonthCalendarRec& Calendar);
+// The legend and the marks of the principal phases.
+void PrintPhaseMarks(TCanvas& Canvas, const MonthCalendarRec& Calendar);
+// The "Printed by" line at the bottom.
+void PrintFooter(TCanvas& Canvas);
+
+// The whole calendar page onto a canvas.
+void PrintMonthCalendarPage(TCanvas& Canvas, int Month, int Year, const MonthCalendarRec& Calendar);
+
+// ---- printers -------------------------------------------------------------------
+
+// The printer the print dialog configures, kept for the run.
+QPrinter& ProgramPrinter();
+
+// Prints a calendar page on `printer` in landscape (its orientation is
+// restored afterwards), one document. False when the printer cannot start.
+bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar);
+
+// The month's page on the program's printer, laid out as the main window
+// shows it.
+void PrintMonthCalendar(int Month, int Year);

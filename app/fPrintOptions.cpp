@@ -1,0 +1,177 @@
+#include "fPrintOptions.h"
+
+#include "Services.h"
+#include "fGlobals.h"
+#include "fObserver.h"
+#include "fPrint.h"
+
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+bool DensityNumber(const QString& text, int& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 3) return false;
+    for (QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+    value = t.toInt();
+    return true;
+}
+
+}  // namespace
+
+PrintOptionsRec PrintOptionsFromSettings(const ConfigDataRec& c) {
+    return {c.PrintDailyPhases, c.PrintMajorPhases, c.PrintLunarTimes, c.PrintSunTimes, QString::number(c.PhaseDensity)};
+}
+
+QString DensityAfterLeaving(const QString& text) {
+    int v = 0;
+    return DensityNumber(text, v) && v > 100 ? QStringLiteral("100") : text;
+}
+
+QString DensityStepped(const QString& text, int step) {
+    int v = 0;
+    if (!DensityNumber(text, v)) return text;
+    if (step < 0 && v > 0) --v;
+    if (step > 0 && v < 100) ++v;
+    return QString::number(v);
+}
+
+std::optional<LocationMessage> DensityProblem(const QString& text) {
+    int v = 0;
+    if (DensityNumber(text, v) && v <= 100) return std::nullopt;
+    return LocationMessage{QStringLiteral("The shading density must be a whole number from 0 to 100."),
+                           QStringLiteral("Orbelline Pro Warning: Invalid Number")};
+}
+
+bool StorePrintOptions(const PrintOptionsRec& o, ConfigDataRec& c, SettingsStore& store) {
+    if (DensityProblem(o.Density)) return false;
+    c.PrintDailyPhases = o.DailyPhases;
+    c.PrintMajorPhases = o.MajorPhases;
+    c.PrintLunarTimes = o.LunarTimes;
+    c.PrintSunTimes = o.SunTimes;
+    c.PhaseDensity = static_cast<std::uint8_t>(o.Density.trimmed().toInt());
+    SettingsKey key(store);
+    if (key.OpenKey(SettingsKeyName, false)) {
+        SettingsStore::DeferSave batch(store);
+        key.WriteString(QStringLiteral("PrintDailyPhases"), SettingBoolText(o.DailyPhases));
+        key.WriteString(QStringLiteral("PrintMajorPhases"), SettingBoolText(o.MajorPhases));
+        key.WriteString(QStringLiteral("PrintLunarTimes"), SettingBoolText(o.LunarTimes));
+        key.WriteString(QStringLiteral("PrintSunTimes"), SettingBoolText(o.SunTimes));
+        // The number as converted, so the stored text always reads back.
+        key.WriteString(QStringLiteral("PhaseDensity"), QString::number(c.PhaseDensity));
+        key.CloseKey();
+    }
+    return true;
+}
+
+TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)> print)
+    : TSkinForm(QStringLiteral("PrintOptions"), 220, 260), store_(store), print_(std::move(print)) {
+    SetCaption(QStringLiteral("Print Options"));
+    SetCloseAction(caHide);
+    Image1 = new TImage(this);
+    Image1->SetBounds(0, 0, 220, 260);
+    BindTitle(this, *Image1);
+    const auto check = [this](int y, const QString& caption) {
+        auto* c = new TCheckBox(this);
+        c->SetBounds(30, y, 170, 17);
+        c->SetCaption(caption);
+        return c;
+    };
+    chkDailyPhases = check(70, QStringLiteral("Daily phases"));
+    chkMajorPhases = check(90, QStringLiteral("Principal phases"));
+    chkMoonTimes = check(110, QStringLiteral("Moon rise, transit and set"));
+    chkSunTimes = check(130, QStringLiteral("Sun rise, transit and set"));
+    txtDensity = new TEdit(this);
+    txtDensity->SetBounds(120, 165, 36, 19);
+    txtDensity->SetMaxLength(3);
+    txtDensity->OnKeyPress = [](QChar& key) { FilterNumericKey(key, 0); };
+    txtDensity->OnExit = [this] { txtDensityExit(); };
+    const auto arrow = [this](int y, const QString& glyph, int step) {
+        auto* l = new TLabel(this);
+        l->SetBounds(158, y, 14, 10);
+        l->SetCaption(glyph);
+        l->SetCursor(crHandPoint);
+        l->OnClick = [this, step] { DensitySpin(step); };
+        return l;
+    };
+    DensityUp = arrow(165, QStringLiteral("\u25B2"), 1);
+    DensityDown = arrow(175, QStringLiteral("\u25BC"), -1);
+    lblOK = new TLabel(this);
+    lblOK->SetBounds(62, 210, 99, 29);
+    lblOK->SetCursor(crHandPoint);
+    lblOK->OnClick = [this] { lblOKClick(); };
+    Image1->lower();
+}
+
+void TPrintOptions::FormCreate() {
+    txtDensity->SetColors(Qt::black, QColor(255, 255, 176));
+    // The face: a plain panel with the captions and the OK button.
+    Image1->NewBitmap(220, 260);
+    QImage& face = Image1->PictureRef();
+    face.fill(QColor(212, 208, 200));
+    QPainter p(&face);
+    p.setPen(Qt::black);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(14);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 20, 220, 24), Qt::AlignCenter, QStringLiteral("Print Options"));
+    f.setPixelSize(11);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(QRect(30, 165, 90, 19), Qt::AlignVCenter, QStringLiteral("Shading (%):"));
+    p.drawRect(62, 210, 98, 28);
+    p.drawText(QRect(62, 210, 99, 29), Qt::AlignCenter, QStringLiteral("OK"));
+}
+
+void TPrintOptions::FormShow() {
+    filledForShowing_ = false;
+    if (TSkinForm* main = MainForm(); main && main != this)
+        move(main->x() + (main->width() - width()) / 2, main->y() + (main->height() - height()) / 2);
+}
+
+// Filled once per showing: a message box activates the window again.
+void TPrintOptions::FormActivate() {
+    if (filledForShowing_) return;
+    filledForShowing_ = true;
+    const PrintOptionsRec o = PrintOptionsFromSettings(ConfigData);
+    chkDailyPhases->SetChecked(o.DailyPhases);
+    chkMajorPhases->SetChecked(o.MajorPhases);
+    chkMoonTimes->SetChecked(o.LunarTimes);
+    chkSunTimes->SetChecked(o.SunTimes);
+    txtDensity->SetText(o.Density);
+}
+
+void TPrintOptions::txtDensityExit() { txtDensity->SetText(DensityAfterLeaving(txtDensity->Text())); }
+
+void TPrintOptions::DensitySpin(int step) { txtDensity->SetText(DensityStepped(txtDensity->Text(), step)); }
+
+void TPrintOptions::lblOKClick() {
+    txtDensityExit();
+    const PrintOptionsRec o{chkDailyPhases->Checked(), chkMajorPhases->Checked(), chkMoonTimes->Checked(),
+                            chkSunTimes->Checked(), txtDensity->Text()};
+    if (const auto problem = DensityProblem(o.Density)) {
+        ShowMessageBox(problem->Text, problem->Caption, mbOK, TMsgIcon::Warning);
+        txtDensity->SetFocus();
+        return;
+    }
+    StorePrintOptions(o, ConfigData, store_);
+    const int month = Observer.SelectedDate.Month, year = Observer.SelectedDate.Year;
+    if (print_) print_(month, year);
+    else PrintMonthCalendar(month, year);
+    Close();
+}
+
+TPrintOptions* PrintOptions() {
+    static QPointer<TPrintOptions> window;
+    if (!window) window = CreateForm<TPrintOptions>();
+    return window.data();
+}
+
+void PrintCalendarCommand() {
+    if (!Services().PrintDialog(ProgramPrinter())) return;
+    TPrintOptions* options = PrintOptions();
+    options->Show();
+}
