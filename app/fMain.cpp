@@ -1,6 +1,7 @@
 #include "fMain.h"
 
 #include "Database.h"
+#include "fConfiguration.h"
 #include "MoonSphere.h"
 #include "Pictures.h"
 #include "fAbout.h"
@@ -363,15 +364,19 @@ void TMain::BuildCalendarCells() {
         auto* d = new TDayLabel(this, i);
         DayLabels << d;
     }
-    const QLocale locale = Services().Locale();
-    for (int i = 0; i < 7; ++i) {
-        // Weekday (DayOrder + i) mod 7, 0 Sunday; Qt counts Monday 1 .. Sunday 7.
-        const int wd = (ConfigData.DayOrder + i) % 7;
-        DayLabels[i]->SetCaption(locale.dayName(wd == 0 ? 7 : wd, QLocale::ShortFormat));
-    }
+    SetDayTitles();
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 7; ++c) DateLabels << new TDateLabel(this, r, c, InterfaceMissing);
     imgCurrDate->raise();
+}
+
+void TMain::SetDayTitles() {
+    const QLocale locale = Services().Locale();
+    for (int i = 0; i < 7 && i < DayLabels.size(); ++i) {
+        // Weekday (DayOrder + i) mod 7, 0 Sunday; the locale counts Monday 1 .. Sunday 7.
+        const int wd = (ConfigData.DayOrder + i) % 7;
+        DayLabels[i]->SetCaption(locale.dayName(wd == 0 ? 7 : wd, QLocale::ShortFormat));
+    }
 }
 
 void TMain::CutPanelBackgrounds() {
@@ -410,6 +415,13 @@ void TMain::WireCommands() {
         About->Show();
     };
     icoGLF->OnClick = [] { Services().OpenUrl(kMakerHomePage); };
+    icoConfig->OnClick = [this] {
+        OpenConfiguration();
+        // The new settings: weekday headings, the month, the earthshine.
+        SetDayTitles();
+        ShowSelectedMonth(Observer.SelectedDate);
+        lastMoonColongitude_ = -1000.0;
+    };
     icoHelp->OnClick = [] {
         Services().OpenUrl(QUrl::fromLocalFile(AppDir + QStringLiteral("/Docs/orbelline.htm")).toString());
     };

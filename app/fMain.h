@@ -114,6 +114,7 @@ public:
     void RefreshLatAndLong();
     void InvertPhaseIcons();
     void RefreshMoonView();
+    void SetDayTitles();
     // The live tick (Timer1).
     void Timer1Timer();
     // Every visible window hidden (to the notification area, or minimised to

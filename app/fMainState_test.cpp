@@ -47,7 +47,9 @@ void SetPlace(const char* latDeg, const char* latMin, const char* latSec, const 
 //    illumination moon_phase x 100, size (diameter, arcsec), colong;
 //    geocentric distance ephem.Moon(instant).earth_distance and parallax
 //    asin(6378.14 km / that distance).
-//  - Moon altitude/azimuth: ephem.Moon(o).alt/.az (topocentric).
+//  - Moon altitude/azimuth as this program defines them: the topocentric
+//    declination at the geocentric hour angle, from ephem's g_ra, dec and
+//    sidereal_time() (alt = asin(sin d sin phi + cos d cos phi cos H)).
 //  - Sun: ephem.Sun(o).ra/.dec/.alt/.az.
 //  - LST: o.sidereal_time() (apparent; the program shows mean, < 1.2 s apart).
 //  - Age: instant - ephem.previous_new_moon(instant), days.
@@ -72,14 +74,14 @@ struct ReadoutCase {
 const ReadoutCase kReadoutCases[] = {
     {"Boulder 2026-03-15 20:30 UT", "40", "00", "00", "North", "105", "16", "12", "West", 10, false,
      2461115.3541666665,
-     21.19445704591171, -18.91078536957828, 10.263257397820015, 234.41638167363638, 11.648381911838058,
+     21.19445704591171, -18.91078536957828, 10.662579528056217, 233.9499394962665, 11.648381911838058,
      388392.9548352807, 1853.8543701171875, 0.9409463425995068, 235.87310794045834,
      23.71000957835357, -1.8847444165396101, 44.27866497399404, 208.57396479792126,
      1.0457835653546899, 26.35341914208402, 1276, "Waning Crescent", " in Aquarius",
      "13:30:00  15 March 2026 - "},
     {"Sydney 2026-07-04 10:00 UT", "33", "51", "54", "South", "151", "12", "34", "East", 44, true,
      2461225.9166666665,
-     22.300864617489662, -10.182018279395738, -11.107868345300037, 110.40870336712464, 82.63036310243754,
+     22.300864617489662, -10.182018279395738, -10.536755803335227, 109.96021782127815, 82.63036310243754,
      394271.3773931318, 1815.12841796875, 0.9269159899685903, 145.30908984071627,
      6.902580743629324, 22.855084239041368, -36.884947631414796, 274.6586541500576,
      14.909484069482039, 19.295777574421663, 1280, "Waning Gibbous", " in Aquarius",

@@ -1,0 +1,84 @@
+// Speed of the main window: one tick of the live loop, and the start from
+// nothing to the main window drawn (without the splash's wait).
+#include "fMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// One tick: clock, Moon and Sun, every readout text (target: under 2 ms).
+void BM_MainTick(benchmark::State& s) {
+    Observer.ObserverLatitude = 0.9;
+    Observer.ObserverLongitude = 0.1;
+    MainStateRec st;
+    double jd = 2461115.3541666665;
+    StartClock(st, ClockFromUtcJD(jd, 0));
+    ShowMonthState(st);
+    for (auto _ : s) {
+        jd += 1.0 / 86400;
+        benchmark::DoNotOptimize(MainTick(st, ClockFromUtcJD(jd, 0)));
+    }
+}
+BENCHMARK(BM_MainTick)->Unit(benchmark::kMicrosecond);
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "fMain_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+long ResidentKiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+// From nothing to the main window shown and drawn once (target: under 1 s);
+// the resident memory afterwards is reported (target: under 150 MB).
+void BM_StartToMainWindow(benchmark::State& s) {
+    App();
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    ProgramSettings().SetFilePath(home.filePath(QStringLiteral("settings.ini")));
+    PlatformServices quiet;
+    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
+    quiet.OpenUrl = [](const QString&) {};
+    ScopedServices keep(quiet);
+    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
+    for (auto _ : s) {
+        MainContext ctx;
+        ctx.SplashWaitMs = 0;
+        ctx.FactBoxModal = false;
+        if (runtime) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        TMain* m = CreateForm<TMain>(ctx);
+        SetMainForm(m);
+        m->Show();
+        m->Timer1Timer();
+        QCoreApplication::processEvents();
+        s.PauseTiming();
+        s.counters["rss_MiB"] = ResidentKiB() / 1024.0;
+        DestroyAllForms();
+        SetMainForm(nullptr);
+        QCoreApplication::processEvents();
+        s.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
