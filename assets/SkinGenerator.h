@@ -7,7 +7,7 @@
 struct SkinEntry {
     QString path;     // relative to the runtime folder, as the windows spell it
     int width = 0, height = 0;
-    QString style;    // background, top, bottom, left, right, middle, button, icon:<glyph>, sun, moon
+    QString style;    // as listed at the top of skin_manifest.txt
     QString caption;  // drawn into the picture; may be empty
 };
 
