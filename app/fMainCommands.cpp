@@ -1,0 +1,455 @@
+#include "fMainCommands.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <exception>
+
+#include "Pictures.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fMain.h"
+#include "fMonthList.h"
+#include "fObserver.h"
+#include "fPrintOptions.h"
+#include "fTimesList.h"
+
+namespace {
+
+const QColor kValueColour(255, 255, 176);
+const QColor kCaptionColour(0, 255, 255);
+const QColor kMonthLabelColour(60, 60, 60);
+
+TFont Arial(double points, bool bold, const QColor& colour) {
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = ScaledFontSize(points);
+    f.Bold = bold;
+    f.Color = colour;
+    return f;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The year button: a pale plate behind the year being typed.
+QImage YearButtonPicture(int width, int height) {
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QColor(120, 120, 120));
+    p.setBrush(QColor(230, 230, 215));
+    p.drawRoundedRect(QRectF(0.5, 0.5, width - 1.0, height - 1.0), 4, 4);
+    return img;
+}
+
+// The time button (224 x 30): a plate for the three edits with the "Now"
+// area (x 108..152, y 4..19) that returns to the running clock.
+QImage TimeButtonPicture() {
+    QImage img(224, 30, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QColor(90, 90, 110));
+    p.setBrush(QColor(40, 44, 60));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 222, 28), 6, 6);
+    p.setBrush(QColor(70, 90, 130));
+    p.drawRoundedRect(QRectF(108, 4, 45, 16), 4, 4);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(255, 255, 176));
+    p.drawText(QRect(108, 4, 45, 16), Qt::AlignCenter, QStringLiteral("Now"));
+    return img;
+}
+
+}  // namespace
+
+TMainCommands::TMainCommands(TMain& main) : main_(main) {
+    TMain* m = &main;
+    auto label = [m](const char* name, int x, int y, int w, const QColor& colour, bool bold = false) {
+        auto* l = new TLabel(m);
+        l->setObjectName(QString::fromLatin1(name));
+        l->SetBounds(x, y, w, 15);
+        l->SetTransparent(true);
+        l->SetFont(Arial(8, bold, InterfaceMissing ? QApplication::palette().color(QPalette::Button) : colour));
+        return l;
+    };
+    // The Moon block under the Moon picture, the Sun block beside its panel.
+    for (int i = 0; i < 3; ++i) {
+        lblMoonTitle[i] = label("lblMoonTitle", 30, 338 + 14 * i, 66, kCaptionColour, true);
+        lblMoonValue[i] = label("lblMoonValue", 98, 338 + 14 * i, 40, kValueColour);
+    }
+    const struct { const char* caption; int y; } sunRows[] = {{"Sunrise:", 386}, {"Transit:", 400}, {"Sunset:", 414},
+                                                               {"Civil:", 434}, {"Nautical:", 448}, {"Astro.:", 462}};
+    for (const auto& r : sunRows) label("lblSunCaption", 30, r.y, 60, kCaptionColour, true)->SetCaption(QString::fromLatin1(r.caption));
+    lblSunRise = label("lblSunRise", 98, 386, 40, kValueColour);
+    lblSunTransit = label("lblSunTransit", 98, 400, 40, kValueColour);
+    lblSunSet = label("lblSunSet", 98, 414, 40, kValueColour);
+    lblCivilStart = label("lblCivilStart", 80, 434, 30, kValueColour);
+    lblCivilEnd = label("lblCivilEnd", 112, 434, 30, kValueColour);
+    lblNauticalStart = label("lblNauticalStart", 80, 448, 30, kValueColour);
+    lblNauticalEnd = label("lblNauticalEnd", 112, 448, 30, kValueColour);
+    lblAstroStart = label("lblAstroStart", 80, 462, 30, kValueColour);
+    lblAstroEnd = label("lblAstroEnd", 112, 462, 30, kValueColour);
+
+    // Year typing: the button plate and the caret.
+    imgYearButton = new TImage(m);
+    imgYearButton->setObjectName(QStringLiteral("imgYearButton"));
+    imgYearButton->SetVisible(false);
+    imgYearButton->SetEnabled(false);
+    lblCursor = new TLabel(m);
+    lblCursor->setObjectName(QStringLiteral("lblCursor"));
+    lblCursor->SetCaption(QStringLiteral("|"));
+    lblCursor->SetTransparent(true);
+    lblCursor->SetVisible(false);
+    lblCursor->SetEnabled(false);
+
+    // The time editor.
+    imgTimeButton = new TImage(m);
+    imgTimeButton->setObjectName(QStringLiteral("imgTimeButton"));
+    imgTimeButton->SetBounds(167, 48, 224, 30);
+    imgTimeButton->SetPicture(TimeButtonPicture());
+    imgTimeButton->SetVisible(false);
+    auto edit = [m](const char* name) {
+        auto* e = new TEdit(m);
+        e->setObjectName(QString::fromLatin1(name));
+        e->SetMaxLength(2);
+        e->SetVisible(false);
+        return e;
+    };
+    txtHour = edit("txtHour");
+    txtMinute = edit("txtMinute");
+    txtSecond = edit("txtSecond");
+    lblColon1 = label("lblColon1", 0, 0, 6, kValueColour, true);
+    lblColon2 = label("lblColon2", 0, 0, 6, kValueColour, true);
+    for (TLabel* c : {lblColon1, lblColon2}) {
+        c->SetCaption(QStringLiteral(":"));
+        c->SetVisible(false);
+    }
+    txtHour->OnKeyPress = [this](QChar& k) { TimeEditKey(TimeField::Hour, k); };
+    txtMinute->OnKeyPress = [this](QChar& k) { TimeEditKey(TimeField::Minute, k); };
+    txtSecond->OnKeyPress = [this](QChar& k) { TimeEditKey(TimeField::Second, k); };
+    for (TEdit* e : {txtHour, txtMinute, txtSecond})
+        e->OnExit = [e] { e->SetText(Q(PadTimeField(e->Text().toStdString()))); };
+    imgTimeButton->OnMouseUp = [this](TMouseButton, TShiftState, int x, int y) { TimeButtonMouseUp(x, y); };
+
+    // The Moon view.
+    renderer_ = std::make_unique<MoonViewRenderer>([](MoonTextureKind kind) {
+        try {
+            const QString path =
+                FindFileCaseInsensitive(AppDir + QStringLiteral("/Bitmaps/") + QString::fromLatin1(MoonTextureFileName(kind)));
+            return path.isEmpty() ? QImage() : LoadPictureFile(path);
+        } catch (const std::exception&) {
+            return QImage();
+        }
+    });
+    View = OpticsView(main.OpticsState, ConfigData.UseOpenGL);
+
+    // The window's own controls.
+    for (int i = 0; i < main.DateLabels.size(); ++i) main.DateLabels[i]->OnClick = [this, i] { SelectDay(i); };
+    for (int i = 0; i < 5; ++i) {
+        main.imgPhase[i]->OnClick = [this, i] { SelectMajorPhaseDate(main_.lblPhase[i]->Caption()); };
+        main.lblPhase[i]->OnClick = [this, i] { SelectMajorPhaseDate(main_.lblPhase[i]->Caption()); };
+    }
+    main.lblSelectedmonth->OnClick = [this] { MonthLabelClick(); };
+    main.lblSelectedYear->OnClick = [this] { YearLabelClick(); };
+    main.icoClock->OnClick = [this] { ClockIconClick(); };
+    main.icoOptics->OnClick = [this] { OpticsIconClick(); };
+    main.icoPrinter->OnClick = [this] { PrinterIconClick(); };
+    main.CursorTimer.OnTimer = [this] {
+        Edit.CaretTick();
+        lblCursor->SetVisible(Edit.CaretVisible());
+    };
+    main.OnKeyPress = [this](QChar& key) {
+        if (FormKeyPress(key)) key = QChar();
+    };
+}
+
+TMainCommands::~TMainCommands() {
+    if (MonthList) MonthList->Close();
+}
+
+// ---------------------------------------------------------------------------
+// The calendar
+
+void TMainCommands::ShowSelectedMonth(const DateTimeRec& date) {
+    DateTimeRec& sd = Observer.SelectedDate;
+    sd.Day = date.Day;
+    sd.Month = date.Month;
+    sd.Year = date.Year;
+    const CalendarViewRec v = ShowMonth(main_.State, ConfigData.DayOrder);
+    ApplyView(v);
+}
+
+void TMainCommands::ApplyView(const CalendarViewRec& v) {
+    LastView = v;
+    main_.FirstWeekday = v.Month.FirstWeekday;
+    main_.FirstDayCell = v.Month.FirstDayCell;
+    main_.MonthLength = v.Month.MonthLength;
+    for (int i = 0; i < kCalendarCells && i < main_.DateLabels.size(); ++i) main_.DateLabels[i]->SetCaption(Q(v.Month.Cells[i]));
+    const QString year = Q(v.Month.YearText), month = Q(v.Month.MonthText);
+    main_.lblSelectedYear->SetCaption(year);
+    main_.lblSelectedYearShadow->SetCaption(year);
+    main_.lblSelectedmonth->SetCaption(month);
+    main_.lblSelectedMonthShadow->SetCaption(month);
+    const MonthTitleLayoutRec t =
+        MonthTitleLayout(main_.Width(), main_.lblSelectedmonth->Width(), main_.lblSelectedYear->Width(),
+                         main_.lblSelectedmonth->Top(), main_.lblSelectedYear->Top());
+    main_.lblSelectedmonth->SetLeft(t.MonthLeft);
+    main_.lblSelectedMonthShadow->move(t.MonthShadowLeft, t.MonthShadowTop);
+    main_.lblSelectedYear->SetLeft(t.YearLeft);
+    main_.lblSelectedYearShadow->move(t.YearShadowLeft, t.YearShadowTop);
+    main_.lblSelectedMonthShadow->lower();
+    main_.lblSelectedYearShadow->lower();
+    MoveHighlight(v.SelectedCell);
+    ApplyDayTimes(v.Times);
+    for (int i = 0; i < 5; ++i) {
+        const PhaseRowRec& r = v.Phases[i];
+        main_.imgPhase[i]->SetVisible(r.Visible);
+        main_.lblPhase[i]->SetVisible(r.Visible);
+        main_.lblPhase[i]->SetCaption(Q(r.Text));
+        main_.imgPhase[i]->SetPicture(main_.PhasePictures[static_cast<int>(r.Picture)]);
+    }
+    main_.icoEclipse->SetVisible(v.EclipseIconVisible);
+}
+
+void TMainCommands::MoveHighlight(int cell) {
+    if (cell < 0 || cell >= main_.DateLabels.size()) return;
+    const TDateLabel* c = main_.DateLabels[cell];
+    main_.imgCurrDate->move(c->Left() - 1, c->Top() - 3);
+}
+
+void TMainCommands::ApplyDayTimes(const DayTimesRec& t) {
+    for (int i = 0; i < 3; ++i) {
+        lblMoonTitle[i]->SetCaption(Q(t.Moon[i].Title));
+        lblMoonValue[i]->SetCaption(Q(t.Moon[i].Time));
+    }
+    lblSunRise->SetCaption(Q(t.Sun.Rise));
+    lblSunTransit->SetCaption(Q(t.Sun.Transit));
+    lblSunSet->SetCaption(Q(t.Sun.Set));
+    lblCivilStart->SetCaption(Q(t.Sun.CivilStart));
+    lblCivilEnd->SetCaption(Q(t.Sun.CivilEnd));
+    lblNauticalStart->SetCaption(Q(t.Sun.NauticalStart));
+    lblNauticalEnd->SetCaption(Q(t.Sun.NauticalEnd));
+    lblAstroStart->SetCaption(Q(t.Sun.AstroStart));
+    lblAstroEnd->SetCaption(Q(t.Sun.AstroEnd));
+}
+
+void TMainCommands::SelectDay(int cell) {
+    if (cell < 0 || cell >= main_.DateLabels.size()) return;
+    DayTimesRec times;
+    if (!SelectDayCell(main_.State, main_.DateLabels[cell]->Caption().toStdString(), times)) return;
+    LastView.SelectedCell = cell;
+    LastView.Times = times;
+    MoveHighlight(cell);
+    ApplyDayTimes(times);
+}
+
+void TMainCommands::SelectMajorPhaseDate(const QString& phaseText) {
+    if (!ApplyPhaseTextDate(main_.State, phaseText.toStdString())) return;
+    ShowSelectedMonth(Observer.SelectedDate);
+}
+
+// ---------------------------------------------------------------------------
+// Month picker and year typing
+
+void TMainCommands::MonthLabelClick() {
+    AcceptYear();
+    if (IsFormOpen(MonthList.data())) {
+        MonthList->BringToFront();
+        return;
+    }
+    MonthList = CreateForm<TMonthList>();
+    MonthList->MainTopLeft = [this] { return main_.pos(); };
+    MonthList->OnMonthSelected = [this](int month) {
+        SelectMonth(Observer.SelectedDate, month, main_.State.MonthChanged);
+        ShowSelectedMonth(Observer.SelectedDate);
+        RefreshEphemerisTable();
+    };
+    MonthList->Show();
+}
+
+void TMainCommands::YearLabelClick() {
+    if (!Edit.StartYearTyping()) return;  // not while the time editor is open
+    TLabel* year = main_.lblSelectedYear;
+    YearText = year->Caption().toStdString();
+    lblCursor->SetFont(Arial(14, false, Qt::black));
+    PlaceCaret();
+    lblCursor->SetVisible(true);
+    main_.CursorTimer.SetEnabled(true);
+    imgYearButton->SetBounds(year->Left() - 8, year->Top() - 3, year->Width() + 28, year->Height() + 6);
+    imgYearButton->SetPicture(YearButtonPicture(imgYearButton->Width(), imgYearButton->Height()));
+    imgYearButton->SetVisible(true);
+    imgYearButton->raise();
+    year->raise();
+    lblCursor->raise();
+    year->SetFontColor(Qt::black);
+    main_.lblSelectedYearShadow->SetVisible(false);
+}
+
+void TMainCommands::PlaceCaret() {
+    TLabel* year = main_.lblSelectedYear;
+    lblCursor->SetBounds(year->Left() + year->Width(), year->Top() - 1, 8, year->Height() + 2);
+}
+
+bool TMainCommands::FormKeyPress(QChar key) {
+    if (!Edit.YearTyping()) return false;
+    const char c = key.unicode() < 128 ? static_cast<char>(key.unicode()) : '\0';
+    if (c == '\r' || c == '\n') {
+        AcceptYear();
+        RefreshEphemerisTable();
+        return true;
+    }
+    if (TypeYearKey(YearText, c)) {
+        main_.lblSelectedYear->SetCaption(Q(YearText));
+        PlaceCaret();
+    }
+    return true;
+}
+
+void TMainCommands::AcceptYear() {
+    const AcceptYearResult r =
+        AcceptYearText(Edit.YearTyping(), YearText, Observer.SelectedDate, main_.State.MonthChanged);
+    if (r.Outcome == AcceptYearOutcome::YearZero)
+        ShowMessageBox(QString::fromLatin1(kYearZeroMessage), QString::fromLatin1(kYearZeroCaption), mbOK);
+    if (r.Outcome != AcceptYearOutcome::NotTyping) {
+        main_.lblSelectedYear->SetCaption(Q(r.LabelText));
+        main_.lblSelectedYearShadow->SetCaption(Q(r.LabelText));
+    }
+    if (r.Outcome == AcceptYearOutcome::Accepted) ShowSelectedMonth(Observer.SelectedDate);
+    main_.lblSelectedYear->SetFontColor(InterfaceMissing ? QApplication::palette().color(QPalette::Button)
+                                                         : main_.lblSelectedmonth->Font().Color);
+    main_.lblSelectedYearShadow->SetVisible(true);
+    imgYearButton->SetVisible(false);
+    main_.CursorTimer.SetEnabled(false);
+    lblCursor->SetVisible(false);
+    Edit.EndYearTyping();
+}
+
+// ---------------------------------------------------------------------------
+// The time editor
+
+void TMainCommands::ClockIconClick() {
+    AcceptYear();
+    const TimeEditorTextsRec t =
+        TimeEditorTexts(FormatOffsetDateTime(Observer.SelectedDate, main_.State.TimeOffset));
+    imgTimeButton->move(167, 48);
+    main_.Timer1.SetEnabled(false);
+    const int left = imgTimeButton->Left(), top = imgTimeButton->Top();
+    for (TEdit* e : {txtHour, txtMinute, txtSecond}) e->SetFont(Arial(9, false, Qt::black));
+    txtHour->SetBounds(left + 12, top + 3, 22, 19);
+    txtMinute->SetBounds(left + 41, top + 3, 22, 19);
+    txtSecond->SetBounds(left + 70, top + 3, 22, 19);
+    txtHour->SetText(Q(t.Hour));
+    txtMinute->SetText(Q(t.Minute));
+    txtSecond->SetText(Q(t.Second));
+    lblColon1->move(left + 34, top + 2);
+    lblColon2->move(left + 63, top + 2);
+    Edit.OpenTimeEditor();
+    DisplayTimeEditor(true);
+    txtHour->SetFocus();
+}
+
+void TMainCommands::DisplayTimeEditor(bool show) {
+    imgTimeButton->SetVisible(show);
+    if (show) imgTimeButton->raise();
+    for (TEdit* e : {txtHour, txtMinute, txtSecond}) {
+        e->SetHeight(19);
+        e->SetVisible(show);
+        if (show) e->raise();
+    }
+    for (TLabel* c : {lblColon1, lblColon2}) {
+        c->SetVisible(show);
+        if (show) c->raise();
+    }
+    main_.CursorTimer.SetEnabled(false);
+    lblCursor->SetVisible(false);
+    if (!show) Edit.CloseTimeEditor();
+}
+
+void TMainCommands::TimeEditKey(TimeField field, QChar& key) {
+    FilterNumericKey(key, 0);
+    if (key != QChar(13)) return;
+    key = QChar();
+    if (EnterResetsTime(field, txtHour->Text().toStdString(), txtMinute->Text().toStdString(),
+                        txtSecond->Text().toStdString()))
+        ResetTime();
+}
+
+void TMainCommands::ResetTime() {
+    const auto typed = ParseTypedTime(txtHour->Text().toStdString(), txtMinute->Text().toStdString(),
+                                      txtSecond->Text().toStdString());
+    if (!typed) return;  // a field out of range: the editor stays open
+    ResetTimeState(main_.State, *typed, main_.Context.Clock().Local);
+    main_.Timer1.SetEnabled(true);
+    DisplayTimeEditor(false);
+}
+
+void TMainCommands::TimeButtonMouseUp(int x, int y) {
+    if (!TimeButtonHotArea(x, y)) return;
+    BackToRunningClock(main_.State, main_.Context.Clock().Local);
+    ShowSelectedMonth(Observer.SelectedDate);
+    main_.Timer1.SetEnabled(true);
+    DisplayTimeEditor(false);
+}
+
+// ---------------------------------------------------------------------------
+// Icons
+
+void TMainCommands::PrinterIconClick() { PrintCalendarCommand(); }
+
+void TMainCommands::OpticsIconClick() {
+    RefreshMoonView();
+    DrawMoon();
+}
+
+void TMainCommands::RefreshMoonView() {
+    View = NextOptics(main_.OpticsState, ConfigData.UseOpenGL);
+    main_.OpticsState = View.State;
+    TImage* const pics[4] = {main_.imgBinoculars, main_.imgTelescope, main_.imgDiagonal, main_.imgRefractorWithDiag};
+    main_.icoOptics->SetPicture(pics[View.State]->Picture());
+}
+
+QImage TMainCommands::CleanMoonPicture() {
+    if (!moonOriginal_.isNull()) return moonOriginal_;
+    // The clean picture: the full disc at full albedo, the size of the view.
+    QImage map;
+    try {
+        const QString path = FindFileCaseInsensitive(AppDir + QStringLiteral("/Bitmaps/MoonTexture.jpg"));
+        if (!path.isEmpty()) map = LoadPictureFile(path);
+    } catch (const std::exception&) {
+        map = QImage();
+    }
+    const MoonSphere sphere(map);
+    if (sphere.isNull()) {
+        moonOriginal_ = QImage(250, 250, QImage::Format_RGB32);
+        moonOriginal_.fill(Qt::black);
+        return moonOriginal_;
+    }
+    MoonSphereParams p;
+    p.radiusPx = kDiscHalfWidth2D + 0.5;
+    p.lit = false;
+    moonOriginal_ = sphere.Render(p);
+    return moonOriginal_;
+}
+
+void TMainCommands::DrawMoon() {
+    const MoonDataRec& moon = main_.State.MoonData;
+    if (ConfigData.UseOpenGL) {
+        MoonViewInputRec in;
+        in.Moon = moon;
+        in.LastPhaseAngle = main_.State.LastPhaseAngle;
+        in.OpticsState = main_.OpticsState;
+        in.Southern = ConfigData.LatDir == QStringLiteral("South");
+        in.ShowParallacticAngle = ConfigData.ShowParallacticAngle;
+        in.ShowEarthshine = ConfigData.ShowEarthshine;
+        main_.imgMoon->SetPicture(renderer_->Render(in, main_.State.LastPhaseAngle));
+        return;
+    }
+    const QImage shaded = DrawTerminator2D(CleanMoonPicture(), moon, main_.LastReadout.Phase.Percent);
+    const bool south = ConfigData.LatDir == QStringLiteral("South");
+    main_.imgMoon->SetPicture(FlipPicture2D(shaded, Picture2DFlip(OpticsView(main_.OpticsState, false), south)));
+}
