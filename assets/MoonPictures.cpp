@@ -143,10 +143,5 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
         if (!save(img, QStringLiteral("bitmaps/forms/DailyView/%1.png").arg(QLatin1String(dv[k])), "PNG", -1))
             return {};
     }
-    for (int n = 0; n <= 40; ++n) {
-        if (!save(RenderPhasePicture(sphere, n, 128, false), QStringLiteral("bitmaps/northernmoon%1.png").arg(n), "PNG", -1)
-            || !save(RenderPhasePicture(sphere, n, 128, true), QStringLiteral("bitmaps/southernmoon%1.png").arg(n), "PNG", -1))
-            return {};
-    }
     return written;
 }

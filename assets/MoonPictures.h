@@ -19,7 +19,8 @@ QImage RenderHemisphereMap(const MoonSphere& sphere, HemisphereMap which, int si
 QImage RenderGlobeTexture(const MoonSphere& sphere, int width, bool mirrored);
 
 // Phase picture n (0..40 over one lunation: 0 and 40 new, 20 full) of
-// size x size, lit as a northern (or southern) observer sees it.
+// size x size, lit as a northern (or southern) observer sees it (the
+// phase-display program renders its own set with the same renderer).
 QImage RenderPhasePicture(const MoonSphere& sphere, int n, int size, bool southern);
 
 // Writes every map and picture under runtimeDir; returns the relative paths

@@ -124,15 +124,14 @@ std::pair<double, double> Halves(const QImage& img) {
 }
 
 TEST(RuntimeData, PhasePicturesLitOnTheExpectedSide) {
-    // First quarter: a northern observer sees the right half lit, a southern
-    // one the left; last quarter the other way round.
+    // The pictures are drawn for a northern observer: first quarter lit on
+    // the right, last quarter on the left. (The southern view, turned by 180
+    // degrees, is the renderer's position angle, tested with the renderer.)
     const struct { const char* file; bool rightLit; } cases[] = {
         {"bitmaps/forms/Main/imgFirstQuarter.png", true},
         {"bitmaps/forms/Main/imgLastQuarter.png", false},
-        {"bitmaps/northernmoon10.png", true},
-        {"bitmaps/northernmoon30.png", false},
-        {"bitmaps/southernmoon10.png", false},
-        {"bitmaps/southernmoon30.png", true},
+        {"bitmaps/forms/Main/ImageList1_2.png", true},
+        {"bitmaps/forms/Main/ImageList1_6.png", false},
     };
     for (const auto& c : cases) {
         const QImage img(Runtime(c.file));
@@ -176,7 +175,7 @@ TEST(RuntimeData, MapsFactsHelpAndIcon) {
             EXPECT_EQ(QImageReader(Runtime(rel)).size(), QSize(size, size)) << rel.toStdString();
         }
     EXPECT_EQ(QImageReader(Runtime("bitmaps/MoonTextureMirror.jpg")).size(), QSize(2048, 1024));
-    EXPECT_EQ(QImageReader(Runtime("bitmaps/northernmoon40.png")).size(), QSize(128, 128));
+    EXPECT_EQ(QImageReader(Runtime("bitmaps/forms/Main/imgMoonOriginal.png")).size(), QSize(250, 250));
 
     QFile facts(Runtime("Data/MoonFacts.rec"));
     ASSERT_TRUE(facts.open(QIODevice::ReadOnly));
