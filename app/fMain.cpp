@@ -328,11 +328,11 @@ void TMain::LoadPictures() {
     };
     for (const IconFile& f : icons)
         LoadSkinPicture(f.image, AppDir + QStringLiteral("/icons/") + QString::fromLatin1(f.file), TPictureRole::Icon);
-    // The Moon's texture for the picture of the Moon.
+    // The Moon's texture; the mirrored views of the star diagonals are made
+    // by mirroring the rendered picture, so the view always follows the
+    // optics in use.
     try {
-        const QString tex = (OpticsState == 1 || OpticsState == 2) ? QStringLiteral("/Bitmaps/MoonTextureMirror.jpg")
-                                                                   : QStringLiteral("/Bitmaps/MoonTexture.jpg");
-        sphere_ = std::make_unique<MoonSphere>(LoadPictureFile(AppDir + tex));
+        sphere_ = std::make_unique<MoonSphere>(LoadPictureFile(AppDir + QStringLiteral("/Bitmaps/MoonTexture.jpg")));
     } catch (const std::exception&) {
         sphere_.reset();
     }
@@ -620,6 +620,8 @@ void TMain::InvertPhaseIcons() {
 void TMain::RefreshMoonView() {
     OpticsState = (OpticsState + 1) % 4;
     ApplyOpticsIcon();
+    lastMoonColongitude_ = -1000.0;  // redraw the Moon for the new optics
+    if (TickCount > 0) DrawMoonPicture();
 }
 
 void TMain::ApplyOpticsIcon() {
@@ -710,9 +712,14 @@ void TMain::DrawMoonPicture() {
     p.sunLongitude = SunLongitudeFromColongitude(m.Colongitude);
     p.sunLatitude = m.SunSelenoLat * 180.0 / std::numbers::pi;
     p.ambient = ConfigData.ShowEarthshine ? 0.05 : 0.0;
-    p.mirror = OpticsState == 1 || OpticsState == 2;
+    // Telescope and star diagonal turn the view by 180 degrees, the two
+    // diagonals mirror it; a southern observer sees the Moon turned.
+    const bool inverted = OpticsState == 1 || OpticsState == 2;
+    const bool mirrored = OpticsState == 2 || OpticsState == 3;
+    const bool south = ConfigData.LatDir == QStringLiteral("South");
     QImage pic = sphere_->Render(p);
-    if (OpticsState == 1 || OpticsState == 3) pic = pic.mirrored(true, true);  // an inverting telescope
+    if (inverted != south) pic = pic.mirrored(true, true);
+    if (mirrored) pic = pic.mirrored(true, false);
     imgMoon->SetPicture(pic);
 }
 

@@ -309,6 +309,16 @@ TEST_F(MainWindowTest, MinimiseToNotificationAreaAndRestore) {
     EXPECT_TRUE(m->About->isVisible());
     // Not the splash, which was closed at start.
     EXPECT_FALSE(m->Splash);
+
+    // With the live loop stopped (as while the time editor is open), hiding
+    // and showing again never brings the splash back.
+    m->Timer1.SetEnabled(false);
+    m->MinimiseToTray();
+    m->TrayLeftPress();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_FALSE(m->Splash);
+    EXPECT_EQ(FindForm(QStringLiteral("Splash")), nullptr);
 }
 
 TEST_F(MainWindowTest, IconBarHintsAndSimpleCommands) {
