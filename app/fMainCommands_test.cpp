@@ -1,0 +1,234 @@
+// The main window's commands on a started main window: day and phase
+// clicks, year typing, the time editor, the month picker and the optics.
+#include "fMainCommands.h"
+#include "fMain.h"
+#include "fMonthList.h"
+
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+
+void CopyDir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files)) QFile::copy(fi.filePath(), to + "/" + fi.fileName());
+}
+
+class MainCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/MainInterface.jpg")))
+            GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        savedObserver = Observer;
+        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
+        QFile f(tmp.filePath(QStringLiteral("settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // A second run: Greenwich, GMT, facts off, the flat Moon picture.
+        f.write("[HKEY_ORBEL_LINE]\nVersion=V3.00\nLatDeg=51\nLatMin=30\nLatSec=0\nLatDir=North\nLongDeg=0\n"
+                "LongMin=0\nLongSec=0\nLongDir=West\nTimeZone=24\nDaylightSavings=False\nDisableFactinos=True\n"
+                "OpticalSetup=0\nDayOrder=1\nUseOpenGL=False\nLocation=Home Location\n"
+                "[Software\\Hollowmere\\User\\Home Location]\nLatitude=000000 North\n");
+        f.close();
+        ProgramSettings().Reload();
+        PlatformServices s;
+        s.MessageBox = [this](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return static_cast<int>(mrOk);
+        };
+        s.OpenUrl = [](const QString&) {};
+        s.ScreenSize = [] { return QSize(1024, 768); };
+        s.ScreenPixelsPerInch = [] { return 96.0; };
+        s.Randomize = [] {};
+        s.Random = [] { return 0.25; };
+        s.Locale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+        services = std::make_unique<ScopedServices>(s);
+        const QString app = tmp.filePath(QStringLiteral("app"));
+        CopyDir(RuntimeDir() + "/interface", app + "/interface");
+        CopyDir(RuntimeDir() + "/icons", app + "/icons");
+        QDir().mkpath(app + "/Data");
+        QFile::copy(RuntimeDir() + "/Data/FeaturesData.dat", app + "/Data/FeaturesData.dat");
+        appFolder = app;
+
+        MainContext ctx;
+        ctx.Clock = [this] { return ClockFromUtcJD(clockJD, 0); };
+        ctx.SplashWaitMs = 0;
+        ctx.FactBoxModal = false;
+        ctx.AppFolder = appFolder;
+        ctx.TrayAvailable = [] { return false; };
+        main = CreateForm<TMain>(ctx);
+        SetMainForm(main);
+        main->Show();
+        QCoreApplication::processEvents();
+        if (main && !main->Released()) main->FormActivate();
+        ASSERT_TRUE(main && !main->Released());
+        cmd = std::make_unique<TMainCommands>(*main);
+        cmd->ShowSelectedMonth(Observer.SelectedDate);
+    }
+
+    void TearDown() override {
+        cmd.reset();
+        DestroyAllForms();
+        SetMainForm(nullptr);
+        QCoreApplication::processEvents();
+        services.reset();
+        Observer = savedObserver;
+    }
+
+    bool BoxShown(const QString& caption) const {
+        for (const auto& b : boxes)
+            if (b.Caption == caption) return true;
+        return false;
+    }
+
+    QTemporaryDir tmp;
+    QString appFolder;
+    ObserverStateRec savedObserver;
+    std::unique_ptr<ScopedServices> services;
+    std::vector<MessageBoxRequest> boxes;
+    double clockJD = 2460235.0;  // 2023-10-17 12:00 UT
+    QPointer<TMain> main;
+    std::unique_ptr<TMainCommands> cmd;
+};
+
+TEST_F(MainCommandsTest, MonthShownWithDayOrderPhasesAndEclipse) {
+    // October 2023 from Monday: the 1st (a Sunday) in cell 6.
+    EXPECT_EQ(main->DateLabels[6]->Caption(), QStringLiteral("1"));
+    EXPECT_EQ(main->DateLabels[36]->Caption(), QStringLiteral("31"));
+    EXPECT_EQ(main->lblSelectedmonth->Caption(), QStringLiteral("October"));
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("2023"));
+    EXPECT_TRUE(main->icoEclipse->Visible());  // 28 October 2023, partial
+    EXPECT_TRUE(main->lblPhase[3]->Visible());
+    EXPECT_FALSE(main->lblPhase[4]->Visible());
+    const TDateLabel* cell = main->DateLabels[6 + 17 - 1];
+    EXPECT_EQ(main->imgCurrDate->Left(), cell->Left() - 1);
+    EXPECT_EQ(main->imgCurrDate->Top(), cell->Top() - 3);
+    for (TLabel* v : cmd->lblMoonValue) EXPECT_FALSE(v->Caption().isEmpty());
+    EXPECT_EQ(cmd->lblSunRise->Caption().size(), 5);
+}
+
+TEST_F(MainCommandsTest, DayClicksSelectAndBlankCellsDoNothing) {
+    main->DateLabels[6 + 3 - 1]->OnClick();
+    EXPECT_EQ(Observer.SelectedDate.Day, 3);
+    EXPECT_EQ(main->imgCurrDate->Left(), main->DateLabels[8]->Left() - 1);
+    main->DateLabels[0]->OnClick();  // blank before the 1st
+    EXPECT_EQ(Observer.SelectedDate.Day, 3);
+    main->DateLabels[41]->OnClick();
+    EXPECT_EQ(Observer.SelectedDate.Day, 3);
+}
+
+TEST_F(MainCommandsTest, PhasePictureAndTextGiveTheSameDate) {
+    main->imgPhase[2]->OnClick();
+    const DateTimeRec byPicture = Observer.SelectedDate;
+    const double offsetByPicture = main->State.TimeOffset;
+    main->DateLabels[6]->OnClick();
+    main->State.TimeOffset = 0;
+    main->lblPhase[2]->OnClick();
+    EXPECT_EQ(Observer.SelectedDate.Day, byPicture.Day);
+    EXPECT_DOUBLE_EQ(main->State.TimeOffset, offsetByPicture);
+    EXPECT_EQ(Observer.SelectedDate.Day, 22);  // first quarter, 22 October 2023
+    const DateTimeRec shown = DateFromJulianDay(Observer.SelectedDate.JD + main->State.TimeOffset);
+    EXPECT_EQ(shown.Hour, 3);
+}
+
+TEST_F(MainCommandsTest, TypingAYear) {
+    Observer.SelectedDate.Day = 17;
+    main->lblSelectedYear->OnClick();
+    EXPECT_TRUE(cmd->Edit.YearTyping());
+    EXPECT_TRUE(cmd->imgYearButton->Visible());
+    EXPECT_TRUE(main->CursorTimer.Enabled());
+    for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
+    for (char c : std::string("19991")) cmd->FormKeyPress(QChar(c));  // the fifth digit is ignored
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("1999"));
+    cmd->FormKeyPress(QChar(13));
+    EXPECT_EQ(Observer.SelectedDate.Year, 1999);
+    EXPECT_FALSE(cmd->Edit.YearTyping());
+    EXPECT_FALSE(cmd->imgYearButton->Visible());
+    EXPECT_FALSE(main->CursorTimer.Enabled());
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("1999"));
+    // Further digits do not reach the year.
+    EXPECT_FALSE(cmd->FormKeyPress(QChar('5')));
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("1999"));
+}
+
+TEST_F(MainCommandsTest, YearZeroIsRefused) {
+    main->lblSelectedYear->OnClick();
+    for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
+    cmd->FormKeyPress(QChar('0'));
+    cmd->FormKeyPress(QChar(13));
+    EXPECT_TRUE(BoxShown(QStringLiteral("Orbelline Pro: Invaild Year")));
+    EXPECT_EQ(Observer.SelectedDate.Year, 2023);
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("2023"));
+}
+
+TEST_F(MainCommandsTest, TimeEditorChecksEveryFieldAndTheTimeButtonsHotArea) {
+    main->icoClock->OnClick();
+    EXPECT_FALSE(main->Timer1.Enabled());
+    EXPECT_TRUE(cmd->txtHour->Visible());
+    EXPECT_EQ(cmd->txtHour->Text().size(), 2);
+    // Year typing is not started while the editor is open.
+    main->lblSelectedYear->OnClick();
+    EXPECT_FALSE(cmd->Edit.YearTyping());
+    // An invalid minute: Enter in the hour does nothing.
+    cmd->txtHour->SetText(QStringLiteral("23"));
+    cmd->txtMinute->SetText(QStringLiteral("99"));
+    cmd->txtSecond->SetText(QStringLiteral("00"));
+    QChar enter(13);
+    cmd->txtHour->OnKeyPress(enter);
+    EXPECT_TRUE(cmd->txtHour->Visible());
+    EXPECT_FALSE(main->Timer1.Enabled());
+    // Outside the hot area: nothing.
+    cmd->TimeButtonMouseUp(60, 10);
+    EXPECT_TRUE(cmd->txtHour->Visible());
+    // Valid: the shown time becomes 23:59:30, the editor closes.
+    cmd->txtMinute->SetText(QStringLiteral("59"));
+    cmd->txtSecond->SetText(QStringLiteral("30"));
+    enter = QChar(13);
+    cmd->txtSecond->OnKeyPress(enter);
+    EXPECT_FALSE(cmd->txtHour->Visible());
+    EXPECT_TRUE(main->Timer1.Enabled());
+    EXPECT_NEAR(main->State.TimeOffset * 86400, (23 * 3600 + 59 * 60 + 30) - 12 * 3600, 1e-6);
+    // The time button's hot area goes back to the clock.
+    main->icoClock->OnClick();
+    cmd->TimeButtonMouseUp(130, 10);
+    EXPECT_EQ(main->State.TimeOffset, 0.0);
+    EXPECT_FALSE(cmd->txtHour->Visible());
+    EXPECT_TRUE(main->Timer1.Enabled());
+}
+
+TEST_F(MainCommandsTest, MonthLabelAcceptsTheYearThenPicksAMonth) {
+    main->lblSelectedYear->OnClick();
+    for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
+    for (char c : std::string("2024")) cmd->FormKeyPress(QChar(c));
+    main->lblSelectedmonth->OnClick();
+    EXPECT_EQ(Observer.SelectedDate.Year, 2024);
+    ASSERT_TRUE(cmd->MonthList);
+    cmd->MonthList->MonthsClick(1 * kMonthRowHeight + 5);  // February
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Observer.SelectedDate.Month, 2);
+    EXPECT_EQ(main->lblSelectedmonth->Caption(), QStringLiteral("February"));
+    EXPECT_TRUE(main->State.MonthChanged);
+}
+
+TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {
+    const int start = main->OpticsState;
+    main->icoOptics->OnClick();
+    EXPECT_EQ(main->OpticsState, (start + 1) % 4);
+    EXPECT_EQ(cmd->View.State, main->OpticsState);
+    EXPECT_FALSE(main->imgMoon->PictureEmpty());
+    EXPECT_EQ(main->imgMoon->Picture().size(), QSize(250, 250));
+}
+
+}  // namespace
