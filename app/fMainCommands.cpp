@@ -84,16 +84,16 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
     }
     const struct { const char* caption; int y; } sunRows[] = {{"Sunrise:", 386}, {"Transit:", 400}, {"Sunset:", 414},
                                                                {"Civil:", 434}, {"Nautical:", 448}, {"Astro.:", 462}};
-    for (const auto& r : sunRows) label("lblSunCaption", 30, r.y, 60, kCaptionColour, true)->SetCaption(QString::fromLatin1(r.caption));
+    for (const auto& r : sunRows) label("lblSunCaption", 30, r.y, 48, kCaptionColour, true)->SetCaption(QString::fromLatin1(r.caption));
     lblSunRise = label("lblSunRise", 98, 386, 40, kValueColour);
     lblSunTransit = label("lblSunTransit", 98, 400, 40, kValueColour);
     lblSunSet = label("lblSunSet", 98, 414, 40, kValueColour);
-    lblCivilStart = label("lblCivilStart", 80, 434, 30, kValueColour);
-    lblCivilEnd = label("lblCivilEnd", 112, 434, 30, kValueColour);
-    lblNauticalStart = label("lblNauticalStart", 80, 448, 30, kValueColour);
-    lblNauticalEnd = label("lblNauticalEnd", 112, 448, 30, kValueColour);
-    lblAstroStart = label("lblAstroStart", 80, 462, 30, kValueColour);
-    lblAstroEnd = label("lblAstroEnd", 112, 462, 30, kValueColour);
+    lblCivilStart = label("lblCivilStart", 78, 434, 30, kValueColour);
+    lblCivilEnd = label("lblCivilEnd", 110, 434, 30, kValueColour);
+    lblNauticalStart = label("lblNauticalStart", 78, 448, 30, kValueColour);
+    lblNauticalEnd = label("lblNauticalEnd", 110, 448, 30, kValueColour);
+    lblAstroStart = label("lblAstroStart", 78, 462, 30, kValueColour);
+    lblAstroEnd = label("lblAstroEnd", 110, 462, 30, kValueColour);
 
     // Year typing: the button plate and the caret.
     imgYearButton = new TImage(m);
