@@ -232,6 +232,33 @@ TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 8), "13:30:01");
 }
 
+// The Moon picture of a waxing Moon (8 days, 17 December 2026 04:07 UT):
+// lit on the right through binoculars in the north, on the left in the south.
+TEST_F(MainWindowTest, MoonPictureLitOnTheSunwardSide) {
+    for (const char* dir : {"North", "South"}) {
+        SCOPED_TRACE(dir);
+        QString settings = SecondRunSettings(dir, "24", true);
+        settings.replace(QStringLiteral("OpticalSetup=2"), QStringLiteral("OpticalSetup=0"));
+        WriteSettings(settings);
+        clockJD = 2461391.6715;
+        QPointer<TMain> m = Start();
+        ASSERT_TRUE(m && !m->Released());
+        EXPECT_EQ(m->OpticsState, 0);
+        m->Timer1Timer();
+        const QImage pic = m->imgMoon->Picture();
+        ASSERT_FALSE(pic.isNull());
+        long left = 0, right = 0;
+        for (int x = 30; x < 100; ++x) {
+            left += qGray(pic.pixel(x, pic.height() / 2));
+            right += qGray(pic.pixel(pic.width() - 1 - x, pic.height() / 2));
+        }
+        if (QString::fromLatin1(dir) == QStringLiteral("North")) EXPECT_GT(right, 3 * left + 100);
+        else EXPECT_GT(left, 3 * right + 100);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
     ASSERT_TRUE(QFile::remove(appFolder + QStringLiteral("/interface/MainInterface.jpg")));
     QPointer<TMain> m = Start();
