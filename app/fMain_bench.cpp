@@ -79,6 +79,35 @@ void BM_StartToMainWindow(benchmark::State& s) {
 }
 BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One tick of the window: the model's tick and every readout drawn, the Moon
+// picture included whenever it is due (target: under 2 ms).
+void BM_WindowTick(benchmark::State& s) {
+    App();
+    QTemporaryDir home;
+    ProgramSettings().SetFilePath(home.filePath(QStringLiteral("settings.ini")));
+    PlatformServices quiet;
+    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
+    quiet.OpenUrl = [](const QString&) {};
+    ScopedServices keep(quiet);
+    double jd = 2461115.3541666665;
+    MainContext ctx;
+    ctx.SplashWaitMs = 0;
+    ctx.FactBoxModal = false;
+    ctx.Clock = [&jd] { return ClockFromUtcJD(jd, 0); };
+    if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+    TMain* m = CreateForm<TMain>(ctx);
+    SetMainForm(m);
+    m->Show();
+    m->Timer1.SetEnabled(false);
+    for (auto _ : s) {
+        jd += 1.0 / 86400;
+        m->Timer1Timer();
+    }
+    DestroyAllForms();
+    SetMainForm(nullptr);
+}
+BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
 }  // namespace
 
 BENCHMARK_MAIN();
