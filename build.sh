@@ -2,6 +2,7 @@
 # Orbelline Pro: set up, build, run and test on Debian 12.
 #
 #   ./build.sh run    install what is missing, build, start Orbelline Pro
+#                     (./build.sh run tidepost starts Tidepost instead)
 #   ./build.sh test   install what is missing, build with sanitizers, run every test
 #
 # Both are idempotent: packages already installed and an unchanged tree cost
@@ -41,10 +42,15 @@ configure() {  # $1 build dir, rest: cmake options
 
 case "${1:-}" in
   run)
+    program=${2:-orbelline}
+    case "$program" in
+      orbelline|tidepost) ;;
+      *) echo "Unknown program: $program (orbelline or tidepost)"; exit 2 ;;
+    esac
     install_missing
     configure build/release -DCMAKE_BUILD_TYPE=Release -DORB_BUILD_TESTS=OFF
-    cmake --build build/release -j "$jobs" --target orbelline
-    exec build/release/bin/orbelline
+    cmake --build build/release -j "$jobs"
+    exec "build/release/bin/$program"
     ;;
   test)
     install_missing
@@ -56,7 +62,7 @@ case "${1:-}" in
     exec ctest -j "$jobs" --output-on-failure --no-tests=error
     ;;
   *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

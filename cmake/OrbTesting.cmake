@@ -1,11 +1,12 @@
 # Test helpers shared by every folder.
 #
-# orb_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [ENV A=1 B=2] [TIMEOUT s])
+# orb_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [TIMEOUT s])
 #   QT: the test main creates a QApplication (offscreen) before the tests run.
 #   Builds one GoogleTest executable and registers its cases with CTest.
-#   Every test process gets a private HOME / XDG_CONFIG_HOME (made by the
-#   shared test main), UTC as its time zone, the C.UTF-8 locale and Qt's
-#   offscreen platform, so nothing depends on the machine or the user.
+#   Every test process gets a private HOME / XDG_CONFIG_HOME, UTC as its
+#   time zone, the C.UTF-8 locale and Qt's offscreen platform, all set by the
+#   shared test main (gtest_discover_tests cannot carry a list of variables
+#   reliably), so nothing depends on the machine or the user.
 if(ORB_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -16,7 +17,7 @@ function(orb_add_test)
   if(NOT ORB_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE orb_qt_test_main)
@@ -32,7 +33,7 @@ function(orb_add_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LANG=C.UTF-8;LC_ALL=C.UTF-8;ORB_RUNTIME_DIR=${ORB_RUNTIME_DIR};ORB_SOURCE_DIR=${CMAKE_SOURCE_DIR};${T_ENV}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # orb_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark target,

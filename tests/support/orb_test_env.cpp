@@ -28,9 +28,11 @@ void IsolateEnvironment() {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    SetIfUnset("TZ", "UTC");
-    SetIfUnset("LC_ALL", "C.UTF-8");
-    SetIfUnset("LANG", "C.UTF-8");
+    // Tests that need another zone or locale set it themselves.
+    setenv("TZ", "UTC", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
     SetIfUnset("QT_QPA_PLATFORM", "offscreen");
     tzset();
     std::setlocale(LC_ALL, "");
@@ -47,12 +49,12 @@ void RemoveIsolatedHome() {
 
 std::string RuntimeDir() {
     const char* d = std::getenv("ORB_RUNTIME_DIR");
-    return d ? d : "";
+    return d && *d ? d : ORB_DEFAULT_RUNTIME_DIR;
 }
 
 std::string SourceDir() {
     const char* d = std::getenv("ORB_SOURCE_DIR");
-    return d ? d : "";
+    return d && *d ? d : ORB_DEFAULT_SOURCE_DIR;
 }
 
 }  // namespace orbtest

@@ -4,8 +4,7 @@
 namespace orbtest {
 
 // Gives the process a fresh temporary HOME and XDG_CONFIG_HOME/XDG_CACHE_HOME
-// below it, TZ=UTC and LC_ALL=C.UTF-8 (unless the test's environment already
-// names another zone or locale on purpose), and QT_QPA_PLATFORM=offscreen.
+// below it, TZ=UTC, LC_ALL=C.UTF-8 and QT_QPA_PLATFORM=offscreen.
 void IsolateEnvironment();
 
 // The temporary home made by IsolateEnvironment ("" before it ran).
@@ -14,7 +13,8 @@ const std::string& IsolatedHome();
 // Deletes the temporary home and everything below it.
 void RemoveIsolatedHome();
 
-// Folder holding the built programs and their data (interface/, Data/, ...).
+// Folder holding the built programs and their data (interface/, Data/, ...):
+// $ORB_RUNTIME_DIR if set, else the build tree's.
 std::string RuntimeDir();
 
 // Top of the source tree (for test fixtures kept beside the tests).
