@@ -30,6 +30,20 @@ void SetFont(TCanvas& c, const QString& name, int size, bool bold, bool italic =
     c.Font.Color = colour;
 }
 
+// The footer's reserve: twice the height of its text in the footer's own
+// font, so the page frame of the header and the footer line agree whatever
+// font the page used last.
+int FooterReserve(TCanvas& c) {
+    const TFont saved = c.Font;
+    c.Font.Name = QStringLiteral("Times New Roman");
+    c.Font.Size = 7;
+    c.Font.Bold = false;
+    c.Font.Italic = true;
+    const int reserve = 2 * c.TextHeight(PrintFooterText);
+    c.Font = saved;
+    return reserve;
+}
+
 void BuildFooterText() {
     PrintFooterText = (QStringLiteral("Printed by Orbelline Pro V") + kProgramVersionText + QStringLiteral(" (") +
                        kProductPage + QLatin1Char(')'))
@@ -140,7 +154,7 @@ void PrintPageHeader(TCanvas& Canvas, int Month, int Year, const QString& Title)
     const int pw = Canvas.Width(), ph = Canvas.Height();
     Canvas.Font.Size = 7;
     BuildFooterText();
-    PrintFooterReserve = static_cast<std::int16_t>(2 * Canvas.TextHeight(PrintFooterText));
+    PrintFooterReserve = static_cast<std::int16_t>(FooterReserve(Canvas));
     Canvas.Pen = TPen{};
     Canvas.Brush = TBrush{};
     Canvas.Rectangle(0, 0, pw / 7 * 7, ph - PrintFooterReserve);
@@ -326,7 +340,7 @@ void PrintPhaseMarks(TCanvas& Canvas, const MonthCalendarRec& Calendar) {
 
 void PrintFooter(TCanvas& Canvas) {
     BuildFooterText();
-    PrintFooterReserve = static_cast<std::int16_t>(2 * Canvas.TextHeight(PrintFooterText));
+    PrintFooterReserve = static_cast<std::int16_t>(FooterReserve(Canvas));
     SetFont(Canvas, kTimes, 7, false, true);
     Canvas.Brush.Style = TBrushStyle::Clear;
     Canvas.TextOut((Canvas.Width() - Canvas.TextWidth(PrintFooterText)) / 2,
