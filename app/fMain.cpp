@@ -92,8 +92,23 @@ QImage PhaseIcon(int i) {
     return img;
 }
 
-// The pictures of the optics icon (drawn when no bitmap file is there).
-const char* const kOpticsFiles[4] = {"Binoculars.bmp", "Telescope.bmp", "Diagonal.bmp", "RefractorWithDiag.bmp"};
+QCursor TargetCursor() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const QColor& c : {QColor(0, 0, 0), QColor(255, 255, 255)}) {
+        p.setPen(QPen(c, c == QColor(0, 0, 0) ? 3 : 1));
+        p.drawEllipse(QPointF(15.5, 15.5), 9, 9);
+        p.drawLine(QPointF(15.5, 1), QPointF(15.5, 11));
+        p.drawLine(QPointF(15.5, 20), QPointF(15.5, 30));
+        p.drawLine(QPointF(1, 15.5), QPointF(11, 15.5));
+        p.drawLine(QPointF(20, 15.5), QPointF(30, 15.5));
+    }
+    p.end();
+    return QCursor(pm, 15, 15);
+}
+
 
 // The application's style with the settings' delay before a hint shows.
 class HintPauseStyle : public QProxyStyle {
@@ -269,8 +284,9 @@ void TMain::FormCreate() {
     // 1-2. The program's folder and the features database beside it.
     AppDir = Context.AppFolder.isEmpty() ? ProgramFolder() : Context.AppFolder;
     FeaturesConnectionString = FeaturesDatabasePath(AppDir);
-    // 3-4.
+    // 3-4. The program's own cursor "target" (a ringed cross-hair) as cursor 1.
     InterfaceMissing = false;
+    RegisterCursor(1, TargetCursor());
     State.MonthChanged = true;
     State.ExplorerOpen = false;
     State.FirstActivate = true;

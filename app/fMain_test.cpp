@@ -175,6 +175,8 @@ TEST_F(MainWindowTest, FirstRunWritesDefaultsAndHomeLocation) {
     EXPECT_EQ(m->DateLabels[41]->Caption(), QStringLiteral(" "));
     EXPECT_EQ(m->DateLabels[0]->objectName(), QStringLiteral("lblDateAA"));
     EXPECT_EQ(m->DateLabels[41]->objectName(), QStringLiteral("lblDateFG"));
+    // The explorer's "target" cursor is registered as cursor 1.
+    EXPECT_EQ(CursorFor(1).shape(), Qt::BitmapCursor);
     // The optics stored (binoculars) after the first showing's step.
     EXPECT_EQ(m->OpticsState, 0);
     // The fact box of the first activation, with the drawn fact.
