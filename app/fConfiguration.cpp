@@ -5,11 +5,9 @@
 #include "fMain.h"
 #include "fMainState.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
-#include <QProxyStyle>
 
 #include <cmath>
 
@@ -919,22 +917,7 @@ public:
     void RefreshLatAndLong() override {
         if (Main) Main->RefreshLatAndLong();
     }
-    void SetTooltipDelay(int ms) override { ApplicationTooltipDelay() = ms; }
-
-    static int& ApplicationTooltipDelay() {
-        static int delay = 1000;
-        return delay;
-    }
-};
-
-// Tooltips wait the configured pause before they show.
-class TooltipDelayStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_ToolTip_WakeUpDelay) return MainConfigurationHost::ApplicationTooltipDelay();
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
+    void SetTooltipDelay(int ms) override { SetHintPause(ms); }
 };
 
 QPointer<TConfiguration> OpenWindow;
@@ -944,12 +927,6 @@ QPointer<TConfiguration> OpenWindow;
 void OpenConfiguration() {
     if (IsFormOpen(OpenWindow.data())) return;
     static MainConfigurationHost host;
-    static bool styled = false;
-    if (!styled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        MainConfigurationHost::ApplicationTooltipDelay() = ConfigData.TooltipPause;
-        QApplication::setStyle(new TooltipDelayStyle);
-        styled = true;
-    }
     OpenWindow = CreateForm<TConfiguration>(host);
     OpenWindow->ShowModal();
     if (!Main) return;

@@ -115,18 +115,24 @@ std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPer
 }
 
 void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
+                     double IlluminatedPercent) {
+    DrawPhaseSymbol(Canvas, CentreX, CentreY, Radius, Date, Grey, IlluminatedPercent, Main ? Main->State.TimeOffset : 0.0);
+}
+
+void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
                      double IlluminatedPercent, double TimeOffset) {
+    const double dateJD = JulianDayFromDate(Date);
     DateTimeRec day = Date;
-    day.JD = JulianDayFromDate(day);
+    day.JD = dateJD;
     NewMoonPairRec pair{};
     if (!NewMoonsAround(day, pair)) return;
     // NewMoonsAround already brackets the date; the step is a guard.
-    for (int guard = 0; pair.Next <= Date.JD && guard < 40; ++guard) {
+    for (int guard = 0; pair.Next <= dateJD && guard < 40; ++guard) {
         day = DateFromJulianDay(day.JD + 1.0);
         day.JD = JulianDayFromDate(day);
         if (!NewMoonsAround(day, pair)) return;
     }
-    const double P = ((Date.JD - pair.Previous) - ZoneDays() + TimeOffset) / (pair.Next - pair.Previous) * 100.0;
+    const double P = ((dateJD - pair.Previous) - ZoneDays() + TimeOffset) / (pair.Next - pair.Previous) * 100.0;
     Canvas.Pen.Color = QColor(Grey, Grey, Grey);
     Canvas.Pen.Width = 1;
     Canvas.Pen.Style = TPenStyle::Solid;

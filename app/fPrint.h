@@ -85,9 +85,11 @@ std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPer
 // Shades the unlit part of a phase disc whose outline and white face the
 // caller has drawn: the lunation percentage of Date (local, 0:00) from the
 // new moons around it, the zone and TimeOffset; strokes in RGB(Grey, Grey,
-// Grey).
+// Grey). The first form takes TimeOffset from the main window (0 without one).
 void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
-                     double IlluminatedPercent, double TimeOffset = 0.0);
+                     double IlluminatedPercent);
+void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
+                     double IlluminatedPercent, double TimeOffset);
 
 // ---- page parts ---------------------------------------------------------------
 

@@ -238,6 +238,29 @@ TEST(PrintRules, PhaseSymbolStrokes) {
     EXPECT_EQ(dark.back(), (S{S::RightHalf, 4, 0}));
 }
 
+// The strokes drawn on a picture: a waxing half Moon (14 February 2024, two
+// days before the first quarter) dark on the left in the north, on the right
+// in the south; a new Moon dark all over; a full Moon left white.
+TEST_F(PrintTest, PhaseSymbolOnAPicture) {
+    DateTimeRec date{};
+    date.Day = 14;
+    date.Month = 2;
+    date.Year = 2024;
+    date.JD = JulianDayFromDate(date);
+    struct Case { const char* dir; double illum; bool leftDark, rightDark; };
+    const Case cases[] = {{"North", 50, true, false}, {"South", 50, false, true}, {"North", 0, true, true},
+                          {"North", 100, false, false}};
+    for (const Case& c : cases) {
+        ConfigData.LatDir = c.dir;
+        QImage img(101, 101, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        TCanvas canvas(&img);
+        DrawPhaseSymbol(canvas, 50, 50, 40, date, 0, c.illum, 0.0);
+        EXPECT_EQ(img.pixelColor(25, 50) == QColor(Qt::black), c.leftDark) << c.dir << " " << c.illum;
+        EXPECT_EQ(img.pixelColor(75, 50) == QColor(Qt::black), c.rightDark) << c.dir << " " << c.illum;
+    }
+}
+
 // ---- the calendar page through the recording device ---------------------------------
 
 TEST_F(PrintTest, CalendarPageLayoutNumbers) {
