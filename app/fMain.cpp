@@ -2,6 +2,8 @@
 
 #include "Database.h"
 #include "fConfiguration.h"
+#include "fMainCommands.h"
+#include "fTimesList.h"
 #include "MoonSphere.h"
 #include "Pictures.h"
 #include "fAbout.h"
@@ -269,6 +271,7 @@ TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600),
 }
 
 TMain::~TMain() {
+    Commands.reset();
     if (tray_) tray_->hide();
     delete tray_;
     if (Main == this) Main = nullptr;
@@ -328,8 +331,9 @@ void TMain::FormCreate() {
     BuildCalendarCells();
     // 19. Panel backgrounds cut from the skin.
     CutPanelBackgrounds();
-    // 20. Hint pause.
+    // 20. Hint pause, and the commands of the icons and labels.
     WireCommands();
+    Commands = std::make_unique<TMainCommands>(*this);
 }
 
 void TMain::LoadPictures() {
@@ -431,6 +435,7 @@ void TMain::WireCommands() {
         About->Show();
     };
     icoGLF->OnClick = [] { Services().OpenUrl(kMakerHomePage); };
+    icoTable->OnClick = [] { ShowEphemerisTable(); };
     icoConfig->OnClick = [this] {
         OpenConfiguration();
         // The new settings: weekday headings, the month, the earthshine.
@@ -560,6 +565,10 @@ void TMain::RefreshLatAndLong() {
 }
 
 void TMain::ShowSelectedMonth(const DateTimeRec& date) {
+    if (Commands) {
+        Commands->ShowSelectedMonth(date);
+        return;
+    }
     Observer.SelectedDate.Day = date.Day;
     Observer.SelectedDate.Month = date.Month;
     Observer.SelectedDate.Year = date.Year;
@@ -634,8 +643,11 @@ void TMain::InvertPhaseIcons() {
 }
 
 void TMain::RefreshMoonView() {
-    OpticsState = (OpticsState + 1) % 4;
-    ApplyOpticsIcon();
+    if (Commands) Commands->RefreshMoonView();
+    else {
+        OpticsState = (OpticsState + 1) % 4;
+        ApplyOpticsIcon();
+    }
     lastMoonColongitude_ = -1000.0;  // redraw the Moon for the new optics
     if (TickCount > 0) DrawMoonPicture();
 }
@@ -716,6 +728,10 @@ void TMain::DrawMoonPicture() {
     const MoonDataRec& m = State.MoonData;
     if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;  // about every three minutes
     lastMoonColongitude_ = m.Colongitude;
+    if (Commands) {
+        Commands->DrawMoon();
+        return;
+    }
     State.LastPhaseAngle = m.PhaseAngle;
     if (!sphere_ || sphere_->isNull()) {
         imgMoon->ClearPicture();

@@ -24,6 +24,7 @@ class TMain;
 class TSplash;
 class TFactino;
 class TAbout;
+class TMainCommands;
 
 // Globals of the main window (AppDir, DpiScale and InterfaceMissing are in
 // fGlobals.h).
@@ -108,6 +109,9 @@ public:
     int TrayIconIndex = -1;        // the phase icon last put into the notification area
     LiveReadoutRec LastReadout;    // what the last tick drew
     int TickCount = 0;
+
+    // The calendar, Moon view, year and time editing and their clicks.
+    std::unique_ptr<TMainCommands> Commands;
 
     // Routines other windows call.
     void ShowSelectedMonth(const DateTimeRec& date);

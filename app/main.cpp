@@ -1,6 +1,8 @@
 // Orbelline Pro: the main program.
 #include "SkinForm.h"
 #include "fMain.h"
+#include "fPrintOptions.h"
+#include "fTimesList.h"
 
 #include <QApplication>
 
@@ -8,11 +10,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbelline Pro"));
-    // The main window first; it is the application's main window. The other
-    // windows made at start join here as they are built.
+    // The main window first; it is the application's main window. Then the
+    // windows made at start and reused: the ephemeris table and the print
+    // options.
     TMain* main = CreateForm<TMain>();
     SetMainForm(main);
     if (main->Released()) return 0;
+    TimesList();
+    PrintOptions();
     main->Show();
     const int rc = QApplication::exec();
     DestroyAllForms();
