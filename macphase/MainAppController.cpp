@@ -8,18 +8,24 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <locale.h>
 
 namespace tidepost {
 namespace {
 
 // printf-style numbers exactly as the C library gives them ("%.0f" rounds an
 // exact half to the even neighbour), independent of Qt's own formatting.
+// The texts are English whatever the user's locale: the numbers are written
+// in the "C" locale (a decimal point), not in the one the application set up.
 QString Printf(const char* format, ...) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
     char buf[256];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
+    if (cLocale) uselocale(previous);
     return QString::fromUtf8(buf);
 }
 

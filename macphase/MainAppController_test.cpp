@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 using namespace tidepost;
 using namespace tidepost::testing;
 
@@ -136,6 +139,28 @@ TEST(MainAppController, DisplayTextsAtAKnownDate) {
     EXPECT_EQ(w.customHour, "14");
     EXPECT_EQ(w.customMinute, "34");
     EXPECT_EQ(w.moonImage.text("name"), "northernmoon12");
+}
+
+// The texts are English in every locale: a decimal comma in the user's
+// numeric locale must not reach them.
+TEST(MainAppController, NumbersKeepTheDecimalPointInAnyLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    AppFixture f;  // 2005-06-15 12:34:56 UT
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    const InformationController& w = *app.informationController();
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(w.lunation, "Lunation: 28.21% through lunation 1020") << comma;
+    EXPECT_EQ(w.julian, "Julian Date: 2453537.02 (astronomical)") << comma;
+    EXPECT_EQ(w.selenographic, QString::fromUtf8("Selenographic Terminator Longitude: 11.6\u02DAwest (Sunrise)"))
+        << comma;
 }
 
 TEST(MainAppController, UniversalTimePreferenceAndSouthernView) {
