@@ -74,12 +74,13 @@ protected:
         QCoreApplication::processEvents();
         if (main && !main->Released()) main->FormActivate();
         ASSERT_TRUE(main && !main->Released());
-        cmd = std::make_unique<TMainCommands>(*main);
-        cmd->ShowSelectedMonth(Observer.SelectedDate);
+        ASSERT_TRUE(main->Commands);
+        cmd = main->Commands.get();
+        main->ShowSelectedMonth(Observer.SelectedDate);
     }
 
     void TearDown() override {
-        cmd.reset();
+        cmd = nullptr;
         DestroyAllForms();
         SetMainForm(nullptr);
         QCoreApplication::processEvents();
@@ -100,7 +101,7 @@ protected:
     std::vector<MessageBoxRequest> boxes;
     double clockJD = 2460235.0;  // 2023-10-17 12:00 UT
     QPointer<TMain> main;
-    std::unique_ptr<TMainCommands> cmd;
+    TMainCommands* cmd = nullptr;
 };
 
 TEST_F(MainCommandsTest, MonthShownWithDayOrderPhasesAndEclipse) {

@@ -116,11 +116,12 @@ QImage FlipPicture2D(const QImage& shaded, const PictureFlipRec& flip) {
 // ---------------------------------------------------------------------------
 // The globe
 
-LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle) {
-    const int sign = SignOf(lastPhaseAngle - phaseAngle);
-    if (sign == 0) return LightDirectionRec{0.0, 1.0};
+LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle, int fallbackSign) {
+    int sign = SignOf(lastPhaseAngle - phaseAngle);
+    if (sign == 0) sign = SignOf(fallbackSign);
+    if (sign == 0) return LightDirectionRec{0.0, 1.0, 0};
     const double i = phaseAngle * kDeg;
-    return LightDirectionRec{std::sin(i) * sign, std::cos(i)};
+    return LightDirectionRec{std::sin(i) * sign, std::cos(i), sign};
 }
 
 double CameraTurnDegrees(bool southern, bool viewInverted, bool showParallacticAngle, double parallacticAngle) {
@@ -129,7 +130,7 @@ double CameraTurnDegrees(bool southern, bool viewInverted, bool showParallacticA
     return std::atan2(x, y) / kDeg;
 }
 
-MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKind texture) {
+MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKind texture, int fallbackSign) {
     const OpticsViewRec view = OpticsView(in.OpticsState, true);
     MoonSphereParams p;
     p.width = in.Width;
@@ -139,7 +140,7 @@ MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKin
     const double L = in.Moon.TopoLibrationLong, B = in.Moon.TopoLibrationLat;
     // The subsolar point: the light's view direction (x right, y up 0, z to
     // the viewer) taken onto the globe whose centre shows (L, B).
-    const LightDirectionRec light = MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle);
+    const LightDirectionRec light = MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, fallbackSign);
     const double cb = std::cos(B * kDeg), sb = std::sin(B * kDeg);
     const double cl = std::cos(L * kDeg), sl = std::sin(L * kDeg);
     const double bx = cb * light.Z * cl - light.X * sl;
@@ -192,7 +193,9 @@ QImage MoonViewRenderer::Render(const MoonViewInputRec& in, double& lastPhaseAng
         black.fill(Qt::black);
         return black;
     }
-    QImage pic = sphere_->Render(MoonViewSphereParams(in, loaded_));
+    const LightDirectionRec light = MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, lastSign_);
+    if (light.Sign != 0) lastSign_ = light.Sign;
+    QImage pic = sphere_->Render(MoonViewSphereParams(in, loaded_, light.Sign));
     QPainter p(&pic);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);

@@ -111,12 +111,15 @@ struct MoonViewInputRec {
 // The light's direction in the view before the optics (x right, z towards
 // the viewer): x = sin(i) x SignOf(last - i), z = cos(i); the phase angle
 // shrinks while the Moon waxes, so a waxing Moon is lit from the right.
-// When the sign is 0 (two drawings at the same phase angle) the light comes
-// straight from the viewer.
+// When the sign is 0 (two drawings at the same phase angle, e.g. an optics
+// change between two ticks) the light keeps the side of the previous
+// drawing (fallbackSign, -1 or +1); without one it comes straight from the
+// viewer.
 struct LightDirectionRec {
     double X = 0.0, Z = 1.0;
+    int Sign = 0;  // the side used: +1 right, -1 left, 0 from the viewer
 };
-LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle);
+LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle, int fallbackSign = 0);
 
 // The turn of the finished picture, counter-clockwise degrees: the camera's
 // up vector is (x, y) with y = (-1 south, else +1) x (-1 when inverted, else
@@ -125,8 +128,9 @@ LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle);
 double CameraTurnDegrees(bool southern, bool viewInverted, bool showParallacticAngle, double parallacticAngle);
 
 // Everything the renderer needs for one picture; `texture` is the texture
-// the sphere holds (the longitudes are reflected for the mirrored one).
-MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKind texture);
+// the sphere holds (the longitudes are reflected for the mirrored one);
+// fallbackSign as for MoonLightDirection.
+MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKind texture, int fallbackSign = 0);
 
 // The libration dot on the globe's picture: 0.6/0.55 of the disc's radius
 // from the centre towards the libration's position angle, mirrored behind a
@@ -155,4 +159,5 @@ private:
     MoonTextureKind loaded_ = MoonTextureKind::Normal;
     bool haveTexture_ = false;
     int loads_ = 0;
+    int lastSign_ = 0;  // side of the light in the previous drawing
 };

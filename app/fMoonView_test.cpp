@@ -219,10 +219,31 @@ TEST(Globe, LitLimbAtTheQuartersForBothHemispheres) {
     }
 }
 
-TEST(Globe, SamePhaseAngleTwiceLightsFromTheViewer) {
+TEST(Globe, SamePhaseAngleTwiceKeepsTheLitSide) {
+    // Without an earlier drawing: straight from the viewer.
     const LightDirectionRec l = MoonLightDirection(90, 90);
     EXPECT_EQ(l.X, 0.0);
     EXPECT_EQ(l.Z, 1.0);
+    // With one: its side.
+    EXPECT_NEAR(MoonLightDirection(90, 90, 1).X, 1.0, 1e-12);
+    EXPECT_NEAR(MoonLightDirection(90, 90, -1).X, -1.0, 1e-12);
+    // A redraw at the same instant (an optics click between two ticks) keeps
+    // a first quarter lit on the right instead of showing a full disc.
+    MoonViewRenderer r([](MoonTextureKind) {
+        QImage map(64, 32, QImage::Format_RGB32);
+        map.fill(QColor(200, 200, 200));
+        return map;
+    });
+    MoonViewInputRec in;
+    in.Moon.PhaseAngle = 90;
+    in.Moon.LibrationDirection = 180;
+    in.LastPhaseAngle = 90.01;
+    double last = 0;
+    r.Render(in, last);
+    in.LastPhaseAngle = last;  // 90: the same phase angle again
+    const QImage again = r.Render(in, last);
+    EXPECT_GT(qGray(again.pixel(125 + 70, 125)), 100);
+    EXPECT_LT(qGray(again.pixel(125 - 70, 125)), 10);
     const LightDirectionRec waxing = MoonLightDirection(90, 100);
     EXPECT_NEAR(waxing.X, 1.0, 1e-12);
     const LightDirectionRec waning = MoonLightDirection(90, 80);
