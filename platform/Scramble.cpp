@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <string>
+
 
 namespace {
 
@@ -49,29 +51,37 @@ QString ScrambleBytes(const QByteArray& bytes, int shift) {
 }
 
 std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
-    QByteArray digits;
-    digits.reserve(scrambled.size() * 2);
+    // Letters expand to their digit pairs; any other character is copied and
+    // only spoils the group of five it falls in (a stray character in the
+    // ignored remainder, such as a line end, does no harm).
+    std::u16string digits;
+    digits.reserve(std::size_t(scrambled.size()) * 2);
     for (const QChar qc : scrambled) {
         const char16_t c = qc.unicode();
         if (c >= u'A' && c <= u'Z') {
             const int pair = kScrambleUpperFirst + (c - u'A');
-            digits += char('0' + pair / 10);
-            digits += char('0' + pair % 10);
+            digits += char16_t(u'0' + pair / 10);
+            digits += char16_t(u'0' + pair % 10);
         } else if (c >= u'a' && c <= u'z') {
             const int pair = kScrambleLowerFirst + (c - u'a');
-            digits += char('0' + pair / 10);
-            digits += char('0' + pair % 10);
-        } else if (c >= u'0' && c <= u'9') {
-            digits += char(c);
+            digits += char16_t(u'0' + pair / 10);
+            digits += char16_t(u'0' + pair % 10);
         } else {
-            return std::nullopt;
+            digits += c;
         }
     }
     QByteArray bytes;
-    bytes.reserve(digits.size() / 5);
-    for (qsizetype g = 0; g + 5 <= digits.size(); g += 5) {
-        const int code = (digits[g] - '0') * 100 + (digits[g + 1] - '0') * 10 + (digits[g + 2] - '0');
-        const int k = (digits[g + 3] - '0') * 10 + (digits[g + 4] - '0');
+    bytes.reserve(qsizetype(digits.size() / 5));
+    for (std::size_t g = 0; g + 5 <= digits.size(); g += 5) {
+        int d[5];
+        for (int i = 0; i < 5; ++i) {
+            const char16_t c = digits[g + std::size_t(i)];
+            if (c < u'0' || c > u'9')
+                return std::nullopt;  // the group is not a number
+            d[i] = c - u'0';
+        }
+        const int code = d[0] * 100 + d[1] * 10 + d[2];
+        const int k = d[3] * 10 + d[4];
         if (k >= kOffsetCount)
             return std::nullopt;
         const int byte = code + shift - kScrambleOffsets[k];

@@ -33,10 +33,11 @@ inline const QString kScrambleErrorMarker = QStringLiteral("[unreadable text]");
 // kMinScrambleShift..kMaxScrambleShift (no code could be written then).
 QString ScrambleBytes(const QByteArray& bytes, int shift);
 
-// Inverse of ScrambleBytes. std::nullopt when the text is damaged: a
-// character that is neither a digit nor a packing letter, an offset index
-// above 13, or a code that gives no byte (outside 0..255). A trailing
-// remainder of fewer than five digits is ignored.
+// Inverse of ScrambleBytes. std::nullopt when the text is damaged: a group
+// of five that holds a character other than a digit (after the letters are
+// expanded), an offset index above 13, or a code that gives no byte
+// (outside 0..255). A trailing remainder of fewer than five characters is
+// ignored.
 std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift);
 
 // Scrambles the UTF-8 form of text; a fresh random choice on every call.

@@ -54,6 +54,11 @@ TEST(Scramble, KnownEncodingAndRemainder) {
     const QString two = QStringLiteral("0900109001") + QStringLiteral("77");
     EXPECT_EQ(DescrambleBytes(two, 32).value(), QByteArray("AA"));
     EXPECT_EQ(DescrambleBytes(QString(), 32).value(), QByteArray());
+    // A stray character in the remainder (a line end left on a facts line)
+    // is ignored with it; inside a group it spoils the text.
+    EXPECT_EQ(DescrambleBytes(QStringLiteral("09001\r"), 32).value(), QByteArray("A"));
+    EXPECT_EQ(DescrambleBytes(QStringLiteral("0900109001 \r\n"), 32).value(), QByteArray("AA"));
+    EXPECT_FALSE(DescrambleBytes(QStringLiteral("0900\r1"), 32).has_value());
 }
 
 TEST(Scramble, DamagedTextsGiveTheMarker) {
