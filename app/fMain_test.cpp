@@ -483,7 +483,7 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
         // Not a first run, so no box waits and no help page opens.
         QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(SecondRunSettings("North", "24", true).toUtf8());
+        f.write((SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\n")).toUtf8());
     }
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     const QString script = QStringLiteral(
@@ -499,18 +499,22 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
     ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
     QImage img(shot);
     ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
-    // The window sits at its stored place or at the top left; look at the
-    // whole screen: a drawn window has many colours and many bright pixels.
+    // The window sits at its stored place, the top left corner. Drawn, it
+    // shows many colours, and the day numbers of the calendar in their pale
+    // yellow (an error box on an empty screen has neither).
+    ASSERT_GE(img.width(), 800);
+    ASSERT_GE(img.height(), 600);
     QSet<QRgb> colours;
-    int bright = 0;
-    for (int y = 0; y < img.height(); y += 2)
-        for (int x = 0; x < img.width(); x += 2) {
-            const QRgb c = img.pixel(x, y);
-            colours.insert(c);
-            bright += qGray(c) > 60;
+    for (int y = 0; y < 600; y += 2)
+        for (int x = 0; x < 800; x += 2) colours.insert(img.pixel(x, y));
+    int dayNumbers = 0;
+    for (int y = 420; y < 570; ++y)
+        for (int x = 560; x < 770; ++x) {
+            const QColor c(img.pixel(x, y));
+            dayNumbers += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
         }
-    EXPECT_GT(colours.size(), 200) << "screen looks blank";
-    EXPECT_GT(bright, 2000) << "screen looks blank";
+    EXPECT_GT(colours.size(), 500) << "the main window looks blank";
+    EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
 }
 
 }  // namespace
