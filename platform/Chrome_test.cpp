@@ -521,3 +521,20 @@ TEST(Controls, RadioSpinMemoAndPanel) {
         for (int y = 5; y < 15 && !ink; ++y) ink = qGray(shot.pixel(x, y)) < 128;
     EXPECT_TRUE(ink) << "caption drawn in the middle";
 }
+
+TEST(Services, AddressesToOpenKeepTheirKindAndLocalPathsBecomeFiles) {
+    struct Case { const char* given; const char* scheme; const char* localFile; const char* web; };
+    const Case cases[] = {
+        {"file:///opt/orbelline/Docs/orbelline.htm", "file", "/opt/orbelline/Docs/orbelline.htm", nullptr},
+        {"/opt/orbelline/Docs/orbelline.htm", "file", "/opt/orbelline/Docs/orbelline.htm", nullptr},
+        {"/opt/my folder/page.htm", "file", "/opt/my folder/page.htm", nullptr},
+        {"https://example.org/moon?a=1", "https", nullptr, "https://example.org/moon?a=1"},
+        {"HTTP://example.org/", "http", nullptr, "http://example.org/"},
+    };
+    for (const Case& c : cases) {
+        const QUrl u = UrlToOpen(QString::fromLatin1(c.given));
+        EXPECT_EQ(u.scheme(), QString::fromLatin1(c.scheme)) << c.given;
+        if (c.localFile) EXPECT_EQ(u.toLocalFile(), QString::fromLatin1(c.localFile)) << c.given;
+        if (c.web) EXPECT_EQ(u.toString(), QString::fromLatin1(c.web)) << c.given;
+    }
+}

@@ -86,12 +86,7 @@ PlatformServices DefaultServices() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
     };
-    s.OpenUrl = [](const QString& url) {
-        // A web address opens in the browser; anything else names a local file.
-        const QUrl u(url);
-        const bool web = u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https");
-        QDesktopServices::openUrl(web ? u : QUrl::fromLocalFile(url));
-    };
+    s.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(UrlToOpen(url)); };
     s.Now = [] { return QDateTime::currentDateTime(); };
     s.Locale = [] { return QLocale::system(); };
     s.Randomize = [] { Generator().seed(std::random_device{}()); };
@@ -138,3 +133,13 @@ int ShowMessageBox(const QString& text, const QString& caption, int buttons, TMs
 }
 
 void ShowMessage(const QString& text) { ShowMessageBox(text, ApplicationTitle(), mbOK); }
+
+QUrl UrlToOpen(const QString& url) {
+    // A web address opens in the browser and a file address (the help page)
+    // names its file; anything else is a local path.
+    const QUrl u(url);
+    const QString scheme = u.scheme().toLower();
+    const bool address =
+        scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
+    return address ? u : QUrl::fromLocalFile(url);
+}

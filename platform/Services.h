@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -108,3 +109,7 @@ int ShowMessageBox(const QString& text, const QString& caption, int buttons = mb
                    TMsgIcon icon = TMsgIcon::None);
 // A plain message with the application's title and an OK button.
 void ShowMessage(const QString& text);
+
+// What the default OpenUrl hands to the desktop: an http, https or file
+// address as it is, anything else as the path of a local file.
+QUrl UrlToOpen(const QString& url);
