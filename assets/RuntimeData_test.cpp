@@ -157,6 +157,20 @@ TEST(RuntimeData, EverySkinPictureExistsWithItsSize) {
         ASSERT_FALSE(img.isNull()) << e.path.toStdString() << ": " << r.errorString().toStdString();
         EXPECT_EQ(img.size(), QSize(e.width, e.height)) << e.path.toStdString();
     }
+    // Sizes the windows give their pictures (the picture fills its image).
+    const struct { const char* path; QSize size; } stated[] = {
+        {"bitmaps/DVSun.bmp", {150, 150}},          // the daily view's printer Sun
+        {"interface/MNTop.jpg", {800, 69}},
+        {"interface/MNBottom.jpg", {800, 54}},
+        {"interface/NNTop.jpg", {350, 70}},
+        {"interface/NNBottom.jpg", {350, 24}},
+        {"interface/ConfigurationTop.jpg", {532, 41}},
+        {"interface/EclipseDetails.jpg", {630, 350}},
+        {"interface/DateInfo.jpg", {350, 190}},
+        {"interface/LunarData.jpg", {480, 500}},
+    };
+    for (const auto& s : stated)
+        EXPECT_EQ(QImageReader(Runtime(s.path)).size(), s.size) << s.path;
     // Nothing in the picture folders differs from another name only in case.
     for (const char* folder : {"interface", "icons", "bitmaps"}) {
         QSet<QString> seen;
