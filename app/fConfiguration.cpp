@@ -410,8 +410,9 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     chkUse1024 = check(200, 230);
     caption(QStringLiteral("Use Extended Crater Data:"), 250, 230);
     chkExtendedData = check(420, 230);
-    caption(QStringLiteral("Show Parallactic Angle:"), 440, 216);
-    chkParallacticAngle = check(494, 230);
+    caption(QStringLiteral("Show Parallactic Angle:"), 276, 120,
+            [this] { chkParallacticAngle->SetChecked(!chkParallacticAngle->Checked()); });
+    chkParallacticAngle = check(400, 120);
 
     // Graphics and printing.
     const QString res[4] = {QStringLiteral("Low Resolution Graphics"), QStringLiteral("Medium Resolution Graphics"),
@@ -428,15 +429,15 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
         *printerImages[i] = radio(220, 258 + 19 * i, [this, i] { SelectPrinter(i); });
         caption(printers[i], 236, 257 + 19 * i, [this, i] { SelectPrinter(i); });
     }
-    caption(QStringLiteral("Day Order:"), 370, 260);
-    cmbDayOrder = combo(430, 258, 80);
-    caption(QStringLiteral("Date Format:"), 370, 290);
-    cmbDateFormat = combo(430, 288, 80);
+    caption(QStringLiteral("Day Order:"), 358, 260);
+    cmbDayOrder = combo(425, 258, 85);
+    caption(QStringLiteral("Date Format:"), 358, 290);
+    cmbDateFormat = combo(425, 288, 85);
 
     // Optics and explorer values.
     caption(QStringLiteral("Default Optical Setup (Main Screen):"), 28, 352);
     icoOptical = new TImage(this);
-    icoOptical->SetBounds(220, 354, 32, 32);
+    icoOptical->SetBounds(236, 354, 32, 32);
     icoOptical->SetCursor(crHandPoint);
     icoOptical->OnClick = [this] { icoOpticalClick(); };
     caption(QStringLiteral("Default Optical Setup (Lunar Explorer):"), 28, 372);
@@ -444,10 +445,11 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     icoLEOptical->SetBounds(300, 354, 32, 32);
     icoLEOptical->SetCursor(crHandPoint);
     icoLEOptical->OnClick = [this] { icoLEOpticalClick(); };
-    caption(QStringLiteral("Identification Ring Width (pixels):"), 368, 352);
-    txtIDRingWidth = box(490, 350, 20, 2);
-    caption(QStringLiteral("Tooltips Pause (secs):"), 368, 374);
-    txtTooltipPause = box(490, 372, 20, 2);
+    captionFont.Size = ScaledFontSize(7);
+    caption(QStringLiteral("Identification Ring Width (pixels):"), 366, 352);
+    txtIDRingWidth = box(495, 350, 18, 2);
+    caption(QStringLiteral("Tooltips Pause (secs):"), 366, 374);
+    txtTooltipPause = box(495, 372, 18, 2);
 
     // Hidden pictures.
     imgBinoculars = new TImage(this);
@@ -478,11 +480,13 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
 
 void TConfiguration::FormCreate() {
     PaintInterface();
-    LoadSkinPicture(imgTop, QStringLiteral("/Interface/ConfigurationTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBinoculars, QStringLiteral("/icons/ConfigBinoculars.bmp"), TPictureRole::Icon);
-    LoadSkinPicture(imgTelescope, QStringLiteral("/icons/ConfigRefractor.bmp"), TPictureRole::Icon);
-    LoadSkinPicture(imgDiagonal, QStringLiteral("/icons/ConfigDiagonl.bmp"), TPictureRole::Icon);
-    LoadSkinPicture(imgRefractorWithDiag, QStringLiteral("/icons/ConfigRefractorWithDiag.bmp"), TPictureRole::Icon);
+    // The top picture carries the title; the label shows it only without one.
+    if (LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/ConfigurationTop.jpg"), TPictureRole::Background))
+        lblTitle->SetCaption(QString());
+    LoadSkinPicture(imgBinoculars, AppDir + QStringLiteral("/icons/ConfigBinoculars.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgTelescope, AppDir + QStringLiteral("/icons/ConfigRefractor.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgDiagonal, AppDir + QStringLiteral("/icons/ConfigDiagonl.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgRefractorWithDiag, AppDir + QStringLiteral("/icons/ConfigRefractorWithDiag.bmp"), TPictureRole::Icon);
 }
 
 void TConfiguration::PaintInterface() {

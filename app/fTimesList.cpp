@@ -219,10 +219,10 @@ void TTimesList::AddHeadings() {
 }
 
 void TTimesList::FormCreate() {
-    LoadSkinBitmap(imgData, QStringLiteral("/interface/RiseSetTimes.jpg"), TPictureRole::Background);
-    LoadSkinPicture(icoPrinter, QStringLiteral("/icons/Printer.bmp"), TPictureRole::Icon);
-    LoadSkinPicture(icoMinimise, QStringLiteral("/icons/Minimise.bmp"), TPictureRole::Icon);
-    LoadSkinPicture(icoExit, QStringLiteral("/icons/Exit.bmp"), TPictureRole::Icon);
+    LoadSkinBitmap(imgData, AppDir + QStringLiteral("/interface/RiseSetTimes.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoPrinter, AppDir + QStringLiteral("/icons/Printer.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/Minimise.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/Exit.bmp"), TPictureRole::Icon);
     imgData->lower();
 }
 
@@ -233,30 +233,26 @@ void TTimesList::FormShow() {
 
 void TTimesList::FormClose(TCloseAction& action) { action = caHide; }
 
-void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
-    DaysInTable = DaysInMonth(Observer.SelectedDate.Month, Observer.SelectedDate.Year);
-    if (DaysInTable == 0) DaysInTable = DaysInMonth(Date.Month, Date.Year);
-    const int height = imgData->PictureEmpty() ? imgData->Height() : imgData->Picture().height();
-    const int width = imgData->PictureEmpty() ? imgData->Width() : imgData->Picture().width();
-    RowHeight = EphemerisRowHeight(height, DaysInTable);
-    TCanvas& c = imgData->Canvas();
+void DrawEphemerisTable(TCanvas& c, int width, int height, int days, const std::vector<EphemerisRowRec>& rows,
+                        bool withTexts) {
+    const double h = EphemerisRowHeight(height, days);
     c.Pen = TPen{};
     c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
     c.Font.Name = QStringLiteral("Arial");
     c.Font.Size = Whole(DpiScale * 9);
     c.Font.Bold = false;
     c.Font.Italic = false;
-    for (int i = 0; i < DaysInTable; ++i) {
+    for (int i = 0; i < days; ++i) {
         const QColor stripe = i % 2 ? QColor(70, 70, 70) : QColor(Qt::black);
         c.Pen.Color = stripe;
         c.Brush.Color = stripe;
-        c.Rectangle(26, Whole(i * RowHeight + 91), width - 26, Whole((i + 1) * RowHeight + 91));
+        c.Rectangle(26, Whole(i * h + 91), width - 26, Whole((i + 1) * h + 91));
     }
     c.Brush.Style = TBrushStyle::Clear;
-    if (InterfaceMissing) return;
+    if (!withTexts) return;
     const QColor lst(0, 212, 255), moon(0, 255, 255), twilight(255, 255, 176), sun(255, 255, 0);
-    for (const EphemerisRowRec& row : EphemerisTableRows(Date, ConfigData.DateFormat)) {
-        const int y = Whole((row.Day - 1) * RowHeight + 91);
+    for (const EphemerisRowRec& row : rows) {
+        const int y = Whole((row.Day - 1) * h + 91);
         const auto out = [&](int x, const QColor& colour, const QString& s) {
             c.Font.Color = colour;
             c.TextOut(x, y, s);
@@ -278,6 +274,18 @@ void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
         out(370, twilight, T(row.Astronomical.Rise));
         out(735, twilight, T(row.Astronomical.Set));
     }
+}
+
+void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
+    DaysInTable = DaysInMonth(Observer.SelectedDate.Month, Observer.SelectedDate.Year);
+    if (DaysInTable == 0) DaysInTable = DaysInMonth(Date.Month, Date.Year);
+    const int height = imgData->PictureEmpty() ? imgData->Height() : imgData->Picture().height();
+    const int width = imgData->PictureEmpty() ? imgData->Width() : imgData->Picture().width();
+    RowHeight = EphemerisRowHeight(height, DaysInTable);
+    const bool withTexts = !InterfaceMissing;
+    DrawEphemerisTable(imgData->Canvas(), width, height, DaysInTable,
+                       withTexts ? EphemerisTableRows(Date, ConfigData.DateFormat) : std::vector<EphemerisRowRec>{},
+                       withTexts);
 }
 
 void TTimesList::PrintTimes(const DateTimeRec& Date) { PrintTimesOn(ProgramPrinter(), Date); }

@@ -38,6 +38,12 @@ std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const Q
 // Row height on the screen: (picture height - 116) / days, floating point.
 double EphemerisRowHeight(int pictureHeight, int days);
 
+// The screen table onto the window's picture (width x height): stripes for
+// `days` rows from y = 91, then, with `withTexts`, each row's texts at its
+// column in its colour.
+void DrawEphemerisTable(TCanvas& Canvas, int width, int height, int days, const std::vector<EphemerisRowRec>& rows,
+                        bool withTexts);
+
 // The table's page onto a canvas (header, headings, 31 rows' room, footer).
 void PrintTimesPage(TCanvas& Canvas, const DateTimeRec& Date);
 // The page on a printer in landscape (orientation restored); false when the

@@ -608,6 +608,39 @@ TEST_F(PrintTest, EphemerisPageLayoutAndPdf) {
         EXPECT_TRUE(text.contains(s)) << s;
 }
 
+// The screen table on an 800 x 600 picture: row y from the row height, the
+// columns' x, the percentage right-aligned at 325 (99.6 shows "100%").
+TEST_F(PrintTest, EphemerisScreenColumns) {
+    auto rows = EphemerisTableRows(Observer.SelectedDate, "dd/mm/yyyy");
+    rows[1].Illumination = "100%";
+    RecordingDevice dev;
+    {
+        QPainter painter(&dev);
+        TCanvas canvas(&painter);
+        DrawEphemerisTable(canvas, 800, 600, 29, rows, true);
+    }
+    const double h = 484.0 / 29.0;
+    const int y2 = int(std::nearbyint(h + 91));
+    const DrawnText* date = dev.Find("02/02/2024");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->X, 30);
+    EXPECT_EQ(date->Top, y2);
+    const DrawnText* pct = dev.Find("100%");
+    ASSERT_NE(pct, nullptr);
+    EXPECT_EQ(pct->X, 325 - QFontMetrics(pct->Font, &dev).horizontalAdvance("100"));
+    std::vector<int> xs;
+    for (const DrawnText& t : dev.Texts)
+        if (t.Top == y2) xs.push_back(t.X);
+    ASSERT_EQ(xs.size(), 15u);
+    EXPECT_EQ(xs[0], 30);
+    EXPECT_EQ(xs[1], 114);
+    const std::vector<int> tail(xs.begin() + 2, xs.end());
+    EXPECT_EQ(tail, (std::vector<int>{185, 225, 265, xs[5], 515, 555, 595, 450, 655, 410, 695, 370, 735}));
+    int stripes = 0;
+    for (const DrawnShape& s : dev.Shapes) stripes += s.Type == DrawnShape::Rect && s.Filled && s.Box.left() == 26;
+    EXPECT_EQ(stripes, 29);
+}
+
 TEST_F(PrintTest, EphemerisWindowStripesWithoutBackground) {
     QPointer<TTimesList> w = CreateForm<TTimesList>();
     InterfaceMissing = true;
