@@ -219,7 +219,18 @@ void TMainCommands::ApplyView(const CalendarViewRec& v) {
 void TMainCommands::MoveHighlight(int cell) {
     if (cell < 0 || cell >= main_.DateLabels.size()) return;
     const TDateLabel* c = main_.DateLabels[cell];
-    main_.imgCurrDate->move(c->Left() - 1, c->Top() - 3);
+    main_.imgCurrDate->SetBounds(c->Left() - 1, c->Top() - 3, 25, 23);
+    if (main_.imgCurrDate->PictureEmpty()) {
+        // The day highlight: a frame round the cell.
+        QImage hl(25, 23, QImage::Format_ARGB32);
+        hl.fill(Qt::transparent);
+        QPainter p(&hl);
+        p.setPen(QColor(0, 255, 255));
+        p.drawRect(0, 0, 24, 22);
+        p.end();
+        main_.imgCurrDate->SetPicture(hl);
+    }
+    main_.imgCurrDate->raise();
 }
 
 void TMainCommands::ApplyDayTimes(const DayTimesRec& t) {

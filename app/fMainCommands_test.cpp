@@ -116,6 +116,8 @@ TEST_F(MainCommandsTest, MonthShownWithDayOrderPhasesAndEclipse) {
     const TDateLabel* cell = main->DateLabels[6 + 17 - 1];
     EXPECT_EQ(main->imgCurrDate->Left(), cell->Left() - 1);
     EXPECT_EQ(main->imgCurrDate->Top(), cell->Top() - 3);
+    EXPECT_FALSE(main->imgCurrDate->PictureEmpty());
+    EXPECT_TRUE(main->imgCurrDate->Visible());
     for (TLabel* v : cmd->lblMoonValue) EXPECT_FALSE(v->Caption().isEmpty());
     EXPECT_EQ(cmd->lblSunRise->Caption().size(), 5);
 }
