@@ -274,7 +274,9 @@ TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
             found = true;
     EXPECT_TRUE(found);
     EXPECT_TRUE(!m || m->Released());
-    if (m) EXPECT_FALSE(m->Timer1.Enabled());
+    if (m) {
+        EXPECT_FALSE(m->Timer1.Enabled());
+    }
 }
 
 TEST_F(MainWindowTest, MissingIconLeavesItEmptyAndStarts) {
@@ -310,7 +312,9 @@ TEST_F(MainWindowTest, RandomFactEndsForMissingEmptyOrBlankFacts) {
         QPointer<TMain> m = Start();
         ASSERT_TRUE(m && !m->Released());
         EXPECT_EQ(static_cast<bool>(m->Factino), c.expectFact);
-        if (c.expectFact) EXPECT_EQ(m->FirstFactIndex, 2);
+        if (c.expectFact) {
+            EXPECT_EQ(m->FirstFactIndex, 2);
+        }
         DestroyAllForms();
         QCoreApplication::processEvents();
     }
