@@ -75,7 +75,7 @@ TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)>
     BindTitle(this, *Image1);
     const auto check = [this](int y, const QString& caption) {
         auto* c = new TCheckBox(this);
-        c->SetBounds(30, y, 170, 17);
+        c->SetBounds(30, y, 186, 17);
         c->SetCaption(caption);
         return c;
     };
