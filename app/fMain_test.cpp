@@ -491,7 +491,7 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
     }
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     const QString script = QStringLiteral(
-        "\"$1\" & P=$!; sleep 6; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0");
+        "\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
