@@ -118,10 +118,11 @@ QPoint RestoredFormPosition(const QString& Stored, const QRect& Window, const QR
         left = MainWindow.left() + (MainWindow.width() - Window.width()) / 2;
         top = MainWindow.top() + (MainWindow.height() - Window.height()) / 2;
     }
+    // Sums in 64 bits: a hand-edited value may hold numbers near the int limits.
     if (left < 0) left = 0;
-    if (left + Window.width() > Screen.width()) left = Screen.width() - Window.width();
+    if (std::int64_t(left) + Window.width() > Screen.width()) left = Screen.width() - Window.width();
     if (top < 0) top = 0;
-    if (top + 80 > Screen.height()) top = Screen.height() - 80;
+    if (std::int64_t(top) + 80 > Screen.height()) top = Screen.height() - 80;
     return {left, top};
 }
 
@@ -213,8 +214,12 @@ void FillGradient(TImage* Image, double Angle, int StartRed, int StartGreen, int
     const double blueStep = double(StartBlue - EndBlue) / h;
     const double lines = std::nearbyint(h + o);
     if (!(lines >= 0)) return;
-    const int n = int(std::min(lines, 1.0e6));
-    const int rise = int(std::nearbyint(o));
+    // Near 90 degrees O grows without bound. Held to 100000 pixels (far
+    // beyond any picture) the lines still run off the picture, the end
+    // points stay whole numbers in range and the line count stays sane.
+    constexpr double maxSlantPixels = 1.0e5;
+    const int n = int(std::min(lines, maxSlantPixels));
+    const int rise = int(std::nearbyint(std::clamp(o, -maxSlantPixels, maxSlantPixels)));
     const int width = Image->Width();
     TCanvas& c = Image->Canvas();
     c.Pen.Style = TPenStyle::Solid;

@@ -71,6 +71,8 @@ TEST(FormPosition, RestoredPositionIsHeldOnTheScreen) {
         {"", {800, 600}, main, {100, 50}, "the main window centred on itself stays"},
         {"1,2,3", {300, 200}, main, {350, 250}, "a second comma makes the top no whole number"},
         {"0000000000000000000000001,5", {300, 200}, main, {350, 250}, "only 25 characters are read"},
+        {"2147483647,2147483647", {300, 200}, main, {724, 688}, "numbers at the int limit are held on the screen"},
+        {"-2147483648,-2147483648", {300, 200}, main, {0, 0}, "numbers at the negative int limit"},
     };
     for (const Case& k : cases) {
         const QPoint got =
@@ -515,6 +517,15 @@ TEST(Gradient, SlantedLinesCoverThePictureAndSteepNegativeAnglesDrawNothing) {
     img.Canvas().FillRect(0, 0, 20, 10);
     FillGradient(&img, -80, 0, 0, 0, 0, 0, 250);
     EXPECT_EQ(img.Picture().pixelColor(5, 5), QColor(Qt::magenta));
+}
+
+TEST(Gradient, RightAngleEndsWithoutOverflow) {
+    // tan 90 degrees is about 1.6e16: the line count and end points must
+    // still be whole numbers in range.
+    TImage img(nullptr);
+    img.NewBitmap(2, 1);
+    FillGradient(&img, 90, 0, 0, 0, 0, 0, 250);  // the sanitizers report any overflow
+    EXPECT_EQ(img.Picture().size(), QSize(2, 1));
 }
 
 TEST(DmsText, PartsAreDrawnWhereTheLayoutSays) {
