@@ -89,8 +89,12 @@ TEST_F(ConfigDataTest, FirstRunWritesDefaultsInOrderAndGreetsTheUser) {
     EXPECT_EQ(hooks.moves[0], std::make_pair(112, 84));
     EXPECT_EQ(Stored("Main"), "112,84");
     EXPECT_EQ(hooks.infos, QStringList{FirstRunInformationText});
-    EXPECT_TRUE(FirstRunInformationText.startsWith("Since this is your first time running Orbelline Pro, the first"));
-    EXPECT_TRUE(FirstRunInformationText.contains("for your location.\n\nYou should also read the Help file"));
+    EXPECT_EQ(FirstRunInformationText,
+              "Since this is your first time running Orbelline Pro, the first thing you should do is set up your "
+              "location details on the Configuration screen. Without specifying this information, Orbelline "
+              "Pro's calculations will not be correct for your location.\n\nYou should also read the Help file "
+              "(which will start up automatically) before using Orbelline Pro as it will help you get the most "
+              "out of the program.");
     EXPECT_EQ(hooks.pages, QStringList{"/opt/orbelline/Docs/orbelline.htm"});
     EXPECT_TRUE(hooks.warnings.isEmpty());
 
