@@ -202,6 +202,15 @@ TEST(Controls, EditKeyFilterSeesTypedAndPastedCharacters) {
     ASSERT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7 seven 8"));
     Key(&edit, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     EXPECT_EQ(edit.Text(), QStringLiteral("78"));
+
+    // So does the middle button's paste of the selection, where the desktop has one.
+    int ups = 0;
+    edit.OnMouseUp = [&](TMouseButton b, TShiftState, int, int) { ups += b == mbMiddle; };
+    edit.SetText(QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("9 nine 0"), QClipboard::Selection);
+    Click(&edit, Qt::MiddleButton, QPoint(2, 2));
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(edit.Text(), QGuiApplication::clipboard()->supportsSelection() ? QStringLiteral("90") : QString());
 }
 
 TEST(Controls, EditKeyFilterMayReplaceACharacter) {

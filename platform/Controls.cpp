@@ -366,6 +366,19 @@ void TEdit::dropEvent(QDropEvent* e) {
     e->acceptProposedAction();
 }
 
+void TEdit::mouseReleaseEvent(QMouseEvent* e) {
+    // The middle button pastes the selection where the desktop has one; it
+    // goes through the key filter like any other paste.
+    if (e->button() == Qt::MiddleButton) {
+        bool pressed = false;  // only left releases make clicks
+        controls_detail::Release(*this, pressed, this, e);
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection()) PasteText(clipboard->text(QClipboard::Selection));
+        return;
+    }
+    TControlT<QLineEdit>::mouseReleaseEvent(e);
+}
+
 // ---- TComboBox --------------------------------------------------------------
 
 TComboBox::TComboBox(QWidget* parent) : TControlT<QComboBox>(parent) {
