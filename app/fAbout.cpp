@@ -1,5 +1,6 @@
 #include "fAbout.h"
 
+#include "fGlobals.h"
 #include "fMain.h"
 
 #include <QPainter>
@@ -53,7 +54,7 @@ TAbout::TAbout() : TSkinForm(QStringLiteral("About"), 230, 220) {
     lblVersion->SetBounds(10, 190, 210, 16);
     lblVersion->SetAlignment(TAlignment::Center);
     TFont f;
-    f.Size = static_cast<int>(std::nearbyint(8 * DpiScale));
+    f.Size = ScaledFontSize(8);
     f.Color = QColor(160, 170, 200);
     lblVersion->SetFont(f);
     lblVersion->SetCaption(QStringLiteral("Orbelline Pro"));

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "Scramble.h"
+#include "fGlobals.h"
 #include "fMain.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 // ---- Model -------------------------------------------------------------------
 
@@ -84,7 +84,7 @@ constexpr int kLabelLeft = 30, kLabelTop = 72, kLabelWidth = 640;
 TFont FactFont() {
     TFont f;
     f.Name = QStringLiteral("Arial");
-    f.Size = static_cast<int>(std::nearbyint(10 * DpiScale));
+    f.Size = ScaledFontSize(10);
     f.Color = QColor(0, 0, 128);
     return f;
 }
@@ -101,7 +101,7 @@ QImage ButtonPicture(const QString& caption) {
     p.drawLine(74, 0, 74, 24);
     p.drawLine(0, 24, 74, 24);
     TFont f;
-    f.Size = static_cast<int>(std::nearbyint(9 * DpiScale));
+    f.Size = ScaledFontSize(9);
     f.Bold = true;
     p.setFont(f.ToQFont());
     p.setPen(Qt::black);
@@ -173,17 +173,11 @@ void TFactino::Paint() {
 
     // Background: grey gradient slanted by 30 degrees, darkened towards the
     // edges in twelve steps, then the white text panel.
-    QImage face(l.Width, l.Height, QImage::Format_RGB32);
+    Image1->SetBounds(0, 0, l.Width, l.Height);
+    Image1->NewBitmap(l.Width, l.Height);
+    FillGradient(Image1, 30, 225, 225, 225, 128, 128, 128);
     {
-        QPainter p(&face);
-        const double H = l.Height;
-        const double O = std::tan(30.0 * std::numbers::pi / 180.0) * H;
-        const int N = static_cast<int>(std::nearbyint(H + O));
-        for (int i = 0; i <= N; ++i) {
-            auto comp = [&](int s, int e) { return (s - static_cast<int>(std::nearbyint(i * (s - e) / H))) & 0xFF; };
-            p.setPen(QColor(comp(225, 128), comp(225, 128), comp(225, 128)));
-            p.drawLine(0, i, l.Width, i - static_cast<int>(std::nearbyint(O)));
-        }
+        QPainter p(&Image1->PictureRef());
         for (int i = 0; i < 12; ++i) {
             const int depth = 12 - i;
             const int strength = 3 * i + 10;
@@ -196,7 +190,7 @@ void TFactino::Paint() {
         p.drawRect(25, 25, l.PanelRight - 25 - 1, l.PanelBottom - 25 - 1);
         p.drawImage(30, 30, MoonIcon());
         TFont heading;
-        heading.Size = static_cast<int>(std::nearbyint(15 * DpiScale));
+        heading.Size = ScaledFontSize(15);
         heading.Bold = true;
         p.setFont(heading.ToQFont());
         p.setPen(Qt::black);
@@ -205,8 +199,7 @@ void TFactino::Paint() {
         p.setPen(font.Color);
         p.drawText(QRect(kLabelLeft, kLabelTop, kLabelWidth, labelHeight), Qt::TextWordWrap, factText_);
     }
-    Image1->SetBounds(0, 0, l.Width, l.Height);
-    Image1->SetPicture(face);
+    Image1->update();
     imgOK->SetBounds(l.OkLeft, l.ButtonTop, 75, 25);
     imgPrev->SetBounds(l.PrevLeft, l.ButtonTop, 75, 25);
     imgNext->SetBounds(l.NextLeft, l.ButtonTop, 75, 25);
