@@ -52,6 +52,10 @@ namespace {
 // A file larger than this is not a settings file; only its first part is read.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
+// Deepest key path kept; deeper ones (only a damaged or edited file has
+// them) are left out, so walking and freeing the tree stays shallow.
+constexpr int kMaxKeyDepth = 512;
+
 QStringList Segments(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -148,11 +152,15 @@ void SettingsStore::Load() {
         if (line[0] == '[') {
             section = nullptr;
             if (!line.endsWith(']')) continue;
-            Node* node = root_.get();
+            QStringList names;
             for (const QByteArray& seg : line.mid(1, line.size() - 2).split('\\')) {
                 const QString name = Decode(TrimBlanks(seg));
-                if (!name.isEmpty()) node = node->AddChild(name);
+                if (!name.isEmpty()) names << name;
+                if (names.size() > kMaxKeyDepth) break;
             }
+            if (names.size() > kMaxKeyDepth) continue;
+            Node* node = root_.get();
+            for (const QString& name : names) node = node->AddChild(name);
             if (node != root_.get()) section = node;
             continue;
         }
@@ -215,7 +223,7 @@ bool SettingsStore::KeyExists(const QString& path) const { return Find(path) != 
 
 bool SettingsStore::CreateKey(const QString& path) {
     const QStringList segs = Segments(path);
-    if (segs.isEmpty()) return false;
+    if (segs.isEmpty() || segs.size() > kMaxKeyDepth) return false;
     if (Find(path) != nullptr) return true;
     Node* node = root_.get();
     for (const QString& seg : segs) node = node->AddChild(seg);

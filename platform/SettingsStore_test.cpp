@@ -168,6 +168,22 @@ TEST_F(SettingsStoreTest, DamagedFilesLoadWhatTheyCan) {
     }
 }
 
+TEST_F(SettingsStoreTest, AbsurdlyDeepKeysInAnEditedFileDoNotCrash) {
+    // A key path hundreds of thousands of names deep: reading, writing back
+    // and releasing the tree must not exhaust the stack.
+    QByteArray deep = "[";
+    for (int i = 0; i < 300000; ++i) deep += "k\\";
+    deep += "]\nX=1\n[HKEY_ORBEL_LINE]\nVersion=V3.00\n";
+    WriteFile(deep);
+    {
+        SettingsStore store(Path());
+        EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+        EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+    }
+    SettingsStore reread(Path());
+    EXPECT_EQ(reread.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
+}
+
 TEST_F(SettingsStoreTest, UnreadableOrUnwritableLocationDoesNotCrash) {
     // The settings path is a folder: nothing loads and saving fails, but the
     // values written stay in memory for the run.
