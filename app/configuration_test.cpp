@@ -251,6 +251,21 @@ TEST_F(ConfigurationTest, ClosingAppliesZoneAndPlace) {
     EXPECT_EQ(host.tooltipDelay, 3000);
 }
 
+// Without the settings key the record still takes the settings and the
+// window closes; nothing is written (the key is not created).
+TEST_F(ConfigurationTest, MissingSettingsKeyWritesNothing) {
+    store->DeleteKey(SettingsKeyName);
+    Open();
+    form->cmbTimeZone->SetItemIndex(30);
+    ScopedMessageLog log;
+    form->lblExitClick();
+    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_EQ(ConfigData.TimeZone, 30);
+    EXPECT_FALSE(store->KeyExists(SettingsKeyName));
+    EXPECT_EQ(Observer.TZMinutes, 180);
+    EXPECT_EQ(host.tooltipDelay, -1);
+}
+
 TEST_F(ConfigurationTest, HemisphereChangeTurnsThePhasePicturesOnce) {
     struct Case { const char* from; int spins; int inverts; const char* stored; };
     const Case cases[] = {{"North", 1, 1, "South"}, {"North", 0, 0, "North"}, {"North", 2, 0, "North"},
@@ -264,7 +279,9 @@ TEST_F(ConfigurationTest, HemisphereChangeTurnsThePhasePicturesOnce) {
         for (int i = 0; i < c.spins; ++i) form->NSSpinClick();
         form->lblExitClick();
         EXPECT_EQ(host.inverts, c.inverts);
-        if (c.inverts) EXPECT_EQ(host.latDirAtInvert, QString(c.from)) << "turned before the new direction is stored";
+        if (c.inverts) {
+            EXPECT_EQ(host.latDirAtInvert, QString(c.from)) << "turned before the new direction is stored";
+        }
         EXPECT_EQ(ConfigData.LatDir, QString(c.stored));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -294,10 +294,13 @@ void TTimesList::icoPrinterClick() {
     if (Services().PrintDialog(ProgramPrinter())) PrintTimes(Observer.SelectedDate);
 }
 
+namespace {
+QPointer<TTimesList> TimesListWindow;
+}  // namespace
+
 TTimesList* TimesList() {
-    static QPointer<TTimesList> window;
-    if (!window) window = CreateForm<TTimesList>();
-    return window.data();
+    if (!TimesListWindow) TimesListWindow = CreateForm<TTimesList>();
+    return TimesListWindow.data();
 }
 
 void ShowEphemerisTable() {
@@ -307,6 +310,5 @@ void ShowEphemerisTable() {
 }
 
 void RefreshEphemerisTable() {
-    TTimesList* t = TimesList();
-    if (t->Visible()) t->SetupDataBitmap(Observer.SelectedDate);
+    if (TimesListWindow && TimesListWindow->Visible()) TimesListWindow->SetupDataBitmap(Observer.SelectedDate);
 }
