@@ -365,9 +365,11 @@ void PrintMonthCalendarPage(TCanvas& Canvas, int Month, int Year, const MonthCal
 
 // ---- printers -------------------------------------------------------------------
 
+// Made on first use and kept to the end of the process: a printer must not
+// be torn down after the application object is gone.
 QPrinter& ProgramPrinter() {
-    static QPrinter printer(QPrinter::HighResolution);
-    return printer;
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return *printer;
 }
 
 bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar) {
