@@ -59,6 +59,9 @@ protected:
         CopyDir(RuntimeDir() + "/interface", app + "/interface");
         CopyDir(RuntimeDir() + "/icons", app + "/icons");
         QDir().mkpath(app + "/Data");
+        QDir().mkpath(app + "/bitmaps");
+        for (const char* t : {"/bitmaps/MoonTexture.jpg", "/bitmaps/MoonTextureMirror.jpg"})
+            QFile::copy(RuntimeDir() + t, app + t);
         QFile::copy(RuntimeDir() + "/Data/FeaturesData.dat", app + "/Data/FeaturesData.dat");
         appFolder = app;
 
@@ -232,6 +235,27 @@ TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {
     EXPECT_EQ(cmd->View.State, main->OpticsState);
     EXPECT_FALSE(main->imgMoon->PictureEmpty());
     EXPECT_EQ(main->imgMoon->Picture().size(), QSize(250, 250));
+}
+
+TEST_F(MainCommandsTest, GlobeShowsTheCrescentAfterOpticsClicksAtAStandingClock) {
+    main->Timer1Timer();  // the Moon of 17 October 2023 12:00 UT: a 7.7 % waxing crescent
+    ConfigData.UseOpenGL = true;
+    for (int i = 0; i < 4; ++i) main->icoOptics->OnClick();  // back to binoculars, no tick between
+    const QImage pic = main->imgMoon->Picture();
+    ASSERT_EQ(pic.size(), QSize(250, 250));
+    int left = 0, right = 0;
+    for (int dx = 92; dx <= 104; ++dx) {  // the limbs, where a thin crescent lies
+        left += qGray(pic.pixel(125 - dx, 125));
+        right += qGray(pic.pixel(125 + dx, 125));
+    }
+    EXPECT_LT(left * 2, right) << "left " << left << " right " << right;
+    // A crescent, not a disc lit from the viewer: the disc is mostly dark.
+    long sum = 0, n = 0;
+    for (int y = 20; y < 230; ++y)
+        for (int x = 20; x < 230; ++x)
+            if ((x - 125) * (x - 125) + (y - 125) * (y - 125) < 100 * 100) sum += qGray(pic.pixel(x, y)), ++n;
+    EXPECT_LT(sum / n, 40) << "mean grey of the disc";
+    ConfigData.UseOpenGL = false;
 }
 
 }  // namespace

@@ -193,7 +193,12 @@ QImage MoonViewRenderer::Render(const MoonViewInputRec& in, double& lastPhaseAng
         black.fill(Qt::black);
         return black;
     }
-    const LightDirectionRec light = MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, lastSign_);
+    // Without an earlier side (the first drawing at the phase angle of the
+    // day's selection) the bright limb tells it: its position angle lies
+    // between 180 and 360 degrees (sky west, the right) while the Moon waxes.
+    const int limbSign = std::sin(in.Moon.BrightLimbAngle * kDeg) < 0.0 ? 1 : -1;
+    const LightDirectionRec light =
+        MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, lastSign_ != 0 ? lastSign_ : limbSign);
     if (light.Sign != 0) lastSign_ = light.Sign;
     QImage pic = sphere_->Render(MoonViewSphereParams(in, loaded_, light.Sign));
     QPainter p(&pic);

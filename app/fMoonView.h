@@ -148,6 +148,8 @@ public:
 
     // The picture for `in` (black outside the disc); a missing texture gives
     // an all-black picture. `lastPhaseAngle` becomes the phase angle drawn.
+    // At an unchanged phase angle the light keeps the previous drawing's
+    // side, or for the first drawing the bright limb's side.
     QImage Render(const MoonViewInputRec& in, double& lastPhaseAngle);
     // The texture the sphere holds now (meaningful after a Render).
     MoonTextureKind LoadedTexture() const { return loaded_; }

@@ -244,6 +244,21 @@ TEST(Globe, SamePhaseAngleTwiceKeepsTheLitSide) {
     const QImage again = r.Render(in, last);
     EXPECT_GT(qGray(again.pixel(125 + 70, 125)), 100);
     EXPECT_LT(qGray(again.pixel(125 - 70, 125)), 10);
+    // The first drawing of a renderer at an unchanged phase angle: the side
+    // of the bright limb (position angle 270 waxing, 90 waning).
+    for (const double limb : {270.0, 90.0}) {
+        MoonViewRenderer fresh([](MoonTextureKind) {
+            QImage map(64, 32, QImage::Format_RGB32);
+            map.fill(QColor(200, 200, 200));
+            return map;
+        });
+        in.Moon.BrightLimbAngle = limb;
+        in.LastPhaseAngle = 90;
+        const QImage first = fresh.Render(in, last);
+        const bool rightLit = limb > 180;
+        EXPECT_EQ(qGray(first.pixel(125 + 70, 125)) > 100, rightLit) << limb;
+        EXPECT_EQ(qGray(first.pixel(125 - 70, 125)) > 100, !rightLit) << limb;
+    }
     const LightDirectionRec waxing = MoonLightDirection(90, 100);
     EXPECT_NEAR(waxing.X, 1.0, 1e-12);
     const LightDirectionRec waning = MoonLightDirection(90, 80);
