@@ -390,6 +390,16 @@ TEST_F(ConfigurationTest, PickLoadsThePlace) {
     EXPECT_EQ(form->txtLatDeg->Text(), QString("51"));
     EXPECT_EQ(form->txtLatMin->Text(), QString("30"));
     EXPECT_EQ(form->pNSDirection->Caption(), QString("North"));
+    // A damaged place: short texts give what they hold, a zone that is not a
+    // number leaves the zone list alone.
+    AddPlace("Damaged", "4512", "", "x5", "yes");
+    form->LoadLocationKeys();
+    Pick("Damaged");
+    EXPECT_EQ(form->txtLatDeg->Text(), QString("45"));
+    EXPECT_EQ(form->txtLatSec->Text(), QString(""));
+    EXPECT_EQ(form->cmbTimeZone->ItemIndex(), 24);
+    EXPECT_FALSE(form->chkDaylightSavings->Checked());
+    EXPECT_EQ(form->LoadedLocationName, QString("Damaged"));
 }
 
 TEST_F(ConfigurationTest, AddStoresTrimmedNameAndRefuses) {
