@@ -444,6 +444,14 @@ QImage TMainCommands::CleanMoonPicture() {
     p.radiusPx = kDiscHalfWidth2D + 0.5;
     p.lit = false;
     moonOriginal_ = sphere.Render(p);
+    // Grey, so that the dark side's AND with a grey pen stays grey.
+    for (int y = 0; y < moonOriginal_.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(moonOriginal_.scanLine(y));
+        for (int x = 0; x < moonOriginal_.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgb(g, g, g);
+        }
+    }
     return moonOriginal_;
 }
 
