@@ -627,6 +627,18 @@ void TMain::ShowSelectedMonth(const DateTimeRec& date) {
     icoEclipse->SetVisible(State.EclipseData.EclipseType != 0);
 }
 
+void TMain::SelectMajorPhaseDate(const QString& phaseText) {
+    if (Commands) Commands->SelectMajorPhaseDate(phaseText);
+}
+
+void TMain::AcceptYear() {
+    if (Commands) Commands->AcceptYear();
+}
+
+void TMain::ResetTime() {
+    if (Commands) Commands->ResetTime();
+}
+
 void TMain::InvertPhaseIcons() {
     for (QImage& p : PhasePictures) p = p.mirrored(true, true);
     PhasePicturesTurned = !PhasePicturesTurned;

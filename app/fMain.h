@@ -119,6 +119,12 @@ public:
     void InvertPhaseIcons();
     void RefreshMoonView();
     void SetDayTitles();
+    // Hand a date to the main window: a phase label's text (hour and minute
+    // in characters 1-5, day in 8-9) selects that day and time; the year
+    // being typed is taken; the typed time is applied (the commands' routines).
+    void SelectMajorPhaseDate(const QString& phaseText);
+    void AcceptYear();
+    void ResetTime();
     // The live tick (Timer1).
     void Timer1Timer();
     // Every visible window hidden (to the notification area, or minimised to

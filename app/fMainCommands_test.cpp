@@ -149,6 +149,40 @@ TEST_F(MainCommandsTest, PhasePictureAndTextGiveTheSameDate) {
     EXPECT_EQ(shown.Hour, 3);
 }
 
+// Tool windows hand a date to the main window through Main: the day and the
+// time of the text are selected and the month is redrawn at once.
+TEST_F(MainCommandsTest, PhaseTextHandedToMainSelectsItsDayAndTime) {
+    ASSERT_EQ(Main, main.data());
+    Main->SelectMajorPhaseDate(QStringLiteral("20:24  28 Full Moon"));
+    EXPECT_EQ(Observer.SelectedDate.Day, 28);
+    EXPECT_EQ(Observer.SelectedDate.Month, 10);
+    // The clock stands at 12:00 UT (zone 0): 8 h 24 min later.
+    EXPECT_NEAR(main->State.TimeOffset * 1440, 8 * 60 + 24, 1e-9);
+    const TDateLabel* cell = main->DateLabels[6 + 28 - 1];
+    EXPECT_EQ(main->imgCurrDate->Left(), cell->Left() - 1);
+    EXPECT_EQ(main->imgCurrDate->Top(), cell->Top() - 3);
+    // A text without the layout changes nothing.
+    Main->SelectMajorPhaseDate(QStringLiteral("Full Moon"));
+    EXPECT_EQ(Observer.SelectedDate.Day, 28);
+    EXPECT_NEAR(main->State.TimeOffset * 1440, 8 * 60 + 24, 1e-9);
+    // The typed year is taken through Main as well.
+    main->lblSelectedYear->OnClick();
+    for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
+    for (char c : std::string("2031")) cmd->FormKeyPress(QChar(c));
+    Main->AcceptYear();
+    EXPECT_EQ(Observer.SelectedDate.Year, 2031);
+    EXPECT_FALSE(cmd->Edit.YearTyping());
+    // And the typed time of the open time editor.
+    main->icoClock->OnClick();
+    cmd->txtHour->SetText(QStringLiteral("06"));
+    cmd->txtMinute->SetText(QStringLiteral("00"));
+    cmd->txtSecond->SetText(QStringLiteral("00"));
+    Main->ResetTime();
+    EXPECT_FALSE(cmd->txtHour->Visible());
+    EXPECT_TRUE(main->Timer1.Enabled());
+    EXPECT_NEAR(main->State.TimeOffset * 1440, -6 * 60, 1e-6);
+}
+
 TEST_F(MainCommandsTest, TypingAYear) {
     Observer.SelectedDate.Day = 17;
     main->lblSelectedYear->OnClick();
