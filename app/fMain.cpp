@@ -17,7 +17,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
@@ -110,21 +109,6 @@ QCursor TargetCursor() {
     p.end();
     return QCursor(pm, 15, 15);
 }
-
-
-// The application's style with the settings' delay before a hint shows.
-class HintPauseStyle : public QProxyStyle {
-public:
-    explicit HintPauseStyle(int pauseMs) : pause_(pauseMs) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay) return pause_;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-
-private:
-    int pause_;
-};
 
 }  // namespace
 
@@ -459,8 +443,9 @@ void TMain::WireCommands() {
     };
     // Moving over the background shows the arrow.
     SetCursor(crArrow);
-    // The hint pause applies to the whole application.
-    QApplication::setStyle(new HintPauseStyle(ConfigData.TooltipPause));
+    // The hint pause applies to the whole application; the configuration
+    // window changes it through the same routine.
+    SetHintPause(ConfigData.TooltipPause);
 }
 
 // ---------------------------------------------------------------------------

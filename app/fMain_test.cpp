@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QRegion>
 #include <QSet>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -208,6 +210,22 @@ TEST_F(MainWindowTest, SecondStartReadsSettingsWithoutFirstRunBox) {
     m->Show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(m->PhasePicturesTurned);
+}
+
+// The stored hint pause is the application's at start, and stays the
+// settings' to change: a later change through the platform reaches the style.
+TEST_F(MainWindowTest, StoredTooltipPauseIsTheApplicationsHintPause) {
+    SetHintPause(200);  // an earlier value of the same run
+    QString settings = SecondRunSettings("North", "24", true);
+    settings.replace(QStringLiteral("OpticalSetup=2\n"), QStringLiteral("OpticalSetup=2\nTooltipPause=1500\n"));
+    WriteSettings(settings);
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    EXPECT_EQ(ConfigData.TooltipPause, 1500);
+    EXPECT_EQ(HintPause(), 1500);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1500);
+    SetHintPause(3000);  // as the configuration window's OK does
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 3000);
 }
 
 TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
