@@ -64,6 +64,23 @@ const std::pair<const char*, const char*> FirstRunValues[] = {
     {"LookForUpgrade", "False"},    {"EyepieceInfoUpdated", "True"}, {"ShowParallacticAngle", "False"},
 };
 
+// The first-run box waits for the user; a program ended while it is up must
+// find its first-run values on disk at the next start.
+TEST_F(ConfigDataTest, FirstRunValuesReachTheDiskBeforeTheBox) {
+    struct CheckingHooks : FakeHooks {
+        QString path;
+        QString versionOnDisk;
+        void ShowFirstRunInformation(const QString& text) override {
+            FakeHooks::ShowFirstRunInformation(text);
+            versionOnDisk = SettingsStore(path).ReadValue(SettingsKeyName, "Version");
+        }
+    } checking;
+    checking.path = FilePath();
+    LoadConfigData(*store, checking, "/opt/orbelline", rec);
+    ASSERT_EQ(checking.infos.size(), 1);
+    EXPECT_EQ(checking.versionOnDisk, "V3.00");
+}
+
 TEST_F(ConfigDataTest, FirstRunWritesDefaultsInOrderAndGreetsTheUser) {
     Load();
     Restart();

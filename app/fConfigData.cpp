@@ -184,6 +184,9 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
         const int top = (screen.height() - window.height()) / 2;
         hooks.MoveMainWindow(left, top);
         key.WriteString(QStringLiteral("Main"), SettingIntText(left) + u',' + SettingIntText(top));
+        // The box waits for the user: what the first run wrote reaches the
+        // disk before it, so a program ended there is not a first run again.
+        store.Flush();
         hooks.ShowFirstRunInformation(FirstRunInformationText);
         QString dir = appDir;
         if (!dir.endsWith(u'/')) dir += u'/';

@@ -287,6 +287,8 @@ bool SettingsStore::DeleteValue(const QString& path, const QString& name) {
     return true;
 }
 
+bool SettingsStore::Flush() { return !dirty_ || Save(); }
+
 SettingsStore::DeferSave::DeferSave(SettingsStore& store) : store_(store) { ++store_.deferDepth_; }
 
 SettingsStore::DeferSave::~DeferSave() {

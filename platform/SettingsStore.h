@@ -80,6 +80,10 @@ public:
     // True when the last save reached the disk (true before any save).
     bool LastSaveOk() const;
 
+    // Saves pending changes now, also inside a DeferSave scope (before the
+    // program waits on the user, say). True when nothing is left unsaved.
+    bool Flush();
+
     // Holds back saving while alive; the outermost scope saves once at its
     // end if anything changed. Used where many values are written in a row.
     class DeferSave {
