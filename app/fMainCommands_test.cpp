@@ -2,6 +2,7 @@
 // clicks, year typing, the time editor, the month picker and the optics.
 #include "fMainCommands.h"
 #include "fMain.h"
+#include "fConfiguration.h"
 #include "fMonthList.h"
 
 #include "orb_test_env.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -269,6 +271,53 @@ TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {
     EXPECT_EQ(cmd->View.State, main->OpticsState);
     EXPECT_FALSE(main->imgMoon->PictureEmpty());
     EXPECT_EQ(main->imgMoon->Picture().size(), QSize(250, 250));
+}
+
+// The configuration icon: the window opens modally; OK with new choices; the
+// main window then shows them: zone and place, weekday order, the hint pause
+// and the Moon as a globe or as the flat picture, at the optics in use.
+TEST_F(MainCommandsTest, ConfigurationChoicesReachTheMainWindow) {
+    main->Timer1Timer();  // the clock stands: every drawing is of the same instant
+    const QImage flat = main->imgMoon->Picture();
+    ASSERT_FALSE(flat.isNull());
+    const int optics = main->OpticsState;
+    // Runs inside the modal loop: takes the choices and presses OK.
+    auto pressOk = [this](std::function<void(TConfiguration&)> choose) {
+        QTimer::singleShot(0, main, [choose] {
+            for (TSkinForm* f : OpenForms())
+                if (auto* c = dynamic_cast<TConfiguration*>(f)) {
+                    c->FormActivate();
+                    choose(*c);
+                    c->lblExitClick();
+                    if (!c->Released()) c->Close();  // never leave the loop waiting
+                    return;
+                }
+        });
+        main->icoConfig->OnClick();
+    };
+    pressOk([](TConfiguration& c) {
+        c.chkOpenGL->SetChecked(true);
+        c.cmbDayOrder->SetItemIndex(0);    // Sunday first
+        c.cmbTimeZone->SetItemIndex(35);   // GMT + 05:30
+        c.chkDaylightSavings->SetChecked(true);
+        c.txtTooltipPause->SetText(QStringLiteral("2"));
+    });
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Text.toStdString();
+    EXPECT_TRUE(ConfigData.UseOpenGL);
+    EXPECT_EQ(Observer.TZMinutes, 330);
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    EXPECT_EQ(HintPause(), 2000);
+    EXPECT_EQ(main->DayLabels[0]->Caption(), QStringLiteral("Sun"));
+    EXPECT_EQ(main->DateLabels[0]->Caption(), QStringLiteral("1"));  // 1 October 2023, a Sunday
+    EXPECT_EQ(main->OpticsState, optics);
+    const QImage globe = main->imgMoon->Picture();
+    EXPECT_EQ(globe.size(), QSize(250, 250));
+    EXPECT_NE(globe, flat) << "the globe was not drawn";
+    // Back to the flat picture: the very picture of before.
+    pressOk([](TConfiguration& c) { c.chkOpenGL->SetChecked(false); });
+    EXPECT_FALSE(ConfigData.UseOpenGL);
+    EXPECT_EQ(main->OpticsState, optics);
+    EXPECT_EQ(main->imgMoon->Picture(), flat) << "the flat picture did not come back";
 }
 
 TEST_F(MainCommandsTest, GlobeShowsTheCrescentAfterOpticsClicksAtAStandingClock) {
