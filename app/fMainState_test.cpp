@@ -1,6 +1,7 @@
 // The main window's model: live readouts at fixed instants and places,
 // the clock's advance across midnight, the Moon's age and the texts.
 #include "fMainState.h"
+#include "orb_dates_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 namespace {
+
+using orbtest::SavedObserver;
 
 // Value of an angle or hour text; the seconds text is the whole seconds plus
 // one, so the middle of that second is taken.
@@ -25,11 +28,6 @@ double Wrapped(double a, double b, double period) {
     if (d < -period / 2) d += period;
     return d;
 }
-
-struct SavedObserver {
-    ObserverStateRec saved = Observer;
-    ~SavedObserver() { Observer = saved; }
-};
 
 void SetPlace(const char* latDeg, const char* latMin, const char* latSec, const char* latDir,
               const char* longDeg, const char* longMin, const char* longSec, const char* longDir,

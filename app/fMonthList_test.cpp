@@ -1,20 +1,13 @@
 // The month picker: the month under the click, its placement on the screen
 // and the month change with the day kept in the month.
 #include "fMonthList.h"
+#include "orb_dates_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-DateTimeRec Date(int y, int m, int d, int h = 0) {
-    DateTimeRec r{};
-    r.Year = static_cast<std::uint16_t>(y);
-    r.Month = static_cast<std::uint16_t>(m);
-    r.Day = static_cast<std::uint16_t>(d);
-    r.Hour = static_cast<std::uint16_t>(h);
-    r.JD = JulianDayFromDate(r);
-    return r;
-}
+using orbtest::Date;
 
 TEST(MonthPicker, MonthUnderTheClick) {
     const struct { int y, month, arrowTop; } cases[] = {

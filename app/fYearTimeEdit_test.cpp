@@ -1,6 +1,7 @@
 // Year typing and the time editor: keys, the year check, typed times
 // across midnight and who has the keys.
 #include "fYearTimeEdit.h"
+#include "orb_dates_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,8 @@
 
 namespace {
 
-struct SavedObserver {
-    ObserverStateRec saved = Observer;
-    ~SavedObserver() { Observer = saved; }
-};
-
-DateTimeRec Date(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
-    DateTimeRec r{};
-    r.Year = static_cast<std::uint16_t>(y);
-    r.Month = static_cast<std::uint16_t>(m);
-    r.Day = static_cast<std::uint16_t>(d);
-    r.Hour = static_cast<std::uint16_t>(h);
-    r.Minute = static_cast<std::uint16_t>(mi);
-    r.Second = static_cast<std::uint16_t>(s);
-    r.JD = JulianDayFromDate(r);
-    return r;
-}
+using orbtest::Date;
+using orbtest::SavedObserver;
 
 TEST(YearTyping, KeysEditTheLabel) {
     const struct {

@@ -1,5 +1,6 @@
 // Principal phases, new moons around a date, perigee and apogee.
 #include <gtest/gtest.h>
+#include "orb_dates_fixture.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,8 @@
 
 namespace {
 
+using orbtest::Date;
+
 constexpr double kMinute = 1.0 / 1440.0;
 
 // Sets the shared zone for one test and puts the previous state back.
@@ -28,18 +31,6 @@ private:
 };
 class PhasesInZone : public PhasesZoneBase {};
 class ApsidesInZone : public PhasesZoneBase {};
-
-DateTimeRec Date(int y, int m, int d, int h = 0, int mi = 0)
-{
-    DateTimeRec r{};
-    r.Year = static_cast<std::uint16_t>(y);
-    r.Month = static_cast<std::uint16_t>(m);
-    r.Day = static_cast<std::uint16_t>(d);
-    r.Hour = static_cast<std::uint16_t>(h);
-    r.Minute = static_cast<std::uint16_t>(mi);
-    r.JD = JulianDayFromDate(r);
-    return r;
-}
 
 DateTimeRec DateOfJD(double jd)
 {
