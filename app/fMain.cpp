@@ -4,7 +4,6 @@
 #include "fConfiguration.h"
 #include "fMainCommands.h"
 #include "fTimesList.h"
-#include "MoonSphere.h"
 #include "Pictures.h"
 #include "fAbout.h"
 #include "fFactino.h"
@@ -332,14 +331,6 @@ void TMain::LoadPictures() {
     };
     for (const IconFile& f : icons)
         LoadSkinPicture(f.image, AppDir + QStringLiteral("/icons/") + QString::fromLatin1(f.file), TPictureRole::Icon);
-    // The Moon's texture; the mirrored views of the star diagonals are made
-    // by mirroring the rendered picture, so the view always follows the
-    // optics in use.
-    try {
-        sphere_ = std::make_unique<MoonSphere>(LoadPictureFile(AppDir + QStringLiteral("/Bitmaps/MoonTexture.jpg")));
-    } catch (const std::exception&) {
-        sphere_.reset();
-    }
     // The background is the form's own surface; the readouts are drawn on it.
     Canvas().Brush.Color = Qt::black;
     Canvas().Brush.Style = TBrushStyle::Solid;
@@ -725,31 +716,8 @@ void TMain::DrawMoonPicture() {
     const MoonDataRec& m = State.MoonData;
     if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;  // about every three minutes
     lastMoonColongitude_ = m.Colongitude;
-    if (Commands) {
-        Commands->DrawMoon();
-        return;
-    }
-    State.LastPhaseAngle = m.PhaseAngle;
-    if (!sphere_ || sphere_->isNull()) {
-        imgMoon->ClearPicture();
-        return;
-    }
-    MoonSphereParams p;
-    p.librationLongitude = m.TopoLibrationLong;
-    p.librationLatitude = m.TopoLibrationLat;
-    p.positionAngle = 0.0;
-    p.sunLongitude = SunLongitudeFromColongitude(m.Colongitude);
-    p.sunLatitude = m.SunSelenoLat * 180.0 / std::numbers::pi;
-    p.ambient = ConfigData.ShowEarthshine ? 0.05 : 0.0;
-    // Telescope and star diagonal turn the view by 180 degrees, the two
-    // diagonals mirror it; a southern observer sees the Moon turned.
-    const bool inverted = OpticsState == 1 || OpticsState == 2;
-    const bool mirrored = OpticsState == 2 || OpticsState == 3;
-    const bool south = ConfigData.LatDir == QStringLiteral("South");
-    QImage pic = sphere_->Render(p);
-    if (inverted != south) pic = pic.mirrored(true, true);
-    if (mirrored) pic = pic.mirrored(true, false);
-    imgMoon->SetPicture(pic);
+    // The commands draw the Moon (globe or flat picture) for the optics in use.
+    if (Commands) Commands->DrawMoon();
 }
 
 // ---------------------------------------------------------------------------

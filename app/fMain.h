@@ -173,5 +173,4 @@ private:
     bool activatePending_ = false;
     QList<QPointer<TSkinForm>> hiddenToTray_;
     double lastMoonColongitude_ = -1000.0;
-    std::unique_ptr<class MoonSphere> sphere_;
 };
