@@ -516,6 +516,9 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
+    // Started from a folder other than its own: every picture and data file
+    // is found beside the program all the same.
+    p.setWorkingDirectory(home.path());
     p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
                    QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
     ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
