@@ -93,17 +93,6 @@ QString PadTwo(const QString& text) {
     return t;
 }
 
-// A box of digits only, as a number (the key filter lets only digits in,
-// but a stored value may hold anything).
-bool Digits(const QString& text, int& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 3) return false;
-    for (QChar ch : t)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
-    value = t.toInt();
-    return true;
-}
-
 const QString kInvalidDegrees = QStringLiteral("Orbelline Pro Warning: Invalid Latitude");
 const QString kInvalidMinutes = QStringLiteral("Orbelline Pro Warning: Invalid Minutes");
 const QString kInvalidSeconds = QStringLiteral("Orbelline Pro Warning: Invalid Seconds");
@@ -113,10 +102,10 @@ std::optional<ConfigProblem> AngleProblem(const QString& deg, const QString& min
                                           ConfigBox degBox, ConfigBox minBox, ConfigBox secBox) {
     int d = 0, m = 0, s = 0;
     const QString degText = QStringLiteral("Degrees must be between 0 and %1!").arg(maximum);
-    if (!Digits(deg, d) || d > maximum) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
-    if (!Digits(min, m) || m > 59)
+    if (!NumberBoxValue(deg, d) || d > maximum) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
+    if (!NumberBoxValue(min, m) || m > 59)
         return ConfigProblem{{QStringLiteral("Minutes must be between 0 and 59!"), kInvalidMinutes}, minBox};
-    if (!Digits(sec, s) || s > 59)
+    if (!NumberBoxValue(sec, s) || s > 59)
         return ConfigProblem{{QStringLiteral("Seconds must be between 0 and 59!"), kInvalidSeconds}, secBox};
     if (d == maximum && (m > 0 || s > 0)) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
     return std::nullopt;
@@ -140,11 +129,11 @@ std::optional<ConfigProblem> ConfigFormProblem(const ConfigFormRec& f) {
                               ConfigBox::LongSec))
         return p;
     int v = 0;
-    if (!Digits(f.RingWidth, v) || v > 99)
+    if (!NumberBoxValue(f.RingWidth, v) || v > 99)
         return ConfigProblem{{QStringLiteral("The identification ring width must be a whole number of pixels (0 to 99)."),
                               kInvalidNumber},
                              ConfigBox::RingWidth};
-    if (!Digits(f.TooltipPause, v) || v > 99)
+    if (!NumberBoxValue(f.TooltipPause, v) || v > 99)
         return ConfigProblem{{QStringLiteral("The tooltips pause must be a whole number of seconds (0 to 99)."),
                               kInvalidNumber},
                              ConfigBox::TooltipPause};

@@ -281,6 +281,15 @@ void StripFeaturesSuffix(const QString& Text, QString& Result) {
     Result = (at >= 0 ? text.left(at) : text).left(25);
 }
 
+bool NumberBoxValue(const QString& text, int& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 3) return false;
+    for (QChar ch : t)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
+    value = t.toInt();
+    return true;
+}
+
 void PadWithZeros(const QString& Text, int Width, QString& Result) {
     const QString text = Text.left(6);
     if (text.size() > Width) {

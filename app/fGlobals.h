@@ -159,6 +159,10 @@ void TextOutRotated(TCanvas& Canvas, int Angle, int X, int Y, const QString& Tex
 // into the null character (swallowed); mode 1 also keeps "." and "-"; any
 // other mode leaves the key alone.
 void FilterNumericKey(QChar& Key, std::uint8_t Mode);
+// The value of a number box's text: one to three digits after trimming
+// (the key filter lets only digits in, but a stored value may hold
+// anything). False, with value untouched, for any other text.
+bool NumberBoxValue(const QString& text, int& value);
 // Text (cut to 25 characters) up to its first " Features", or all of it.
 void StripFeaturesSuffix(const QString& Text, QString& Result);
 // Text (cut to 6 characters) with "0"s in front up to Width characters;

@@ -117,22 +117,6 @@ QString FeaturesDatabasePath(const QString& appDir) {
     return found.isEmpty() ? wanted : found;
 }
 
-MonthLayoutRec LayoutMonth(const DateTimeRec& date, int dayOrder) {
-    MonthLayoutRec m;
-    DateTimeRec first = date;
-    first.Day = 1;
-    first.Hour = first.Minute = first.Second = first.Millisecond = 0;
-    m.FirstWeekday = static_cast<int>(std::trunc(JulianDayFromDate(first) + 1.5)) % 7;
-    const int order = ((dayOrder % 7) + 7) % 7;  // a damaged setting never shifts cells out of the grid
-    m.FirstDayCell = (m.FirstWeekday - order + 7) % 7;
-    m.MonthLength = DaysInMonth(date.Month, date.Year);
-    for (int i = 0; i < 42; ++i) {
-        const int day = i - m.FirstDayCell + 1;
-        m.Cells[i] = (day >= 1 && day <= m.MonthLength) ? QString::number(day) : QStringLiteral(" ");
-    }
-    return m;
-}
-
 TDayLabel::TDayLabel(QWidget* parent, int i) : TLabel(parent) {
     setObjectName(QStringLiteral("lblDay%1").arg(i));
     SetBounds(560 + 29 * i, 395, 29, 16);
@@ -540,79 +524,18 @@ void TMain::RefreshLatAndLong() {
     ShowSelectedMonth(Observer.SelectedDate);
 }
 
-void TMain::ShowSelectedMonth(const DateTimeRec& date) {
-    if (Commands) {
-        Commands->ShowSelectedMonth(date);
-        return;
-    }
-    Observer.SelectedDate.Day = date.Day;
-    Observer.SelectedDate.Month = date.Month;
-    Observer.SelectedDate.Year = date.Year;
-    const MonthLayoutRec m = LayoutMonth(Observer.SelectedDate, ConfigData.DayOrder);
-    FirstWeekday = m.FirstWeekday;
-    FirstDayCell = m.FirstDayCell;
-    MonthLength = m.MonthLength;
-    for (int i = 0; i < 42 && i < DateLabels.size(); ++i) DateLabels[i]->SetCaption(m.Cells[i]);
-    const QString year = QString::number(Observer.SelectedDate.Year);
-    const QString month = QString::fromLatin1(MonthNames[(Observer.SelectedDate.Month + 11) % 12].data());
-    lblSelectedYear->SetCaption(year);
-    lblSelectedYearShadow->SetCaption(year);
-    lblSelectedmonth->SetCaption(month);
-    lblSelectedMonthShadow->SetCaption(month);
-    const int left = (Width() - lblSelectedmonth->Width() - lblSelectedYear->Width() - 590) / 2 + 560;
-    lblSelectedmonth->SetLeft(left);
-    lblSelectedMonthShadow->SetBounds(left + 1, lblSelectedmonth->Top() + 1, lblSelectedMonthShadow->Width(),
-                                      lblSelectedMonthShadow->Height());
-    lblSelectedYear->SetLeft(left + lblSelectedmonth->Width() + 10);
-    lblSelectedYearShadow->SetBounds(lblSelectedYear->Left() + 1, lblSelectedYear->Top() + 1,
-                                     lblSelectedYearShadow->Width(), lblSelectedYearShadow->Height());
-    lblSelectedMonthShadow->lower();
-    lblSelectedYearShadow->lower();
-
-    ShowMonthState(State);
-    const int cell = FirstDayCell + Observer.SelectedDate.Day - 1;
-    if (cell >= 0 && cell < DateLabels.size())
-        imgCurrDate->SetBounds(DateLabels[cell]->Left() - 1, DateLabels[cell]->Top() - 3, 25, 23);
-    if (imgCurrDate->PictureEmpty()) {
-        QImage hl(25, 23, QImage::Format_ARGB32);
-        hl.fill(Qt::transparent);
-        QPainter p(&hl);
-        p.setPen(QColor(0, 255, 255));
-        p.drawRect(0, 0, 24, 22);
-        p.end();
-        imgCurrDate->SetPicture(hl);
-    }
-    // The phase list.
-    for (int i = 0; i < 5; ++i) {
-        const bool shown = i < State.PhaseCount;
-        imgPhase[i]->SetVisible(shown);
-        lblPhase[i]->SetVisible(shown);
-        if (!shown) continue;
-        const PhaseItemRec& ph = State.PhaseItems[i];
-        lblPhase[i]->SetCaption(QString::fromUtf8(ph.Text.c_str()));
-        int pic = 0;
-        switch (ph.Code) {
-            case kPhaseNewMoon: pic = 0; break;
-            case kPhaseFirstQuarter: pic = 1; break;
-            case kPhaseFullMoon: pic = 2; break;
-            case kPhaseLastQuarter: pic = 3; break;
-        }
-        if (i == 4 && ph.Code == kPhaseFullMoon) pic = 4;
-        imgPhase[i]->SetPicture(PhasePictures[pic]);
-    }
-    icoEclipse->SetVisible(State.EclipseData.EclipseType != 0);
-}
+void TMain::ShowSelectedMonth(const DateTimeRec& date) { Commands->ShowSelectedMonth(date); }
 
 void TMain::SelectMajorPhaseDate(const QString& phaseText) {
-    if (Commands) Commands->SelectMajorPhaseDate(phaseText);
+    Commands->SelectMajorPhaseDate(phaseText);
 }
 
 void TMain::AcceptYear() {
-    if (Commands) Commands->AcceptYear();
+    Commands->AcceptYear();
 }
 
 void TMain::ResetTime() {
-    if (Commands) Commands->ResetTime();
+    Commands->ResetTime();
 }
 
 void TMain::InvertPhaseIcons() {
@@ -631,18 +554,9 @@ void TMain::InvertPhaseIcons() {
 }
 
 void TMain::RefreshMoonView() {
-    if (Commands) Commands->RefreshMoonView();
-    else {
-        OpticsState = (OpticsState + 1) % 4;
-        ApplyOpticsIcon();
-    }
+    Commands->RefreshMoonView();
     lastMoonColongitude_ = -1000.0;  // redraw the Moon for the new optics
     if (TickCount > 0) DrawMoonPicture();
-}
-
-void TMain::ApplyOpticsIcon() {
-    TImage* const pics[4] = {imgBinoculars, imgTelescope, imgDiagonal, imgRefractorWithDiag};
-    icoOptics->SetPicture(pics[OpticsState]->Picture());
 }
 
 // ---------------------------------------------------------------------------

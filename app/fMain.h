@@ -52,14 +52,6 @@ struct MainContext {
     std::function<bool()> TrayAvailable;
 };
 
-// The calendar texts of a month (minimal layout of the 42 day cells).
-struct MonthLayoutRec {
-    int FirstWeekday = 0;  // 0 Sunday
-    int FirstDayCell = 0;
-    int MonthLength = 0;
-    std::array<QString, 42> Cells;  // " " or the day number
-};
-MonthLayoutRec LayoutMonth(const DateTimeRec& date, int dayOrder);
 
 // One weekday heading and one day cell: small labels with their own look.
 class TDayLabel : public TLabel {
@@ -165,7 +157,6 @@ private:
     void DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel);
     void SetTrayIcon(int index);
     void DrawMoonPicture();
-    void ApplyOpticsIcon();
     void SetPanelFont(TCanvas& c, bool bold, const QColor& colour);
 
     QSystemTrayIcon* tray_ = nullptr;

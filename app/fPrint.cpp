@@ -1,5 +1,7 @@
 #include "fPrint.h"
 
+#include "fCalendar.h"
+
 #include "Services.h"
 #include "fMain.h"
 #include "fMoonCalcs.h"
@@ -70,15 +72,9 @@ MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double time
     MonthCalendarRec cal;
     cal.TimeOffset = timeOffset;
     const DateTimeRec first = DayAtMidnight(1, Month, Year);
-    // Weekday of the 1st, 0 Sunday (Meeus 7: JD + 1.5 mod 7).
-    const int weekday = static_cast<int>(static_cast<long long>(std::trunc(first.JD + 1.5)) % 7);
-    const int order = ((dayOrder % 7) + 7) % 7;
-    cal.FirstDayCell = (weekday - order + 7) % 7;
-    const int length = DaysInMonth(static_cast<std::uint16_t>(Month), static_cast<std::uint16_t>(Year));
-    for (int i = 0; i < 42; ++i) {
-        const int day = i - cal.FirstDayCell + 1;
-        cal.Cells[i] = day >= 1 && day <= length ? QString::number(day) : QStringLiteral(" ");
-    }
+    const CalendarMonthRec grid = CalendarMonth(first, dayOrder);
+    cal.FirstDayCell = grid.FirstDayCell;
+    for (int i = 0; i < 42; ++i) cal.Cells[i] = QString::fromStdString(grid.Cells[i]);
     cal.PhaseCount = PhasesOfMonth(first, cal.PhaseItems);
     return cal;
 }
@@ -372,18 +368,22 @@ QPrinter& ProgramPrinter() {
     return *printer;
 }
 
-bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar) {
+bool PrintLandscapePage(QPrinter& printer, const std::function<void(TCanvas&)>& drawPage) {
     const QPageLayout::Orientation saved = printer.pageLayout().orientation();
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     const bool ok = painter.begin(&printer);
     if (ok) {
         TCanvas canvas(&painter);
-        PrintMonthCalendarPage(canvas, Month, Year, Calendar);
+        drawPage(canvas);
         painter.end();
     }
     printer.setPageOrientation(saved);
     return ok;
+}
+
+bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar) {
+    return PrintLandscapePage(printer, [&](TCanvas& canvas) { PrintMonthCalendarPage(canvas, Month, Year, Calendar); });
 }
 
 void PrintMonthCalendar(int Month, int Year) {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -114,8 +115,13 @@ void PrintMonthCalendarPage(TCanvas& Canvas, int Month, int Year, const MonthCal
 // The printer the print dialog configures, kept for the run.
 QPrinter& ProgramPrinter();
 
-// Prints a calendar page on `printer` in landscape (its orientation is
-// restored afterwards), one document. False when the printer cannot start.
+// Prints one landscape page on `printer` through `drawPage` (the printer's
+// orientation is restored afterwards), one document. False when the printer
+// cannot start.
+bool PrintLandscapePage(QPrinter& printer, const std::function<void(TCanvas&)>& drawPage);
+
+// Prints a calendar page on `printer` in landscape, one document. False
+// when the printer cannot start.
 bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar);
 
 // The month's page on the program's printer, laid out as the main window

@@ -8,31 +8,18 @@
 #include <QPainter>
 #include <QPointer>
 
-namespace {
-
-bool DensityNumber(const QString& text, int& value) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 3) return false;
-    for (QChar ch : t)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return false;
-    value = t.toInt();
-    return true;
-}
-
-}  // namespace
-
 PrintOptionsRec PrintOptionsFromSettings(const ConfigDataRec& c) {
     return {c.PrintDailyPhases, c.PrintMajorPhases, c.PrintLunarTimes, c.PrintSunTimes, QString::number(c.PhaseDensity)};
 }
 
 QString DensityAfterLeaving(const QString& text) {
     int v = 0;
-    return DensityNumber(text, v) && v > 100 ? QStringLiteral("100") : text;
+    return NumberBoxValue(text, v) && v > 100 ? QStringLiteral("100") : text;
 }
 
 QString DensityStepped(const QString& text, int step) {
     int v = 0;
-    if (!DensityNumber(text, v)) return text;
+    if (!NumberBoxValue(text, v)) return text;
     if (step < 0 && v > 0) --v;
     if (step > 0 && v < 100) ++v;
     return QString::number(v);
@@ -40,7 +27,7 @@ QString DensityStepped(const QString& text, int step) {
 
 std::optional<LocationMessage> DensityProblem(const QString& text) {
     int v = 0;
-    if (DensityNumber(text, v) && v <= 100) return std::nullopt;
+    if (NumberBoxValue(text, v) && v <= 100) return std::nullopt;
     return LocationMessage{QStringLiteral("The shading density must be a whole number from 0 to 100."),
                            QStringLiteral("Orbelline Pro Warning: Invalid Number")};
 }

@@ -139,17 +139,7 @@ void PrintTimesPage(TCanvas& Canvas, const DateTimeRec& Date) {
 }
 
 bool PrintTimesOn(QPrinter& printer, const DateTimeRec& Date) {
-    const QPageLayout::Orientation saved = printer.pageLayout().orientation();
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter;
-    const bool ok = painter.begin(&printer);
-    if (ok) {
-        TCanvas canvas(&painter);
-        PrintTimesPage(canvas, Date);
-        painter.end();
-    }
-    printer.setPageOrientation(saved);
-    return ok;
+    return PrintLandscapePage(printer, [&](TCanvas& canvas) { PrintTimesPage(canvas, Date); });
 }
 
 // ---- the window ---------------------------------------------------------------------
