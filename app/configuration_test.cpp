@@ -33,7 +33,7 @@ struct FakeHost : ConfigurationHost {
     QString latDirAtInvert;
 };
 
-// Settings of a plain place in the southern hemisphere.
+// Settings of a plain place in the northern hemisphere.
 ConfigDataRec SampleSettings() {
     ConfigDataRec c;
     c.LatDeg = "51"; c.LatMin = "30"; c.LatSec = "00"; c.LatDir = "North";
@@ -332,6 +332,35 @@ TEST_F(ConfigurationTest, RefusedBoxesLeaveSettingsWhole) {
         EXPECT_FALSE(form.isNull());
         EXPECT_EQ(host.refreshes, 0);
         delete form.data();
+    }
+}
+
+// Clicking the caption beside some check boxes toggles them; the others are
+// plain check boxes whose captions do nothing.
+TEST_F(ConfigurationTest, CheckBoxCaptionsThatToggle) {
+    Open();
+    const auto captionNamed = [this](const QString& text) -> TLabel* {
+        for (QWidget* w : form->findChildren<QWidget*>())
+            if (auto* l = dynamic_cast<TLabel*>(w); l && l->Caption() == text) return l;
+        return nullptr;
+    };
+    struct Case { const char* caption; TCheckBox* box; bool toggles; };
+    const Case cases[] = {
+        {"DST:", form->chkDaylightSavings, true},
+        {"Use OpenGL:", form->chkOpenGL, true},
+        {"Show Earthshine:", form->chkEarthShine, true},
+        {"Use Lunar Explorer Large Screen:", form->chkUse1024, true},
+        {"Disable \"Did You Know\" Screen:", form->ckhDisableFactino, true},
+        {"Show Parallactic Angle:", form->chkParallacticAngle, false},
+        {"Use Extended Crater Data:", form->chkExtendedData, false},
+        {"Check for Upgrade on Startup:", form->chkUpgrade, false},
+    };
+    for (const Case& c : cases) {
+        TLabel* label = captionNamed(c.caption);
+        ASSERT_NE(label, nullptr) << c.caption;
+        const bool before = c.box->Checked();
+        if (label->OnClick) label->OnClick();
+        EXPECT_EQ(c.box->Checked() != before, c.toggles) << c.caption;
     }
 }
 

@@ -399,8 +399,7 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     chkUse1024 = check(200, 230);
     caption(QStringLiteral("Use Extended Crater Data:"), 250, 230);
     chkExtendedData = check(420, 230);
-    caption(QStringLiteral("Show Parallactic Angle:"), 276, 120,
-            [this] { chkParallacticAngle->SetChecked(!chkParallacticAngle->Checked()); });
+    caption(QStringLiteral("Show Parallactic Angle:"), 276, 120);
     chkParallacticAngle = check(400, 120);
 
     // Graphics and printing.
