@@ -46,8 +46,8 @@ bool StorePrintOptions(const PrintOptionsRec& o, ConfigDataRec& c, SettingsStore
         key.WriteString(QStringLiteral("PrintMajorPhases"), SettingBoolText(o.MajorPhases));
         key.WriteString(QStringLiteral("PrintLunarTimes"), SettingBoolText(o.LunarTimes));
         key.WriteString(QStringLiteral("PrintSunTimes"), SettingBoolText(o.SunTimes));
-        // The number as converted, so the stored text always reads back.
-        key.WriteString(QStringLiteral("PhaseDensity"), QString::number(c.PhaseDensity));
+        // The box's text as typed (checked above to be a number 0..100).
+        key.WriteString(QStringLiteral("PhaseDensity"), o.Density.trimmed());
         key.CloseKey();
     }
     return true;

@@ -454,6 +454,12 @@ TEST_F(PrintTest, PrintOptionsStoreAndPrint) {
     EXPECT_EQ(store.ReadValue(SettingsKeyName, "PrintSunTimes"), QString("False"));
     EXPECT_EQ(store.ReadValue(SettingsKeyName, "PrintDailyPhases"), QString("True"));
     EXPECT_EQ(printed, (std::vector<std::pair<int, int>>{{2, 2024}}));
+
+    // The stored density is the box's text, the record holds its number.
+    w->txtDensity->SetText("075");
+    w->lblOKClick();
+    EXPECT_EQ(ConfigData.PhaseDensity, 75);
+    EXPECT_EQ(store.ReadValue(SettingsKeyName, "PhaseDensity"), QString("075"));
     delete w.data();
 }
 
