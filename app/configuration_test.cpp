@@ -57,6 +57,10 @@ protected:
         store->CreateKey(SettingsKeyName);
         savedConfig = ConfigData;
         savedObserver = Observer;
+        // The program's name, as the program sets it at start: the captions
+        // of the location messages carry it.
+        savedAppName = QCoreApplication::applicationName();
+        QCoreApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
         ConfigData = SampleSettings();
         AddPlace("Home Location", "513000 North", "0000500 West", "24", "False");
         AddPlace("Sydney", "335200 South", "1511300 East", "44", "True");
@@ -67,6 +71,7 @@ protected:
         ConfigData = savedConfig;
         Observer = savedObserver;
         InterfaceMissing = false;
+        QCoreApplication::setApplicationName(savedAppName);
     }
     void AddPlace(const QString& name, const QString& lat, const QString& lon, const QString& tz, const QString& dst) {
         const QString key = LocationsKeyName + "\\" + name;
@@ -99,6 +104,7 @@ protected:
     QPointer<TConfiguration> form;
     ConfigDataRec savedConfig;
     ObserverStateRec savedObserver;
+    QString savedAppName;
 };
 
 bool SameSettings(const ConfigDataRec& a, const ConfigDataRec& b) {
@@ -441,7 +447,7 @@ TEST_F(ConfigurationTest, AddStoresTrimmedNameAndRefuses) {
         form->imgAddClick();
         ASSERT_EQ(log.Messages().size(), 1u);
         EXPECT_EQ(log.Messages()[0].Text, QString("\"Paris\" Location Added."));
-        EXPECT_EQ(log.Messages()[0].Caption, ApplicationTitle());
+        EXPECT_EQ(log.Messages()[0].Caption, QString("Orbelline Pro"));
     }
     EXPECT_EQ(Place("Paris", "Latitude"), QString("053000 North"));
     EXPECT_EQ(Place("Paris", "Longitude"), QString("0070500 West"));
@@ -487,6 +493,7 @@ TEST_F(ConfigurationTest, UpdateWritesAndRenames) {
         form->imgUpdateClick();
         ASSERT_EQ(log.Messages().size(), 1u);
         EXPECT_EQ(log.Messages()[0].Text, QString("\"Sydney\" Location Updated."));
+        EXPECT_EQ(log.Messages()[0].Caption, QString("Orbelline Pro"));
     }
     EXPECT_EQ(Place("Sydney", "Latitude"), QString("335100 South"));
 
@@ -540,7 +547,7 @@ TEST_F(ConfigurationTest, DeleteAsksAndLoadsTheFirstRemainingPlace) {
         form->imgDeleteClick();
         ASSERT_EQ(log.Messages().size(), 2u);
         EXPECT_EQ(log.Messages()[1].Text, QString("\"Home Location\" Location Deleted."));
-        EXPECT_EQ(log.Messages()[1].Caption, ApplicationTitle());
+        EXPECT_EQ(log.Messages()[1].Caption, QString("Orbelline Pro"));
     }
     EXPECT_FALSE(store->KeyExists(LocationsKeyName + "\\Home Location"));
     EXPECT_EQ(form->cmbLocation->Text(), QString("Sydney"));
