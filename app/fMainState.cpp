@@ -155,6 +155,7 @@ void StartClock(MainStateRec& state, const ClockTime& now) {
     state.TimeOffset = 0.0;
     Observer.SelectedDate = now.Local;
     Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
+    state.LastClockJD = Observer.SelectedDate.JD;
 }
 
 void EnsureNewMoonsAroundShown(MainStateRec& state) {
@@ -189,11 +190,22 @@ bool AdvanceClock(MainStateRec& state, const ClockTime& now) {
     DateTimeRec& sd = Observer.SelectedDate;
     const double before = SecondsOfDay(sd);
     const double after = SecondsOfDay(now.Local);
-    // The clock's time of day wrapped past midnight (forward, or backward when
-    // the computer's clock was set back across it).
+    // Midnights the clock passed since the last advance: its elapsed time less
+    // the change of its time of day, in whole days (negative when the clock
+    // was set back across midnight). That needs SelectedDate's time of day to
+    // be the one of the last advance; when it is not (the time editor set it
+    // from the clock meanwhile) or there is no earlier reading, a wrap of the
+    // time of day by more than half a day counts as one midnight.
     double wrapDays = 0.0;
-    if (before - after > kSecondsPerDay / 2) wrapDays = 1.0;
-    else if (after - before > kSecondsPerDay / 2) wrapDays = -1.0;
+    const double clockJD = JulianDayFromDate(now.Local);
+    const double lastSeconds = (state.LastClockJD - 0.5 - std::floor(state.LastClockJD - 0.5)) * kSecondsPerDay;
+    if (state.LastClockJD != 0.0 && std::fabs(std::remainder(lastSeconds - std::trunc(before), kSecondsPerDay)) < 1.5)
+        wrapDays = std::nearbyint((clockJD - state.LastClockJD) - (after - before) / kSecondsPerDay);
+    else if (before - after > kSecondsPerDay / 2)
+        wrapDays = 1.0;
+    else if (after - before > kSecondsPerDay / 2)
+        wrapDays = -1.0;
+    state.LastClockJD = clockJD;
 
     sd.Hour = now.Local.Hour;
     sd.Minute = now.Local.Minute;

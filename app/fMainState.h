@@ -63,6 +63,7 @@ struct MainStateRec {
     bool ExplorerOpen = false;
     bool FirstActivate = true;
     bool AltAzCaptions = true;
+    double LastClockJD = 0.0;           // the clock's local JD at the last advance (0: none yet)
 };
 
 // Zone fields from the settings: TZMinutes = (TimeZone - 24) x 30 and
@@ -104,9 +105,12 @@ void ShowMonthState(MainStateRec& state);
 void EnsureNewMoonsAroundShown(MainStateRec& state);
 
 // Advance of the clock. SelectedDate takes the clock's local time of day.
-// The shown instant follows the clock without jumps: when the clock's time of
-// day wraps past midnight (by more than half a day), SelectedDate keeps
-// pace by a whole day. SelectedDate's date is then kept equal to the shown
+// The shown instant follows the clock without jumps: when the clock's date
+// moved on (or back) since the last advance, SelectedDate keeps pace by the
+// same whole days, so a long pause (a suspended computer) or a clock set
+// back across midnight moves the shown instant exactly as far as the clock.
+// Before the first reading, a time of day that wrapped by more than half a
+// day counts as one midnight. SelectedDate's date is then kept equal to the shown
 // instant's date, the whole days moving between SelectedDate and TimeOffset,
 // so the shown date moves on once, at the shown midnight.
 // Returns true when SelectedDate's date changed (the month must be redrawn).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -258,6 +259,77 @@ TEST(MainClock, ShownDateMovesOnOnceAtShownMidnight) {
         }
         EXPECT_EQ(changes, 1);
     }
+}
+
+// Jumps of the computer's clock between two ticks: a pause of the computer
+// within one day, over several days, and the clock set back across midnight.
+// The shown instant always moves exactly as far as the clock, whatever the
+// length of the jump, and the shown date is the date of that instant.
+TEST(MainClock, ShownInstantFollowsLongPausesAndClockSetBack) {
+    struct Step {
+        double clockLocalJD;  // the clock's local reading at this tick
+        bool dateChanged;
+        int day, month;       // the shown date expected
+    };
+    const struct {
+        const char* name;
+        double offsetHours;
+        int zoneMinutes;
+        std::vector<Step> steps;  // from a start at 2026-03-30 08:00 local
+    } cases[] = {
+        {"pause 08:00 to 21:00 the same day", 0.0, 0, {{2461129.5 + 21.0 / 24, false, 30, 3}}},
+        {"pause over two midnights", 0.0, -300, {{2461131.5 + 8.0 / 24, true, 1, 4}}},
+        {"pause within the day with +2 h", 2.0, 600, {{2461129.5 + 21.0 / 24, false, 30, 3},
+                                                     {2461129.5 + 22.0 / 24, true, 31, 3}}},
+        {"clock set back 2 s across midnight", 0.0, 0, {{2461130.5 + 1.0 / 86400, true, 31, 3},
+                                                        {2461130.5 - 1.0 / 86400, true, 30, 3},
+                                                        {2461130.5, true, 31, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavedObserver keep;
+        Observer.TZMinutes = c.zoneMinutes;
+        Observer.DSTMinutes = 0;
+        const double zoneDays = c.zoneMinutes / 1440.0;
+        MainStateRec st;
+        StartClock(st, ClockFromUtcJD(2461129.5 + 8.0 / 24 - zoneDays, c.zoneMinutes));
+        st.TimeOffset = c.offsetHours / 24;
+        // One ordinary tick first.
+        AdvanceClock(st, ClockFromUtcJD(2461129.5 + 8.0 / 24 + 1.0 / 86400 - zoneDays, c.zoneMinutes));
+        for (const Step& s : c.steps) {
+            const ClockTime now = ClockFromUtcJD(s.clockLocalJD - zoneDays, c.zoneMinutes);
+            const bool changed = AdvanceClock(st, now);
+            const double expectedShown = s.clockLocalJD + c.offsetHours / 24;
+            EXPECT_NEAR(ShownLocalJD(st), expectedShown, 0.002 / 86400)
+                << "clock " << s.clockLocalJD << ": expected shown " << expectedShown << " got " << ShownLocalJD(st);
+            EXPECT_EQ(changed, s.dateChanged) << "clock " << s.clockLocalJD;
+            EXPECT_EQ(Observer.SelectedDate.Day, s.day) << "clock " << s.clockLocalJD;
+            EXPECT_EQ(Observer.SelectedDate.Month, s.month) << "clock " << s.clockLocalJD;
+        }
+    }
+}
+
+// The time editor sets SelectedDate's time from the clock while the ticks
+// are stopped; however long that took, the next tick goes on from the typed
+// time and keeps the selected date.
+TEST(MainClock, TickAfterTimeSetWhileStoppedKeepsTheDate) {
+    SavedObserver keep;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    MainStateRec st;
+    StartClock(st, ClockFromUtcJD(2461129.5 + 8.0 / 24, 0));  // 30 March 08:00
+    AdvanceClock(st, ClockFromUtcJD(2461129.5 + 8.0 / 24 + 1.0 / 86400, 0));
+    // Thirteen hours later the typed time 10:00:00 is taken on the same day.
+    const DateTimeRec reset = ClockFromUtcJD(2461129.5 + 21.0 / 24, 0).Local;
+    Observer.SelectedDate.Hour = reset.Hour;
+    Observer.SelectedDate.Minute = reset.Minute;
+    Observer.SelectedDate.Second = reset.Second;
+    Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
+    st.TimeOffset = (10.0 - 21.0) / 24;
+    const bool changed = AdvanceClock(st, ClockFromUtcJD(2461129.5 + 21.0 / 24 + 1.0 / 86400, 0));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(Observer.SelectedDate.Day, 30);
+    EXPECT_EQ(FormatOffsetDateTime(Observer.SelectedDate, st.TimeOffset), "10:00:01  30 March 2026");
 }
 
 // The tick itself: a shown midnight at a month's end moves SelectedDate into
