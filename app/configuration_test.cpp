@@ -341,8 +341,8 @@ TEST_F(ConfigurationTest, RefusedBoxesLeaveSettingsWhole) {
     }
 }
 
-// Clicking the caption beside some check boxes toggles them; the others are
-// plain check boxes whose captions do nothing.
+// Clicking the caption beside some check boxes toggles them (the hand cursor
+// shows it); the others are plain check boxes whose captions do nothing.
 TEST_F(ConfigurationTest, CheckBoxCaptionsThatToggle) {
     Open();
     const auto captionNamed = [this](const QString& text) -> TLabel* {
@@ -365,6 +365,7 @@ TEST_F(ConfigurationTest, CheckBoxCaptionsThatToggle) {
         TLabel* label = captionNamed(c.caption);
         ASSERT_NE(label, nullptr) << c.caption;
         const bool before = c.box->Checked();
+        EXPECT_EQ(label->Cursor() == crHandPoint, c.toggles) << c.caption << ": the hand over what can be clicked";
         if (label->OnClick) label->OnClick();
         EXPECT_EQ(c.box->Checked() != before, c.toggles) << c.caption;
     }

@@ -292,7 +292,10 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
         l->SetCaption(text);
         l->SetLeft(x);
         l->SetTop(y);
-        if (click) l->OnClick = std::move(click);
+        if (click) {
+            l->OnClick = std::move(click);
+            l->SetCursor(crHandPoint);
+        }
         return l;
     };
     const auto box = [&](int x, int y, int w, int maxLength) {
