@@ -17,6 +17,10 @@ constexpr double kDiscRadiusPx = 106.5;
 constexpr double kDotDistanceRatio = 0.6 / 0.55;
 // Dim light over the whole disc when earthshine is shown.
 constexpr double kEarthshineAmbient = 0.15;
+// The Sun's light has 20 times full strength, so the texture shows at full
+// brightness everywhere but within about 3 degrees (1/20 of the Lambert
+// factor) of the terminator, as in the flat picture.
+constexpr double kSunlightGain = 20.0;
 }  // namespace
 
 int OpticalSetupFromIndex(int index) { return ((index % 4) + 4) % 4; }
@@ -160,6 +164,7 @@ MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKin
     p.mirror = false;
     p.lit = true;
     p.ambient = in.ShowEarthshine ? kEarthshineAmbient : 0.0;
+    p.diffuse = kSunlightGain;
     return p;
 }
 

@@ -219,6 +219,30 @@ TEST(Globe, LitLimbAtTheQuartersForBothHemispheres) {
     }
 }
 
+TEST(Globe, SunlitSideAtFullBrightnessUpToTheTerminator) {
+    // The light is 20 times full strength: a point of the lit side shows the
+    // texture's own brightness unless the Sun stands within asin(1/20), about
+    // 2.9 degrees, of its horizon. Uniform map of grey 200; first quarter.
+    MoonViewRenderer r([](MoonTextureKind) {
+        QImage map(64, 32, QImage::Format_RGB32);
+        map.fill(QColor(200, 200, 200));
+        return map;
+    });
+    MoonViewInputRec in;
+    in.Moon.PhaseAngle = 90;
+    in.Moon.LibrationDirection = 180;
+    in.LastPhaseAngle = 91;  // waxing: lit on the right
+    double last = 0;
+    const QImage img = r.Render(in, last);
+    const double tolGrey = 2;
+    // Columns right of the centre; the Sun's altitude there is asin(dx / 106.5).
+    for (const int dx : {10, 30, 60, 100}) {
+        const double got = qGray(img.pixel(125 + dx, 125));
+        EXPECT_NEAR(got, 200, tolGrey) << "column +" << dx << " expected 200 got " << got;
+    }
+    EXPECT_LT(qGray(img.pixel(125 - 10, 125)), 10);  // the dark side stays dark
+}
+
 TEST(Globe, SamePhaseAngleTwiceKeepsTheLitSide) {
     // Without an earlier drawing: straight from the viewer.
     const LightDirectionRec l = MoonLightDirection(90, 90);

@@ -173,6 +173,7 @@ QImage MoonSphere::Render(const MoonSphereParams& p) const {
     const double sl = p.sunLongitude * kDeg, sb = p.sunLatitude * kDeg;
     const double sx = std::cos(sb) * std::cos(sl), sy = std::cos(sb) * std::sin(sl), sz = std::sin(sb);
     const double ambient = std::clamp(p.ambient, 0.0, 1.0);
+    const double diffuse = std::max(p.diffuse, 0.0);
     const int bgR = p.background.red(), bgG = p.background.green(), bgB = p.background.blue();
     // Per pixel in single precision: the texel position from the body
     // direction, then a fixed-point bilinear blend (weights in 1/256).
@@ -221,7 +222,7 @@ QImage MoonSphere::Render(const MoonSphereParams& p) const {
         }
         double light = 1.0;
         if (p.lit)
-            light = std::min(1.0, ambient + std::max(0.0, bx * sx + by * sy + bz * sz));
+            light = std::min(1.0, ambient + diffuse * std::max(0.0, bx * sx + by * sy + bz * sz));
         const int x = p.mirror ? p.width - 1 - px.x : px.x;
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(px.y));
         if (px.coverage >= 1.0f) {

@@ -15,8 +15,9 @@
 //     pole, counted counter-clockwise (towards sky east, on the left).
 //   mirror: the finished picture is flipped left to right.
 // Light: Lambert shading from the Sun at selenographic longitude and
-// latitude sunLongitude/sunLatitude (the subsolar point); ambient adds a
-// uniform light (earthshine) to the dark and the lit side alike.
+// latitude sunLongitude/sunLatitude (the subsolar point), scaled by diffuse
+// and clipped at full light; ambient adds a uniform light (earthshine) to
+// the dark and the lit side alike.
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -36,6 +37,8 @@ struct MoonSphereParams {
     double sunLongitude = 0.0;    // degrees, selenographic, east positive
     double sunLatitude = 0.0;     // degrees
     double ambient = 0.0;         // 0..1, added light on the whole disc
+    double diffuse = 1.0;         // gain of the Sun's light; above 1 the lit side
+                                  // saturates to full albedo short of the terminator
     bool bilinear = true;         // else nearest texel
 };
 
