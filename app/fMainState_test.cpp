@@ -197,6 +197,36 @@ TEST(MainReadouts, AgeNeverNegativeWithOffsetBeforeNewMoon) {
     EXPECT_EQ(r2.Lunation.Text, "1277");
 }
 
+// The age readout: whole days, then whole hours of the rest, then whole
+// minutes of what remains, each cut (not rounded) and shown with two digits.
+TEST(MainReadouts, AgeSplitIntoWholeDaysHoursAndMinutes) {
+    const struct { double ageDays; const char* d; const char* h; const char* m; } cases[] = {
+        {5.75, "05d", "18h", "00m"},
+        {12.0 + 23.0 / 24 + 59.0 / 1440 + 50.0 / 86400, "12d", "23h", "59m"},  // 50 s cut away
+        {0.0 + 30.0 / 86400, "00d", "00h", "00m"},
+        {29.5, "29d", "12h", "00m"},
+    };
+    SavedObserver keep;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    DateTimeRec sd{};
+    sd.Day = 15; sd.Month = 3; sd.Year = 2026; sd.Hour = 12;
+    sd.JD = JulianDayFromDate(sd);
+    Observer.SelectedDate = sd;
+    for (const auto& c : cases) {
+        MainStateRec st;
+        st.NewMoons = {sd.JD - c.ageDays, sd.JD - c.ageDays + 29.53};
+        const LiveReadoutRec r = BuildReadouts(st, sd);
+        EXPECT_EQ(r.Age[0].Text, c.d) << "age " << c.ageDays << " d";
+        EXPECT_EQ(r.Age[1].Text, c.h) << "age " << c.ageDays << " d";
+        EXPECT_EQ(r.Age[2].Text, c.m) << "age " << c.ageDays << " d";
+        EXPECT_EQ(r.Age[0].X, 370);
+        EXPECT_EQ(r.Age[1].X, 395);
+        EXPECT_EQ(r.Age[2].X, 420);
+        EXPECT_EQ(r.Age[2].Y, 134);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The clock across midnight
 
