@@ -117,6 +117,11 @@ QImage FlipPicture2D(const QImage& shaded, const PictureFlipRec& flip) {
     return out;
 }
 
+void MirrorImage(QImage& image, bool horizontal, bool vertical) {
+    if (horizontal) image = image.mirrored(true, false);
+    if (vertical) image = image.mirrored(false, true);
+}
+
 // ---------------------------------------------------------------------------
 // The globe
 

@@ -95,6 +95,10 @@ QImage DrawTerminator2D(const QImage& original, const MoonDataRec& moon, double 
 // The flat picture turned and mirrored as it is copied to the window.
 QImage FlipPicture2D(const QImage& shaded, const PictureFlipRec& flip);
 
+// Mirrors a picture in place: left to right when `horizontal`, then top to
+// bottom when `vertical` (both: turned by 180 degrees).
+void MirrorImage(QImage& image, bool horizontal, bool vertical);
+
 // ---------------------------------------------------------------------------
 // The globe
 

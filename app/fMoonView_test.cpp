@@ -158,6 +158,22 @@ TEST(Picture2D, DarkSideOfTheShadedPicture) {
     }
 }
 
+TEST(Picture2D, MirrorImageFlipsInPlace) {
+    // A 3 x 2 picture with one marked corner: where the mark ends up.
+    const struct {
+        bool horizontal, vertical;
+        QPoint mark;
+    } cases[] = {{false, false, {0, 0}}, {true, false, {2, 0}}, {false, true, {0, 1}}, {true, true, {2, 1}}};
+    for (const auto& c : cases) {
+        QImage img(3, 2, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        img.setPixel(0, 0, qRgb(255, 0, 0));
+        MirrorImage(img, c.horizontal, c.vertical);
+        EXPECT_EQ(img.size(), QSize(3, 2));
+        EXPECT_EQ(img.pixel(c.mark), qRgb(255, 0, 0)) << "horizontal " << c.horizontal << " vertical " << c.vertical;
+    }
+}
+
 TEST(Picture2D, LibrationDot) {
     EXPECT_EQ(LibrationDot2D(250, 250, 0), QPoint(125, 9));     // north: up
     EXPECT_EQ(LibrationDot2D(250, 250, 90), QPoint(9, 125));    // east: left
