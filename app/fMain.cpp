@@ -628,7 +628,9 @@ void TMain::SetTrayIcon(int index) {
 
 void TMain::DrawMoonPicture() {
     const MoonDataRec& m = State.MoonData;
-    if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;  // about every three minutes
+    // Redrawn when the Sun's colongitude moved 0.05 degrees: about every six
+    // minutes at its 12.2 degrees a day.
+    if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;
     lastMoonColongitude_ = m.Colongitude;
     // The commands draw the Moon (globe or flat picture) for the optics in use.
     if (Commands) Commands->DrawMoon();
