@@ -117,6 +117,13 @@ QString FeaturesDatabasePath(const QString& appDir) {
     return found.isEmpty() ? wanted : found;
 }
 
+int ShowAndRun(TMain* main) {
+    QPointer<TMain> shown(main);
+    shown->Show();
+    if (!shown || shown->Released()) return 1;
+    return QApplication::exec();
+}
+
 TDayLabel::TDayLabel(QWidget* parent, int i) : TLabel(parent) {
     setObjectName(QStringLiteral("lblDay%1").arg(i));
     SetBounds(560 + 29 * i, 395, 29, 16);

@@ -41,6 +41,12 @@ inline const QString kMakerHomePage = QStringLiteral("https://gloamfield.example
 // The features database path under a program folder.
 QString FeaturesDatabasePath(const QString& appDir);
 
+// Shows the main window and runs the message loop until the main window
+// closes; gives the loop's result. A main window that closed itself while it
+// was being shown (a damaged installation, after its box) ends the program
+// at once with 1: the loop is not entered, since nothing would end it.
+int ShowAndRun(TMain* main);
+
 // What the main window takes from outside besides the platform services:
 // the clock and the splash's wait.
 struct MainContext {

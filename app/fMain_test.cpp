@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <numbers>
@@ -97,14 +98,18 @@ protected:
         Observer = savedObserver;
     }
 
-    QPointer<TMain> Start() {
+    MainContext TestContext() {
         MainContext ctx;
         ctx.Clock = [this] { return ClockFromUtcJD(clockJD, clockZone); };
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
         ctx.AppFolder = appFolder;
         ctx.TrayAvailable = [this] { return trayAvailable; };
-        QPointer<TMain> m = CreateForm<TMain>(ctx);
+        return ctx;
+    }
+
+    QPointer<TMain> Start() {
+        QPointer<TMain> m = CreateForm<TMain>(TestContext());
         SetMainForm(m);
         m->Show();
         QCoreApplication::processEvents();
@@ -294,6 +299,41 @@ TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
     EXPECT_TRUE(!m || m->Released());
     if (m) {
         EXPECT_FALSE(m->Timer1.Enabled());
+    }
+}
+
+// The program block's showing and message loop: the loop ends when the main
+// window closes, and a damaged installation ends the program after its box
+// without entering a loop that nothing would end.
+TEST_F(MainWindowTest, ProgramLoopEndsWithTheMainWindow) {
+    const struct { const char* name; bool damaged; int rc; } cases[] = {
+        {"healthy start, closed by its exit icon", false, 0},
+        {"background picture missing", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const QString background = appFolder + QStringLiteral("/interface/MainInterface.jpg");
+        if (c.damaged) ASSERT_TRUE(QFile::remove(background));
+        WriteSettings(SecondRunSettings("North", "24", true));
+        QPointer<TMain> m = CreateForm<TMain>(TestContext());
+        SetMainForm(m);
+        if (!c.damaged) QTimer::singleShot(200, m, [m] { m->icoExit->OnClick(); });
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+            timedOut = true;
+            QCoreApplication::quit();
+        });
+        guard.start(5000);
+        const int rc = ShowAndRun(m);
+        guard.stop();
+        EXPECT_FALSE(timedOut) << "the message loop did not end with the main window";
+        EXPECT_EQ(rc, c.rc);
+        EXPECT_EQ(BoxShown(QStringLiteral("Orbelline Pro has become corrupted.")), c.damaged);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
     }
 }
 

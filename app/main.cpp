@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
     if (main->Released()) return 0;
     TimesList();
     PrintOptions();
-    main->Show();
-    const int rc = QApplication::exec();
+    const int rc = ShowAndRun(main);
     DestroyAllForms();
     return rc;
 }
