@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 QString AppDir;
@@ -220,18 +221,31 @@ void FillGradient(TImage* Image, double Angle, int StartRed, int StartGreen, int
     constexpr double maxSlantPixels = 1.0e5;
     const int n = int(std::min(lines, maxSlantPixels));
     const int rise = int(std::nearbyint(std::clamp(o, -maxSlantPixels, maxSlantPixels)));
+    // Line i runs from (0, i) to (width, i - rise). The lines are parallel
+    // and one pixel apart, so each pixel belongs to exactly one of them:
+    // the one with i = y + rise * x / width (rounded). Setting the pixels
+    // of that line directly leaves no seams where a line rasteriser would
+    // step two neighbouring lines differently.
     const int width = Image->Width();
-    TCanvas& c = Image->Canvas();
-    c.Pen.Style = TPenStyle::Solid;
-    c.Pen.Width = 1;
+    QImage* const target = Image->Canvas().Image();  // made at the image's size when it has none
+    if (!target || target->width() < width || target->height() < h) return;
+    QImage& picture = *target;
+    std::vector<QRgb> colours(std::size_t(n) + 1);
     for (int i = 0; i <= n; ++i) {
         const int r = (StartRed - int(std::nearbyint(i * redStep))) & 0xFF;
         const int g = (StartGreen - int(std::nearbyint(i * greenStep))) & 0xFF;
         const int b = (StartBlue - int(std::nearbyint(i * blueStep))) & 0xFF;
-        c.Pen.Color = QColor(r, g, b);
-        c.MoveTo(0, i);
-        c.LineTo(width, i - rise);
+        colours[std::size_t(i)] = qRgb(r, g, b);
     }
+    for (int x = 0; x < width; ++x) {
+        const int shift = int(std::nearbyint(double(rise) * x / width));
+        for (int y = 0; y < h; ++y) {
+            const int i = y + shift;
+            if (i < 0 || i > n) continue;
+            picture.setPixel(x, y, colours[std::size_t(i)]);
+        }
+    }
+    Image->update();
 }
 
 void DrawDmsText(TCanvas& Canvas, int X, int MinutesX, int SecondsX, int Y, const DmsTextRec& Value, int Mode) {

@@ -494,6 +494,22 @@ TEST(Gradient, FlatGradientStepsRoundHalvesToEven) {
     }
 }
 
+// The skins' backgrounds: 30 degrees over a window-sized picture leave no
+// pixel of what was there before (no seams between neighbouring lines).
+TEST(Gradient, ThirtyDegreesOverAWindowLeavesNoSeams) {
+    TImage img(nullptr);
+    img.resize(540, 420);
+    img.NewBitmap(540, 420);
+    img.Canvas().Brush.Color = Qt::magenta;
+    img.Canvas().FillRect(0, 0, 540, 420);
+    FillGradient(&img, 30, 225, 225, 225, 128, 128, 128);
+    int untouched = 0;
+    for (int y = 0; y < 420; ++y)
+        for (int x = 0; x < 540; ++x)
+            if (img.Picture().pixelColor(x, y) == QColor(Qt::magenta)) ++untouched;
+    EXPECT_EQ(untouched, 0);
+}
+
 TEST(Gradient, SlantedLinesCoverThePictureAndSteepNegativeAnglesDrawNothing) {
     TImage img(nullptr);
     img.resize(20, 10);
