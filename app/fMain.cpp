@@ -14,14 +14,17 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 TMain* Main = nullptr;
 QString FeaturesConnectionString;
@@ -261,6 +264,11 @@ void TMain::FormCreate() {
     // 1-2. The program's folder and the features database beside it.
     AppDir = Context.AppFolder.isEmpty() ? ProgramFolder() : Context.AppFolder;
     FeaturesConnectionString = FeaturesDatabasePath(AppDir);
+    // Every date text names the month as the user's regional settings do.
+    const QLocale locale = Services().Locale();
+    std::array<std::string, 12> monthNames;
+    for (int m = 1; m <= 12; ++m) monthNames[m - 1] = locale.standaloneMonthName(m, QLocale::LongFormat).toStdString();
+    SetLongMonthNames(monthNames);
     // 3-4. The program's own cursor "target" (a ringed cross-hair) as cursor 1.
     InterfaceMissing = false;
     RegisterCursor(1, TargetCursor());

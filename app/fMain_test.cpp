@@ -85,7 +85,7 @@ protected:
         s.ScreenPixelsPerInch = [] { return 96.0; };
         s.Randomize = [] {};
         s.Random = [this] { return randomValue; };
-        s.Locale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
+        s.Locale = [this] { return locale; };
         services = std::make_unique<ScopedServices>(s);
         appFolder = MakeAppFolder(tmp);
     }
@@ -96,6 +96,9 @@ protected:
         QCoreApplication::processEvents();
         services.reset();
         Observer = savedObserver;
+        std::array<std::string, 12> english;
+        for (int i = 0; i < 12; ++i) english[i] = std::string(MonthNames[i]);
+        SetLongMonthNames(english);
     }
 
     MainContext TestContext() {
@@ -138,6 +141,7 @@ protected:
     std::vector<MessageBoxRequest> boxes;
     QStringList urls;
     double randomValue = 0.25;
+    QLocale locale{QLocale::English, QLocale::UnitedKingdom};
     bool trayAvailable = false;
     double clockJD = 2461115.3541666665;  // 2026-03-15 20:30 UT
     int clockZone = 0;
@@ -255,6 +259,27 @@ TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
     clockJD += 1.0 / 86400;
     m->Timer1Timer();
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 8), "13:30:01");
+}
+
+// The clock line names the month as the user's regional settings do.
+TEST_F(MainWindowTest, ClockLineTakesTheUsersMonthNames) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    const struct { QLocale::Language language; QLocale::Country country; const char* start; } cases[] = {
+        {QLocale::English, QLocale::UnitedKingdom, "20:30:00  15 March 2026 - "},
+        {QLocale::German, QLocale::Germany, "20:30:00  15 M\u00e4rz 2026 - "},
+        {QLocale::French, QLocale::France, "20:30:00  15 mars 2026 - "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        locale = QLocale(c.language, c.country);
+        QPointer<TMain> m = Start();
+        ASSERT_TRUE(m && !m->Released());
+        m->Timer1Timer();
+        const std::string expected = QString::fromUtf8(c.start).toStdString();
+        EXPECT_EQ(m->LastReadout.ClockText.substr(0, expected.size()), expected);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+    }
 }
 
 // The Moon picture of a waxing Moon (8 days, 17 December 2026 04:07 UT):
