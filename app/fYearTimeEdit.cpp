@@ -99,13 +99,22 @@ void ResetTimeState(MainStateRec& state, const TypedTimeRec& typed, const DateTi
     state.TimeOffset = TimeOffsetForTypedTime(typed, clockLocal);
 }
 
-void BackToRunningClock(MainStateRec& state, const DateTimeRec& todayLocal) {
+void BackToRunningClock(MainStateRec& state, const DateTimeRec& clockLocal) {
     state.TimeOffset = 0.0;
     DateTimeRec& sd = Observer.SelectedDate;
-    sd.Day = todayLocal.Day;
-    sd.Month = todayLocal.Month;
-    sd.Year = todayLocal.Year;
+    sd.Day = clockLocal.Day;
+    sd.Month = clockLocal.Month;
+    sd.Year = clockLocal.Year;
+    // The clock's time of day too (the next tick would set it anyway): the
+    // tick counts midnights from the change of SelectedDate's time of day,
+    // and a time left from before a midnight (the editor was open across it)
+    // would move today's date on once more.
+    sd.Hour = clockLocal.Hour;
+    sd.Minute = clockLocal.Minute;
+    sd.Second = clockLocal.Second;
+    sd.Millisecond = clockLocal.Millisecond;
     sd.JD = JulianDayFromDate(sd);
+    state.LastClockJD = sd.JD;
 }
 
 bool TimeButtonHotArea(int x, int y) { return x >= 108 && x <= 152 && y >= 4 && y <= 19; }

@@ -85,8 +85,9 @@ double TimeOffsetForTypedTime(const TypedTimeRec& typed, const DateTimeRec& cloc
 void ResetTimeState(MainStateRec& state, const TypedTimeRec& typed, const DateTimeRec& clockLocal);
 
 // Back to the running clock (the time button's hot area): TimeOffset 0 and
-// SelectedDate's date := today's local date. The caller redraws the month.
-void BackToRunningClock(MainStateRec& state, const DateTimeRec& todayLocal);
+// SelectedDate := the clock's local date and time. The caller redraws the
+// month.
+void BackToRunningClock(MainStateRec& state, const DateTimeRec& clockLocal);
 
 // The time button's hot area, in the button picture's own coordinates:
 // x 108..152 and y 4..19, both ends included.

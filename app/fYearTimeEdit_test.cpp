@@ -178,11 +178,30 @@ TEST(TimeEditor, TimeButtonGoesBackToTheRunningClock) {
     EXPECT_EQ(Observer.SelectedDate.Year, 2026);
     EXPECT_EQ(Observer.SelectedDate.Month, 12);
     EXPECT_EQ(Observer.SelectedDate.Day, 17);
-    EXPECT_DOUBLE_EQ(Observer.SelectedDate.JD, JulianDayFromDate(Date(2026, 12, 17, 8, 0, 0)));
+    EXPECT_DOUBLE_EQ(Observer.SelectedDate.JD, JulianDayFromDate(Date(2026, 12, 17, 4, 0, 0)));
 
     const struct { int x, y; bool hot; } spots[] = {{108, 4, true}, {152, 19, true}, {130, 10, true}, {107, 10, false},
                                                     {153, 10, false}, {130, 3, false}, {130, 20, false}, {60, 10, false}};
     for (const auto& s : spots) EXPECT_EQ(TimeButtonHotArea(s.x, s.y), s.hot) << s.x << "," << s.y;
+}
+
+// The editor stayed open across midnight (the shown time stood at 23:59:50
+// of the 16th); back to the clock just after midnight, the next tick keeps
+// the 17th.
+TEST(TimeEditor, BackToTheClockAfterMidnightKeepsTodaysDate) {
+    SavedObserver keep;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    MainStateRec state;
+    const DateTimeRec before = Date(2026, 12, 16, 23, 59, 50);
+    StartClock(state, ClockTime{before, before});
+    const DateTimeRec back = Date(2026, 12, 17, 0, 0, 30);
+    BackToRunningClock(state, back);
+    const DateTimeRec next = Date(2026, 12, 17, 0, 0, 31);
+    AdvanceClock(state, ClockTime{next, next});
+    EXPECT_EQ(Observer.SelectedDate.Day, 17);
+    EXPECT_EQ(Observer.SelectedDate.Month, 12);
+    EXPECT_EQ(Observer.SelectedDate.Second, 31);
 }
 
 TEST(TimeEditor, EditsArePaddedWhenLeft) {
