@@ -1,6 +1,7 @@
 #include "Database.h"
 
-#include <QMessageBox>
+#include "Services.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
@@ -63,8 +64,9 @@ QString DatabaseErrorText(const DatabaseError& e) {
          + QStringLiteral("\r\n\nMake sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
 }
 
-void ShowDatabaseError(QWidget* parent, const DatabaseError& e) {
-    QMessageBox::critical(parent, kDatabaseErrorCaption, DatabaseErrorText(e), QMessageBox::Ok);
+void ShowDatabaseError(QWidget* /*parent*/, const DatabaseError& e) {
+    // Through the replaceable services, so tests see the box instead of waiting on it.
+    ShowMessageBox(DatabaseErrorText(e), kDatabaseErrorCaption, mbOK, TMsgIcon::Error);
 }
 
 FeaturesConnection::FeaturesConnection(const QString& path) {

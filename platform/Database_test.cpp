@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "Services.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,13 @@ TEST(Database, ErrorBoxText) {
               "Exception: DatabaseStatementError\r\nException Message: no such table: x\r\n\n"
               "Make sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
     EXPECT_EQ(kDatabaseErrorCaption, "Orbelline Pro Database Error");
+
+    // The box goes through the replaceable services.
+    ScopedMessageLog log;
+    ShowDatabaseError(nullptr, {"DatabaseConnectionError", "unable to open database file"});
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].Caption, "Orbelline Pro Database Error");
+    EXPECT_TRUE(log.Messages()[0].Text.startsWith("Exception: DatabaseConnectionError\r\n"));
 }
 
 }  // namespace
