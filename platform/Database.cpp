@@ -1,7 +1,5 @@
 #include "Database.h"
 
-#include "Services.h"
-
 #include <QSqlError>
 #include <QSqlRecord>
 #include <atomic>
@@ -64,10 +62,6 @@ QString DatabaseErrorText(const DatabaseError& e) {
          + QStringLiteral("\r\n\nMake sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
 }
 
-void ShowDatabaseError(QWidget* /*parent*/, const DatabaseError& e) {
-    // Through the replaceable services, so tests see the box instead of waiting on it.
-    ShowMessageBox(DatabaseErrorText(e), kDatabaseErrorCaption, mbOK, TMsgIcon::Error);
-}
 
 FeaturesConnection::FeaturesConnection(const QString& path) {
     static std::atomic<unsigned> counter{0};
