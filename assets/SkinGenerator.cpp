@@ -15,6 +15,8 @@ namespace {
 // The dark style: slate gradients, a bevel light from the top left, captions
 // in pale blue.
 const QColor kFaceTop(58, 64, 78), kFaceBottom(18, 20, 28);
+// Captions beside live values: a quiet blue-grey that the values outshine.
+const QColor kLabel(150, 166, 196);
 const QColor kBevelLight(120, 132, 156), kBevelDark(6, 7, 10);
 const QColor kCaption(208, 224, 255), kGlyph(226, 232, 244), kAccent(255, 210, 96);
 const QString kFontFamily = QStringLiteral("Liberation Sans");
@@ -222,17 +224,34 @@ std::vector<SkinEntry> ParseSkinManifest(const QString& text, QString* error) {
         const QStringList f = line.split(QLatin1Char('|'));
         const QStringList size = f.value(1).split(QLatin1Char('x'));
         SkinEntry e;
-        bool okW = false, okH = false;
-        if (f.size() == 4 && size.size() == 2) {
+        bool okW = false, okH = false, okLabels = true;
+        if ((f.size() == 4 || f.size() == 5) && size.size() == 2) {
             e.path = f[0].trimmed();
             e.width = size[0].toInt(&okW);
             e.height = size[1].toInt(&okH);
             e.style = f[2].trimmed();
             e.caption = f[3].trimmed();
         }
+        if (f.size() == 5) {
+            // x,y,text;x,y,text
+            for (const QString& item : f[4].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QStringList part = item.split(QLatin1Char(','));
+                bool okX = false, okY = false;
+                SkinEntry::Label l;
+                if (part.size() >= 3) {
+                    l.x = part[0].trimmed().toInt(&okX);
+                    l.y = part[1].trimmed().toInt(&okY);
+                    l.text = part.mid(2).join(QLatin1Char(',')).trimmed();
+                }
+                if (!okX || !okY || l.text.isEmpty()) okLabels = false;
+                e.labels.push_back(l);
+            }
+        }
         const bool safePath = !e.path.isEmpty() && !e.path.startsWith(QLatin1Char('/')) && !e.path.contains(QStringLiteral(".."));
-        if (!okW || !okH || e.width <= 0 || e.height <= 0 || !safePath || e.style.isEmpty()) {
-            *error = QStringLiteral("skin manifest line %1 is not 'path|WxH|style|caption': %2").arg(i + 1).arg(line);
+        if (!okW || !okH || !okLabels || e.width <= 0 || e.height <= 0 || !safePath || e.style.isEmpty()) {
+            *error = QStringLiteral("skin manifest line %1 is not 'path|WxH|style|caption[|x,y,label;...]': %2")
+                         .arg(i + 1)
+                         .arg(line);
             return {};
         }
         out.push_back(e);
@@ -369,6 +388,14 @@ QImage DrawSkinPicture(const SkinEntry& e) {
     } else {
         Face(p, r, true);
         Caption(p, r, e.caption, 12);
+    }
+    if (!e.labels.empty()) {
+        QFont f(kFontFamily);
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(kLabel);
+        for (const SkinEntry::Label& l : e.labels)
+            p.drawText(QRect(l.x, l.y, e.width - l.x, 16), Qt::AlignLeft | Qt::AlignTop, l.text);
     }
     return img;
 }

@@ -9,6 +9,10 @@ struct SkinEntry {
     int width = 0, height = 0;
     QString style;    // as listed at the top of skin_manifest.txt
     QString caption;  // drawn into the picture; may be empty
+    // Small captions printed on the face beside the values a window draws
+    // there: top-left corner in pixels and text.
+    struct Label { int x = 0, y = 0; QString text; };
+    std::vector<Label> labels;
 };
 
 // Parses the manifest text; a malformed line gives an error text naming its
