@@ -27,6 +27,15 @@ double ScreenDpiScale() {
 
 int ScaledFontSize(double points) { return int(std::nearbyint(points * DpiScale)); }
 
+TFont ArialFont(double points, bool bold, const QColor& colour) {
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = ScaledFontSize(points);
+    f.Bold = bold;
+    f.Color = colour;
+    return f;
+}
+
 // ---- pictures ---------------------------------------------------------------
 
 void LoadJpegIntoImage(const QString& FileName, TImage* Image) {

@@ -45,6 +45,8 @@ QString ProgramFolder();
 double ScreenDpiScale();
 // A font size in points for the screen: round(points x DpiScale), halves to even.
 int ScaledFontSize(double points);
+// Arial at ScaledFontSize(points), bold or not, in the colour given.
+TFont ArialFont(double points, bool bold, const QColor& colour);
 
 // The caption of the program's error boxes.
 inline const QString kErrorCaption = QStringLiteral("Orbelline Pro Error");

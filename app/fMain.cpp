@@ -39,15 +39,6 @@ const QColor kMonthShadow(210, 210, 210);
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
-TFont ArialFont(double points, bool bold, const QColor& colour) {
-    TFont f;
-    f.Name = QStringLiteral("Arial");
-    f.Size = ScaledFontSize(points);
-    f.Bold = bold;
-    f.Color = colour;
-    return f;
-}
-
 // A 48 x 48 phase picture: lit fraction on the right (waxing) or the left.
 QImage PhasePicture(int kind) {
     QImage img(48, 48, QImage::Format_RGB32);

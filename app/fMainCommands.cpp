@@ -21,15 +21,6 @@ const QColor kValueColour(255, 255, 176);
 const QColor kCaptionColour(0, 255, 255);
 const QColor kMonthLabelColour(60, 60, 60);
 
-TFont Arial(double points, bool bold, const QColor& colour) {
-    TFont f;
-    f.Name = QStringLiteral("Arial");
-    f.Size = ScaledFontSize(points);
-    f.Bold = bold;
-    f.Color = colour;
-    return f;
-}
-
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The year button: a pale plate behind the year being typed.
@@ -74,7 +65,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
         l->setObjectName(QString::fromLatin1(name));
         l->SetBounds(x, y, w, 15);
         l->SetTransparent(true);
-        l->SetFont(Arial(8, bold, InterfaceMissing ? QApplication::palette().color(QPalette::Button) : colour));
+        l->SetFont(ArialFont(8, bold, InterfaceMissing ? QApplication::palette().color(QPalette::Button) : colour));
         return l;
     };
     // The Moon block under the Moon picture, the Sun block beside its panel.
@@ -287,7 +278,7 @@ void TMainCommands::YearLabelClick() {
     if (!Edit.StartYearTyping()) return;  // not while the time editor is open
     TLabel* year = main_.lblSelectedYear;
     YearText = year->Caption().toStdString();
-    lblCursor->SetFont(Arial(14, false, Qt::black));
+    lblCursor->SetFont(ArialFont(14, false, Qt::black));
     PlaceCaret();
     lblCursor->SetVisible(true);
     main_.CursorTimer.SetEnabled(true);
@@ -350,7 +341,7 @@ void TMainCommands::ClockIconClick() {
     imgTimeButton->move(167, 48);
     main_.Timer1.SetEnabled(false);
     const int left = imgTimeButton->Left(), top = imgTimeButton->Top();
-    for (TEdit* e : {txtHour, txtMinute, txtSecond}) e->SetFont(Arial(9, false, Qt::black));
+    for (TEdit* e : {txtHour, txtMinute, txtSecond}) e->SetFont(ArialFont(9, false, Qt::black));
     txtHour->SetBounds(left + 12, top + 3, 22, 19);
     txtMinute->SetBounds(left + 41, top + 3, 22, 19);
     txtSecond->SetBounds(left + 70, top + 3, 22, 19);
