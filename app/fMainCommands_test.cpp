@@ -277,6 +277,9 @@ TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {
 // main window then shows them: zone and place, weekday order, the hint pause
 // and the Moon as a globe or as the flat picture, at the optics in use.
 TEST_F(MainCommandsTest, ConfigurationChoicesReachTheMainWindow) {
+    // The live tick is driven by hand here: a real tick inside the modal loop
+    // would recompute the Moon for the new zone and redraw it.
+    main->Timer1.SetEnabled(false);
     main->Timer1Timer();  // the clock stands: every drawing is of the same instant
     const QImage flat = main->imgMoon->Picture();
     ASSERT_FALSE(flat.isNull());
