@@ -33,6 +33,20 @@ install_missing() {
   fi
 }
 
+# The build downloads Debian's stellarium-data once (for the Moon map and the
+# feature names); apt needs its package lists for that.
+ensure_data_source() {
+  local share=${XDG_CACHE_HOME:-$HOME/.cache}/orbelline/usr/share/stellarium
+  if [ -f "$share/textures/moon_4k.jpg" ] && [ -f "$share/data/nomenclature.dat" ]; then
+    return
+  fi
+  if ! apt-cache show stellarium-data >/dev/null 2>&1; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+  fi
+}
+
 configure() {  # $1 build dir, rest: cmake options
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
@@ -48,12 +62,14 @@ case "${1:-}" in
       *) echo "Unknown program: $program (orbelline or tidepost)"; exit 2 ;;
     esac
     install_missing
+    ensure_data_source
     configure build/release -DCMAKE_BUILD_TYPE=Release -DORB_BUILD_TESTS=OFF
     cmake --build build/release -j "$jobs"
     exec "build/release/bin/$program"
     ;;
   test)
     install_missing
+    ensure_data_source
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DORB_SANITIZE=ON
     cmake --build build/test -j "$jobs"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
