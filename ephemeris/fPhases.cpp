@@ -305,7 +305,11 @@ double PhaseCorrection(const PhaseTimeTerms& terms, int type, double k)
                              0.000000011 * T4);
     const double Om = Radians(124.7746 - 1.5637558 * k + 0.0020691 * T2 + 0.00000215 * T3);
     const double E = 1.0 - 0.002516 * T - 0.0000074 * T2;
+    return PhaseTermsSum(type, k, T2, M, Mp, F, Om, E);
+}
 
+double PhaseTermsSum(int type, double k, double T2, double M, double Mp, double F, double Om, double E)
+{
     double corr = 0.0;
     switch (type) {
     case 0: corr = SumPhaseTerms(kNewMoonTerms, E, M, Mp, F, Om); break;

@@ -73,6 +73,12 @@ double MeanPhaseJDE(PhaseTimeTerms& terms, double k);
 // A type outside 0..3 gives 0.
 double PhaseCorrection(const PhaseTimeTerms& terms, int type, double k);
 
+// The sum of PhaseCorrection's terms for arguments given by the caller (so a
+// caller with other coefficients for the arguments shares the tables):
+// M, Mp (M'), F, Om (Omega) in radians, E (Meeus 47.6), T2 = T^2 for A1,
+// k and type as for PhaseCorrection. Days.
+double PhaseTermsSum(int type, double k, double T2, double M, double Mp, double F, double Om, double E);
+
 // The principal phases whose local time falls in the calendar month of
 // `date` (its Year and Month are used), in time order: a phase belongs to
 // the month when 1st 0:00 <= local JD < 1st of the next month 0:00.

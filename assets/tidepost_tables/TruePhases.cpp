@@ -1,5 +1,7 @@
 #include "TruePhases.h"
 
+#include "fPhases.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -8,55 +10,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-
-double Sin(double degrees) { return std::sin(std::fmod(degrees, 360.0) * kDeg); }
-
-// One periodic term of Meeus chapter 49: coefficient in days, power of E,
-// and the multiples of M, M', F and Omega in the argument.
-struct PhaseTerm {
-    double coeff;
-    int ePower;
-    int m, mp, f, om;
-};
-
-// Meeus table for New Moon (chapter 49), in the book's order.
-constexpr PhaseTerm kNewMoonTerms[] = {
-    {-0.40720, 0, 0, 1, 0, 0}, {+0.17241, 1, 1, 0, 0, 0}, {+0.01608, 0, 0, 2, 0, 0},
-    {+0.01039, 0, 0, 0, 2, 0}, {+0.00739, 1, -1, 1, 0, 0}, {-0.00514, 1, 1, 1, 0, 0},
-    {+0.00208, 2, 2, 0, 0, 0}, {-0.00111, 0, 0, 1, -2, 0}, {-0.00057, 0, 0, 1, 2, 0},
-    {+0.00056, 1, 1, 2, 0, 0}, {-0.00042, 0, 0, 3, 0, 0}, {+0.00042, 1, 1, 0, 2, 0},
-    {+0.00038, 1, 1, 0, -2, 0}, {-0.00024, 1, -1, 2, 0, 0}, {-0.00017, 0, 0, 0, 0, 1},
-    {-0.00007, 0, 2, 1, 0, 0}, {+0.00004, 0, 0, 2, -2, 0}, {+0.00004, 0, 3, 0, 0, 0},
-    {+0.00003, 0, 1, 1, -2, 0}, {+0.00003, 0, 0, 2, 2, 0}, {-0.00003, 0, 1, 1, 2, 0},
-    {+0.00003, 0, -1, 1, 2, 0}, {-0.00002, 0, -1, 1, -2, 0}, {-0.00002, 0, 1, 3, 0, 0},
-    {+0.00002, 0, 0, 4, 0, 0},
-};
-
-// Meeus table for Full Moon (chapter 49), in the book's order.
-constexpr PhaseTerm kFullMoonTerms[] = {
-    {-0.40614, 0, 0, 1, 0, 0}, {+0.17302, 1, 1, 0, 0, 0}, {+0.01614, 0, 0, 2, 0, 0},
-    {+0.01043, 0, 0, 0, 2, 0}, {+0.00734, 1, -1, 1, 0, 0}, {-0.00515, 1, 1, 1, 0, 0},
-    {+0.00209, 2, 2, 0, 0, 0}, {-0.00111, 0, 0, 1, -2, 0}, {-0.00057, 0, 0, 1, 2, 0},
-    {+0.00056, 1, 1, 2, 0, 0}, {-0.00042, 0, 0, 3, 0, 0}, {+0.00042, 1, 1, 0, 2, 0},
-    {+0.00038, 1, 1, 0, -2, 0}, {-0.00024, 1, -1, 2, 0, 0}, {-0.00017, 0, 0, 0, 0, 1},
-    {-0.00007, 0, 2, 1, 0, 0}, {+0.00004, 0, 0, 2, -2, 0}, {+0.00004, 0, 3, 0, 0, 0},
-    {+0.00003, 0, 1, 1, -2, 0}, {+0.00003, 0, 0, 2, 2, 0}, {-0.00003, 0, 1, 1, 2, 0},
-    {+0.00003, 0, -1, 1, 2, 0}, {-0.00002, 0, -1, 1, -2, 0}, {-0.00002, 0, 1, 3, 0, 0},
-    {+0.00002, 0, 0, 4, 0, 0},
-};
-
-// Additional corrections for all phases (Meeus chapter 49): arguments A1..A14
-// as constant + rate * k (degrees), coefficients in units of 0.000001 day.
-struct PlanetaryTerm {
-    double a0, rate, coeff;
-};
-constexpr PlanetaryTerm kPlanetaryTerms[] = {
-    {299.77, 0.107408, 325}, {251.88, 0.016321, 165}, {251.83, 26.651886, 164},
-    {349.42, 36.412478, 126}, {84.66, 18.206239, 110}, {141.74, 53.303771, 62},
-    {207.14, 2.453732, 60},   {154.84, 7.306860, 56},   {34.52, 27.261239, 47},
-    {207.19, 0.121824, 42},   {291.34, 1.844379, 40},   {161.72, 24.198154, 37},
-    {239.56, 25.513099, 35},  {331.55, 3.592518, 23},
-};
 
 }  // namespace
 
@@ -77,21 +30,9 @@ double TruePhaseJDE(int lunation, Phase phase) {
                      0.000000011 * T4;
     const double Omega = 124.7746 - 1.56375588 * k + 0.0020672 * T2 + 0.00000215 * T3;
 
-    const auto& terms = phase == Phase::Full ? kFullMoonTerms : kNewMoonTerms;
-    double sum = 0.0;
-    for (const PhaseTerm& t : terms) {
-        const double arg = t.m * M + t.mp * Mp + t.f * F + t.om * Omega;
-        sum += t.coeff * std::pow(E, t.ePower) * Sin(arg);
-    }
-
-    double planetary = 0.0;
-    for (std::size_t i = 0; i < std::size(kPlanetaryTerms); ++i) {
-        const PlanetaryTerm& p = kPlanetaryTerms[i];
-        double A = p.a0 + p.rate * k;
-        if (i == 0) A -= 0.009173 * T2;  // A1 carries a T^2 term
-        planetary += p.coeff * 1e-6 * Sin(A);
-    }
-    return JDE + sum + planetary;
+    // The periodic and planetary terms are the engine's (the same tables in
+    // both editions); only the arguments above carry 2nd-edition coefficients.
+    return JDE + PhaseTermsSum(phase == Phase::Full ? 2 : 0, k, T2, M * kDeg, Mp * kDeg, F * kDeg, Omega * kDeg, E);
 }
 
 double DeltaTSeconds(double y) {
