@@ -15,5 +15,3 @@ protected:
     void FormShow() override;
 };
 
-// The about picture (230 x 220).
-QImage AboutPicture();

@@ -14,6 +14,3 @@ protected:
     void FormActivate() override;
 };
 
-// The splash picture (400 x 400): the program's name on a starry disc with
-// the Moon.
-QImage SplashPicture();
