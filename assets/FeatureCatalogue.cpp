@@ -4,11 +4,13 @@
 #include "MoonSphere.h"
 #include "Scramble.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <zlib.h>
 
 namespace {
 
@@ -264,6 +266,26 @@ std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped
     return rows;
 }
 
+QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped) {
+    // gzread passes a plain file through unchanged.
+    gzFile f = gzopen(QFile::encodeName(path).constData(), "rb");
+    if (!f)
+        return QStringLiteral("cannot read ") + path;
+    QByteArray text;
+    char buf[1 << 16];
+    int n = 0;
+    while ((n = gzread(f, buf, sizeof buf)) > 0)
+        text.append(buf, n);
+    gzclose(f);
+    if (n != 0)
+        return QStringLiteral("cannot read ") + path;
+    *rows = ParseNomenclature(QString::fromUtf8(text), skipped);
+    if (rows->size() < 5000)
+        return QStringLiteral("%1 holds only %2 lunar features; the file is not the IAU nomenclature expected")
+            .arg(path).arg(rows->size());
+    return {};
+}
+
 QString FeatureTypeName(int idx) {
     if (idx < 1 || idx > kFeatureTypeCount)
         return {};
@@ -319,6 +341,54 @@ std::vector<int> ChartsForFeature(double lat, double lon, double diameterKm) {
     return charts;
 }
 
+double StoredAngle(double degrees) { return std::nearbyint(degrees * 1e6) / 1e6; }
+
+std::vector<CatalogueFeature> ShippedFeatures(const std::vector<NomenclatureRow>& rows, QStringList* missingLunar100) {
+    std::vector<CatalogueFeature> out;
+    auto add = [&](const QString& name, int typeIdx, bool extended, double lat, double lon, double diameter,
+                   const QString& comment, bool onCharts = true) {
+        out.push_back({name, AlphaName(name), typeIdx, extended, lat, SignedLongitude(lon), diameter, comment, onCharts});
+    };
+
+    std::map<QString, const NomenclatureRow*> byName;
+    for (const NomenclatureRow& r : rows) {
+        const auto type = TypeForIauCode(r.code);
+        if (!type) continue;
+        byName.emplace(r.name, &r);
+        add(r.name, type->featureTypeIdx, type->extended, r.latitude, r.longitude, r.diameter, r.origin);
+    }
+    auto sites = [&](const auto& table, int typeIdx, double diameter) {
+        for (const Site& s : table)
+            add(QString::fromUtf8(s.name), typeIdx, false, s.lat, s.lon, diameter, QString::fromUtf8(s.note));
+    };
+    sites(kLandingSiteTable, kLandingSites, 0.0);
+    sites(kProbeTable, kLunarProbes, 0.0);
+    sites(kDomeTable, kDomes, 10.0);
+
+    // Lunar 100: a three-digit number and a blank before every name.
+    add(QStringLiteral("001 Moon"), kLunar100, false, 0.0, 0.0, 2.0 * kMoonRadiusKm,
+        QStringLiteral("The whole Moon: its phases, librations and the maria seen with the naked eye."), false);
+    add(QStringLiteral("002 Earthshine"), kLunar100, false, 0.0, 0.0, 0.0,
+        QStringLiteral("Sunlight sent back by the Earth that shows the dark part of a young or old Moon."), false);
+    int number = 3;
+    QStringList missing;
+    for (const char* n : kLunar100Sights) {
+        const QString base = QString::fromUtf8(n);
+        const auto it = byName.find(base);
+        if (it == byName.end()) {
+            missing << base;
+            ++number;
+            continue;
+        }
+        const NomenclatureRow& r = *it->second;
+        add(QStringLiteral("%1 %2").arg(number++, 3, 10, QLatin1Char('0')).arg(base), kLunar100, false, r.latitude,
+            r.longitude, r.diameter, DescribeLunar100(r));
+    }
+    if (missingLunar100)
+        *missingLunar100 = missing;
+    return out;
+}
+
 namespace {
 
 struct Inserter {
@@ -329,15 +399,13 @@ struct Inserter {
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
     int count = 0;
 
-    bool Add(const QString& name, const QString& alpha, int typeIdx, bool extended, double lat, double lon,
-             double diameter, const QString& comment) {
-        // Six decimals (about 3 cm on the Moon) keep the stored numbers tidy.
-        lat = std::nearbyint(lat * 1e6) / 1e6;
-        const double l = std::nearbyint(SignedLongitude(lon) * 1e6) / 1e6;
-        const DmsTexts a = LatitudeTexts(lat), o = LongitudeTexts(l);
+    bool Add(const CatalogueFeature& f) {
+        const double lat = StoredAngle(f.latitude), lon = StoredAngle(f.longitude);
+        const DmsTexts a = LatitudeTexts(lat), o = LongitudeTexts(lon);
         ++count;
-        return c.Exec(sql, {name, alpha, FeatureTypeName(typeIdx), typeIdx, extended ? 1 : 0, lat, l, a.deg, a.min,
-                            a.sec, a.dir, o.deg, o.min, o.sec, o.dir, diameter, Comment(comment)});
+        return c.Exec(sql, {f.name, f.alphaName, FeatureTypeName(f.featureTypeIdx), f.featureTypeIdx, f.extended ? 1 : 0,
+                            lat, lon, a.deg, a.min, a.sec, a.dir, o.deg, o.min, o.sec, o.dir, f.diameter,
+                            Comment(f.comment)});
     }
     // A row that stands for no point of the Moon (atlas charts).
     bool AddWithoutPlace(const QString& name, int typeIdx, const QString& comment) {
@@ -409,55 +477,11 @@ QString BuildFeaturesDatabase(const QString& path, const std::vector<Nomenclatur
         }
     };
 
-    std::map<QString, const NomenclatureRow*> byName;
-    for (const NomenclatureRow& r : rows) {
-        const auto type = TypeForIauCode(r.code);
-        if (!type) continue;
-        byName.emplace(r.name, &r);
-        const QString alpha = AlphaName(r.name);
-        if (!ins.Add(r.name, alpha, type->featureTypeIdx, type->extended, r.latitude, r.longitude, r.diameter, r.origin))
-            return Fail(c, QStringLiteral("writing ") + r.name);
-        link(alpha, r.latitude, SignedLongitude(r.longitude), r.diameter);
-    }
-
-    auto sites = [&](const auto& table, int typeIdx) {
-        for (const Site& s : table) {
-            const QString name = QString::fromUtf8(s.name);
-            if (!ins.Add(name, AlphaName(name), typeIdx, false, s.lat, s.lon, 0.0, QString::fromUtf8(s.note)))
-                return false;
-            link(AlphaName(name), s.lat, s.lon, 0.0);
-        }
-        return true;
-    };
-    if (!sites(kLandingSiteTable, kLandingSites) || !sites(kProbeTable, kLunarProbes))
-        return Fail(c, QStringLiteral("writing landing and impact sites"));
-    for (const Site& s : kDomeTable) {
-        const QString name = QString::fromUtf8(s.name);
-        if (!ins.Add(name, AlphaName(name), kDomes, false, s.lat, s.lon, 10.0, QString::fromUtf8(s.note)))
-            return Fail(c, QStringLiteral("writing domes"));
-        link(AlphaName(name), s.lat, s.lon, 10.0);
-    }
-
-    // Lunar 100: a three-digit number and a blank before every name.
-    if (!ins.Add(QStringLiteral("001 Moon"), QStringLiteral("001 Moon"), kLunar100, false, 0.0, 0.0, 2.0 * kMoonRadiusKm,
-                 QStringLiteral("The whole Moon: its phases, librations and the maria seen with the naked eye."))
-        || !ins.Add(QStringLiteral("002 Earthshine"), QStringLiteral("002 Earthshine"), kLunar100, false, 0.0, 0.0, 0.0,
-                    QStringLiteral("Sunlight sent back by the Earth that shows the dark part of a young or old Moon.")))
-        return Fail(c, QStringLiteral("writing the whole-Moon sights"));
-    int number = 3;
-    for (const char* n : kLunar100Sights) {
-        const QString base = QString::fromUtf8(n);
-        const auto it = byName.find(base);
-        if (it == byName.end()) {
-            st.missing << base;
-            ++number;
-            continue;
-        }
-        const NomenclatureRow& r = *it->second;
-        const QString name = QStringLiteral("%1 %2").arg(number++, 3, 10, QLatin1Char('0')).arg(base);
-        if (!ins.Add(name, AlphaName(name), kLunar100, false, r.latitude, r.longitude, r.diameter, DescribeLunar100(r)))
-            return Fail(c, QStringLiteral("writing ") + name);
-        link(AlphaName(name), r.latitude, SignedLongitude(r.longitude), r.diameter);
+    for (const CatalogueFeature& f : ShippedFeatures(rows, &st.missing)) {
+        if (!ins.Add(f))
+            return Fail(c, QStringLiteral("writing ") + f.name);
+        if (f.onCharts)
+            link(f.alphaName, f.latitude, f.longitude, f.diameter);
     }
     st.missingLunar100 = int(st.missing.size());
 

@@ -58,6 +58,36 @@ inline constexpr double kMoonRadiusKm = 1737.4;
 // in part; empty on the far side.
 std::vector<int> ChartsForFeature(double latitudeDeg, double longitudeDeg, double diameterKm);
 
+// One feature of the shipped catalogue (the atlas charts aside), as both
+// editions store it.
+struct CatalogueFeature {
+    QString name;
+    QString alphaName;       // sort key: the name without its accents
+    int featureTypeIdx = 0;  // 1..20
+    bool extended = false;   // part of the extended set
+    double latitude = 0;     // degrees, north positive
+    double longitude = 0;    // degrees, east positive, -180..180
+    double diameter = 0;     // km
+    QString comment;         // plain text, uncut
+    bool onCharts = true;    // false for the whole-Moon sights, which lie on no atlas chart
+};
+
+// Every feature of the shipped catalogue, in this order: the nomenclature's
+// rows of the listed types (in file order), landing sites, probe impact
+// sites, domes, then the "Lunar 100". Sights of the "Lunar 100" that rows
+// lack are left out (their numbers stay unused) and named in *missingLunar100.
+std::vector<CatalogueFeature> ShippedFeatures(const std::vector<NomenclatureRow>& rows,
+                                              QStringList* missingLunar100 = nullptr);
+
+// An angle as the stores keep it: rounded to six decimals of a degree
+// (about 3 cm on the Moon), halves to even.
+double StoredAngle(double degrees);
+
+// Reads the nomenclature file (gzip-compressed or plain) into its Moon rows.
+// An error text when it cannot be read or holds too few lunar features to be
+// the IAU nomenclature; malformed Moon rows are counted in *skipped.
+QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped = nullptr);
+
 // Writes (or brings up to date) the features database at path. Shipped
 // catalogue tables are rebuilt in place; user rows are kept: features of
 // type "Lunar Property", images, usernotes and Eyepieces (the example

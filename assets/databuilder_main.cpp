@@ -18,26 +18,12 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <cstdio>
-#include <zlib.h>
 
 namespace {
 
 int Die(const QString& msg) {
     std::fprintf(stderr, "orb_databuilder: %s\n", qPrintable(msg));
     return 1;
-}
-
-// Reads a gzip file (or a plain one: gzread passes plain files through).
-bool ReadGzip(const QString& path, QByteArray* out) {
-    gzFile f = gzopen(QFile::encodeName(path).constData(), "rb");
-    if (!f) return false;
-    char buf[1 << 16];
-    int n = 0;
-    while ((n = gzread(f, buf, sizeof buf)) > 0)
-        out->append(buf, n);
-    const bool ok = n == 0;
-    gzclose(f);
-    return ok;
 }
 
 bool WriteText(const QString& path, const QString& text) {
@@ -75,14 +61,11 @@ int main(int argc, char** argv) {
         return Die("cannot create folders under " + out);
 
     // Features database.
-    QByteArray nomText;
-    if (!ReadGzip(nomenclature, &nomText))
-        return Die("cannot read " + nomenclature);
+    std::vector<NomenclatureRow> rows;
     int skipped = 0;
-    const auto rows = ParseNomenclature(QString::fromUtf8(nomText), &skipped);
-    if (rows.size() < 5000)
-        return Die(QStringLiteral("%1 holds only %2 lunar features; the file is not the IAU nomenclature expected")
-                       .arg(nomenclature).arg(rows.size()));
+    const QString nomError = LoadNomenclature(nomenclature, &rows, &skipped);
+    if (!nomError.isEmpty())
+        return Die(nomError);
     CatalogueStats stats;
     const QString dbError = BuildFeaturesDatabase(root.filePath("Data/FeaturesData.dat"), rows, &stats);
     if (!dbError.isEmpty())
