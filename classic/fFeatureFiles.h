@@ -26,8 +26,8 @@
 // Text encoding: UTF-8, and the length bytes count bytes, not characters.
 // The IAU lunar nomenclature needs letters such as "ć", "ř" and "ö" side by
 // side, which no single-byte code page holds together; every one of its names
-// fits the 40-byte field (the longest takes 30 bytes, 34 with the
-// three-digit number and blank that the "Lunar 100" set puts in front). A
+// fits the 40-byte field (the longest takes 30 bytes; the "Lunar 100" set
+// puts a three-digit number and a blank in front of its names). A
 // comment longer than 255 bytes is cut at a character boundary. Bytes after
 // a text, the padding and the reserved bytes are written as zeros and never
 // read.
