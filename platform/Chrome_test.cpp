@@ -20,40 +20,18 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "orb_qt_events.h"
+
 #include <stdexcept>
 
 namespace {
 
-void SendMouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void Click(QWidget* w, Qt::MouseButton b, QPoint pos) {
-    SendMouse(w, QEvent::MouseButtonPress, b, pos);
-    SendMouse(w, QEvent::MouseButtonRelease, b, pos);
-}
-
-void MoveMouse(QWidget* w, QPoint pos) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void Type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent e(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(w, &e);
-    }
-}
-
-void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    QKeyEvent e(QEvent::KeyPress, key, mods, text);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+using orbtest::Click;
+using orbtest::FlushDeletes;
+using orbtest::Key;
+using orbtest::MoveMouse;
+using orbtest::SendMouse;
+using orbtest::Type;
 
 // Keeps digits only, in the manner of a number box's key filter.
 void DigitsOnly(QChar& k) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -55,8 +56,11 @@ void Assign(PlatformServices& to, const PlatformServices& from) {
     if (from.PrintDialog) to.PrintDialog = from.PrintDialog;
     if (from.ColourDialog) to.ColourDialog = from.ColourDialog;
     if (from.SaveDialog) to.SaveDialog = from.SaveDialog;
+    if (from.OpenDialog) to.OpenDialog = from.OpenDialog;
+    if (from.FontDialog) to.FontDialog = from.FontDialog;
     if (from.OpenUrl) to.OpenUrl = from.OpenUrl;
     if (from.Now) to.Now = from.Now;
+    if (from.TimeZone) to.TimeZone = from.TimeZone;
     if (from.Locale) to.Locale = from.Locale;
     if (from.Randomize) to.Randomize = from.Randomize;
     if (from.Random) to.Random = from.Random;
@@ -86,8 +90,22 @@ PlatformServices DefaultServices() {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
     };
+    s.OpenDialog = [](const OpenDialogRequest& r) {
+        QFileDialog dialog(DialogOwner(), r.Title, r.InitialDir, r.Filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
+    s.FontDialog = [](const QFont& initial) -> std::optional<QFont> {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, initial, DialogOwner());
+        if (!ok) return std::nullopt;
+        return f;
+    };
     s.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(UrlToOpen(url)); };
     s.Now = [] { return QDateTime::currentDateTime(); };
+    s.TimeZone = [] { return QTimeZone::systemTimeZone(); };
     s.Locale = [] { return QLocale::system(); };
     s.Randomize = [] { Generator().seed(std::random_device{}()); };
     s.Random = [] { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); };

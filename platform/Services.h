@@ -1,16 +1,19 @@
 #pragma once
-// The outside world as the windows see it: message boxes, the print, colour
-// and save dialogs, opening web pages, the clock, the user's regional
-// settings, the random source and the screen's size and resolution.
+// The outside world as the windows see it: message boxes, the print, colour,
+// save, open-file and font dialogs, opening web pages, the clock, the
+// computer's time zone, the user's regional settings, the random source and
+// the screen's size and resolution.
 //
 // Each is one std::function in PlatformServices. The program uses the Qt
 // defaults; a test swaps in its own with ScopedServices, so no test opens a
 // dialog, reaches the browser or reads the real clock.
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QLocale>
 #include <QSize>
 #include <QString>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <functional>
@@ -45,6 +48,12 @@ struct SaveDialogRequest {
     QString DefaultExt;   // without the dot; added when the user typed none
 };
 
+struct OpenDialogRequest {
+    QString Title;
+    QString InitialDir;
+    QString Filter;       // Qt filter text, e.g. "JPEG pictures (*.jpg *.jpeg)"
+};
+
 struct PlatformServices {
     // Shows a modal message box; returns the button pressed (mrOk, ...).
     std::function<int(const MessageBoxRequest&)> MessageBox;
@@ -54,11 +63,19 @@ struct PlatformServices {
     std::function<std::optional<QColor>(const QColor& initial)> ColourDialog;
     // The save dialog; the chosen path or "" when cancelled.
     std::function<QString(const SaveDialogRequest&)> SaveDialog;
+    // The open-file dialog for one existing file; its path or "" when
+    // cancelled.
+    std::function<QString(const OpenDialogRequest&)> OpenDialog;
+    // The font dialog starting from `initial`; nothing when cancelled.
+    std::function<std::optional<QFont>(const QFont& initial)> FontDialog;
     // Opens a web page (or a local document) in the user's browser; the
     // outcome is not examined.
     std::function<void(const QString& url)> OpenUrl;
     // The clock: local civil date and time.
     std::function<QDateTime()> Now;
+    // The computer's time zone, whose rules decide the summer time of any
+    // date (TimeZoneRules.h).
+    std::function<QTimeZone()> TimeZone;
     // The user's regional settings (month and weekday names, decimal point).
     std::function<QLocale()> Locale;
     // Random source: Randomize reseeds, Random gives 0 <= r < 1.
