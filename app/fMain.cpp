@@ -8,6 +8,7 @@
 #include "fAbout.h"
 #include "fFactino.h"
 #include "fSplash.h"
+#include "fWindowOpeners.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -307,6 +308,7 @@ void TMain::FormCreate() {
     // 20. Hint pause, and the commands of the icons and labels.
     WireCommands();
     Commands = std::make_unique<TMainCommands>(*this);
+    UpdateWindowDoors();
 }
 
 void TMain::LoadPictures() {
@@ -352,7 +354,42 @@ void TMain::BuildCalendarCells() {
     SetDayTitles();
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 7; ++c) DateLabels << new TDateLabel(this, r, c, InterfaceMissing);
+    for (int i = 0; i < DateLabels.size(); ++i)
+        DateLabels[i]->OnMouseDown = [this, i](TMouseButton b, TShiftState, int, int) {
+            if (b == mbRight) DayCellRightPress(i);
+        };
     imgCurrDate->raise();
+}
+
+void TMain::UpdateWindowDoors() {
+    WindowOpenArgs mine;
+    mine.Caller = Name();
+    icoReports->SetVisible(CanOpenWindow(TWindowKind::ReportMenu, mine));
+    icoLinks->SetVisible(CanOpenWindow(TWindowKind::WebMenu, mine));
+    icoShop->SetVisible(CanOpenWindow(TWindowKind::ShopMenu, mine));
+    icoExplore->SetVisible(CanOpenWindow(TWindowKind::Explorer, mine));
+    lblLibrationDiagram->SetVisible(CanOpenWindow(TWindowKind::LibrationDiagram, mine));
+    lblSimilarIllumination->SetVisible(CanOpenWindow(TWindowKind::SimilarIllumination, mine));
+    // The eclipse icon shows only for a month with an eclipse.
+    icoEclipse->SetVisible(Commands && Commands->LastView.EclipseIconVisible &&
+                           CanOpenWindow(TWindowKind::EclipseDetails, mine));
+    const bool dateInfo = CanOpenWindow(TWindowKind::DateInformation, mine);
+    for (TDateLabel* d : DateLabels)
+        d->SetHint(dateInfo ? QStringLiteral("Click on this date to select it. Right-click to get more information on this date.")
+                            : QStringLiteral("Click on this date to select it."));
+}
+
+void TMain::DayCellRightPress(int cell) {
+    if (cell < 0 || cell >= DateLabels.size()) return;
+    bool ok = false;
+    const int day = DateLabels[cell]->Caption().trimmed().toInt(&ok);
+    if (!ok || day < 1) return;  // an empty cell
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.Date = Observer.SelectedDate;
+    a.Date.Day = static_cast<std::uint16_t>(day);
+    a.Date.JD = JulianDayFromDate(a.Date);
+    OpenWindow(TWindowKind::DateInformation, a);
 }
 
 void TMain::SetDayTitles() {
@@ -400,6 +437,38 @@ void TMain::WireCommands() {
         About->Show();
     };
     icoGLF->OnClick = [] { Services().OpenUrl(kMakerHomePage); };
+    // The doors to the windows of the other folders (fWindowOpeners.h).
+    const auto at = [this](const TImage* icon, int dy) { return QPoint(Left() + icon->Left(), Top() + dy); };
+    icoReports->OnClick = [this, at] {
+        WindowOpenArgs a;
+        a.Caller = Name();
+        a.Position = at(icoReports, 48);
+        OpenWindow(TWindowKind::ReportMenu, a);
+    };
+    icoLinks->OnClick = [this, at] {
+        WindowOpenArgs a;
+        a.Caller = Name();
+        a.Position = at(icoLinks, 40);
+        OpenWindow(TWindowKind::WebMenu, a);
+    };
+    icoShop->OnClick = [this, at] {
+        WindowOpenArgs a;
+        a.Caller = Name();
+        a.Position = at(icoShop, 48);
+        OpenWindow(TWindowKind::ShopMenu, a);
+    };
+    const auto plain = [this](TWindowKind kind) {
+        return [this, kind] {
+            WindowOpenArgs a;
+            a.Caller = Name();
+            a.Date = Observer.SelectedDate;
+            OpenWindow(kind, a);
+        };
+    };
+    icoExplore->OnClick = plain(TWindowKind::Explorer);
+    icoEclipse->OnClick = plain(TWindowKind::EclipseDetails);
+    lblLibrationDiagram->OnClick = plain(TWindowKind::LibrationDiagram);
+    lblSimilarIllumination->OnClick = plain(TWindowKind::SimilarIllumination);
     icoTable->OnClick = [] { ShowEphemerisTable(); };
     icoConfig->OnClick = [this] {
         OpenConfiguration();
@@ -458,6 +527,7 @@ void TMain::FormShow() {
         if (Splash) Splash->Close();
         Timer1.SetEnabled(true);
         FillFeatureTypes();
+        UpdateWindowDoors();
         // Shows the optics stored in the settings (one step on from creation).
         RefreshMoonView();
         inFirstShow_ = false;
@@ -468,6 +538,7 @@ void TMain::FormShow() {
         return;
     }
     FillFeatureTypes();
+    UpdateWindowDoors();
 }
 
 void TMain::FillFeatureTypes() {

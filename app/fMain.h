@@ -117,6 +117,12 @@ public:
     void InvertPhaseIcons();
     void RefreshMoonView();
     void SetDayTitles();
+    // Shows the icons and hot spots whose window can be opened (a window
+    // registered in fWindowOpeners.h) and hides the others; the day cells'
+    // right click and hint follow the date information window.
+    void UpdateWindowDoors();
+    // A right press on day cell `cell`: the date information of that day.
+    void DayCellRightPress(int cell);
     // Hand a date to the main window: a phase label's text (hour and minute
     // in characters 1-5, day in 8-9) selects that day and time; the year
     // being typed is taken; the typed time is applied (the commands' routines).

@@ -14,6 +14,7 @@
 #include "fObserver.h"
 #include "fPrintOptions.h"
 #include "fTimesList.h"
+#include "fWindowOpeners.h"
 
 namespace {
 
@@ -204,7 +205,8 @@ void TMainCommands::ApplyView(const CalendarViewRec& v) {
         main_.lblPhase[i]->SetCaption(Q(r.Text));
         main_.imgPhase[i]->SetPicture(main_.PhasePictures[static_cast<int>(r.Picture)]);
     }
-    main_.icoEclipse->SetVisible(v.EclipseIconVisible);
+    // The icon only where the eclipse details window can be opened.
+    main_.icoEclipse->SetVisible(v.EclipseIconVisible && CanOpenWindow(TWindowKind::EclipseDetails));
 }
 
 void TMainCommands::MoveHighlight(int cell) {

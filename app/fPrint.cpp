@@ -2,15 +2,20 @@
 
 #include "fCalendar.h"
 
+#include "Guard.h"
 #include "Services.h"
 #include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
 
+#include <QDir>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -389,4 +394,190 @@ bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCal
 void PrintMonthCalendar(int Month, int Year) {
     const double offset = Main ? Main->State.TimeOffset : 0.0;
     PrintMonthCalendarOn(ProgramPrinter(), Month, Year, MonthCalendarFor(Month, Year, ConfigData.DayOrder, offset));
+}
+
+// ---- tables over several portrait pages -----------------------------------------
+
+std::vector<PrintedPageRec> PlanPrintPages(const std::vector<int>& rowHeights, int bodyTop, int bodyBottom) {
+    std::vector<PrintedPageRec> pages(1);
+    int y = bodyTop;
+    for (int i = 0; i < static_cast<int>(rowHeights.size()); ++i) {
+        const int h = std::max(rowHeights[static_cast<std::size_t>(i)], 0);
+        // A row that would reach below the body starts the next page, unless
+        // the page is still empty (a row taller than the body has a page of
+        // its own instead of an endless run of empty pages).
+        if (y + h > bodyBottom && !pages.back().empty()) {
+            pages.emplace_back();
+            y = bodyTop;
+        }
+        pages.back().push_back({i, y, h});
+        y += h;
+    }
+    return pages;
+}
+
+QColor PrintStripeColour(const QString& printerType) {
+    if (printerType == QStringLiteral("BW Inkjet")) return QColor(160, 160, 255);
+    if (printerType == QStringLiteral("Colour Inkjet")) return QColor(220, 220, 255);
+    return QColor(220, 220, 220);
+}
+
+namespace {
+
+PrintTableLayoutRec TableLayout(int headerHeight, int footerReserve, int pageHeight, int titleHeight) {
+    PrintTableLayoutRec l;
+    l.TitleTop = headerHeight - 28;
+    l.BandTop = headerHeight - 30;
+    l.BandBottom = headerHeight + titleHeight;
+    l.BodyTop = l.BandBottom + 2;
+    l.BodyBottom = pageHeight - footerReserve;
+    return l;
+}
+
+void TableFont(TCanvas& c, bool bold) { SetFont(c, kTimes, 10, bold); }
+
+int Frac(int pageWidth, double f) { return static_cast<int>(std::nearbyint(pageWidth * f)); }
+
+// The page header and the band of column titles; gives the page's layout.
+PrintTableLayoutRec PrintTableHeading(TCanvas& c, const PrintTableRec& t) {
+    PrintPageHeader(c, t.Month, t.Year, t.Title);
+    const PrintTableLayoutRec l = PrintTableLayout(c);
+    TableFont(c, true);
+    c.Pen = TPen{};
+    c.Brush = TBrush{};
+    c.Rectangle(0, l.BandTop, c.Width(), l.BandBottom);
+    c.Brush.Style = TBrushStyle::Clear;
+    for (const PrintColumnRec& col : t.Columns) c.TextOut(Frac(c.Width(), col.TitleX), l.TitleTop, col.Title);
+    c.Brush.Style = TBrushStyle::Solid;
+    TableFont(c, false);
+    return l;
+}
+
+}  // namespace
+
+PrintTableLayoutRec PrintTableLayout(TCanvas& Canvas) {
+    const TFont saved = Canvas.Font;
+    TableFont(Canvas, true);
+    const int h = Canvas.TextHeight(QStringLiteral("Tg"));
+    Canvas.Font = saved;
+    return TableLayout(PrintHeaderHeight, PrintFooterReserve, Canvas.Height(), h);
+}
+
+void PrintStripedRow(TCanvas& Canvas, const PrintTableRec& Table, int Row, const QRect& Box) {
+    const int pw = Canvas.Width();
+    const QColor band = Row % 2 != 0 ? QColor(Qt::white) : PrintStripeColour(ConfigData.PrinterType);
+    Canvas.Pen = TPen{band, 1, TPenStyle::Solid, TPenMode::Copy};
+    Canvas.Brush = TBrush{band, TBrushStyle::Solid};
+    Canvas.Rectangle(2, Box.top(), pw - 2, Box.top() + Box.height());
+    TableFont(Canvas, false);
+    Canvas.Brush.Style = TBrushStyle::Clear;
+    const int y = Box.top() + (Box.height() - Canvas.TextHeight(QStringLiteral("8"))) / 2;
+    const QStringList& texts = Table.Rows[static_cast<std::size_t>(Row)];
+    for (int i = 0; i < static_cast<int>(Table.Columns.size()) && i < texts.size(); ++i)
+        Canvas.TextOut(Frac(pw, Table.Columns[static_cast<std::size_t>(i)].TextX), y, texts[i]);
+    Canvas.Brush.Style = TBrushStyle::Solid;
+    Canvas.Pen = TPen{};
+}
+
+int PrintTablePages(TCanvas& Canvas, const PrintTableRec& Table, const std::function<void()>& newPage) {
+    const PrintTableLayoutRec first = PrintTableHeading(Canvas, Table);
+    const int n = static_cast<int>(Table.Rows.size());
+    std::vector<int> heights(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        TableFont(Canvas, false);
+        heights[static_cast<std::size_t>(i)] =
+            Table.RowHeight ? Table.RowHeight(Canvas, i) : Canvas.TextHeight(QStringLiteral("Ty")) + 14;
+    }
+    const std::vector<PrintedPageRec> pages = PlanPrintPages(heights, first.BodyTop, first.BodyBottom);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) {
+            if (newPage) newPage();
+            PrintTableHeading(Canvas, Table);
+        }
+        for (const PrintedRowRec& r : pages[p]) {
+            const QRect box(0, r.Top, Canvas.Width(), r.Height);
+            TableFont(Canvas, false);
+            if (Table.DrawRow) Table.DrawRow(Canvas, r.Row, box);
+            else PrintStripedRow(Canvas, Table, r.Row, box);
+        }
+        PrintFooter(Canvas);
+    }
+    return static_cast<int>(pages.size());
+}
+
+namespace {
+
+// One document on the printer in the given orientation (restored after).
+bool PrintDocument(QPrinter& printer, QPageLayout::Orientation orientation,
+                   const std::function<void(TCanvas&, QPrinter&)>& draw) {
+    const QPageLayout::Orientation saved = printer.pageLayout().orientation();
+    printer.setPageOrientation(orientation);
+    QPainter painter;
+    const bool ok = painter.begin(&printer);
+    if (ok) {
+        TCanvas canvas(&painter);
+        draw(canvas, printer);
+        painter.end();
+    }
+    printer.setPageOrientation(saved);
+    return ok;
+}
+
+}  // namespace
+
+bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table) {
+    return PrintDocument(printer, QPageLayout::Portrait, [&](TCanvas& canvas, QPrinter& p) {
+        PrintTablePages(canvas, Table, [&p] { p.newPage(); });
+    });
+}
+
+// ---- a window's picture on a page ---------------------------------------------
+
+QRect FitPictureRect(const QSize& picture, const QRect& area) {
+    if (picture.isEmpty() || area.isEmpty()) return {};
+    const QSize fitted = picture.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRect(area.left() + (area.width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2,
+                 fitted.width(), fitted.height());
+}
+
+void PrintPicturePage(TCanvas& Canvas, const QImage& Picture, int Month, int Year, const QString& Title) {
+    PrintPageHeader(Canvas, Month, Year, Title);
+    const int pw = Canvas.Width(), ph = Canvas.Height();
+    const int margin = PrintUnit(pw, 20);
+    const QRect area(margin, PrintHeaderHeight + margin, pw - 2 * margin,
+                     ph - PrintFooterReserve - PrintHeaderHeight - 2 * margin);
+    const QRect target = FitPictureRect(Picture.size(), area);
+    if (!target.isEmpty()) Canvas.StretchDraw(target, Picture);
+    PrintFooter(Canvas);
+}
+
+bool PrintPictureOn(QPrinter& printer, const QImage& Picture, int Month, int Year, const QString& Title,
+                    QPageLayout::Orientation orientation) {
+    return PrintDocument(printer, orientation, [&](TCanvas& canvas, QPrinter&) {
+        PrintPicturePage(canvas, Picture, Month, Year, Title);
+    });
+}
+
+// ---- saving a picture -----------------------------------------------------------
+
+QString PicturesFolder() {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty()) return QDir::homePath();
+    if (!QDir().mkpath(folder)) return QDir::homePath();
+    return folder;
+}
+
+bool SavePictureAsJpeg(const QImage& Picture, const QString& DefaultFileName) {
+    SaveDialogRequest r;
+    r.Title = QStringLiteral("Save Picture");
+    r.InitialDir = PicturesFolder();
+    r.FileName = DefaultFileName;
+    r.Filter = QStringLiteral("JPEG pictures (*.JPG *.jpg *.jpeg)");
+    const QString path = Services().SaveDialog(r);
+    if (path.isEmpty()) return false;
+    QImageWriter writer(path, "jpeg");
+    if (!writer.write(Picture))
+        throw EOrbError(QStringLiteral("The picture could not be saved as ") + path + QStringLiteral(": ") +
+                        writer.errorString());
+    return true;
 }

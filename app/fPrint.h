@@ -12,7 +12,12 @@
 #include "fDates.h"
 #include "fPhases.h"
 
+#include <QImage>
+#include <QPageLayout>
+#include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -127,3 +132,105 @@ bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCal
 // The month's page on the program's printer, laid out as the main window
 // shows it.
 void PrintMonthCalendar(int Month, int Year);
+
+// ---- tables over several portrait pages -----------------------------------------
+//
+// A table printout: every page has the page header (PrintPageHeader with the
+// table's title), a band of column titles, as many rows as fit above the
+// footer reserve, and the footer (PrintFooter). A row never runs off a page:
+// a row that does not fit starts the next page.
+//
+//   PrintTableRec t;
+//   t.Title = "Crescent Visibility: 2024 to 2025";
+//   t.Month = SelectedDate.Month; t.Year = SelectedDate.Year;
+//   t.Columns = {{"Date", 0.075, 0.025}, {"Crescent Information", 0.25, 0.25}, ...};
+//   for (const auto& e : evenings) t.Rows.push_back({e.Date, e.Info, e.Age, e.Sunset, e.Moonset});
+//   if (Services().PrintDialog(ProgramPrinter())) PrintTableOn(ProgramPrinter(), t);
+
+// Where one row of a page goes.
+struct PrintedRowRec {
+    int Row = 0;     // index of the row in the table
+    int Top = 0;     // device pixels
+    int Height = 0;
+    friend bool operator==(const PrintedRowRec&, const PrintedRowRec&) = default;
+};
+using PrintedPageRec = std::vector<PrintedRowRec>;
+
+// Rows of the given heights stacked from bodyTop; the next page begins
+// whenever a row would reach below bodyBottom. A row taller than a whole
+// page body gets a page of its own. No rows: one empty page.
+std::vector<PrintedPageRec> PlanPrintPages(const std::vector<int>& rowHeights, int bodyTop, int bodyBottom);
+
+// One column: its title in the heading band and where its texts stand, as
+// fractions of the page width.
+struct PrintColumnRec {
+    QString Title;
+    double TitleX = 0.0;
+    double TextX = 0.0;
+};
+
+struct PrintTableRec {
+    QString Title;        // the page header's title (empty: the month and year)
+    int Month = 1;        // month and year of the page header
+    int Year = 2000;
+    std::vector<PrintColumnRec> Columns;
+    std::vector<QStringList> Rows;  // the texts of each row, one per column
+    // A row's height; empty: the text height of "Ty" + 14 in the rows' font.
+    std::function<int(TCanvas& canvas, int row)> RowHeight;
+    // Draws a row into its box; empty: PrintStripedRow with the row's texts.
+    std::function<void(TCanvas& canvas, int row, const QRect& box)> DrawRow;
+};
+
+// The colour of the even rows' bands for the PrinterType setting: "BW
+// Inkjet" RGB(160,160,255), "Colour Inkjet" RGB(220,220,255), any other
+// RGB(220,220,220). Odd rows are white.
+QColor PrintStripeColour(const QString& printerType);
+
+// The layout of a table page after PrintPageHeader (device pixels).
+struct PrintTableLayoutRec {
+    int TitleTop = 0;     // y of the column titles: header height - 28
+    int BandTop = 0;      // the heading band: header height - 30 ..
+    int BandBottom = 0;   // .. header height + text height of "Tg"
+    int BodyTop = 0;      // first row: BandBottom + 2
+    int BodyBottom = 0;   // page height - the footer reserve
+};
+PrintTableLayoutRec PrintTableLayout(TCanvas& Canvas);
+
+// A default row: the band from (2, top) to (page width - 2, bottom) in white
+// (odd rows) or the stripe colour (even rows), the texts at their columns'
+// x, vertically centred on the text height of "8".
+void PrintStripedRow(TCanvas& Canvas, const PrintTableRec& Table, int Row, const QRect& Box);
+
+// The table onto pages of a canvas; newPage starts the next page (the
+// printer's newPage). Gives the number of pages printed.
+int PrintTablePages(TCanvas& Canvas, const PrintTableRec& Table, const std::function<void()>& newPage);
+// The table on a printer in portrait (the orientation is restored
+// afterwards), one document. False when the printer cannot start.
+bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table);
+
+// ---- a window's picture on a page ---------------------------------------------
+
+// The largest rectangle of the picture's proportions inside `area`,
+// centred in it (empty for an empty picture or area).
+QRect FitPictureRect(const QSize& picture, const QRect& area);
+// The page header with the title, the picture scaled into the room between
+// the header and the footer reserve (less a margin of 2 % of the page
+// width on every side), and the footer.
+void PrintPicturePage(TCanvas& Canvas, const QImage& Picture, int Month, int Year, const QString& Title);
+// The same on a printer in the given orientation (restored afterwards).
+bool PrintPictureOn(QPrinter& printer, const QImage& Picture, int Month, int Year, const QString& Title,
+                    QPageLayout::Orientation orientation = QPageLayout::Landscape);
+
+// ---- saving a picture -----------------------------------------------------------
+
+// The user's Pictures folder, made when it is missing; the home folder when
+// the desktop names none. Never the program's folder.
+QString PicturesFolder();
+
+// The save command of a window's picture: the save dialog (Services) opens
+// in PicturesFolder with the proposed name and the filter "*.JPG"; when it
+// is confirmed, the picture is written as a JPEG file under the name exactly
+// as chosen (no extension is added). False when the dialog was cancelled;
+// a file that cannot be written throws EOrbError, which the handler's guard
+// reports.
+bool SavePictureAsJpeg(const QImage& Picture, const QString& DefaultFileName);

@@ -1,5 +1,7 @@
 // Orbelline Pro: the main program.
+#include "ExplorerWindows.h"
 #include "SkinForm.h"
+#include "ToolWindows.h"
 #include "fMain.h"
 #include "fPrintOptions.h"
 #include "fTimesList.h"
@@ -10,6 +12,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orbelline Pro"));
+    // How the main window and the menus open the windows of tools/ and
+    // explorer/; before the main window, which shows only doors that open.
+    RegisterToolWindows();
+    RegisterExplorerWindows();
     // The main window first; it is the application's main window. Then the
     // windows made at start and reused: the ephemeris table and the print
     // options.

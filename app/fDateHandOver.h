@@ -1,0 +1,78 @@
+#pragma once
+// Handing a date and time to the main window, and the observer's summer
+// time for any date.
+//
+// A list window (eclipses, apsides, crescents, meteors, ...) moves the main
+// window to one of its events in one of two ways:
+//
+//  - HandDateToMain / HandInstantToMain: SelectedDate takes the event's day,
+//    TimeOffset makes the shown time the event's time, and the summer time
+//    becomes that of the event's date (DSTMinutes and the DaylightSavings
+//    setting in memory); the month is redrawn at once.
+//
+//      HandInstantToMain(apsis.UtJD);                 // an instant in UT
+//      HandDateToMain(orbtest::Date(2024, 7, 1, 21, 5));  // local civil time
+//
+//  - SelectPhaseDateOnMain: the phase-text route of the phase list (the day
+//    and the hour and minute read from a text "hh:mm  dd ..."), for windows
+//    that show their events in that layout (eclipse list, similar
+//    illumination). The zone is left as it is.
+//
+//      SelectPhaseDateOnMain(row.Date.Month, row.Date.Year, row.Text);
+//
+// The summer time of a date comes from the computer's time-zone rules
+// (Services().TimeZone, read through TimeZoneRules.h), never from the
+// summer time in force today. A zone without summer time gives none.
+#include "fDates.h"
+#include "fMainState.h"
+
+#include <QString>
+
+#include <optional>
+
+struct TimeZoneRulesRec;
+
+// ---- summer time ------------------------------------------------------------
+
+// The computer zone's rules as they stand in `year` (nothing for a year
+// outside 1..9999 or an unreadable zone).
+std::optional<TimeZoneRulesRec> ObserverZoneRules(int year);
+
+// True when the computer's zone keeps summer time at the instant `utJD`
+// (Julian Day, UT).
+bool ObserverSummerTimeAt(double utJD);
+
+// DSTMinutes (60 or 0) for a local civil date and time in the observer's
+// zone (TZMinutes east of Greenwich): 60 when the time, read on the summer
+// clock, falls into summer time. In the hour the clocks go back (read twice)
+// the summer reading wins; in the hour skipped in spring, standard time.
+int ObserverDSTMinutesForLocal(const DateTimeRec& local, int tzMinutes);
+
+// ---- the hand-over as plain state changes ----------------------------------
+
+// The state change of a hand-over: SelectedDate (Observer) takes the day,
+// month and year of `local` with its Julian Day recomputed (its time of day
+// stays the clock's); TimeOffset := (local's time of day - SelectedDate's
+// time of day) / 86400 days, so the shown time is local's to the second;
+// Observer.DSTMinutes := dstMinutes; the DaylightSavings setting in memory
+// follows it. MonthChanged is set. False, with nothing changed, for a date
+// the calendar cannot show (day, month or year out of range).
+bool HandDateToState(MainStateRec& state, const DateTimeRec& local, int dstMinutes);
+
+// The local civil date and time of a UT instant in the observer's zone with
+// the summer time of that instant (fills dstMinutes).
+DateTimeRec LocalDateOfInstant(double utJD, int tzMinutes, int& dstMinutes);
+
+// ---- the main window --------------------------------------------------------
+
+// Hands a local civil date and time to the main window (Main) with the
+// summer time of that date, and redraws its month. False when there is no
+// main window or the date cannot be shown.
+bool HandDateToMain(const DateTimeRec& local);
+// The same for an instant in UT.
+bool HandInstantToMain(double utJD);
+// The phase-text route: SelectedDate takes `month` and `year`, then the
+// day and time of `phaseText` (TMain::SelectMajorPhaseDate), and the month
+// is redrawn. A text that is not a phase text (or names a day the month
+// does not have) changes nothing and gives false.
+bool SelectPhaseDateOnMain(int month, int year, const QString& phaseText);

@@ -1,0 +1,192 @@
+#include "fListWindow.h"
+
+#include "fGlobals.h"
+
+#include <QEvent>
+
+#include <algorithm>
+#include <cmath>
+
+void SortListRows(std::vector<ListRowRec>& rows, int key) {
+    const auto value = [key](const ListRowRec& r, double& v) {
+        if (key < 0 || key >= static_cast<int>(r.Keys.size())) return false;
+        v = r.Keys[static_cast<std::size_t>(key)];
+        return !std::isnan(v);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const ListRowRec& a, const ListRowRec& b) {
+        double va = 0.0, vb = 0.0;
+        const bool ha = value(a, va), hb = value(b, vb);
+        if (ha != hb) return ha;  // rows with a key first
+        return ha && va < vb;
+    });
+}
+
+int ListEntryAt(int x, int y, int pictureLeft, int pictureWidth, int listTop, int rowHeight, int shownRows,
+                int scrollPosition) {
+    if (rowHeight <= 0) return -1;
+    const bool inside = pictureLeft < x && x < pictureLeft + pictureWidth - 1 && listTop < y &&
+                        y < listTop + rowHeight * shownRows;
+    return inside ? (y - listTop) / rowHeight + scrollPosition : -1;
+}
+
+int ListWheelStep(int position, int delta, bool& toggle, int maxPosition) {
+    if (!toggle) {
+        const int sign = (delta > 0) - (delta < 0);
+        position -= sign;
+        toggle = true;
+    } else {
+        toggle = false;
+    }
+    return std::clamp(position, 0, std::max(maxPosition, 0));
+}
+
+// ---------------------------------------------------------------------------
+
+TListView::TListView(TSkinForm* window, const QRect& picture, int rowHeight)
+    : QObject(window), Grid(1, 1), RowHeight(std::max(rowHeight, 1)), window_(window) {
+    PageRows = std::max(picture.height() / RowHeight, 1);
+    Font = ArialFont(9, false, kListValueColour);
+    Picture = new TImage(window);
+    Picture->setObjectName(QStringLiteral("imgData"));
+    Picture->SetBounds(picture.x(), picture.y(), picture.width(), picture.height());
+    Picture->NewBitmap(picture.width(), picture.height());
+    ScrollBar = new TScrollBar(window);
+    ScrollBar->setObjectName(QStringLiteral("ScrollBar1"));
+    ScrollBar->SetLargeChange(1);
+    ScrollBar->SetSmallChange(1);
+    LayScrollBar();
+    ScrollBar->raise();
+
+    ScrollBar->OnChange = [this] {
+        SetScreenCursor(crDefault);
+        Redraw();
+    };
+    ScrollBar->OnScroll = [this](TScrollCode code, int& pos) {
+        ScrollListPage(ScrollBar, code, pos, ShownRows, PageRows, Grid);
+    };
+    Picture->OnMouseMove = [this](TShiftState, int x, int y) { MouseMove(x + Picture->Left(), y + Picture->Top()); };
+    Picture->OnMouseDown = [this](TMouseButton b, TShiftState, int x, int y) {
+        const int wx = x + Picture->Left(), wy = y + Picture->Top();
+        lastPress_ = QPoint(wx, wy);
+        const int e = EntryAt(wx, wy);
+        if (e < 0) return;
+        if (b == mbLeft && KeepsSelection) Select(e);
+        if (OnEntryMouseDown) OnEntryMouseDown(b, e, wx, wy);
+    };
+    Picture->OnClick = [this] {
+        const int e = EntryAt(lastPress_.x(), lastPress_.y());
+        if (e >= 0 && OnEntryClick) OnEntryClick(e);
+    };
+    Picture->OnDblClick = [this] {
+        const int e = EntryAt(lastPress_.x(), lastPress_.y());
+        if (e >= 0 && OnEntryDblClick) OnEntryDblClick(e);
+    };
+    // Leaving the list takes the hand cursor away with it.
+    Picture->installEventFilter(this);
+}
+
+bool TListView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Picture && event->type() == QEvent::Leave) SetScreenCursor(crDefault);
+    return QObject::eventFilter(watched, event);
+}
+
+void TListView::LayScrollBar() {
+    InitListScrollBar(ScrollBar, Grid, Picture, PageRows);
+    if (ScrollBarBounds) ScrollBar->SetBounds(ScrollBarBounds->x(), ScrollBarBounds->y(), ScrollBarBounds->width(),
+                                              ScrollBarBounds->height());
+}
+
+void TListView::FillGrid() {
+    int cols = 1;
+    for (const ListRowRec& r : rows_) cols = std::max(cols, static_cast<int>(r.Texts.size()));
+    Grid = TStringGrid(cols, EntryCount() + 1);
+    for (int i = 0; i < EntryCount(); ++i) {
+        const QStringList& t = rows_[static_cast<std::size_t>(i)].Texts;
+        for (int c = 0; c < t.size(); ++c) Grid.SetCell(c, i, t[c]);
+    }
+}
+
+void TListView::SetRows(std::vector<ListRowRec> rows) {
+    rows_ = std::move(rows);
+    FillGrid();
+    Selected = -1;
+    WheelToggle = false;
+    // The bar's position moves to 0 before its range shrinks, so its change
+    // event draws once at most; the list is drawn afresh below in any case.
+    LayScrollBar();
+    Redraw();
+}
+
+void TListView::SortByKey(int key) {
+    const int selectedTag = Selected >= 0 && Selected < EntryCount() ? Row(Selected).Tag : -1;
+    const bool hadSelection = Selected >= 0;
+    SortListRows(rows_, key);
+    FillGrid();
+    if (hadSelection) {
+        Selected = -1;
+        for (int i = 0; i < EntryCount(); ++i)
+            if (rows_[static_cast<std::size_t>(i)].Tag == selectedTag) {
+                Selected = i;
+                break;
+            }
+    }
+    Redraw();
+}
+
+void TListView::Redraw() {
+    ShownRows = std::min(PageRows, Grid.RowCount() - 1);
+    if (ShownRows < 0) ShownRows = 0;
+    const int w = Picture->Width(), h = Picture->Height();
+    if (Picture->PictureEmpty() || Picture->Picture().size() != QSize(w, h)) Picture->NewBitmap(w, h);
+    TCanvas& c = Picture->Canvas();
+    c.Brush.Style = TBrushStyle::Solid;
+    c.Brush.Color = Qt::black;
+    c.FillRect(0, 0, w, h);
+    const int top = ScrollPosition();
+    for (int i = 0; i < ShownRows; ++i) {
+        const int e = i + top;
+        const QColor band = KeepsSelection && e == Selected ? kListSelectedRowColour
+                            : (e % 2 != 0)                  ? kListOddRowColour
+                                                            : kListEvenRowColour;
+        c.Pen = TPen{band, 1, TPenStyle::Solid, TPenMode::Copy};
+        c.Brush.Style = TBrushStyle::Solid;
+        c.Brush.Color = band;
+        // From (0, i x RowHeight) to (width - 1, (i + 1) x RowHeight), its
+        // outline in the same colour.
+        c.Rectangle(0, i * RowHeight, w - 1, (i + 1) * RowHeight);
+        c.Brush.Style = TBrushStyle::Clear;
+        for (const ListColumnRec& col : Columns) {
+            c.Font = Font;
+            c.Font.Color = col.Colour;
+            c.TextOut(col.X, i * RowHeight + TextTop, Grid.Cell(col.Text, e));
+        }
+        if (OnDrawRow) OnDrawRow(c, e, i * RowHeight);
+    }
+    c.Brush.Style = TBrushStyle::Solid;
+    Picture->update();
+}
+
+int TListView::EntryAt(int x, int y) const {
+    return ListEntryAt(x, y, Picture->Left(), Picture->Width(), ScrollBar->Top(), RowHeight, ShownRows,
+                       ScrollPosition());
+}
+
+void TListView::MouseMove(int x, int y) { SetRowHoverCursor(Picture, x, y, ScrollBar, RowHeight, ShownRows); }
+
+void TListView::Wheel(int delta) {
+    const int pos = ListWheelStep(ScrollPosition(), delta, WheelToggle, ScrollBar->Max());
+    if (pos != ScrollPosition()) ScrollBar->SetPosition(pos);  // its change event redraws
+    else Redraw();
+}
+
+void TListView::AttachWheel(TSkinForm* window) {
+    window->OnMouseWheel = [this](TShiftState, int delta, QPoint, bool& handled) {
+        Wheel(delta);
+        handled = true;
+    };
+}
+
+void TListView::Select(int entry) {
+    Selected = entry >= 0 && entry < EntryCount() ? entry : -1;
+    Redraw();
+}

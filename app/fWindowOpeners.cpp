@@ -1,0 +1,96 @@
+#include "fWindowOpeners.h"
+
+#include <array>
+#include <utility>
+
+namespace {
+
+struct Entry {
+    WindowOpener Open;
+    WindowAvailability Available;
+    // The window a single-window opener made (null when it is closed).
+    std::shared_ptr<QPointer<TSkinForm>> Single;
+};
+
+using Registry = std::array<Entry, kWindowKindCount>;
+
+Registry& Openers() {
+    static Registry* r = new Registry;  // never destroyed: openers may outlive static objects
+    return *r;
+}
+
+bool InRange(TWindowKind kind) {
+    const int i = static_cast<int>(kind);
+    return i >= 0 && i < kWindowKindCount;
+}
+
+Entry* Find(TWindowKind kind) { return InRange(kind) ? &Openers()[static_cast<int>(kind)] : nullptr; }
+
+constexpr const char* kNames[kWindowKindCount] = {
+    "LunarVisibility", "DailyView",    "EclipseList",    "MonthlyPhases",  "FeaturesList",      "LunarFeatures",
+    "SimilarIllumination", "LibrationDiagram", "CrescentVisibility", "MeteorShowers", "MoonPositions",
+    "SunPositions",    "ApoPerigee",   "Easter",         "Equinoxes",      "RssNews",           "NasaNews",
+    "LunarData",       "Eyepieces",    "FeatureSearch",  "MapMenu",        "UserFeatures",      "ReportMenu",
+    "WebMenu",         "ShopMenu",     "Explorer",       "EclipseDetails", "DateInformation",   "FeatureMenu",
+    "FeatureImages",   "FeatureNotes", "EyepieceMenu",   "ExplorerPrintMenu", "LabelSetup",
+};
+
+}  // namespace
+
+struct ScopedWindowOpeners::Saved {
+    Registry Openers;
+};
+
+QString WindowKindName(TWindowKind kind) {
+    return InRange(kind) ? QString::fromLatin1(kNames[static_cast<int>(kind)]) : QString();
+}
+
+void RegisterWindowOpener(TWindowKind kind, WindowOpener opener, WindowAvailability available) {
+    if (Entry* e = Find(kind)) *e = Entry{std::move(opener), std::move(available), nullptr};
+}
+
+void UnregisterWindowOpener(TWindowKind kind) {
+    if (Entry* e = Find(kind)) *e = Entry{};
+}
+
+bool CanOpenWindow(TWindowKind kind, const WindowOpenArgs& args) {
+    const Entry* e = Find(kind);
+    return e && e->Open && (!e->Available || e->Available(args));
+}
+
+TSkinForm* OpenWindow(TWindowKind kind, const WindowOpenArgs& args) {
+    if (!CanOpenWindow(kind, args)) return nullptr;
+    // A copy: the opener may replace its own registration.
+    const WindowOpener open = Find(kind)->Open;
+    return open(args);
+}
+
+TSkinForm* OpenedWindow(TWindowKind kind) {
+    const Entry* e = Find(kind);
+    if (!e || !e->Single) return nullptr;
+    TSkinForm* w = e->Single->data();
+    return w && !w->Released() ? w : nullptr;
+}
+
+void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> create,
+                                std::function<void(TSkinForm*, const WindowOpenArgs&)> display,
+                                WindowAvailability available) {
+    Entry* e = Find(kind);
+    if (!e) return;
+    auto single = std::make_shared<QPointer<TSkinForm>>();
+    WindowOpener open = [single, create = std::move(create),
+                         display = std::move(display)](const WindowOpenArgs& a) -> TSkinForm* {
+        if (IsFormOpen(single->data())) return single->data();
+        TSkinForm* w = create();
+        *single = w;
+        // A window that refused to open (missing skin) has released itself.
+        if (!w || w->Released()) return nullptr;
+        if (display) display(w, a);
+        return *single && !w->Released() ? w : nullptr;
+    };
+    *e = Entry{std::move(open), std::move(available), std::move(single)};
+}
+
+ScopedWindowOpeners::ScopedWindowOpeners() : saved_(std::make_unique<Saved>(Saved{Openers()})) {}
+
+ScopedWindowOpeners::~ScopedWindowOpeners() { Openers() = saved_->Openers; }

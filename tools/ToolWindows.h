@@ -1,0 +1,15 @@
+#pragma once
+// The tool windows register here how the rest of the program opens them
+// (fWindowOpeners.h): the report menu, and every tool window under its
+// TWindowKind.
+//
+//   void RegisterToolWindows() {
+//       ...
+//       RegisterSingleWindow<TEaster>(TWindowKind::Easter,
+//           [](TEaster* w, const WindowOpenArgs&) { w->Show(); });
+//   }
+#include "fWindowOpeners.h"
+
+// Registers the openers of every window of this folder; the program calls
+// it once at start, before the main window is made.
+void RegisterToolWindows();
