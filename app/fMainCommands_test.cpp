@@ -1,6 +1,7 @@
 // The main window's commands on a started main window: day and phase
 // clicks, year typing, the time editor, the month picker and the optics.
 #include "fMainCommands.h"
+#include "fWindowOpeners.h"
 #include "fMain.h"
 #include "fConfiguration.h"
 #include "fMonthList.h"
@@ -57,6 +58,8 @@ protected:
         s.Random = [] { return 0.25; };
         s.Locale = [] { return QLocale(QLocale::English, QLocale::UnitedKingdom); };
         services = std::make_unique<ScopedServices>(s);
+        // The eclipse icon shows only where the details window can open.
+        RegisterWindowOpener(TWindowKind::EclipseDetails, [](const WindowOpenArgs&) { return static_cast<TSkinForm*>(nullptr); });
         const QString app = tmp.filePath(QStringLiteral("app"));
         CopyDir(RuntimeDir() + "/interface", app + "/interface");
         CopyDir(RuntimeDir() + "/icons", app + "/icons");
@@ -103,6 +106,7 @@ protected:
     QString appFolder;
     ObserverStateRec savedObserver;
     std::unique_ptr<ScopedServices> services;
+    ScopedWindowOpeners openers;
     std::vector<MessageBoxRequest> boxes;
     double clockJD = 2460235.0;  // 2023-10-17 12:00 UT
     QPointer<TMain> main;

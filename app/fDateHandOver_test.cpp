@@ -1,0 +1,227 @@
+// Handing a date to the main window: the summer time of any date from the
+// zone's rules, the state change, and the live main window moved to a
+// winter date while it shows summer and to a summer date while it shows
+// winter.
+//
+// Reference transitions: the published summer-time rules of the zones
+// (European Union: last Sunday of March 01:00 UT to last Sunday of October
+// 01:00 UT; New South Wales: first Sunday of October 02:00 local standard
+// time to first Sunday of April 03:00 local summer time), the same dates the
+// zone data give.
+#include "fDateHandOver.h"
+
+#include "fCalendar.h"
+#include "fMainCommands.h"
+#include "fConfigData.h"
+#include "fObserver.h"
+#include "orb_dates_fixture.h"
+#include "orb_main_window_fixture.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using orbtest::Date;
+
+// The computer's zone for the test's lifetime.
+struct ScopedZone {
+    explicit ScopedZone(const char* id) : services([id] {
+        PlatformServices s;
+        const QByteArray zone(id);
+        s.TimeZone = [zone] { return QTimeZone(zone); };
+        return s;
+    }()) {}
+    ScopedServices services;
+};
+
+TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
+    const struct {
+        const char* zone;
+        int tz;           // TZMinutes
+        DateTimeRec local;
+        int dst;
+        const char* why;
+    } cases[] = {
+        {"Europe/London", 0, Date(2024, 1, 15, 12, 0), 0, "winter"},
+        {"Europe/London", 0, Date(2024, 7, 1, 12, 0), 60, "summer"},
+        {"Europe/London", 0, Date(2024, 3, 31, 0, 59), 0, "a minute before the spring change"},
+        {"Europe/London", 0, Date(2024, 3, 31, 1, 30), 0, "the hour skipped in spring: standard time"},
+        {"Europe/London", 0, Date(2024, 3, 31, 2, 0), 60, "the first summer minute"},
+        {"Europe/London", 0, Date(2024, 10, 27, 0, 30), 60, "the last hour before the autumn change"},
+        {"Europe/London", 0, Date(2024, 10, 27, 1, 30), 60, "the hour read twice: the summer reading"},
+        {"Europe/London", 0, Date(2024, 10, 27, 2, 0), 0, "after the autumn change"},
+        {"Europe/London", 0, Date(1975, 8, 1, 12, 0), 60, "another year's rules"},
+        {"Australia/Sydney", 600, Date(2024, 1, 15, 12, 0), 60, "southern summer"},
+        {"Australia/Sydney", 600, Date(2024, 7, 1, 12, 0), 0, "southern winter"},
+        {"Australia/Sydney", 600, Date(2024, 10, 6, 1, 59), 0, "before the southern spring change"},
+        {"Australia/Sydney", 600, Date(2024, 10, 6, 3, 0), 60, "after the southern spring change"},
+        {"Australia/Sydney", 600, Date(2024, 12, 31, 23, 30), 60, "summer across New Year"},
+        {"UTC", 0, Date(2024, 7, 1, 12, 0), 0, "a zone without summer time"},
+        {"Asia/Tokyo", 540, Date(2024, 7, 1, 12, 0), 0, "a zone without summer time"},
+    };
+    for (const auto& c : cases) {
+        ScopedZone zone(c.zone);
+        EXPECT_EQ(ObserverDSTMinutesForLocal(c.local, c.tz), c.dst) << c.zone << ": " << c.why;
+    }
+}
+
+TEST(ObserverSummerTime, InstantsAtTheChangeAndOutsideTheCalendar) {
+    ScopedZone zone("Europe/London");
+    const double change = JulianDayFromDate(Date(2024, 3, 31, 1, 0));  // 01:00 UT
+    EXPECT_TRUE(ObserverSummerTimeAt(change));
+    EXPECT_FALSE(ObserverSummerTimeAt(change - 1.0 / 86400));
+    EXPECT_FALSE(ObserverSummerTimeAt(std::nan("")));
+    EXPECT_FALSE(ObserverSummerTimeAt(0.0));  // 4713 BC: no rules
+    int dst = -1;
+    const DateTimeRec summer = LocalDateOfInstant(JulianDayFromDate(Date(2024, 7, 1, 20, 5, 30)), 0, dst);
+    EXPECT_EQ(dst, 60);
+    EXPECT_EQ(summer.Hour, 21);
+    EXPECT_EQ(summer.Minute, 5);
+    EXPECT_EQ(summer.Second, 30);
+    const DateTimeRec winter = LocalDateOfInstant(JulianDayFromDate(Date(2024, 12, 31, 23, 30)), 0, dst);
+    EXPECT_EQ(dst, 0);
+    EXPECT_EQ(winter.Day, 31);
+    EXPECT_EQ(winter.Hour, 23);
+}
+
+TEST(DateHandOverState, DayOffsetAndSummerTimeOfTheEvent) {
+    orbtest::SavedObserver keep;
+    const ConfigDataRec savedConfig = ConfigData;
+    MainStateRec state;
+    state.MonthChanged = false;
+    Observer.SelectedDate = Date(2024, 3, 10, 14, 23, 45);  // the clock's time of day
+    Observer.DSTMinutes = 0;
+    ConfigData.DaylightSavings = false;
+
+    ASSERT_TRUE(HandDateToState(state, Date(2024, 7, 1, 21, 5, 30), 60));
+    const DateTimeRec& sd = Observer.SelectedDate;
+    EXPECT_EQ(sd.Day, 1);
+    EXPECT_EQ(sd.Month, 7);
+    EXPECT_EQ(sd.Year, 2024);
+    EXPECT_EQ(sd.Hour, 14);  // still the clock's
+    EXPECT_DOUBLE_EQ(sd.JD, JulianDayFromDate(Date(2024, 7, 1, 14, 23, 45)));
+    const double offsetSeconds = (21 * 3600 + 5 * 60 + 30) - (14 * 3600 + 23 * 60 + 45);
+    EXPECT_DOUBLE_EQ(state.TimeOffset, offsetSeconds / 86400.0);
+    // The shown instant is the event's, to the second.
+    EXPECT_NEAR((ShownLocalJD(state) - JulianDayFromDate(Date(2024, 7, 1, 21, 5, 30))) * 86400.0, 0.0, 1e-3);
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    EXPECT_TRUE(ConfigData.DaylightSavings);
+    EXPECT_TRUE(state.MonthChanged);
+
+    // Back to winter, earlier in the day than the clock: a negative offset.
+    state.MonthChanged = false;
+    ASSERT_TRUE(HandDateToState(state, Date(2024, 7, 20, 6, 0, 0), 0));
+    EXPECT_FALSE(state.MonthChanged);  // same month
+    EXPECT_LT(state.TimeOffset, 0.0);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    EXPECT_FALSE(ConfigData.DaylightSavings);
+
+    // A date the calendar cannot show changes nothing.
+    const DateTimeRec before = Observer.SelectedDate;
+    const double offsetBefore = state.TimeOffset;
+    DateTimeRec bad = Date(2024, 2, 28, 12, 0);
+    bad.Day = 30;
+    EXPECT_FALSE(HandDateToState(state, bad, 60));
+    bad = Date(2024, 2, 28, 24 - 1, 0);
+    bad.Month = 13;
+    EXPECT_FALSE(HandDateToState(state, bad, 60));
+    EXPECT_EQ(Observer.SelectedDate.Day, before.Day);
+    EXPECT_EQ(Observer.SelectedDate.Month, before.Month);
+    EXPECT_EQ(state.TimeOffset, offsetBefore);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    ConfigData = savedConfig;
+}
+
+// ---- the live main window -------------------------------------------------
+
+class DateHandOverTest : public orbtest::MainWindowFixture {
+protected:
+    void SetUp() override {
+        orbtest::MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        zone = std::make_unique<ScopedZone>("Europe/London");
+    }
+    void TearDown() override {
+        zone.reset();
+        orbtest::MainWindowFixture::TearDown();
+    }
+    // Greenwich on GMT, with or without summer time in the settings.
+    QPointer<TMain> StartAtGreenwich(bool summer) {
+        QString settings = orbtest::SecondRunSettings("North", "24", true);
+        if (summer) settings.replace(QStringLiteral("DaylightSavings=False"), QStringLiteral("DaylightSavings=True"));
+        WriteSettings(settings);
+        return Start();
+    }
+    std::unique_ptr<ScopedZone> zone;
+};
+
+TEST_F(DateHandOverTest, WinterDateWhileTheWindowShowsSummer) {
+    clockJD = JulianDayFromDate(Date(2026, 7, 10, 11, 0));  // a July morning
+    QPointer<TMain> m = StartAtGreenwich(true);
+    ASSERT_TRUE(m && !m->Released());
+    ASSERT_EQ(Observer.DSTMinutes, 60);
+    ASSERT_TRUE(HandDateToMain(Date(2026, 1, 20, 18, 45)));
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    EXPECT_FALSE(ConfigData.DaylightSavings);
+    EXPECT_EQ(Observer.SelectedDate.Day, 20);
+    EXPECT_EQ(Observer.SelectedDate.Month, 1);
+    EXPECT_EQ(Observer.SelectedDate.Year, 2026);
+    // The month is redrawn at once, the day highlighted.
+    EXPECT_EQ(m->lblSelectedmonth->Caption(), QStringLiteral("January"));
+    EXPECT_EQ(m->DateLabels[m->Commands->LastView.SelectedCell]->Caption(), QStringLiteral("20"));
+    // The next tick shows the handed time.
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 27), "18:45:00  20 January 2026 -");
+}
+
+TEST_F(DateHandOverTest, SummerDateWhileTheWindowShowsWinter) {
+    QPointer<TMain> m = StartAtGreenwich(false);  // the clock: 15 March 2026, winter
+    ASSERT_TRUE(m && !m->Released());
+    ASSERT_EQ(Observer.DSTMinutes, 0);
+    // An instant in UT: 21:10 UT is 22:10 summer time in July.
+    ASSERT_TRUE(HandInstantToMain(JulianDayFromDate(Date(2026, 7, 14, 21, 10))));
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    EXPECT_TRUE(ConfigData.DaylightSavings);
+    EXPECT_EQ(m->lblSelectedmonth->Caption(), QStringLiteral("July"));
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 24), "22:10:00  14 July 2026 -");
+    // The same through a local date and time.
+    ASSERT_TRUE(HandDateToMain(Date(2026, 8, 16, 5, 30)));
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 26), "05:30:00  16 August 2026 -");
+}
+
+TEST_F(DateHandOverTest, PhaseTextRouteTakesMonthYearDayAndTime) {
+    QPointer<TMain> m = StartAtGreenwich(false);
+    ASSERT_TRUE(m && !m->Released());
+    Observer.SelectedDate.Day = 31;  // a day that August has, but not the target month
+    ASSERT_TRUE(SelectPhaseDateOnMain(9, 2026, QStringLiteral("03:15  28 September 2026")));
+    EXPECT_EQ(Observer.SelectedDate.Day, 28);
+    EXPECT_EQ(Observer.SelectedDate.Month, 9);
+    EXPECT_EQ(Observer.SelectedDate.Year, 2026);
+    EXPECT_EQ(m->lblSelectedmonth->Caption(), QStringLiteral("September"));
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 5), "03:15");
+    // Not a phase text, or a day the month lacks: nothing moves.
+    EXPECT_FALSE(SelectPhaseDateOnMain(2, 2026, QStringLiteral("03:15  30 February 2026")));
+    EXPECT_FALSE(SelectPhaseDateOnMain(2, 2026, QStringLiteral("no phase text")));
+    EXPECT_FALSE(SelectPhaseDateOnMain(13, 2026, QStringLiteral("03:15  28 September 2026")));
+    EXPECT_EQ(Observer.SelectedDate.Month, 9);
+    EXPECT_EQ(Observer.SelectedDate.Day, 28);
+}
+
+TEST(DateHandOverWithoutMainWindow, RefusesQuietly) {
+    TMain* saved = Main;
+    Main = nullptr;
+    EXPECT_FALSE(HandDateToMain(Date(2026, 1, 1, 0, 0)));
+    EXPECT_FALSE(HandInstantToMain(2461000.5));
+    EXPECT_FALSE(SelectPhaseDateOnMain(1, 2026, QStringLiteral("03:15  28 January 2026")));
+    Main = saved;
+}
+
+}  // namespace
