@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "orb_pdf.h"
+
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -175,13 +177,8 @@ protected:
         ConfigData = savedConfig;
         Observer = savedObserver;
     }
-    // The text of a PDF page as pdftotext gives it (reading order).
-    QString PdfText(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        EXPECT_TRUE(p.waitForFinished(30000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    // The text of a PDF file as pdftotext gives it (reading order).
+    QString PdfText(const QString& pdf) { return orbtest::PdfText(pdf); }
     std::unique_ptr<QPrinter> PdfPrinter(const QString& name) {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
