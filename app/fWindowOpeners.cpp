@@ -1,5 +1,9 @@
 #include "fWindowOpeners.h"
 
+#include "fGlobals.h"
+
+#include <QPointer>
+
 #include <array>
 #include <utility>
 

@@ -26,16 +26,12 @@
 // registry back as it was when it ends.
 #include "SkinForm.h"
 #include "fDates.h"
-#include "fGlobals.h"
 
 #include <QPoint>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 enum class TWindowKind {
     // The report menu's rows, in the menu's order.
