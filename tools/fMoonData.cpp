@@ -1,0 +1,42 @@
+#include "fMoonData.h"
+
+#include "fDates.h"
+#include "fGlobals.h"
+
+TMoonData::TMoonData() : TSkinForm(QStringLiteral("MoonData"), 480, 500) {
+    SetCaption(QStringLiteral("MoonData"));
+    imgBgnd = new TImage(this);
+    imgBgnd->SetBounds(0, 0, 480, 500);
+    // Arial with a 12-pixel cell: the sheet is laid out in pixels, not
+    // scaled with the screen.
+    TFont font;
+    font.Size = 7;
+    font.Color = QColor(0, 255, 255);
+    for (std::size_t i = 0; i < MoonDataRows.size(); ++i) {
+        const MoonDataRow& r = MoonDataRows[i];
+        Captions[i] = new TLabel(this);
+        Captions[i]->SetFont(font);
+        Captions[i]->SetBounds(r.CaptionX, r.Y, kMoonDataValueX - r.CaptionX - 4, 12);
+        Captions[i]->SetCaption(QString::fromUtf8(r.Caption));
+        Values[i] = new TLabel(this);
+        Values[i]->SetFont(font);
+        Values[i]->SetBounds(kMoonDataValueX, r.Y, 480 - kMoonDataValueX - 12, 12);
+        Values[i]->SetCaption(QString::fromUtf8(r.Value));
+    }
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(174, 12, 131, 27);
+    BindTitle(this, *lblTitle);
+    lblExit = new TLabel(this);
+    lblExit->SetBounds(442, 16, 17, 15);
+    lblExit->SetCursor(crHandPoint);
+    lblExit->SetHint(QStringLiteral("Close window"));
+    lblExit->OnClick = [this] { Close(); };
+}
+
+void TMoonData::FormCreate() {
+    LoadSkinBitmap(imgBgnd, AppDir + QStringLiteral("/interface/LunarData.jpg"), TPictureRole::Background);
+    const RgbColour v = ValueTextColour();
+    for (TLabel* c : Captions) c->SetFontColor(QColor(v.R, v.G, v.B));
+}
+
+void TMoonData::FormShow() { RestoreFormPosition(this); }
