@@ -1,0 +1,77 @@
+#include "fNASANews.h"
+
+#include "fGlobals.h"
+
+TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
+    SetCaption(QStringLiteral("NASANews"));
+    const auto image = [this](int x, int y, int w, int h) {
+        auto* i = new TImage(this);
+        i->SetBounds(x, y, w, h);
+        i->SetCursor(crArrow);
+        return i;
+    };
+    imgTop = image(0, 0, 350, 70);
+    imgLeft = image(0, 70, 25, 256);
+    imgMiddle = image(25, 70, 300, 256);
+    imgRight = image(325, 70, 25, 256);
+    imgBottom = image(0, 325, 350, 24);
+    imgOnTop = image(20, 44, 80, 20);
+    imgNormal = image(105, 44, 80, 20);
+    imgSchedule = image(250, 44, 80, 20);
+    imgExit = image(318, 10, 21, 21);
+    const auto hotSpot = [this](int x, int y, int w, int h, const QString& hint) {
+        auto* l = new TLabel(this);
+        l->SetBounds(x, y, w, h);
+        l->SetHint(hint);
+        l->SetCursor(crHandPoint);
+        return l;
+    };
+    Label1 = hotSpot(20, 44, 80, 20, QStringLiteral("Show NASA TV over all other windows"));
+    Label1->OnClick = [this] { Label1Click(); };
+    Label2 = hotSpot(105, 44, 80, 20, QStringLiteral("Stop showing NASA TV over all other windows"));
+    Label2->OnClick = [this] { Label2Click(); };
+    lblNTV = hotSpot(250, 44, 80, 20, QStringLiteral("See the NASA TV Schedule "));
+    lblExit = hotSpot(318, 10, 21, 21, QStringLiteral("Close window"));
+    lblExit->OnClick = [this] { Close(); };
+    lblTitle = hotSpot(40, 6, 260, 32, QString());
+    BindTitle(this, *lblTitle);
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+}
+
+void TNASANews::FormCreate() {
+    const QString dir = AppDir + QStringLiteral("/interface/");
+    const auto frame = [](TImage* image, const QString& file) {
+        LoadPictureReporting(image, [image, file] { image->LoadFromFile(file); });
+    };
+    frame(imgTop, dir + QStringLiteral("NNTop.jpg"));
+    frame(imgBottom, dir + QStringLiteral("NNBottom.jpg"));
+    frame(imgLeft, dir + QStringLiteral("NNLeft.jpg"));
+    frame(imgRight, dir + QStringLiteral("NNRight.jpg"));
+    const QString forms = dir + QStringLiteral("forms/NASANews/");
+    LoadSkinPicture(imgMiddle, forms + QStringLiteral("imgMiddle.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgOnTop, forms + QStringLiteral("imgOnTop.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgNormal, forms + QStringLiteral("imgNormal.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgSchedule, forms + QStringLiteral("imgSchedule.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgExit, forms + QStringLiteral("imgExit.png"), TPictureRole::Icon);
+    RefuseIfInterfaceMissing(this);
+}
+
+void TNASANews::FormShow() { RestoreFormPosition(this); }
+
+void TNASANews::Label1Click() {
+    SetStayOnTop(true);
+    Timer1.SetEnabled(true);
+}
+
+void TNASANews::Label2Click() {
+    Timer1.SetEnabled(false);
+    SetStayOnTop(false);
+}
+
+void TNASANews::Timer1Timer() {
+    if (!isVisible() || Minimised()) {
+        Timer1.SetEnabled(false);
+        return;
+    }
+    raise();
+}

@@ -1,0 +1,404 @@
+// The news reader (sample feeds written for these tests: entities,
+// multi-line elements, several tags on a line, the word filter, hostile
+// input), the item click and the "Get News" download against a local
+// server on 127.0.0.1.
+#include "fRSSNews.h"
+
+#include "Services.h"
+#include "fGlobals.h"
+#include "orb_test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+
+namespace {
+
+std::vector<NewsEntry> Read(const QString& feed) {
+    std::vector<NewsEntry> e;
+    ReadNewsFeed(feed, e);
+    return e;
+}
+
+const char* const kSampleFeed = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rss version="2.0">
+  <channel>
+    <title>Lunar news of the week</title>
+    <link>https://news.example.org/</link>
+    <description>The channel's own description, not an item</description>
+    <item>
+      <title>Crater&amp;#39;s rim mapped</title>
+      <link>https://news.example.org/story?id=1&amp;lang=en</link>
+      <description>A &amp;quot;new&amp;quot; map&amp;nbsp;of the rim &amp;raquo;</description>
+    </item>
+    <item>
+      <title>Three-line story</title>
+      <link>https://news.example.org/story?id=2</link>
+      <description>The first line
+        goes on here
+        and ends here.</description>
+    </item>
+    <ITEM><Title>Tags in capitals</Title><LINK>http://news.example.org/3</LINK><Description>All on one line</Description></ITEM>
+  </channel>
+</rss>
+)";
+
+TEST(NewsReader, SampleFeedGivesItsItemsAsPlainText)
+{
+    const std::vector<NewsEntry> e = Read(QString::fromUtf8(kSampleFeed));
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].Title.toStdString(), "Crater's rim mapped");
+    EXPECT_EQ(e[0].Link.toStdString(), "https://news.example.org/story?id=1&lang=en");
+    EXPECT_EQ(e[0].Description.toStdString(), "A \"new\" map of the rim >>");
+    // A description over three lines keeps all three, joined by single spaces.
+    EXPECT_EQ(e[1].Description.toStdString(), "The first line goes on here and ends here.");
+    // Several tags on one line, in any letter case.
+    EXPECT_EQ(e[2].Title.toStdString(), "Tags in capitals");
+    EXPECT_EQ(e[2].Link.toStdString(), "http://news.example.org/3");
+    EXPECT_EQ(e[2].Description.toStdString(), "All on one line");
+}
+
+TEST(NewsReader, MarkupInsideTextsIsNeverShownOrFollowed)
+{
+    const QString feed = QStringLiteral(
+        "<rss><channel><item><title><![CDATA[Title <b>bold</b> & <i>more</i>]]></title>"
+        "<link>https://news.example.org/x</link>"
+        "<description>&lt;p&gt;Seen &lt;img src=\"file:///etc/passwd\"&gt;from &lt;a href=\"javascript:alert(1)\"&gt;orbit"
+        "&lt;/a&gt;&lt;/p&gt;&lt;script&gt;run()&lt;/script&gt; &amp;lt;not a tag&amp;gt;</description></item>"
+        "<item><title>Hidden\x01 \u202Econtrol\u202C\tcharacters</title><description>x</description></item>"
+        "</channel></rss>");
+    const std::vector<NewsEntry> e = Read(feed);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].Title.toStdString(), "Title bold & more");
+    // Tags dropped (the picture and the script tag with them); escaped text
+    // stays text.
+    EXPECT_EQ(e[0].Description.toStdString(), "Seen from orbit run() <not a tag>");
+    EXPECT_EQ(e[1].Title.toStdString(), "Hidden control characters");
+}
+
+TEST(NewsReader, TextsAndItemsAreCapped)
+{
+    QString feed = QStringLiteral("<rss><channel>");
+    const QString longText(100000, u'w');
+    for (int i = 0; i < kMaxNewsItems + 50; ++i)
+        feed += QStringLiteral("<item><title>%1</title><link>https://e.example/%2</link><description>%3</description></item>\n")
+                    .arg(i == 0 ? longText : QString::number(i))
+                    .arg(i == 0 ? longText : QString::number(i))
+                    .arg(i == 0 ? longText : QStringLiteral("d"));
+    feed += QStringLiteral("</channel></rss>");
+    const std::vector<NewsEntry> e = Read(feed);
+    ASSERT_EQ(e.size(), static_cast<std::size_t>(kMaxNewsItems));
+    EXPECT_EQ(e[0].Title.size(), kMaxNewsTitleChars);
+    EXPECT_EQ(e[0].Description.size(), kMaxNewsDescriptionChars);
+    EXPECT_TRUE(e[0].Link.isEmpty());  // an overlong link is dropped, never cut
+    EXPECT_EQ(e[1].Title.toStdString(), "1");
+}
+
+TEST(NewsReader, BrokenFeedsKeepTheItemsBeforeTheBreak)
+{
+    struct Case {
+        const char* name;
+        const char* feed;
+        std::size_t items;
+        const char* firstTitle = "a";
+    };
+    const Case cases[] = {
+        {"unclosed item at the end", "<item><title>a</title></item><item><title>b</title>", 1},
+        {"unclosed title", "<item><title>a</title></item><item><title>b", 1},
+        {"tag without its >", "<item><title>a</title></item><item <title>b</title></item", 1},
+        {"stray < before a tag", "<<item><title>a</title></item>", 1},
+        {"unclosed comment", "<item><title>a</title></item><!-- <item><title>b</title></item>", 1},
+        {"comment hides an item", "<!-- <item><title>x</title></item> --><item><title>a</title></item>", 1},
+        {"unclosed CDATA", "<item><title>a</title></item><item><title><![CDATA[b</title></item>", 1},
+        {"item inside an item starts afresh", "<item><title>a</title><item><title>b</title></item>", 1, "b"},
+        {"closing tag of another name", "<item><title>a</titles></title></item>", 1},
+        {"empty", "", 0},
+        {"only <", "<", 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<NewsEntry> e = Read(QString::fromUtf8(c.feed));
+        EXPECT_EQ(e.size(), c.items) << c.name;
+        if (!e.empty()) {
+            EXPECT_EQ(e[0].Title.toStdString(), c.firstTitle) << c.name;
+        }
+    }
+}
+
+TEST(NewsReader, RandomBytesNeverBreakTheReader)
+{
+    // Bytes from a fixed seed, mixed with pieces of markup: the reader ends,
+    // keeps its caps and never gives a text with a control character.
+    std::mt19937 rng(20240611);
+    const std::vector<std::string> pieces = {"<item>", "</item>", "<title>", "</title>", "<description>",
+                                             "</description>", "<link>", "</link>", "<![CDATA[", "]]>",
+                                             "<!--", "-->", "&amp;", "&#", ";", "<", ">", "\n"};
+    for (int round = 0; round < 300; ++round) {
+        std::string s;
+        const int n = static_cast<int>(rng() % 4000);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 3 == 0) s += pieces[rng() % pieces.size()];
+            else s += static_cast<char>(rng() % 256);
+        }
+        const std::vector<NewsEntry> e = Read(QString::fromUtf8(s));
+        ASSERT_LE(e.size(), static_cast<std::size_t>(kMaxNewsItems));
+        for (const NewsEntry& x : e) {
+            ASSERT_LE(x.Title.size(), kMaxNewsTitleChars);
+            ASSERT_LE(x.Description.size(), kMaxNewsDescriptionChars);
+            for (QChar c : x.Title + x.Description) ASSERT_GE(c.unicode(), 0x20);
+        }
+    }
+}
+
+TEST(NewsReader, WordFilterLooksAtDescriptionsInAnyLetterCase)
+{
+    std::vector<NewsEntry> e = {
+        {QStringLiteral("Rings"), {}, QStringLiteral("Pictures of saturn from orbit")},
+        {QStringLiteral("More rings"), {}, QStringLiteral("SaTuRn again")},
+        {QStringLiteral("Saturn in the title only"), {}, QStringLiteral("A lunar story")},
+        {QStringLiteral("Bay"), {}, QStringLiteral("Fog over Half Moon Bay")},
+        {QStringLiteral("Kept"), {}, QStringLiteral("Mare Imbrium")},
+    };
+    ApplyNewsWordFilter(e);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].Title.toStdString(), "Saturn in the title only");
+    EXPECT_EQ(e[1].Title.toStdString(), "Kept");
+}
+
+TEST(NewsClick, ClickedLineFindsTitleThenDescription)
+{
+    const std::vector<NewsEntry> e = {
+        {QStringLiteral("First"), QStringLiteral("https://a.example/1"), QStringLiteral("Shared words here")},
+        {QStringLiteral("Second"), QStringLiteral("https://a.example/2"), QStringLiteral("More shared words here too")},
+        {QStringLiteral("Shared words"), QStringLiteral("https://a.example/3"), QStringLiteral("x")},
+    };
+    EXPECT_EQ(NewsEntryForLine(e, QStringLiteral("Second")), 1u);
+    EXPECT_EQ(NewsEntryForLine(e, QStringLiteral("Shared words")), 2u);   // a title wins over descriptions
+    EXPECT_EQ(NewsEntryForLine(e, QStringLiteral("words here")), 0u);     // the first description holding it
+    EXPECT_EQ(NewsEntryForLine(e, QString()), std::nullopt);
+    EXPECT_EQ(NewsEntryForLine(e, QStringLiteral("nowhere")), std::nullopt);
+}
+
+TEST(NewsClick, OnlyWebLinksAreOpenedAndTheyArePercentEncoded)
+{
+    const QString server = QStringLiteral("https://gloamfield.example.com");
+    EXPECT_EQ(NewsRedirectUrl(server, QStringLiteral("https://news.example.org/a?x=1&y=2#top")).toStdString(),
+              "https://gloamfield.example.com/redirect.php?file="
+              "https%3A%2F%2Fnews.example.org%2Fa%3Fx%3D1%26y%3D2%23top");
+    EXPECT_EQ(NewsRedirectUrl(server, QStringLiteral("HTTP://news.example.org/b")).toStdString(),
+              "https://gloamfield.example.com/redirect.php?file=HTTP%3A%2F%2Fnews.example.org%2Fb");
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "ftp://news.example.org/x", "news.example.org",
+                            "", "http://", "data:text/html,hi"})
+        EXPECT_TRUE(NewsRedirectUrl(server, QString::fromLatin1(bad)).isEmpty()) << bad;
+    EXPECT_EQ(NewsFileUrl(server, QStringLiteral("moon.rss")).toStdString(),
+              "https://gloamfield.example.com/grouper/rsscache/moon.rss");
+}
+
+// ---- the window and the download ---------------------------------------------
+
+QByteArray Feed(const QString& title, const QString& link = QStringLiteral("https://news.example.org/1")) {
+    return QStringLiteral("<rss><channel><title>c</title><item><title>%1</title><link>%2</link>"
+                          "<description>About %1</description></item></channel></rss>")
+        .arg(title, link)
+        .toUtf8();
+}
+
+// A small HTTP/1.1 server on 127.0.0.1 run by the download's own event loop.
+// Each path answers as its entry in `routes` says.
+class NewsServerStub : public QObject {
+public:
+    struct Answer {
+        QByteArray status = "200 OK";
+        QByteArray body;
+        qsizetype announced = -1;  // Content-Length when not the body's size
+    };
+    NewsServerStub() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                sockets_.emplace_back(s);
+                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { OnRequest(s); });
+            }
+        });
+    }
+    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    std::map<QByteArray, Answer> routes;
+    std::vector<QByteArray> requested;
+    std::function<void()> onRequest;  // runs inside the transfer, before the answer
+
+private:
+    void OnRequest(QTcpSocket* s) {
+        QByteArray& buf = pending_[s];
+        buf += s->readAll();
+        if (!buf.contains("\r\n\r\n")) return;
+        const QByteArray path = buf.split(' ').value(1);
+        buf.clear();
+        requested.push_back(path);
+        if (onRequest) onRequest();
+        const auto it = routes.find(path);
+        const Answer a = it != routes.end() ? it->second : Answer{"404 Not Found", "missing"};
+        const qsizetype length = a.announced >= 0 ? a.announced : a.body.size();
+        s->write("HTTP/1.1 " + a.status + "\r\nContent-Length: " + QByteArray::number(length) +
+                 "\r\nConnection: close\r\n\r\n" + a.body);
+        s->flush();
+        s->disconnectFromHost();
+    }
+    QTcpServer server_;
+    std::vector<std::unique_ptr<QTcpSocket>> sockets_;
+    std::map<QTcpSocket*, QByteArray> pending_;
+};
+
+class NewsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppDir = QString::fromStdString(orbtest::RuntimeDir());
+        window = CreateForm<TRSSNews>();
+        window->Folder = dir.path();
+        window->Server = server.Base();
+    }
+    void TearDown() override { delete window; }
+    void WriteFile(const QString& name, const QByteArray& data) {
+        QFile f(dir.path() + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    QByteArray FileBytes(const QString& name) const {
+        QFile f(dir.path() + u'/' + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+    }
+    QStringList Titles() const {
+        QStringList t;
+        for (const NewsEntry& e : window->Entries) t << e.Title;
+        return t;
+    }
+    QTemporaryDir dir;
+    NewsServerStub server;
+    TRSSNews* window = nullptr;
+    ScopedMessageLog messages;
+};
+
+TEST_F(NewsWindowTest, OnlyTheNewsFileThatExistsIsShown)
+{
+    WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("From lunar.rss")));
+    window->DisplayNews();
+    EXPECT_EQ(Titles(), QStringList{QStringLiteral("From lunar.rss")});
+    EXPECT_EQ(window->reRSSNews->document()->firstBlock().text().toStdString(), "From lunar.rss");
+    // With neither file the box says how to fetch them.
+    QFile::remove(dir.path() + QStringLiteral("/lunar.rss"));
+    window->DisplayNews();
+    EXPECT_TRUE(window->Entries.empty());
+    EXPECT_TRUE(window->reRSSNews->Text().contains(QStringLiteral("Get News")));
+}
+
+TEST_F(NewsWindowTest, ClickingATitleOpensItsPageThroughTheRedirect)
+{
+    WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Safe"), QStringLiteral("https://news.example.org/s")));
+    WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Unsafe"), QStringLiteral("file:///etc/passwd")));
+    window->DisplayNews();
+    std::vector<QString> opened;
+    PlatformServices fake;
+    fake.OpenUrl = [&](const QString& u) { opened.push_back(u); };
+    ScopedServices urls(fake);
+    window->resize(window->size());
+    const auto clickBlock = [&](const QString& text) {
+        for (QTextBlock b = window->reRSSNews->document()->firstBlock(); b.isValid(); b = b.next())
+            if (b.text() == text) {
+                QTextCursor c(b);
+                const QRect r = window->reRSSNews->cursorRect(c);
+                window->OpenItemAt(r.center() + QPoint(2, 0));
+                return;
+            }
+        ADD_FAILURE() << "no line " << text.toStdString();
+    };
+    clickBlock(QStringLiteral("Safe"));
+    clickBlock(QStringLiteral("About Safe"));
+    clickBlock(QStringLiteral("Unsafe"));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].toStdString(), server.Base().toStdString() +
+                                           "/redirect.php?file=https%3A%2F%2Fnews.example.org%2Fs");
+    EXPECT_EQ(opened[1], opened[0]);
+}
+
+TEST_F(NewsWindowTest, GetNewsReplacesBothFilesAndShowsThem)
+{
+    WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Old moon")));
+    server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("New moon"))};
+    server.routes["/grouper/rsscache/lunar.rss"] = {"200 OK", Feed(QStringLiteral("New lunar"))};
+    window->lblGetNewsClick();
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("New moon")));
+    EXPECT_EQ(Titles(), (QStringList{QStringLiteral("New moon"), QStringLiteral("New lunar")}));
+    EXPECT_EQ(window->ProgressBar1->Max(), 10000);
+    EXPECT_FALSE(window->Downloading());
+    // Nothing but the two news files is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              (QStringList{QStringLiteral("lunar.rss"), QStringLiteral("moon.rss")}));
+}
+
+TEST_F(NewsWindowTest, FailedOrInterruptedDownloadsSayItOnceAndKeepTheLastGoodFiles)
+{
+    struct Case {
+        const char* name;
+        NewsServerStub::Answer moon;
+    };
+    const Case cases[] = {
+        {"server error page", {"500 Internal Server Error", "<html>oops</html>"}},
+        {"not found", {"404 Not Found", "missing"}},
+        {"interrupted transfer", {"200 OK", Feed(QStringLiteral("Half")).left(30), 5000}},
+        {"an answer that is not a feed", {"200 OK", "<html><body>Sign in to the network</body></html>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
+        WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+        server.routes["/grouper/rsscache/moon.rss"] = c.moon;
+        server.routes["/grouper/rsscache/lunar.rss"] = {"404 Not Found", "missing"};
+        window->lblGetNewsClick();
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].Caption.toStdString(), "Orbelline Pro Error");
+        EXPECT_TRUE(messages.Messages()[0].Text.contains(QStringLiteral("moon.rss")));
+        EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("Good moon")));
+        EXPECT_EQ(FileBytes(QStringLiteral("lunar.rss")), Feed(QStringLiteral("Good lunar")));
+        EXPECT_EQ(Titles(), (QStringList{QStringLiteral("Good moon"), QStringLiteral("Good lunar")}));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+}
+
+TEST_F(NewsWindowTest, AnUnreachableServerGivesOneBox)
+{
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        window->Server = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    }  // the port is closed again: every connection is refused
+    window->lblGetNewsClick();
+    EXPECT_EQ(messages.Messages().size(), 1u);
+}
+
+TEST_F(NewsWindowTest, GetNewsDoesNotStartTwiceWhileOneRuns)
+{
+    server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("m"))};
+    server.routes["/grouper/rsscache/lunar.rss"] = {"200 OK", Feed(QStringLiteral("l"))};
+    int nested = 0;
+    server.onRequest = [&] {
+        EXPECT_TRUE(window->Downloading());
+        ++nested;
+        window->lblGetNewsClick();  // a second click while the first fetch runs
+    };
+    window->lblGetNewsClick();
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(server.requested.size(), 2u);
+    EXPECT_FALSE(window->Downloading());
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+}  // namespace
