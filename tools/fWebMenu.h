@@ -1,0 +1,37 @@
+#pragma once
+// The web-link menu: outside sites about the Moon and two pages of the
+// maker, one picture row each; the main window's links icon opens it.
+//
+// WebMenuRows is the menu: each row's control name (its picture is
+// interface/forms/WebMenu/<name>.png) and the page it opens (none for the
+// three headings). Every page opens through the URL service.
+#include <array>
+
+struct MenuLinkRow {
+    const char* Control;
+    const char* Url;  // nullptr: a heading without a link
+};
+
+inline constexpr std::array<MenuLinkRow, 21> WebMenuRows = {{
+    {"imgLunarResources", nullptr},
+    {"imgLunarPicOfTheDay", "https://www2.lpod.org/"},
+    {"imgMoonViews", "https://solarviews.com/eng/moon.htm"},
+    {"imgMoonNSSDC", "https://nssdc.gsfc.nasa.gov/planetary/planets/moonpage.html"},
+    {"imgExploringTheMoon", "https://moon.nasa.gov/"},
+    {"imgAmericanLunarSociety", "https://www.amlunsoc.org/"},
+    {"imgALPOLunarSection", "https://alpo-astronomy.org/lunarblog/"},
+    {"imgInternationalOccultationTimingAssoc", "https://occultations.org/"},
+    {"imgInconstantMoon", "https://en.wikipedia.org/wiki/Supermoon"},
+    {"imgLureOfLunarDomes", "https://en.wikipedia.org/wiki/Lunar_dome"},
+    {"imgLunarOrbiterPhotographicAtlas", "https://www.lpi.usra.edu/resources/lunar_orbiter/"},
+    {"imgLunascan", "https://www.lpi.usra.edu/resources/cla/"},
+    {"imgClementineLunarImageBrowser", "https://pds-imaging.jpl.nasa.gov/volumes/clementine.html"},
+    {"imgLunarEclipsePhotography", "https://eclipse.gsfc.nasa.gov/lunar.html"},
+    {"Image1", nullptr},
+    {"imgLunarProspectorMission", "https://nssdc.gsfc.nasa.gov/nmc/spacecraft/display.action?id=1998-001A"},
+    {"imgClementineMission", "https://nssdc.gsfc.nasa.gov/planetary/clementine.html"},
+    {"imgApolloLunarSurfaceJournal", "https://www.nasa.gov/history/alsj/"},
+    {"Image2", nullptr},
+    {"imgGLF", "https://gloamfield.example.com/orbelline/"},
+    {"imgOBProSupport", "https://gloamfield.example.com/orbelline/support/"},
+}};
