@@ -1,7 +1,9 @@
 #include "fEquinox.h"
 
 #include "fConfigData.h"
+#include "fDateHandOver.h"
 #include "fDates.h"
+#include "fDaylight.h"
 #include "fGlobals.h"
 #include "fObserver.h"
 #include "fSeasons.h"
@@ -80,9 +82,16 @@ void TEquinox::FormShow() { RestoreFormPosition(this); }
 void TEquinox::FormDeactivate() { Close(); }
 
 void TEquinox::EquinoxesAndSolstices(int year) {
-    const int dst = Observer.DSTMinutes;
-    const EquinoxTextsRec r = EquinoxTexts(year, Observer.TZMinutes, [dst](double) { return dst; },
-                                           ConfigData.LatDir == QStringLiteral("North"));
+    // Each event on the clock of its own date: where the computer's zone
+    // has summer-time rules they decide; otherwise the summer time set now.
+    const int dstNow = Observer.DSTMinutes;
+    const SummerMinutesAt summer = [dstNow](double utJD) {
+        const std::optional<TimeZoneRulesRec> rules = ObserverZoneRules(DateFromJulianDay(utJD).Year);
+        if (!rules || rules->DaylightDate.Month == 0) return dstNow;
+        return ObserverSummerTimeAt(utJD) ? 60 : 0;
+    };
+    const EquinoxTextsRec r =
+        EquinoxTexts(year, Observer.TZMinutes, summer, ConfigData.LatDir == QStringLiteral("North"));
     TLabel* events[] = {lblSpring, lblSummer, lblAutumn, lblWinter};
     TLabel* lengths[] = {lblSpringDur, lblSummerDur, lblAutumnDur, lblWinterDur};
     for (std::size_t i = 0; i < 4; ++i) {

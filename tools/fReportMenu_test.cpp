@@ -205,6 +205,8 @@ protected:
 
 TEST_F(ReportMenuFromMainTest, ReportsIconOpensOneMenuBelowIt) {
     RegisterToolWindows();
+    // The report menu alone, without the windows of its rows.
+    for (const ReportMenuRowRec& r : kReportMenuRows) UnregisterWindowOpener(r.Kind);
     WriteSettings(orbtest::SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
     QPointer<TMain> m = Start();
     ASSERT_TRUE(m && !m->Released());

@@ -13,3 +13,10 @@ inline constexpr std::array<MenuLinkRow, 5> ShopMenuRows = {{
     {"imgMoonMaps", "https://gloamfield.example.com/store/moon-maps/"},
     {"imgUpgrades", "https://gloamfield.example.com/store/upgrades/"},
 }};
+
+class TShopMenu : public TLinkMenu {
+public:
+    TShopMenu();
+    // Places the menu at (Left, Top) and shows it.
+    void Display(int Left, int Top);
+};

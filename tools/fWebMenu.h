@@ -4,8 +4,12 @@
 //
 // WebMenuRows is the menu: each row's control name (its picture is
 // interface/forms/WebMenu/<name>.png) and the page it opens (none for the
-// three headings). Every page opens through the URL service.
+// three headings). Every page opens through the URL service. TLinkMenu is
+// the menu window both link menus are made of.
+#include "PopupMenu.h"
+
 #include <array>
+#include <span>
 
 struct MenuLinkRow {
     const char* Control;
@@ -35,3 +39,30 @@ inline constexpr std::array<MenuLinkRow, 21> WebMenuRows = {{
     {"imgGLF", "https://gloamfield.example.com/orbelline/"},
     {"imgOBProSupport", "https://gloamfield.example.com/orbelline/support/"},
 }};
+
+inline constexpr int kLinkMenuWidth = 265;
+
+// A menu of link rows: the pointer over a linked row shows the arrow beside
+// it, over a heading hides it; a click on a linked row opens its page and
+// the menu stays open until it loses the focus, which closes (and releases)
+// it.
+class TLinkMenu : public TPopupMenu {
+public:
+    // name: the form name, which is also the folder of the row pictures
+    // (interface/forms/<name>/).
+    TLinkMenu(const QString& name, const QString& caption, std::span<const MenuLinkRow> rows);
+
+    // What a click on row i does.
+    void RowClick(int i);
+
+protected:
+    void FormCreate() override;
+
+private:
+    std::span<const MenuLinkRow> links_;
+};
+
+class TWebMenu : public TLinkMenu {
+public:
+    TWebMenu();
+};
