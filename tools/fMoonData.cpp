@@ -7,10 +7,10 @@ TMoonData::TMoonData() : TSkinForm(QStringLiteral("MoonData"), 480, 500) {
     SetCaption(QStringLiteral("MoonData"));
     imgBgnd = new TImage(this);
     imgBgnd->SetBounds(0, 0, 480, 500);
-    // Arial with a 12-pixel cell: the sheet is laid out in pixels, not
+    // Arial 8 points in 12-pixel rows: the sheet is laid out in pixels, not
     // scaled with the screen.
     TFont font;
-    font.Size = 7;
+    font.Size = 8;
     font.Color = QColor(0, 255, 255);
     for (std::size_t i = 0; i < MoonDataRows.size(); ++i) {
         const MoonDataRow& r = MoonDataRows[i];

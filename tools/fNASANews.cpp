@@ -13,6 +13,7 @@ TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
     imgTop = image(0, 0, 350, 70);
     imgLeft = image(0, 70, 25, 256);
     imgMiddle = image(25, 70, 300, 256);
+    imgMiddle->SetCenter(true);
     imgRight = image(325, 70, 25, 256);
     imgBottom = image(0, 325, 350, 24);
     imgOnTop = image(20, 44, 80, 20);
