@@ -5,6 +5,8 @@
 #include "fRSSNews.h"
 
 #include "Services.h"
+#include "SettingsStore.h"
+#include "fConfigData.h"
 #include "fGlobals.h"
 #include "orb_test_env.h"
 
@@ -200,6 +202,31 @@ TEST(NewsClick, OnlyWebLinksAreOpenedAndTheyArePercentEncoded)
         EXPECT_TRUE(NewsRedirectUrl(server, QString::fromLatin1(bad)).isEmpty()) << bad;
     EXPECT_EQ(NewsFileUrl(server, QStringLiteral("moon.rss")).toStdString(),
               "https://gloamfield.example.com/grouper/rsscache/moon.rss");
+}
+
+TEST(NewsServerSetting, OnlyAWebAddressReplacesTheMakersServer)
+{
+    QTemporaryDir dir;
+    const QString saved = ProgramSettings().FilePath();
+    ProgramSettings().SetFilePath(dir.filePath(QStringLiteral("settings.ini")));
+    ASSERT_TRUE(ProgramSettings().CreateKey(SettingsKeyName));
+    struct Case {
+        const char* stored;
+        const char* server;
+    };
+    const Case cases[] = {
+        {"", "https://gloamfield.example.com"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080"},
+        {"https://news.example.org", "https://news.example.org"},
+        {"file:///etc", "https://gloamfield.example.com"},
+        {"javascript:alert(1)", "https://gloamfield.example.com"},
+        {"not an address", "https://gloamfield.example.com"},
+    };
+    for (const Case& c : cases) {
+        ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("NewsServer"), QString::fromLatin1(c.stored));
+        EXPECT_EQ(NewsServer().toStdString(), c.server) << c.stored;
+    }
+    ProgramSettings().SetFilePath(saved);
 }
 
 // ---- the window and the download ---------------------------------------------
