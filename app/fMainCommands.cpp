@@ -129,15 +129,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
     imgTimeButton->OnMouseUp = [this](TMouseButton, TShiftState, int x, int y) { TimeButtonMouseUp(x, y); };
 
     // The Moon view.
-    renderer_ = std::make_unique<MoonViewRenderer>([](MoonTextureKind kind) {
-        try {
-            const QString path =
-                FindFileCaseInsensitive(AppDir + QStringLiteral("/Bitmaps/") + QString::fromLatin1(MoonTextureFileName(kind)));
-            return path.isEmpty() ? QImage() : LoadPictureFile(path);
-        } catch (const std::exception&) {
-            return QImage();
-        }
-    });
+    renderer_ = std::make_unique<MoonViewRenderer>(ProgramMoonTexture);
     View = OpticsView(main.OpticsState, ConfigData.UseOpenGL);
 
     // The window's own controls.
@@ -418,33 +410,7 @@ void TMainCommands::RefreshMoonView() {
 }
 
 QImage TMainCommands::CleanMoonPicture() {
-    if (!moonOriginal_.isNull()) return moonOriginal_;
-    // The clean picture: the full disc at full albedo, the size of the view.
-    QImage map;
-    try {
-        const QString path = FindFileCaseInsensitive(AppDir + QStringLiteral("/Bitmaps/MoonTexture.jpg"));
-        if (!path.isEmpty()) map = LoadPictureFile(path);
-    } catch (const std::exception&) {
-        map = QImage();
-    }
-    const MoonSphere sphere(map);
-    if (sphere.isNull()) {
-        moonOriginal_ = QImage(250, 250, QImage::Format_RGB32);
-        moonOriginal_.fill(Qt::black);
-        return moonOriginal_;
-    }
-    MoonSphereParams p;
-    p.radiusPx = kDiscHalfWidth2D + 0.5;
-    p.lit = false;
-    moonOriginal_ = sphere.Render(p);
-    // Grey, so that the dark side's AND with a grey pen stays grey.
-    for (int y = 0; y < moonOriginal_.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(moonOriginal_.scanLine(y));
-        for (int x = 0; x < moonOriginal_.width(); ++x) {
-            const int g = qGray(line[x]);
-            line[x] = qRgb(g, g, g);
-        }
-    }
+    if (moonOriginal_.isNull()) moonOriginal_ = CleanMoonPicture2D();
     return moonOriginal_;
 }
 

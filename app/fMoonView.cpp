@@ -7,7 +7,11 @@
 #include <numbers>
 
 #include "MoonSphere.h"
+#include "Pictures.h"
 #include "fDates.h"
+#include "fGlobals.h"
+
+#include <exception>
 
 namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
@@ -218,4 +222,39 @@ QImage MoonViewRenderer::Render(const MoonViewInputRec& in, double& lastPhaseAng
     const double dotRadius = kDiscRadiusPx * 0.008 / 0.55 + 0.5;  // the dot's globe, radius 0.008
     p.drawEllipse(LibrationDot3D(in), dotRadius, dotRadius);
     return pic;
+}
+
+// ---------------------------------------------------------------------------
+// The program's pictures of the Moon
+
+QImage ProgramMoonTexture(MoonTextureKind kind) {
+    try {
+        const QString path =
+            FindFileCaseInsensitive(AppDir + QStringLiteral("/Bitmaps/") + QString::fromLatin1(MoonTextureFileName(kind)));
+        return path.isEmpty() ? QImage() : LoadPictureFile(path);
+    } catch (const std::exception&) {
+        return QImage();
+    }
+}
+
+QImage CleanMoonPicture2D() {
+    const MoonSphere sphere(ProgramMoonTexture(MoonTextureKind::Normal));
+    if (sphere.isNull()) {
+        QImage black(250, 250, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        return black;
+    }
+    MoonSphereParams p;
+    p.radiusPx = kDiscHalfWidth2D + 0.5;
+    p.lit = false;
+    QImage picture = sphere.Render(p);
+    // Grey, so that the dark side's AND with a grey pen stays grey.
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgb(g, g, g);
+        }
+    }
+    return picture;
 }

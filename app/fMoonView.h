@@ -157,6 +157,10 @@ public:
     QImage Render(const MoonViewInputRec& in, double& lastPhaseAngle);
     // The texture the sphere holds now (meaningful after a Render).
     MoonTextureKind LoadedTexture() const { return loaded_; }
+    // Forgets the side the light came from in the previous drawing, so the
+    // next drawing at an unchanged phase angle takes the bright limb's side
+    // (a picture of another instant, not the next tick).
+    void ForgetLightSide() { lastSign_ = 0; }
     int TextureLoads() const { return loads_; }
 
 private:
@@ -167,3 +171,15 @@ private:
     int loads_ = 0;
     int lastSign_ = 0;  // side of the light in the previous drawing
 };
+
+// ---------------------------------------------------------------------------
+// The program's pictures of the Moon
+
+// The globe's texture from the program's bitmaps folder (AppDir + "/Bitmaps/"
+// + MoonTextureFileName(kind), found whatever its letter case); an empty
+// picture when it is missing or unreadable.
+QImage ProgramMoonTexture(MoonTextureKind kind);
+// The clean flat picture of the Moon drawn from the normal texture: the full
+// disc (213 pixels across) unlit, in grey, on black, 250 x 250; all black
+// when the texture is missing.
+QImage CleanMoonPicture2D();

@@ -525,6 +525,11 @@ bool PrintDocument(QPrinter& printer, QPageLayout::Orientation orientation,
 
 }  // namespace
 
+bool PrintPageOn(QPrinter& printer, QPageLayout::Orientation orientation,
+                 const std::function<void(TCanvas&)>& drawPage) {
+    return PrintDocument(printer, orientation, [&](TCanvas& canvas, QPrinter&) { drawPage(canvas); });
+}
+
 bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table) {
     return PrintDocument(printer, QPageLayout::Portrait, [&](TCanvas& canvas, QPrinter& p) {
         PrintTablePages(canvas, Table, [&p] { p.newPage(); });

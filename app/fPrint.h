@@ -125,6 +125,12 @@ QPrinter& ProgramPrinter();
 // cannot start.
 bool PrintLandscapePage(QPrinter& printer, const std::function<void(TCanvas&)>& drawPage);
 
+// Prints one page in the given orientation on `printer` through `drawPage`
+// (the printer's orientation is restored afterwards), one document. False
+// when the printer cannot start.
+bool PrintPageOn(QPrinter& printer, QPageLayout::Orientation orientation,
+                 const std::function<void(TCanvas&)>& drawPage);
+
 // Prints a calendar page on `printer` in landscape, one document. False
 // when the printer cannot start.
 bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCalendarRec& Calendar);

@@ -1,13 +1,16 @@
 #include "ToolWindows.h"
 
+#include "fCrescentMoon.h"
 #include "fDateInfo.h"
 #include "fEaster.h"
 #include "fEquinox.h"
+#include "fLibrationDiagram.h"
 #include "fMoonData.h"
 #include "fNASANews.h"
 #include "fRSSNews.h"
 #include "fReportMenu.h"
 #include "fShopMenu.h"
+#include "fSimilarIllumination.h"
 #include "fWebMenu.h"
 
 void RegisterToolWindows() {
@@ -33,4 +36,10 @@ void RegisterToolWindows() {
     RegisterSingleWindow<TNASANews>(TWindowKind::NasaNews, [](TNASANews* w, const WindowOpenArgs&) {
         if (!w->Released()) w->Show();
     });
+    RegisterSingleWindow<TCrescentMoon>(TWindowKind::CrescentVisibility,
+                                        [](TCrescentMoon* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindow<TSimilarIllumination>(TWindowKind::SimilarIllumination,
+                                               [](TSimilarIllumination* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindow<TLibrationDiagram>(TWindowKind::LibrationDiagram,
+                                            [](TLibrationDiagram* w, const WindowOpenArgs&) { w->Show(); });
 }

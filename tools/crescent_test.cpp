@@ -267,42 +267,4 @@ TEST(CrescentEvenings, RequestsOutsideTheBoxesRulesGiveNothing)
             << c.from << " " << c.to << " " << c.minP << " " << c.maxP;
 }
 
-// ---- the list and the page ----------------------------------------------------------
-
-TEST(CrescentList, ScrollRangeAndRowPicking)
-{
-    EXPECT_EQ(CrescentScrollMax(0), 0);
-    EXPECT_EQ(CrescentScrollMax(27), 0);
-    EXPECT_EQ(CrescentScrollMax(28), 1);
-    EXPECT_EQ(CrescentScrollMax(40), 13);
-
-    // List picture at (20, 96), 541 wide, 10 rows shown, scrolled by 3, 40 evenings.
-    struct Case { int x, y, row; } const cases[] = {
-        {100, 97, 3}, {100, 111, 3}, {100, 112, 4}, {100, 96 + 16 * 10 - 1, 12},
-        {20, 100, -1}, {561, 100, -1}, {100, 96, -1}, {100, 96 + 160, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CrescentRowAt(c.x, c.y, 20, 541, 96, 10, 3, 40), c.row) << c.x << "," << c.y;
-    EXPECT_EQ(CrescentRowAt(100, 100, 20, 541, 96, 0, 0, 0), -1) << "an empty list";
-}
-
-TEST(CrescentPrint, PortraitPageLayout)
-{
-    // A4 portrait at 600 dpi: 4960 x 7016; header leaves the body at 900,
-    // footer reserve 240, heading band 100, "Ty" 96 high.
-    const CrescentPrintLayout l = CrescentPrintLayoutFor(4960, 7016, 900, 240, 100, 96);
-    EXPECT_EQ(l.RowHeight, 110);
-    EXPECT_EQ(l.RowsPerPage, (7016 - 240 - (900 + 100 + 2)) / 110);
-    const int headings[5] = {372, 1240, 3373, 3943, 4489};
-    const int columns[5] = {124, 1240, 3422, 3968, 4514};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(l.HeadingX[i], headings[i]) << i;
-        EXPECT_EQ(l.ColumnX[i], columns[i]) << i;
-    }
-    EXPECT_EQ(CrescentPrintPages(0, 52), 1);
-    EXPECT_EQ(CrescentPrintPages(52, 52), 1);
-    EXPECT_EQ(CrescentPrintPages(53, 52), 2);
-    EXPECT_EQ(CrescentPrintPages(105, 52), 3);
-}
-
 }  // namespace

@@ -101,37 +101,3 @@ std::vector<CrescentEveningRec> FindCrescentEvenings(const CrescentRequestRec& r
 
 // "hh:mm" of minutes after midnight (two digits each).
 std::string MinutesToTimeText(int minutes);
-
-// ---- the list on the screen ---------------------------------------------------
-
-inline constexpr int kCrescentRowHeight = 16;
-inline constexpr int kCrescentPageRows = 27;
-
-// The scroll bar's maximum: evenings + 1 - 28 (the grid's row count less 28)
-// when that is at least 1, else 0.
-int CrescentScrollMax(int evenings);
-
-// The evening under a double click at (x, y) in window coordinates, or -1:
-// x strictly between the list picture's left and right edges, y strictly
-// between the list's top and top + 16 x rows shown; row = (y - top) div 16 +
-// scroll position.
-int CrescentRowAt(int x, int y, int listLeft, int listWidth, int listTop, int shownRows, int scrollPosition,
-                  int evenings);
-
-// ---- the printout -----------------------------------------------------------
-
-// The printed table's numbers for a page of the given size (device pixels):
-// heading band, row height R = text height of "Ty" + 14 and rows per page.
-struct CrescentPrintLayout {
-    int BodyTop = 0;        // where the page header leaves the body
-    int BandHeight = 0;     // hb: text height of "Tg" (bold)
-    int RowHeight = 0;      // R
-    int RowsPerPage = 0;    // Trunc((page height - footer reserve - (top + hb + 2)) / R), at least 1
-    int HeadingX[5] = {};   // "Date", "Crescent Information", "Moon's Age", "Sunset", "Moonset"
-    int ColumnX[5] = {};    // date, information, age, sunset, moonset
-};
-CrescentPrintLayout CrescentPrintLayoutFor(int pageWidth, int pageHeight, int bodyTop, int footerReserve,
-                                           int bandHeight, int textHeightTy);
-
-// Pages the printout needs for `evenings` rows (at least one).
-int CrescentPrintPages(int evenings, int rowsPerPage);
