@@ -95,5 +95,5 @@ bool BodyUpAt(const RiseSetTimesRec& times, double midnight, double localJD);
 
 // ---- the list on the screen ----------------------------------------------------
 
+// Rows of 18 pixels: 26 of them on the 469 pixels of the list picture.
 inline constexpr int kSimilarRowHeight = 18;
-inline constexpr int kSimilarPageRows = 26;
