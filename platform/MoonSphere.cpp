@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -258,4 +259,261 @@ std::optional<QPointF> MoonSphere::Project(const MoonSphereParams& p, double lat
         return std::nullopt;
     const double r = Radius(p);
     return QPointF(p.width / 2.0 + unit->x() * r, p.height / 2.0 - unit->y() * r);
+}
+
+// ---------------------------------------------------------------------------
+// The explorer's globe
+
+namespace {
+
+using Vec3 = std::array<double, 3>;
+
+Vec3 Direction(double latDeg, double lonDeg) {
+    const double b = latDeg * kDeg, l = lonDeg * kDeg;
+    return {std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
+}
+
+double Dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+Vec3 Combine(double a, const Vec3& x, double b, const Vec3& y) {
+    return {a * x[0] + b * y[0], a * x[1] + b * y[1], a * x[2] + b * y[2]};
+}
+
+// Right, up and centre directions on the Moon (body axes: x towards 0 N 0 E,
+// y towards 0 N 90 E, z towards the north pole).
+struct Basis {
+    Vec3 right, up, centre;
+};
+
+Basis MapFrameBasis(HemisphereFrame f) {
+    switch (f) {
+    case HemisphereFrame::Near: return {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+    case HemisphereFrame::Far: return {{0, -1, 0}, {0, 0, 1}, {-1, 0, 0}};
+    case HemisphereFrame::NorthPole: return {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+    case HemisphereFrame::SouthPole: return {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}};
+    }
+    return {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
+}
+
+// The base picture's axes on the Moon: the direction towards the viewer,
+// the lunar north (or the pole map's up) up, and right = up x centre.
+Basis ViewBasis(const GlobeViewParams& p) {
+    if (p.view == HemisphereFrame::NorthPole || p.view == HemisphereFrame::SouthPole)
+        return MapFrameBasis(p.view);
+    const double b = p.librationLatitude * kDeg, l = p.librationLongitude * kDeg;
+    Vec3 c = Direction(p.librationLatitude, p.librationLongitude);
+    if (p.view == HemisphereFrame::Far) c = {-c[0], -c[1], -c[2]};
+    const Vec3 up = {-std::sin(b) * std::cos(l), -std::sin(b) * std::sin(l), std::cos(b)};
+    return {Cross(up, c), up, c};
+}
+
+// The finished picture's axes from the base picture's: (x right, y up) =
+// S (u, v) with S = mirror x turn x clockwise roll.
+std::array<double, 4> PictureMatrix(const GlobeViewParams& p) {
+    const double t = p.rollDegrees * kDeg;
+    double a = std::cos(t), b = std::sin(t), c = -std::sin(t), d = std::cos(t);
+    if (p.turned) { a = -a; b = -b; c = -c; d = -d; }
+    if (p.mirrored) { a = -a; b = -b; }
+    return {a, b, c, d};
+}
+
+// The directions on the Moon of the picture's unit steps: a point at (du, dv)
+// from the disc's centre (in radii, y up) with w = sqrt(1 - du^2 - dv^2) is
+// du * x + dv * y + w * z.
+struct PictureAxes {
+    Vec3 x, y, z;
+};
+
+PictureAxes AxesOf(const GlobeViewParams& p) {
+    const Basis v = ViewBasis(p);
+    const auto s = PictureMatrix(p);
+    return {Combine(s[0], v.right, s[1], v.up), Combine(s[2], v.right, s[3], v.up), v.centre};
+}
+
+double RadiusOf(const GlobeViewParams& p) { return p.radiusPx > 0.0 ? p.radiusPx : 1.0; }
+
+template <class F>
+void ForRowBands(int rows, int threads, F&& f) {
+    int n = threads > 0 ? threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+    n = std::clamp(n, 1, std::max(1, rows / 16));
+    if (n == 1) {
+        f(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(n - 1));
+    const int band = (rows + n - 1) / n;
+    for (int i = 1; i < n; ++i) {
+        const int from = i * band, to = std::min(rows, from + band);
+        if (from < to) workers.emplace_back([&f, from, to] { f(from, to); });
+    }
+    f(0, std::min(rows, band));
+    for (std::thread& t : workers) t.join();
+}
+
+}  // namespace
+
+LatLon ToMapFrame(HemisphereFrame frame, double latitudeDeg, double longitudeDeg) {
+    const Basis m = MapFrameBasis(frame);
+    const Vec3 d = Direction(latitudeDeg, longitudeDeg);
+    const double r = Dot(d, m.right), u = Dot(d, m.up), c = Dot(d, m.centre);
+    return {std::asin(std::clamp(u, -1.0, 1.0)) / kDeg, std::atan2(r, c) / kDeg};
+}
+
+LatLon FromMapFrame(HemisphereFrame frame, double mapLatitudeDeg, double mapLongitudeDeg) {
+    const Basis m = MapFrameBasis(frame);
+    const Vec3 d = Direction(mapLatitudeDeg, mapLongitudeDeg);  // (centre, right, up) components
+    const Vec3 body = {d[0] * m.centre[0] + d[1] * m.right[0] + d[2] * m.up[0],
+                       d[0] * m.centre[1] + d[1] * m.right[1] + d[2] * m.up[1],
+                       d[0] * m.centre[2] + d[1] * m.right[2] + d[2] * m.up[2]};
+    return {std::asin(std::clamp(body[2], -1.0, 1.0)) / kDeg, std::atan2(body[1], body[0]) / kDeg};
+}
+
+HemisphereGlobe::HemisphereGlobe(const QImage& map) {
+    if (map.isNull())
+        return;
+    const QImage img = map.convertToFormat(QImage::Format_RGB32);
+    Level top{img.width(), img.height(), std::vector<QRgb>(std::size_t(img.width()) * img.height())};
+    for (int y = 0; y < top.height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        std::copy(line, line + top.width, top.texels.begin() + std::ptrdiff_t(y) * top.width);
+    }
+    levels_.push_back(std::move(top));
+    while (levels_.back().width >= 512 && levels_.back().height >= 512) {
+        const Level& s = levels_.back();
+        Level l{s.width / 2, s.height / 2, std::vector<QRgb>(std::size_t(s.width / 2) * (s.height / 2))};
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                const QRgb* a = s.texels.data() + std::size_t(2 * y) * s.width + 2 * x;
+                const QRgb* b = a + s.width;
+                auto avg = [&](int shift) {
+                    return (((a[0] >> shift) & 0xff) + ((a[1] >> shift) & 0xff) + ((b[0] >> shift) & 0xff)
+                            + ((b[1] >> shift) & 0xff) + 2) / 4;
+                };
+                l.texels[std::size_t(y) * l.width + x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+            }
+        levels_.push_back(std::move(l));
+    }
+}
+
+std::optional<QPointF> HemisphereGlobe::Project(const GlobeViewParams& p, double latitudeDeg,
+                                                double longitudeDeg) {
+    const Vec3 d = Direction(latitudeDeg, longitudeDeg);
+    const PictureAxes a = AxesOf(p);
+    if (Dot(d, a.z) < 0.0 || Dot(d, MapFrameBasis(p.view).centre) < 0.0)
+        return std::nullopt;
+    const double r = RadiusOf(p);
+    return QPointF(p.centreX + Dot(d, a.x) * r, p.centreY - Dot(d, a.y) * r);
+}
+
+std::optional<LatLon> HemisphereGlobe::Unproject(const GlobeViewParams& p, double x, double y) {
+    const double r = RadiusOf(p);
+    const double du = (x - p.centreX) / r, dv = (p.centreY - y) / r;
+    const double rr = du * du + dv * dv;
+    if (!(rr <= 1.0))
+        return std::nullopt;
+    const double w = std::sqrt(1.0 - rr);
+    const PictureAxes a = AxesOf(p);
+    const Vec3 body = {du * a.x[0] + dv * a.y[0] + w * a.z[0], du * a.x[1] + dv * a.y[1] + w * a.z[1],
+                       du * a.x[2] + dv * a.y[2] + w * a.z[2]};
+    if (Dot(body, MapFrameBasis(p.view).centre) < 0.0)
+        return std::nullopt;
+    return LatLon{std::asin(std::clamp(body[2], -1.0, 1.0)) / kDeg, std::atan2(body[1], body[0]) / kDeg};
+}
+
+QImage HemisphereGlobe::Render(const GlobeViewParams& p) const {
+    QImage out;
+    RenderInto(out, p);
+    return out;
+}
+
+void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
+    const int width = std::max(p.width, 1), height = std::max(p.height, 1);
+    if (out.width() != width || out.height() != height || out.format() != QImage::Format_RGB32)
+        out = QImage(width, height, QImage::Format_RGB32);
+    const QRgb bg = p.background.rgb();
+    if (out.isNull())
+        return;
+    if (isNull() || p.width <= 0 || p.height <= 0) {
+        out.fill(bg);
+        return;
+    }
+    const double radius = RadiusOf(p);
+    // The coarsest copy with at least one texel per pixel at the disc's
+    // centre: the map's width spans pi radians, a radian is `radius` pixels.
+    const Level* level = &levels_.front();
+    for (const Level& l : levels_)
+        if (l.width >= std::numbers::pi * radius) level = &l;
+    const int mapW = level->width, mapH = level->height;
+    const QRgb* tex = level->texels.data();
+    const std::size_t stride = std::size_t(mapW);
+
+    // Map coordinates (right, up, centre components) of a picture point.
+    const PictureAxes a = AxesOf(p);
+    const Basis m = MapFrameBasis(p.view);
+    auto row = [&](const Vec3& v) { return std::array<float, 3>{float(Dot(v, m.right)), float(Dot(v, m.up)), float(Dot(v, m.centre))}; };
+    const auto ax = row(a.x), ay = row(a.y), az = row(a.z);
+    const Vec3 sunBody = Direction(p.sunLatitude, p.sunLongitude);
+    const float sr = float(Dot(sunBody, m.right)), su = float(Dot(sunBody, m.up)), sc = float(Dot(sunBody, m.centre));
+    const float ambient = float(std::clamp(p.ambient, 0.0, 1.0));
+    const float diffuse = float(std::max(p.diffuse, 0.0));
+    const bool lit = p.lit;
+    const float kx = float(mapW / std::numbers::pi), ky = float(mapH / std::numbers::pi);
+    const float ox = mapW * 0.5f - 0.5f, oy = mapH * 0.5f - 0.5f;
+    const int bgR = qRed(bg), bgG = qGreen(bg), bgB = qBlue(bg);
+    const double cx = p.centreX, cy = p.centreY;
+    const double edge = 1.0 + 1.0 / radius;  // rim pixels partly inside the disc
+
+    ForRowBands(height, p.threads, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            std::fill(line, line + width, bg);
+            const double dv = (cy - (y + 0.5)) / radius;
+            if (std::abs(dv) >= edge) continue;
+            const double half = std::sqrt(edge * edge - dv * dv) * radius;
+            const int xa = std::max(0, int(std::floor(cx - half)));
+            const int xb = std::min(width - 1, int(std::ceil(cx + half)));
+            const float fdv = float(dv);
+            for (int x = xa; x <= xb; ++x) {
+                float du = float(((x + 0.5) - cx) / radius);
+                float vv = fdv;
+                const float rr = du * du + vv * vv;
+                const float r = std::sqrt(rr);
+                const float coverage = std::clamp(float(radius) * (1.0f - r) + 0.5f, 0.0f, 1.0f);
+                if (coverage <= 0.0f) continue;
+                if (r > 0.9999f) {  // rim pixels: the limb point in their direction
+                    du *= 0.9999f / r;
+                    vv *= 0.9999f / r;
+                }
+                const float w = std::sqrt(std::max(0.0f, 1.0f - du * du - vv * vv));
+                const float mr = ax[0] * du + ay[0] * vv + az[0] * w;
+                const float mu = ax[1] * du + ay[1] * vv + az[1] * w;
+                const float mc = ax[2] * du + ay[2] * vv + az[2] * w;
+                if (mc < 0.0f) continue;  // beyond the mapped hemisphere
+                const float fx = FastAtan2(mr, mc) * kx + ox;
+                const float fy = oy - FastAtan2(mu, std::sqrt(mr * mr + mc * mc)) * ky;
+                const int x0 = int(std::floor(fx)), yy0 = int(std::floor(fy));
+                const unsigned tx = unsigned((fx - float(x0)) * 256.0f), ty = unsigned((fy - float(yy0)) * 256.0f);
+                const std::size_t ca = std::size_t(std::clamp(x0, 0, mapW - 1));
+                const std::size_t cb = std::size_t(std::clamp(x0 + 1, 0, mapW - 1));
+                const std::size_t ra = std::size_t(std::clamp(yy0, 0, mapH - 1)) * stride;
+                const std::size_t rb = std::size_t(std::clamp(yy0 + 1, 0, mapH - 1)) * stride;
+                auto lerp = [](QRgb s, QRgb t, unsigned f) {
+                    const unsigned rb2 = ((s & 0xff00ff) * (256 - f) + (t & 0xff00ff) * f) >> 8;
+                    const unsigned g = ((s & 0x00ff00) * (256 - f) + (t & 0x00ff00) * f) >> 8;
+                    return (rb2 & 0xff00ff) | (g & 0x00ff00);
+                };
+                const QRgb albedo = lerp(lerp(tex[ra + ca], tex[ra + cb], tx), lerp(tex[rb + ca], tex[rb + cb], tx), ty);
+                float light = 1.0f;
+                if (lit) light = std::min(1.0f, ambient + diffuse * std::max(0.0f, mr * sr + mu * su + mc * sc));
+                const float k = light * coverage, keep = 1.0f - coverage;
+                line[x] = qRgb(int(qRed(albedo) * k + bgR * keep + 0.5f), int(qGreen(albedo) * k + bgG * keep + 0.5f),
+                               int(qBlue(albedo) * k + bgB * keep + 0.5f));
+            }
+        }
+    });
 }

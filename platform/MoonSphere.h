@@ -86,3 +86,101 @@ private:
     mutable int discW_ = -1, discH_ = -1;
     mutable double discR_ = -1.0;
 };
+
+// ---------------------------------------------------------------------------
+// The explorer's globe: one square hemisphere map on the front half of a
+// sphere, seen through an orthographic camera that may pan and zoom past
+// the disc.
+//
+// A hemisphere map of W x H pixels holds its own longitude L' and latitude
+// B' (degrees) linearly: x = W/180 L' + W/2, y = H/2 - H/180 B', L' from -90
+// (left edge) to 90 (right edge). Each frame is a centre, a right and an up
+// direction on the Moon:
+//   Near       centre 0 N 0 E, right 90 E, up the north pole (L', B' are the
+//              selenographic longitude and latitude);
+//   Far        centre 180 E, right 90 W, up the north pole (L' = longitude
+//              - 180: the far side as seen from beyond the Moon, 90 E at the
+//              left edge, 90 W at the right);
+//   NorthPole  centre the north pole, right 90 E, up 180 E (the near side
+//              at the bottom);
+//   SouthPole  centre the south pole, right 90 E, up 0 E (the near side at
+//              the top).
+enum class HemisphereFrame { Near, Far, NorthPole, SouthPole };
+
+struct LatLon {
+    double latitude = 0.0;   // degrees, north positive
+    double longitude = 0.0;  // degrees, east positive, -180..180
+};
+
+// The map coordinates (B', L') of a selenographic point in a frame; the
+// point lies on the map when |L'| <= 90.
+LatLon ToMapFrame(HemisphereFrame frame, double latitudeDeg, double longitudeDeg);
+// The selenographic point of map coordinates (B', L').
+LatLon FromMapFrame(HemisphereFrame frame, double mapLatitudeDeg, double mapLongitudeDeg);
+
+// One picture of the globe. The side given by `view` faces the viewer and
+// the texture is read as a map of that frame.
+//  - Near: the disc's centre shows (librationLatitude, librationLongitude),
+//    the sub-Earth point, with the lunar north up.
+//  - Far: the disc's centre shows the point opposite the sub-Earth point,
+//    north up, seen from beyond the Moon.
+//  - Poles: the camera straight above the pole, the map's up direction up;
+//    the librations are not used.
+// That base picture is then turned clockwise by rollDegrees about the
+// disc's centre, turned through 180 degrees when `turned`, and mirrored left
+// to right when `mirrored`, in that order.
+// Light: Lambert shading from the Sun over the subsolar point (sunLatitude,
+// sunLongitude), ambient + diffuse x cos(angle to the Sun), clipped at full
+// light; with a large diffuse gain the lit side shows at full albedo up to
+// a narrow band at the terminator.
+struct GlobeViewParams {
+    int width = 512;           // pixels
+    int height = 512;          // pixels
+    double centreX = 256.0;    // the disc's centre, pixels from the left edge
+    double centreY = 256.0;    // pixels from the top edge (may lie outside the picture)
+    double radiusPx = 245.76;  // the disc's radius, pixels
+    HemisphereFrame view = HemisphereFrame::Near;
+    double librationLongitude = 0.0;  // degrees, east positive
+    double librationLatitude = 0.0;   // degrees, north positive
+    double rollDegrees = 0.0;
+    bool turned = false;
+    bool mirrored = false;
+    bool lit = true;           // false: every point at full albedo
+    double sunLongitude = 0.0; // degrees, selenographic
+    double sunLatitude = 0.0;  // degrees
+    double ambient = 0.0;      // 0..1
+    double diffuse = 1.0;
+    QColor background = Qt::black;
+    // The rows are shared out among this many threads; 0: one per core of
+    // the machine, at most 8.
+    int threads = 0;
+};
+
+class HemisphereGlobe {
+public:
+    HemisphereGlobe() = default;
+    // The map is copied; halved copies are made for small views.
+    explicit HemisphereGlobe(const QImage& map);
+
+    bool isNull() const { return levels_.empty(); }
+    int mapWidth() const { return isNull() ? 0 : levels_.front().width; }
+    int mapHeight() const { return isNull() ? 0 : levels_.front().height; }
+
+    // The picture for p, Format_RGB32; the background wherever the pixel
+    // shows neither the disc nor the mapped hemisphere.
+    QImage Render(const GlobeViewParams& p) const;
+    // The same into an existing picture, which is made p.width x p.height.
+    void RenderInto(QImage& out, const GlobeViewParams& p) const;
+
+    // Where a selenographic point (degrees) lies in the picture (continuous
+    // pixel coordinates: pixel (i, j) covers i..i+1, j..j+1); nullopt when it
+    // is on the hidden half of the sphere or off the mapped hemisphere.
+    static std::optional<QPointF> Project(const GlobeViewParams& p, double latitudeDeg, double longitudeDeg);
+    // The selenographic point under a picture position (continuous
+    // coordinates as above); nullopt off the disc or off the mapped hemisphere.
+    static std::optional<LatLon> Unproject(const GlobeViewParams& p, double x, double y);
+
+private:
+    struct Level { int width, height; std::vector<QRgb> texels; };
+    std::vector<Level> levels_;  // the map, then halved copies down to 256 pixels
+};
