@@ -55,11 +55,13 @@ void Caption(QPainter& p, const QRect& r, const QString& text, int pixelSize) {
     p.drawText(r, Qt::AlignCenter, text);
 }
 
-// Simple line glyphs on a 32 x 32 grid, scaled to the icon.
-void Glyph(QPainter& p, const QString& g, int w, int h) {
+// Simple line glyphs on a 32 x 32 grid, scaled to the icon. A disabled
+// glyph is drawn faint.
+void Glyph(QPainter& p, const QString& g, int w, int h, bool disabled = false) {
     p.save();
     p.scale(w / 32.0, h / 32.0);
     p.setRenderHint(QPainter::Antialiasing);
+    if (disabled) p.setOpacity(0.3);
     QPen pen(kGlyph, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -202,6 +204,73 @@ void Glyph(QPainter& p, const QString& g, int w, int h) {
         }
         p.setPen(QPen(yes ? QColor(110, 220, 120) : QColor(230, 80, 70), 2.5));
         p.drawEllipse(QPointF(16, 16), 14, 14);
+    } else if (g == "sphere") {  // a globe with its meridians and equator
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+        p.drawEllipse(QRectF(10.5, 5, 11, 22));
+        p.drawLine(QPointF(5, 16), QPointF(27, 16));
+    } else if (g == "flatmap") {  // a flat map with its grid
+        p.drawRect(QRectF(5, 7, 22, 18));
+        p.drawLine(QPointF(12.3, 7), QPointF(12.3, 25));
+        p.drawLine(QPointF(19.6, 7), QPointF(19.6, 25));
+        p.drawLine(QPointF(5, 16), QPointF(27, 16));
+    } else if (g == "nhemisphere" || g == "shemisphere") {  // the observer's hemisphere lit
+        const bool north = g == "nhemisphere";
+        p.setBrush(QColor(200, 204, 212));
+        p.drawChord(QRectF(5, 5, 22, 22), north ? 0 : 180 * 16, 180 * 16);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+    } else if (g == "nearside" || g == "farside") {  // the disc with its maria, or with many craters
+        moon(QPointF(16, 16), 11, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 96, 110));
+        if (g == "nearside") {
+            p.drawEllipse(QPointF(12, 12), 4, 3);
+            p.drawEllipse(QPointF(19, 13), 3, 4);
+            p.drawEllipse(QPointF(14, 20), 5, 3);
+        } else {
+            for (const QPointF c : {QPointF(11, 11), QPointF(19, 10), QPointF(21, 18), QPointF(13, 20), QPointF(16, 15)})
+                p.drawEllipse(c, 1.8, 1.8);
+        }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+    } else if (g == "terminator" || g == "noterminator") {  // the phase shown, or the whole disc lit
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+        p.setBrush(QColor(200, 204, 212));
+        if (g == "terminator") p.drawChord(QRectF(5, 5, 22, 22), -90 * 16, 180 * 16);
+        else p.drawEllipse(QPointF(16, 16), 11, 11);
+        p.setBrush(Qt::NoBrush);
+    } else if (g == "libanim") {  // the disc rocking, and a start mark
+        moon(QPointF(14, 16), 8, true);
+        p.drawArc(QRectF(3, 4, 22, 24), 100 * 16, 60 * 16);
+        p.drawArc(QRectF(3, 4, 22, 24), -100 * 16, -60 * 16);
+        p.setBrush(kAccent);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF({QPointF(22, 19), QPointF(29, 23.5), QPointF(22, 28)}));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+    } else if (g == "libstop") {  // a stop mark
+        p.setBrush(QColor(230, 80, 70));
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(9, 9, 14, 14));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+    } else if (g == "resize") {  // a small frame and a large one round it
+        p.drawRect(QRectF(5, 5, 22, 22));
+        p.drawRect(QRectF(5, 15, 12, 12));
+        p.drawLine(QPointF(14, 18), QPointF(23, 9));
+        p.drawLine(QPointF(23, 9), QPointF(18, 9));
+        p.drawLine(QPointF(23, 9), QPointF(23, 14));
+    } else if (g == "labels") {  // a name tag on the Moon
+        moon(QPointF(11, 20), 7, true);
+        p.drawRect(QRectF(13, 6, 15, 8));
+        p.drawLine(QPointF(13, 14), QPointF(11, 18));
+    } else if (g == "stdview") {  // the disc centred in a frame
+        p.drawRect(QRectF(5, 5, 22, 22));
+        moon(QPointF(16, 16), 7, true);
+        p.drawLine(QPointF(16, 5), QPointF(16, 8));
+        p.drawLine(QPointF(16, 24), QPointF(16, 27));
+        p.drawLine(QPointF(5, 16), QPointF(8, 16));
+        p.drawLine(QPointF(24, 16), QPointF(27, 16));
     } else {
         QFont f(kFontFamily);
         f.setPixelSize(12);
@@ -301,9 +370,26 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         Caption(p, r, e.caption, std::clamp(e.height * 3 / 5, 9, 16));
         Bevel(p, r, 1);
     } else if (s.startsWith(QStringLiteral("icon:"))) {
-        Face(p, r, true, QColor(64, 70, 86), QColor(22, 24, 32));
+        // "icon:<glyph>:disabled" draws the glyph faint on a flatter face.
+        QString glyph = s.mid(5);
+        const bool disabled = glyph.endsWith(QStringLiteral(":disabled"));
+        if (disabled) glyph.chop(9);
+        Face(p, r, true, disabled ? QColor(48, 52, 62) : QColor(64, 70, 86), QColor(22, 24, 32));
         Bevel(p, r, std::max(1, e.width / 16));
-        Glyph(p, s.mid(5), e.width, e.height);
+        Glyph(p, glyph, e.width, e.height, disabled);
+    } else if (s == "strip") {
+        // A pale bar that dark captions drawn over it read on.
+        Face(p, r, true, QColor(214, 222, 236), QColor(170, 180, 200));
+        Bevel(p, r, 1);
+    } else if (s == "knob") {
+        img.fill(QColor(18, 20, 28));
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(r.topLeft(), r.bottomLeft());
+        g.setColorAt(0, QColor(255, 228, 150));
+        g.setColorAt(1, QColor(200, 140, 40));
+        p.setPen(QPen(QColor(60, 40, 10), 1));
+        p.setBrush(g);
+        p.drawRoundedRect(QRectF(1.5, 1.5, e.width - 3.0, e.height - 3.0), 3, 3);
     } else if (s == "menurow" || s == "menuheading") {
         const bool heading = s == "menuheading";
         Face(p, r, true, heading ? QColor(30, 36, 58) : QColor(52, 58, 72), heading ? QColor(16, 18, 30) : QColor(24, 26, 34));

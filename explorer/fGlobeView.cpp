@@ -97,7 +97,7 @@ ExplorerLayoutRec ExplorerLayout(int formWidth) {
     l.icoGrid = large ? 725 : 555;
     l.icoLabels = large ? 694 : 521;
     l.ResizeHint = large ? QStringLiteral("Switch to 800x600 View") : QStringLiteral("Switch to 1024x768 View");
-    l.ComboBox1 = QRect(large ? 788 : 615, 46, 56, 20);
+    l.ComboBox1 = QRect(large ? 788 : 615, 46, 64, 20);
     l.lblTitle = QRect((W - 160) / 2, 8, 160, 30);
     // The feature list under the horizontal bar: its drop-down list, then the
     // picture down to the bottom bar, the scroll bar (17) at its right.
@@ -109,7 +109,7 @@ ExplorerLayoutRec ExplorerLayout(int formWidth) {
     l.cmbDataSet.setWidth(dataWidth + 17);
     l.ListRowHeight = W > 800 ? 18 : 16;
     l.ListPageRows = l.imgData.height() / l.ListRowHeight - 1;
-    const int panelWidth = large ? 150 : 130;
+    const int panelWidth = large ? 150 : 122;
     l.Panel1 = QRect(W - 25 - panelWidth, 78, panelWidth, 126);
     l.ReadoutLeft = l.imgVertical.left() + l.imgVertical.width() + 10;
     l.lblDate = QRect(dataLeft, l.imgHorizontal.top() + 1, W - 25 - dataLeft, 18);

@@ -467,10 +467,14 @@ void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
     const int bgR = qRed(bg), bgG = qGreen(bg), bgB = qBlue(bg);
     const double cx = p.centreX, cy = p.centreY;
     const double edge = 1.0 + 1.0 / radius;  // rim pixels partly inside the disc
+    // The picture's own memory (a shared picture is copied here, once,
+    // before the rows are shared out).
+    uchar* const bits = out.bits();
+    const qsizetype bytesPerLine = out.bytesPerLine();
 
     ForRowBands(height, p.threads, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+            auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
             std::fill(line, line + width, bg);
             const double dv = (cy - (y + 0.5)) / radius;
             if (std::abs(dv) >= edge) continue;

@@ -1,0 +1,797 @@
+#include "fGlobe.h"
+
+#include "Database.h"
+#include "Pictures.h"
+#include "SettingsStore.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fMain.h"
+#include "fMainState.h"
+#include "fObserver.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+QPointer<TLunarExplorer> LunarExplorer;
+
+namespace {
+
+const QColor kYellow(255, 255, 0);
+const QColor kPointValue(255, 255, 192);
+const QColor kAqua(0, 255, 255);
+const QColor kNavy(0, 0, 128);
+
+const QString kOutOfResourcesCaption = QStringLiteral("Orbelline Pro: Out of Resources");
+
+QColor ColourOf(ColourValue c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+
+// A picture for one of the icon holders; empty when it cannot be loaded.
+QImage HolderPicture(const QString& path) {
+    try {
+        return LoadPictureFile(path);
+    } catch (const EOrbError&) {
+        return QImage();
+    }
+}
+
+ExplorerSettingsRec SettingsFromConfig() {
+    ExplorerSettingsRec s;
+    s.UseOpenGL = ConfigData.UseOpenGL;
+    s.Resolution = ConfigData.Resolution;
+    s.LEOpticalSetup = ConfigData.LEOpticalSetup;
+    s.Southern = ConfigData.LatDir == QLatin1String("South");
+    s.ShowParallacticAngle = ConfigData.ShowParallacticAngle;
+    s.IdentifyColour = ColourOf(ConfigData.IdentifyColour);
+    s.RingWidth = ConfigData.RingWidth;
+    s.DpiScale = DpiScale;
+    return s;
+}
+
+QChar DecimalPoint() {
+    const QString d = Services().Locale().decimalPoint();
+    return d.isEmpty() ? QLatin1Char('.') : d.front();
+}
+
+}  // namespace
+
+ExplorerContext MainWindowExplorerContext() {
+    ExplorerContext c;
+    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
+    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
+    c.SetExplorerOpen = [](bool open) {
+        if (Main) Main->State.ExplorerOpen = open;
+    };
+    c.MainWindowHasFocus = [] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active == MainForm();
+    };
+    c.FeaturesDatabase = FeaturesConnectionString;
+    c.AppFolder = AppDir;
+    return c;
+}
+
+void ShowLunarExplorer() {
+    if (IsFormOpen(LunarExplorer.data())) return;
+    LunarExplorer = CreateForm<TLunarExplorer>();
+    LunarExplorer->Show();
+}
+
+// ---------------------------------------------------------------------------
+
+TLunarExplorer::TLunarExplorer(ExplorerContext context)
+    : TSkinForm(QStringLiteral("LunarExplorer"), 800, 600), Context(std::move(context)) {
+    SetCaption(QStringLiteral("Lunar Explorer"));
+    SetColor(Qt::black);
+    auto image = [this](const char* name) {
+        TImage* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        return i;
+    };
+    auto label = [this](const char* name, const QString& caption, const TFont& font) {
+        TLabel* l = new TLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->SetFont(font);
+        l->SetCaption(caption);
+        l->SetAutoSize(true);
+        return l;
+    };
+    auto icon = [&](const char* name, const char* hint) {
+        TImage* i = image(name);
+        i->SetHint(QString::fromLatin1(hint));
+        i->SetCursor(crHandPoint);
+        i->SetCenter(true);
+        i->resize(32, 32);
+        return i;
+    };
+    imgTop = image("imgTop");
+    imgBottom = image("imgBottom");
+    imgLeft = image("imgLeft");
+    imgRight = image("imgRight");
+    imgVertical = image("imgVertical");
+    imgHorizontal = image("imgHorizontal");
+    lblTitle = new TLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    GLSceneViewer1 = image("GLSceneViewer1");
+    Image1 = image("Image1");
+    Image1->SetEnabled(false);  // on the flat map the window itself takes the mouse
+    imgData = image("imgData");
+    cmbDataSet = new TComboBox(this);
+    cmbDataSet->setObjectName(QStringLiteral("cmbDataSet"));
+    cmbDataSet->setStyleSheet(QStringLiteral("QComboBox { background: rgb(0,0,48); color: aqua; }"));
+    ScrollBar1 = new TScrollBar(this);
+    ScrollBar2 = new TScrollBar(this, Qt::Horizontal);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    QPalette pp = Panel1->palette();
+    pp.setColor(QPalette::Window, Qt::black);
+    pp.setColor(QPalette::WindowText, kAqua);
+    Panel1->setPalette(pp);
+    auto radio = [this](const char* name, const char* caption) {
+        TRadioButton* r = new TRadioButton(Panel1);
+        r->setObjectName(QString::fromLatin1(name));
+        r->SetCaption(QString::fromLatin1(caption));
+        // Small round marks, so that the longest caption fits beside the
+        // readouts in the 800-wide window.
+        r->setStyleSheet(QStringLiteral("QRadioButton { color: rgb(0,255,255); spacing: 3px; }"
+                                        "QRadioButton::indicator { width: 10px; height: 10px; }"));
+        r->setFont(ArialFont(8, false, kAqua).ToQFont());
+        return r;
+    };
+    rdoAllQuads = radio("rdoAllQuads", "All Quadrants");
+    rdoNWQuad = radio("rdoNWQuad", "North West Quadrant");
+    rdoNEQuad = radio("rdoNEQuad", "North East Quadrant");
+    rdoSEQuad = radio("rdoSEQuad", "South East Quadrant");
+    rdoSWQuad = radio("rdoSWQuad", "South West Quadrant");
+    rdoNPole = radio("rdoNPole", "North Pole");
+    rdoSPole = radio("rdoSPole", "South Pole");
+    imgUpDown = image("imgUpDown");
+    imgUpDown->SetHint(QStringLiteral("Move up/down to scroll map up/down"));
+    imgLeftRight = image("imgLeftRight");
+    imgLeftRight->SetHint(QStringLiteral("Move left/right to scroll map left/right"));
+    imgZoom = image("imgZoom");
+    imgZoom->SetHint(QStringLiteral("Move Left/Right to zoom map in/out"));
+    for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) {
+        k->resize(kKnobSize, kKnobSize);
+        k->SetCursor(crHandPoint);
+    }
+    const TFont yellow = ArialFont(9, false, kYellow);
+    const TFont value = ArialFont(8, false, kPointValue);
+    Label6 = label("Label6", QStringLiteral("Lat.:"), yellow);
+    Label7 = label("Label7", QStringLiteral("Long.:"), yellow);
+    lblMoonLat = label("lblMoonLat", QString(), yellow);
+    lblMoonLong = label("lblMoonLong", QString(), yellow);
+    lblDistanceCalc = label("lblDistanceCalc", QStringLiteral("Distance Calc."), yellow);
+    lblFrom = label("lblFrom", QStringLiteral("From:"), yellow);
+    lblTo = label("lblTo", QStringLiteral("To:"), yellow);
+    lblFromNS = label("lblFromNS", QString(), value);
+    lblFromEW = label("lblFromEW", QString(), value);
+    lblToNS = label("lblToNS", QString(), value);
+    lblToEW = label("lblToEW", QString(), value);
+    lblDistance = label("lblDistance", QString(), yellow);
+    lblDate = new TLabel(this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    lblDate->SetFont(ArialFont(12, true, kNavy));
+    lblDate->SetAlignment(TAlignment::Center);
+    ComboBox1 = new TComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    for (const char* k : {"100%", "75%", "50%", "25%"}) ComboBox1->AddItem(QString::fromLatin1(k));
+    ComboBox1->SetItemIndex(0);
+    icoProjection = icon("icoProjection", "Toggle Spherical or Mercator Projection");
+    icoOptics = icon("icoOptics", "Switch Between Different Optics");
+    icoFace = icon("icoFace", "Display Near or Far Side of Moon");
+    icoTerminator = icon("icoTerminator", "Display Phase On/Off");
+    icoStdView = icon("icoStdView", "Return to Standard View");
+    icoMenu = icon("icoMenu", "Display Menu of Other Functions");
+    icoLibrationAnim = icon("icoLibrationAnim", "Animate Lunar Libration for Selected Month");
+    icoLibrationStop = icon("icoLibrationStop", "Stop Lunar Libration Animation");
+    icoGrid = icon("icoGrid", "Toggle Lat. and Long. grid on/off");
+    icoPrint = icon("icoPrint", "Print current lunar view");
+    icoResize = icon("icoResize", "Switch to 1024x768 View");
+    icoLabels = icon("icoLabels", "Left-click to toggle labels on/off; Right-click to open Label Setup Screen");
+    icoMinimise = icon("icoMinimise", "Minimise this window");
+    icoExit = icon("icoExit", "Close this window");
+    // The knobs above the bars they run along.
+    for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) k->raise();
+    Scene.Allocator = Context.Allocator;
+    WireEvents();
+}
+
+TLunarExplorer::~TLunarExplorer() {
+    if (LunarExplorer == this) LunarExplorer = nullptr;
+}
+
+void TLunarExplorer::WireEvents() {
+    BindTitle(this, *lblTitle);
+    icoProjection->OnClick = [this] { icoProjectionClick(); };
+    icoOptics->OnClick = [this] { icoOpticsClick(); };
+    icoFace->OnClick = [this] { icoFaceClick(); };
+    icoTerminator->OnClick = [this] { icoTerminatorClick(); };
+    icoGrid->OnClick = [this] { icoGridClick(); };
+    icoResize->OnClick = [this] { icoResizeClick(); };
+    icoLibrationAnim->OnClick = [this] { icoLibrationAnimClick(); };
+    icoLibrationStop->OnClick = [this] { icoLibrationStopClick(); };
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit->OnClick = [this] { icoExitClick(); };
+    Timer2.OnTimer = [this] { Timer2Timer(); };
+    const struct { TRadioButton* button; ExplorerView view; } views[] = {
+        {rdoAllQuads, ExplorerView::AllQuadrants}, {rdoNWQuad, ExplorerView::NorthWest},
+        {rdoNEQuad, ExplorerView::NorthEast},      {rdoSEQuad, ExplorerView::SouthEast},
+        {rdoSWQuad, ExplorerView::SouthWest},      {rdoNPole, ExplorerView::NorthPole},
+        {rdoSPole, ExplorerView::SouthPole},
+    };
+    for (const auto& v : views) {
+        const ExplorerView view = v.view;
+        v.button->OnClick = [this, view] { SelectView(view); };
+    }
+    for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) {
+        k->OnMouseDown = [this, k](TMouseButton, TShiftState, int x, int y) { KnobDown(k, x, y); };
+        k->OnMouseMove = [this, k](TShiftState, int x, int y) { KnobMove(k, x, y); };
+        k->OnMouseUp = [this, k](TMouseButton, TShiftState, int, int) { KnobUp(k); };
+    }
+    GLSceneViewer1->OnMouseMove = [this](TShiftState, int x, int y) { PointerMovedTo(x, y); };
+    GLSceneViewer1->OnMouseUp = [this](TMouseButton b, TShiftState, int, int) { GetDistanceMeasurement(b); };
+    // On the flat map the view is the window's own: its moves give the readout.
+    OnMouseMove = [this](TShiftState, int x, int y) {
+        if (ScreenCursor() == crHourGlass) return;
+        const QRect view(Layout.ViewLeft, Layout.ViewTop, Layout.ViewSize, Layout.ViewSize);
+        if (!Scene.SphericalProjection && view.contains(x, y)) {
+            PointerMovedTo(x - view.left(), y - view.top());
+        } else {
+            SetCursor(crDefault);
+        }
+    };
+    for (TImage* skin : {imgTop, imgBottom, imgLeft, imgRight, imgVertical, imgHorizontal})
+        skin->OnMouseMove = [skin](TShiftState, int, int) { skin->SetCursor(crDefault); };
+}
+
+// ---------------------------------------------------------------------------
+// Creation, layout, showing
+
+void TLunarExplorer::FormCreate() {
+    db_ = std::make_unique<FeaturesConnection>(Context.FeaturesDatabase);
+    MeasuringDistance = false;
+    SearchInProgress = false;
+    MainActivatedMeanwhile = false;
+    Scene.BaseFocalLength = 100;
+    Scene.AppDir = Context.AppFolder;
+    Scene.Settings = SettingsFromConfig();
+    if (ConfigData.LE1024) SetClientSize(1024, 768);
+    xxx();
+    Scene.SetViewSize(Layout.ViewSize);
+    AlternateMapType = 0;
+    Scene.NearSideShown = true;
+    Scene.SphericalProjection = Scene.Settings.UseOpenGL;
+    Scene.PhaseShading = true;
+    Scene.PoleViewShown = false;
+    ParallacticTilt = Scene.Settings.ShowParallacticAngle;
+    UpdateIcons();
+}
+
+void TLunarExplorer::xxx() {
+    Layout = ExplorerLayout(Width());
+    SetColor(Qt::black);
+    const ExplorerLayoutRec& l = Layout;
+    imgTop->SetBounds(l.imgTop.left(), l.imgTop.top(), l.imgTop.width(), l.imgTop.height());
+    imgBottom->SetBounds(l.imgBottom.left(), l.imgBottom.top(), l.imgBottom.width(), l.imgBottom.height());
+    imgLeft->SetBounds(l.imgLeft.left(), l.imgLeft.top(), l.imgLeft.width(), l.imgLeft.height());
+    imgRight->SetBounds(l.imgRight.left(), l.imgRight.top(), l.imgRight.width(), l.imgRight.height());
+    imgVertical->SetBounds(l.imgVertical.left(), l.imgVertical.top(), l.imgVertical.width(), l.imgVertical.height());
+    imgHorizontal->SetBounds(l.imgHorizontal.left(), l.imgHorizontal.top(), l.imgHorizontal.width(),
+                             l.imgHorizontal.height());
+    lblTitle->SetBounds(l.lblTitle.left(), l.lblTitle.top(), l.lblTitle.width(), l.lblTitle.height());
+    GLSceneViewer1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
+    Image1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
+    QImage black(l.ViewSize, l.ViewSize, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    Image1->SetPicture(black);
+    imgData->SetBounds(l.imgData.left(), l.imgData.top(), l.imgData.width(), l.imgData.height());
+    QImage panel(l.imgData.width(), l.imgData.height(), QImage::Format_RGB32);
+    panel.fill(Qt::black);
+    imgData->SetPicture(panel);
+    cmbDataSet->SetBounds(l.cmbDataSet.left(), l.cmbDataSet.top(), l.cmbDataSet.width(), l.cmbDataSet.height());
+    ScrollBar1->SetBounds(l.imgData.left() + l.imgData.width() - 1, l.imgData.top(), 17, l.imgData.height() - 17);
+    ScrollBar2->SetBounds(l.imgData.left(), l.imgData.top() + l.imgData.height() - 17, l.imgData.width() - 1, 17);
+    // The view buttons stand against the right bar, as wide as their
+    // longest caption needs (mark 10, spacing 3, margins).
+    TRadioButton* const buttons[] = {rdoAllQuads, rdoNWQuad, rdoNEQuad, rdoSEQuad, rdoSWQuad, rdoNPole, rdoSPole};
+    int captionWidth = 0;
+    for (TRadioButton* b : buttons) captionWidth = std::max(captionWidth, b->fontMetrics().horizontalAdvance(b->Caption()));
+    const int panelWidth = std::max(l.Panel1.width(), captionWidth + 10 + 3 + 12);
+    Panel1->setGeometry(l.Panel1.right() + 1 - panelWidth, l.Panel1.top(), panelWidth, l.Panel1.height());
+    for (int i = 0; i < 7; ++i) buttons[i]->SetBounds(4, 2 + 17 * i, panelWidth - 6, 17);
+    const int x = l.ReadoutLeft;
+    Label6->SetBounds(x, 80, 30, 16);
+    Label7->SetBounds(x, 96, 30, 16);
+    lblMoonLat->SetBounds(x + 38, 80, 50, 16);
+    lblMoonLong->SetBounds(x + 38, 96, 50, 16);
+    lblDistanceCalc->SetBounds(x, 122, 80, 16);
+    lblFrom->SetBounds(x, 140, 40, 16);
+    lblTo->SetBounds(x + 46, 140, 40, 16);
+    lblFromNS->SetBounds(x, 156, 44, 16);
+    lblFromEW->SetBounds(x, 172, 44, 16);
+    lblToNS->SetBounds(x + 46, 156, 44, 16);
+    lblToEW->SetBounds(x + 46, 172, 44, 16);
+    lblDistance->SetBounds(x, 190, 90, 16);
+    ComboBox1->SetBounds(l.ComboBox1.left(), l.ComboBox1.top(), l.ComboBox1.width(), l.ComboBox1.height());
+    const int top = 10;
+    TImage* left[8] = {icoProjection, icoOptics, icoFace, icoTerminator, icoStdView, icoMenu, icoLibrationAnim,
+                       icoLibrationStop};
+    for (int i = 0; i < 8; ++i) left[i]->move(l.LeftIcons[i], top);
+    icoExit->move(l.icoExit, top);
+    icoMinimise->move(l.icoMinimise, top);
+    icoResize->move(l.icoResize, top);
+    icoResize->SetHint(l.ResizeHint);
+    icoPrint->move(l.icoPrint, top);
+    icoGrid->move(l.icoGrid, top);
+    icoLabels->move(l.icoLabels, top);
+    imgUpDown->move(l.UpDownKnobLeft, l.ViewTop);
+    imgLeftRight->move(l.ViewLeft, l.LeftRightKnobTop);
+    imgZoom->move(l.ViewLeft, l.ZoomKnobTop);
+    LoadSkin();
+    lblDate->SetBounds(l.lblDate.left(), l.lblDate.top(), l.lblDate.width(), l.lblDate.height());
+    LabelsOn = false;
+    Distance = DistanceReadoutRec{};
+    ShowDistanceLabels();
+    lblTitle->raise();
+    lblDate->raise();
+    for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) k->raise();
+}
+
+void TLunarExplorer::LoadSkin() {
+    const QString s = Layout.SkinSuffix;
+    const QString dir = Context.AppFolder.isEmpty() ? AppDir : Context.AppFolder;
+    const struct { TImage* image; const char* name; } skin[] = {
+        {imgTop, "Top"}, {imgBottom, "Bottom"}, {imgLeft, "Left"}, {imgRight, "Right"}, {imgVertical, "Vert"},
+        {imgHorizontal, "Horiz"},
+    };
+    for (const auto& k : skin)
+        LoadSkinBitmap(k.image, dir + QStringLiteral("/Interface/LunarExplorer") + QString::fromLatin1(k.name) + s
+                                    + QStringLiteral(".jpg"),
+                       TPictureRole::Background);
+    DrawTracks();
+    auto iconFile = [&](TImage* image, const QString& file) {
+        LoadSkinPicture(image, dir + QStringLiteral("/icons/") + file, TPictureRole::Icon);
+    };
+    iconFile(icoPrint, QStringLiteral("LEPrint") + s + QStringLiteral(".bmp"));
+    iconFile(icoResize, QStringLiteral("LEResize") + s + QStringLiteral(".bmp"));
+    iconFile(icoMinimise, QStringLiteral("LEMinimise") + s + QStringLiteral(".bmp"));
+    iconFile(icoExit, QStringLiteral("LEExit") + s + QStringLiteral(".bmp"));
+    LoadSkinPicture(icoLabels, dir + QStringLiteral("/Icons/Labels") + s + QStringLiteral(".bmp"), TPictureRole::Icon);
+    iconFile(icoMenu, QStringLiteral("Reports.bmp"));
+    iconFile(icoStdView, QStringLiteral("LEStdView.bmp"));
+    for (TImage* k : {imgUpDown, imgLeftRight, imgZoom})
+        LoadSkinPicture(k, dir + QStringLiteral("/interface/forms/LunarExplorer/") + k->objectName() + QStringLiteral(".png"),
+                        TPictureRole::Icon);
+    auto holder = [&](const QString& file) { return HolderPicture(dir + QStringLiteral("/icons/") + file); };
+    IconPictures& p = Pictures;
+    p.icoGridOn = holder(QStringLiteral("LEGridOn") + s + QStringLiteral(".bmp"));
+    p.icoGridOff = holder(QStringLiteral("LEGridOff") + s + QStringLiteral(".bmp"));
+    p.icoLibrationAnimEnabled = holder(QStringLiteral("LibrationAnim.bmp"));
+    p.icoLibrationAnimDisabled = holder(QStringLiteral("LibrationAnimDisabled.bmp"));
+    p.icoLibrationStopEnabled = holder(QStringLiteral("LibrationAnimStop.bmp"));
+    p.icoLibrationStopDisabled = holder(QStringLiteral("LibrationAnimStopDisabled.bmp"));
+    p.icoSpherical = holder(QStringLiteral("SphereProj.bmp"));
+    p.icoMercator = holder(QStringLiteral("MercProj.bmp"));
+    p.icoNHemisphere = holder(QStringLiteral("NHemisphere.bmp"));
+    p.icoSHemisphere = holder(QStringLiteral("SHemisphere.bmp"));
+    p.icoNearSide = holder(QStringLiteral("NearSide.bmp"));
+    p.icoFarSide = holder(QStringLiteral("FarSide.bmp"));
+    p.icoNearSideDisabled = holder(QStringLiteral("NearSideDisabled.bmp"));
+    p.icoFarSideDisabled = holder(QStringLiteral("FarSideDisabled.bmp"));
+    p.icoTerminatorYes = holder(QStringLiteral("Terminator.bmp"));
+    p.icoTerminatorNo = holder(QStringLiteral("NoTerminator.bmp"));
+    const char* optics[4] = {"Binoculars", "Telescope", "Diagonal", "RefractorWithDiag"};
+    for (int i = 0; i < 4; ++i) {
+        p.Optics[i] = holder(QString::fromLatin1(optics[i]) + QStringLiteral(".bmp"));
+        p.OpticsDisabled[i] = holder(QString::fromLatin1(optics[i]) + QStringLiteral("Disabled.bmp"));
+    }
+}
+
+// Grooves along the knobs' travel, so that the knobs read as sliders.
+void TLunarExplorer::DrawTracks() {
+    const int V = Layout.ViewSize, half = kKnobSize / 2;
+    auto groove = [](TImage* bar, int x0, int y0, int x1, int y1) {
+        if (bar->PictureEmpty()) return;
+        TCanvas& c = bar->Canvas();
+        c.Pen.Width = 2;
+        c.Pen.Color = QColor(8, 9, 12);
+        c.MoveTo(x0, y0);
+        c.LineTo(x1, y1);
+        c.Pen.Width = 1;
+        c.Pen.Color = QColor(110, 120, 140);
+        const bool across = y0 == y1;
+        c.MoveTo(x0 + (across ? 0 : 2), y0 + (across ? 2 : 0));
+        c.LineTo(x1 + (across ? 0 : 2), y1 + (across ? 2 : 0));
+    };
+    groove(imgTop, Layout.ViewLeft + half, Layout.ZoomKnobTop + half, Layout.ViewLeft + V - half,
+           Layout.ZoomKnobTop + half);
+    groove(imgBottom, Layout.ViewLeft + half, Layout.LeftRightKnobTop - imgBottom->Top() + half,
+           Layout.ViewLeft + V - half, Layout.LeftRightKnobTop - imgBottom->Top() + half);
+    groove(imgVertical, Layout.UpDownKnobLeft - imgVertical->Left() + half, half,
+           Layout.UpDownKnobLeft - imgVertical->Left() + half, V - half);
+}
+
+void TLunarExplorer::FormShow() {
+    GLSceneViewer1->SetVisible(false);
+    if (Context.SetExplorerOpen) Context.SetExplorerOpen(true);
+    SelectedListRow = 32000;
+    Timer1.SetEnabled(true);
+    Scene.Settings = SettingsFromConfig();
+    Scene.SphericalProjection = Scene.Settings.UseOpenGL;
+    Scene.NearSideShown = true;
+    Scene.SouthernView = Scene.Settings.Southern;
+    ShowWithFallback();
+    RestoreFormPosition(this);
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::ShowWithFallback() {
+    try {
+        InitExplorerScreen();
+        return;
+    } catch (const EOutOfResources&) {
+    }
+    ShowMessageBox(QStringLiteral("Your PC does not have enough resources to use maps at the currently selected "
+                                  "resolution.\r\n\r\nOrbelline Pro will now be set to use the next lowest resolution."),
+                   ApplicationTitle(), mbOK, TMsgIcon::Information);
+    // A value outside 1..3 already gives the smallest maps.
+    const int resolution = Scene.Settings.Resolution;
+    if (resolution == 2 || resolution == 3) {
+        ConfigData.Resolution = resolution - 1;
+        Scene.Settings.Resolution = resolution - 1;
+        SettingsKey key;
+        if (key.OpenKey(SettingsKeyName, false))
+            key.WriteString(QStringLiteral("Resolution"), QString::number(resolution - 1));
+        key.CloseKey();
+        // A second failure is not the window's to handle.
+        InitExplorerScreen();
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Your PC does not have enough resources to display the Lunar Explorer screen, even "
+                                  "at the lowest map resolution possible."),
+                   ApplicationTitle(), mbOK, TMsgIcon::Information);
+}
+
+void TLunarExplorer::InitExplorerScreen() {
+    Scene.ExplorerMoonData = Context.MainMoonData ? Context.MainMoonData() : MoonDataRec{};
+    if (MainForm()) PlaceOverMainForm(this);
+    Scene.InitExplorerScreen();
+    CheckViewButton();
+    SetDateText(QString::fromStdString(
+        FormatOffsetDateTime(Observer.SelectedDate, Context.TimeOffset ? Context.TimeOffset() : 0.0)));
+    UpdateIcons();
+}
+
+void TLunarExplorer::FormClose(TCloseAction& action) {
+    (void)action;
+    THourglass wait;
+    Timer1.SetEnabled(false);
+    Timer2.SetEnabled(false);
+    if (Context.SetExplorerOpen) Context.SetExplorerOpen(false);
+    StringGrid1.Clear();
+    StringGrid1.SetRowCount(0);
+}
+
+void TLunarExplorer::FormActivate() {
+    Scene.SphericalProjection = Scene.SphericalProjection && ConfigData.UseOpenGL;
+    Scene.Settings.UseOpenGL = ConfigData.UseOpenGL;
+    // A change of location to the north clears the southern view; it comes
+    // back only when the window is shown again.
+    if (Scene.SouthernView && ConfigData.LatDir != QLatin1String("South")) Scene.SetSouthernView(false);
+    UpdateIcons();
+    if (MainActivatedMeanwhile) NewDateDisplayUpdate();
+    else UpdateDisplay();
+}
+
+void TLunarExplorer::FormDeactivate() {
+    MainActivatedMeanwhile = Context.MainWindowHasFocus && Context.MainWindowHasFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void TLunarExplorer::UpdateDisplay() {
+    if (Scene.SphericalProjection) {
+        Scene.RenderGlobeInto(frame_);
+        GLSceneViewer1->SetPicture(frame_);
+        GLSceneViewer1->SetVisible(true);
+        Image1->SetVisible(false);
+    } else {
+        Image1->SetPicture(Scene.FlatViewPicture());
+        Image1->SetVisible(true);
+        GLSceneViewer1->SetVisible(false);
+    }
+    PlaceKnobs();
+}
+
+void TLunarExplorer::PlaceKnobs() {
+    imgUpDown->move(Layout.UpDownKnobLeft, Layout.ViewTop + Scene.UpDownSlider.Offset);
+    imgLeftRight->move(Layout.ViewLeft + Scene.LeftRightSlider.Offset, Layout.LeftRightKnobTop);
+    imgZoom->move(Layout.ViewLeft + Scene.ZoomSlider.Offset, Layout.ZoomKnobTop);
+}
+
+void TLunarExplorer::UpdateIcons() {
+    const bool globe = Scene.SphericalProjection;
+    const bool pole = Scene.PoleViewShown;
+    const IconPictures& p = Pictures;
+    icoProjection->SetPicture(globe ? p.icoSpherical : p.icoMercator);
+    const int o = std::clamp(Scene.OpticsIndex, 0, 3);
+    icoOptics->SetPicture(pole ? p.OpticsDisabled[o] : p.Optics[o]);
+    icoOptics->SetEnabled(!pole);
+    if (pole) icoFace->SetPicture(Scene.NearSideShown ? p.icoNearSideDisabled : p.icoFarSideDisabled);
+    else icoFace->SetPicture(Scene.NearSideShown ? p.icoNearSide : p.icoFarSide);
+    icoFace->SetEnabled(!pole);
+    icoTerminator->SetPicture(Scene.PhaseShading ? p.icoTerminatorYes : p.icoTerminatorNo);
+    icoGrid->SetPicture(Scene.GridOn ? p.icoGridOn : p.icoGridOff);
+    const bool animating = AnimationRunning();
+    const bool canAnimate = globe && Scene.Settings.UseOpenGL && !pole && !animating;
+    icoLibrationAnim->SetPicture(canAnimate ? p.icoLibrationAnimEnabled : p.icoLibrationAnimDisabled);
+    icoLibrationAnim->SetEnabled(canAnimate);
+    icoLibrationStop->SetPicture(animating ? p.icoLibrationStopEnabled : p.icoLibrationStopDisabled);
+    icoLibrationStop->SetEnabled(animating);
+    icoLibrationAnim->SetVisible(globe);
+    icoLibrationStop->SetVisible(globe);
+    icoLabels->SetVisible(globe && !pole);
+    rdoNPole->setEnabled(globe && !animating);
+    rdoSPole->setEnabled(globe && !animating);
+}
+
+void TLunarExplorer::CheckViewButton() {
+    TRadioButton* b = rdoAllQuads;
+    switch (Scene.View) {
+    case ExplorerView::AllQuadrants: b = rdoAllQuads; break;
+    case ExplorerView::NorthWest: b = rdoNWQuad; break;
+    case ExplorerView::NorthEast: b = rdoNEQuad; break;
+    case ExplorerView::SouthEast: b = rdoSEQuad; break;
+    case ExplorerView::SouthWest: b = rdoSWQuad; break;
+    case ExplorerView::NorthPole: b = rdoNPole; break;
+    case ExplorerView::SouthPole: b = rdoSPole; break;
+    }
+    // The button shows the view without running its handler again.
+    const QSignalBlocker block(b);
+    b->SetChecked(true);
+}
+
+void TLunarExplorer::SetDateText(const QString& text) {
+    lblDate->SetCaption(text);
+    CentreDateLabel();
+}
+
+void TLunarExplorer::CentreDateLabel() {
+    lblDate->SetBounds(Layout.lblDate.left(), Layout.lblDate.top(), Layout.lblDate.width(), Layout.lblDate.height());
+}
+
+void TLunarExplorer::ShowDistanceLabels() {
+    for (TLabel* l : {lblDistanceCalc, lblFrom, lblTo, lblFromNS, lblFromEW, lblToNS, lblToEW, lblDistance})
+        l->SetVisible(Distance.Visible);
+    lblFromNS->SetCaption(Distance.FromNS);
+    lblFromEW->SetCaption(Distance.FromEW);
+    lblToNS->SetCaption(Distance.ToNS);
+    lblToEW->SetCaption(Distance.ToEW);
+    lblDistance->SetCaption(Distance.Distance);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TLunarExplorer::icoProjectionClick() {
+    if (!Scene.Settings.UseOpenGL) return;
+    THourglass wait;
+    Scene.ProjectionClick();
+    if (!Scene.SphericalProjection) {
+        Timer1.SetEnabled(false);
+        Timer2.SetEnabled(false);
+    }
+    CheckViewButton();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoOpticsClick() {
+    THourglass wait;
+    Scene.OpticsClick();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoFaceClick() {
+    if (Scene.PoleViewShown) return;
+    THourglass wait;
+    Scene.FaceClick();
+    CheckViewButton();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoTerminatorClick() {
+    THourglass wait;
+    Scene.TerminatorClick();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoGridClick() {
+    THourglass wait;
+    Scene.GridClick();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::SelectView(ExplorerView v) {
+    if (IsPoleView(v) && (!Scene.SphericalProjection || AnimationRunning())) {
+        CheckViewButton();
+        return;
+    }
+    THourglass wait;
+    Scene.SelectView(v);
+    CheckViewButton();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoResizeClick() {
+    THourglass wait;
+    const bool large = Width() == 800;
+    SetClientSize(large ? 1024 : 800, large ? 768 : 600);
+    Canvas().Brush.Color = Qt::black;
+    Canvas().Brush.Style = TBrushStyle::Solid;
+    Canvas().FillRect(0, 0, Width(), Height());
+    xxx();
+    Scene.SetViewSize(Layout.ViewSize);
+    CentreDateLabel();
+    UpdateIcons();
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoExitClick() {
+    Timer2.SetEnabled(false);
+    Close();
+}
+
+// ---- knobs ------------------------------------------------------------------
+
+void TLunarExplorer::KnobDown(TImage* knob, int x, int y) {
+    Dragging = true;
+    dragKnob_ = knob;
+    DragX = x;
+    DragY = y;
+}
+
+void TLunarExplorer::KnobMove(TImage* knob, int x, int y) {
+    if (!Dragging || dragKnob_ != knob) return;
+    if (knob == imgZoom) {
+        THourglass wait;
+        SliderRec& z = Scene.ZoomSlider;
+        const int offset = z.Offset + x - DragX;
+        const int position = z.Track > 0 ? int(std::nearbyint(double(offset) * z.Range / z.Track)) + z.Min : z.Min;
+        if (position == z.Position) return;
+        if (!Scene.SetZoomPosition(position))
+            ShowMessageBox(QStringLiteral("Your PC does not have enough resources to zoom to this resolution."),
+                           kOutOfResourcesCaption, mbOK, TMsgIcon::Information);
+        UpdateDisplay();
+        return;
+    }
+    // Nothing to pan on the flat map at zoom 0.
+    if (!Scene.SphericalProjection && Scene.StretchSize() <= Scene.ViewSize()) return;
+    THourglass wait;
+    if (knob == imgUpDown) Scene.SetUpDownPosition(Scene.UpDownSlider.Position + y - DragY);
+    else Scene.SetLeftRightPosition(Scene.LeftRightSlider.Position + x - DragX);
+    UpdateDisplay();
+}
+
+void TLunarExplorer::KnobUp(TImage* knob) {
+    const bool wasDragging = Dragging && dragKnob_ == knob;
+    Dragging = false;
+    dragKnob_ = nullptr;
+    if (wasDragging && knob == imgZoom) {
+        THourglass wait;
+        Scene.ZoomRelease();
+        UpdateDisplay();
+    }
+}
+
+void TLunarExplorer::CentreOnSelectedPoint(int X, int Y) {
+    THourglass wait;
+    Scene.CentreOnSelectedPoint(X, Y);
+    UpdateDisplay();
+}
+
+// ---- readouts -----------------------------------------------------------------
+
+void TLunarExplorer::PointerMovedTo(int x, int y) {
+    const auto p = Scene.PointAt(x + 0.5, y + 0.5);
+    if (!p) {
+        GLSceneViewer1->SetCursor(crDefault);
+        lblMoonLat->SetCaption(QString());
+        lblMoonLong->SetCaption(QString());
+        return;
+    }
+    if (Scene.SphericalProjection) GLSceneViewer1->SetCursor(1);
+    else SetCursor(1);
+    PointerLatitude = p->latitude;
+    PointerLongitude = p->longitude;
+    lblMoonLat->SetCaption(ReadoutText(PointerLatitude, true, DecimalPoint()));
+    lblMoonLong->SetCaption(ReadoutText(PointerLongitude, false, DecimalPoint()));
+}
+
+void TLunarExplorer::GetDistanceMeasurement(TMouseButton button) {
+    ::GetDistanceMeasurement(Distance, MeasuringDistance, button == mbLeft, PointerLatitude, PointerLongitude,
+                             DecimalPoint());
+    ShowDistanceLabels();
+}
+
+// ---- features -----------------------------------------------------------------
+
+bool TLunarExplorer::DisplayFeatureOnMap(const QString& Type, const QString& Name) {
+    if (!db_) return false;
+    auto q = db_->Run(QStringLiteral("SELECT name, latitude, longitude, diameter FROM features "
+                                           "WHERE name = ? AND featuretype = ?"),
+                            {Name.left(80), Type.left(25)});
+    if (!q) {
+        ShowDatabaseError(this, db_->lastError());
+        return false;
+    }
+    QSqlQuery query = std::move(*q);
+    if (!query.next()) return false;
+    FeatureMarkRec f;
+    f.Name = query.value(0).toString();
+    f.Type = Type.left(25);
+    f.Latitude = query.value(1).toDouble();
+    f.Longitude = query.value(2).toDouble();
+    f.Diameter = query.value(3).toDouble();
+    THourglass wait;
+    // On a pole map the feature is marked where it lies on it; anywhere else
+    // the view returns to the hemisphere that holds it.
+    if (Scene.PoleViewShown && std::abs(ToMapFrame(Scene.Frame(), f.Latitude, f.Longitude).longitude) > 90.0)
+        Scene.SelectView(ExplorerView::AllQuadrants);
+    if (!Scene.PoleViewShown && (std::abs(f.Longitude) <= 90.0) != Scene.NearSideShown) Scene.FaceClick();
+    const bool marked = Scene.MarkFeature(f);
+    CheckViewButton();
+    UpdateIcons();
+    UpdateDisplay();
+    return marked;
+}
+
+void TLunarExplorer::UnmarkFeature() {
+    Scene.UnmarkFeature();
+    UpdateDisplay();
+}
+
+// ---- date and animation ----------------------------------------------------------
+
+void TLunarExplorer::NewDateDisplayUpdate() {
+    Scene.ExplorerMoonData = Context.MainMoonData ? Context.MainMoonData() : Scene.ExplorerMoonData;
+    SetDateText(QString::fromStdString(
+        FormatOffsetDateTime(Observer.SelectedDate, Context.TimeOffset ? Context.TimeOffset() : 0.0)));
+    UpdateDisplay();
+}
+
+void TLunarExplorer::icoLibrationAnimClick() {
+    if (!Scene.SphericalProjection || AnimationRunning()) return;
+    THourglass wait;
+    Animation = StartAnimation(Observer.SelectedDate);
+    Timer2.SetEnabled(true);
+    UpdateIcons();
+}
+
+void TLunarExplorer::icoLibrationStopClick() {
+    Timer2.SetEnabled(false);
+    UpdateIcons();
+}
+
+void TLunarExplorer::Timer2Timer() {
+    const AnimationFrameRec f = AnimationTick(Animation, Observer.TZMinutes, Observer.DSTMinutes);
+    SunDataRec sun{};
+    CalculateMoonData(Scene.ExplorerMoonData, sun, f.CalculationJD);
+    // The label shows the frame's own instant (the time offset belongs to
+    // the main window's shown time, not to the frames).
+    SetDateText(QString::fromStdString(FormatOffsetDateTime(f.Date, 0.0)));
+    Scene.ParallacticRoll = 0.0;
+    UpdateDisplay();
+    if (f.Last) icoLibrationStopClick();
+}

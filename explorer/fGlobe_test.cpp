@@ -1,0 +1,388 @@
+// The explorer window on the build's maps, skin and features database, with
+// a fake main window, a temporary settings file and recorded message boxes.
+#include "fGlobe.h"
+
+#include "Database.h"
+#include "SettingsStore.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fMainState.h"
+#include "fObserver.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+
+bool RuntimeDataPresent() {
+    return QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
+        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
+        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"));
+}
+
+class ExplorerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        savedObserver = Observer;
+        savedConfig = ConfigData;
+        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
+        ProgramSettings().CreateKey(SettingsKeyName);
+        ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("Resolution"), QStringLiteral("2"));
+        log = std::make_unique<ScopedMessageLog>();
+        PlatformServices s;
+        s.ScreenSize = [] { return QSize(1600, 1200); };
+        screen = std::make_unique<ScopedServices>(s);
+        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
+        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
+        ConfigData.UseOpenGL = true;
+        ConfigData.Resolution = 2;
+        ConfigData.LEOpticalSetup = 0;
+        ConfigData.LE1024 = false;
+        ConfigData.LatDir = QStringLiteral("North");
+        ConfigData.ShowParallacticAngle = false;
+        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
+        ConfigData.RingWidth = 2;
+        DpiScale = 1.0;
+        Observer.SelectedDate = DateFromJulianDay(2460388.5);  // 19 March 2024, 00:00 local
+        Observer.SelectedDate.JD = 2460388.5;
+        Observer.TZMinutes = 60;
+        Observer.DSTMinutes = 0;
+        Observer.ObserverLatitude = 51.5 * kDeg;
+        SunDataRec sun{};
+        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 1.0 / 24.0);
+    }
+
+    void TearDown() override {
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+        screen.reset();
+        log.reset();
+        Observer = savedObserver;
+        ConfigData = savedConfig;
+    }
+
+    ExplorerContext Context() {
+        ExplorerContext c;
+        c.MainMoonData = [this] { return moon; };
+        c.TimeOffset = [this] { return timeOffset; };
+        c.SetExplorerOpen = [this](bool open) { explorerOpen = open; };
+        c.MainWindowHasFocus = [this] { return mainHasFocus; };
+        c.FeaturesDatabase = database;
+        c.AppFolder = RuntimeDir();
+        c.Allocator = [this](int w, int h) {
+            return w > largestMap ? QImage() : QImage(w, h, QImage::Format_RGB32);
+        };
+        return c;
+    }
+
+    QPointer<TLunarExplorer> Open() {
+        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
+        e->Show();
+        QCoreApplication::processEvents();
+        return e;
+    }
+
+    // How many pixels of the map area are not black.
+    static int LitPixels(const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 3)
+            for (int x = 0; x < img.width(); x += 3) n += qGray(img.pixel(x, y)) > 20;
+        return n;
+    }
+
+    QTemporaryDir tmp;
+    ObserverStateRec savedObserver;
+    ConfigDataRec savedConfig;
+    std::unique_ptr<ScopedMessageLog> log;
+    std::unique_ptr<ScopedServices> screen;
+    QString database;
+    MoonDataRec moon{};
+    double timeOffset = 0.0;
+    bool explorerOpen = false;
+    bool mainHasFocus = false;
+    int largestMap = 4096;
+};
+
+TEST_F(ExplorerWindowTest, OpensAtBothSizesWithItsPartsInPlace) {
+    for (bool large : {false, true}) {
+        ConfigData.LE1024 = large;
+        InterfaceMissing = false;
+        QPointer<TLunarExplorer> e = Open();
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(InterfaceMissing) << "a skin picture is missing";
+        EXPECT_TRUE(explorerOpen);
+        EXPECT_EQ(e->Caption(), QStringLiteral("Lunar Explorer"));
+        EXPECT_EQ(e->Width(), large ? 1024 : 800);
+        EXPECT_EQ(e->Height(), large ? 768 : 600);
+        EXPECT_EQ(e->icoExit->Left(), large ? 980 : 756);
+        EXPECT_EQ(e->icoGrid->Left(), large ? 725 : 555);
+        EXPECT_EQ(e->icoResize->Hint(), large ? QStringLiteral("Switch to 800x600 View") : QStringLiteral("Switch to 1024x768 View"));
+        EXPECT_EQ(e->GLSceneViewer1->Width(), large ? 671 : 503);
+        EXPECT_TRUE(e->GLSceneViewer1->Visible());
+        EXPECT_FALSE(e->Image1->Visible());
+        EXPECT_TRUE(e->rdoAllQuads->Checked());
+        EXPECT_FALSE(e->imgTop->PictureEmpty());
+        EXPECT_EQ(e->imgTop->Picture().width(), large ? 1024 : 800);
+        for (TImage* i : {e->icoProjection, e->icoOptics, e->icoFace, e->icoTerminator, e->icoGrid, e->icoLibrationAnim,
+                          e->icoLibrationStop, e->icoMinimise, e->icoExit, e->icoResize, e->imgUpDown})
+            EXPECT_FALSE(i->PictureEmpty()) << i->objectName().toStdString();
+        // The globe is drawn: a lit disc with its dark side.
+        const QImage globe = e->GLSceneViewer1->Picture();
+        EXPECT_GT(LitPixels(globe), 3000);
+        // The date of the view in the strip over the list.
+        EXPECT_EQ(e->lblDate->Caption(), QStringLiteral("00:00:00  19 March 2024"));
+        // The knobs start centred: pan in the middle of its travel, zoom at the left.
+        EXPECT_NEAR(e->imgLeftRight->Left() - 25, (e->GLSceneViewer1->Width() - 16) / 2.0, 1.5);
+        EXPECT_EQ(e->imgZoom->Left(), 25);
+        if (!large) e->grab().save(QDir::temp().filePath(QStringLiteral("explorer_window.png")));
+        e->icoExitClick();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(explorerOpen);
+        EXPECT_TRUE(e.isNull() || e->Released());
+    }
+}
+
+TEST_F(ExplorerWindowTest, ResizeTogglesAndKeepsTheKnobs) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->Scene.SetLeftRightPosition(100);
+    e->Scene.SetUpDownPosition(400);
+    e->UpdateDisplay();
+    const int lr = e->Scene.LeftRightSlider.Position, ud = e->Scene.UpDownSlider.Position;
+    e->icoResizeClick();
+    EXPECT_EQ(e->Width(), 1024);
+    EXPECT_EQ(e->GLSceneViewer1->Width(), 671);
+    EXPECT_EQ(e->imgTop->Picture().width(), 1024);
+    EXPECT_EQ(e->icoResize->Hint(), QStringLiteral("Switch to 800x600 View"));
+    e->icoResizeClick();
+    EXPECT_EQ(e->Width(), 800);
+    EXPECT_NEAR(e->Scene.LeftRightSlider.Position, lr, 1);
+    EXPECT_NEAR(e->Scene.UpDownSlider.Position, ud, 1);
+    EXPECT_EQ(e->imgLeftRight->Left(), 25 + e->Scene.LeftRightSlider.Offset);
+}
+
+// The map memory that cannot be had: the explorer steps down one resolution
+// and says so, and stores the lower resolution.
+TEST_F(ExplorerWindowTest, FallsBackToALowerResolution) {
+    const QString first = QStringLiteral(
+        "Your PC does not have enough resources to use maps at the currently selected resolution.\r\n\r\n"
+        "Orbelline Pro will now be set to use the next lowest resolution.");
+    const QString last = QStringLiteral(
+        "Your PC does not have enough resources to display the Lunar Explorer screen, even at the lowest map "
+        "resolution possible.");
+    ConfigData.Resolution = 3;
+    largestMap = 1024;
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(log->Messages().size(), 1u);
+    EXPECT_EQ(log->Messages()[0].Text, first);
+    EXPECT_EQ(ConfigData.Resolution, 2);
+    EXPECT_EQ(ProgramSettings().ReadValue(SettingsKeyName, QStringLiteral("Resolution")), QStringLiteral("2"));
+    EXPECT_EQ(e->Scene.WorkingMap().width(), 1024);
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonNear1024.jpg")));
+    e->Close();
+    QCoreApplication::processEvents();
+
+    // At the lowest resolution (or a value that gives the smallest maps
+    // already) both boxes show, nothing is stored and the window stays up
+    // without a map.
+    for (int resolution : {1, 4}) {
+        log->Clear();
+        ConfigData.Resolution = resolution;
+        ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("Resolution"), QString::number(resolution));
+        largestMap = 256;
+        e = Open();
+        ASSERT_TRUE(e);
+        ASSERT_EQ(log->Messages().size(), 2u) << resolution;
+        EXPECT_EQ(log->Messages()[0].Text, first);
+        EXPECT_EQ(log->Messages()[1].Text, last);
+        EXPECT_EQ(ConfigData.Resolution, resolution);
+        EXPECT_EQ(ProgramSettings().ReadValue(SettingsKeyName, QStringLiteral("Resolution")), QString::number(resolution));
+        EXPECT_FALSE(e->Scene.HasMap());
+        EXPECT_TRUE(e->Visible());
+        e->Close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(ExplorerWindowTest, MarksFeaturesByNameAndType) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    // The same name with a type it does not have marks nothing.
+    EXPECT_FALSE(e->DisplayFeatureOnMap(QStringLiteral("Landing Sites"), QStringLiteral("Copernicus")));
+    EXPECT_FALSE(e->Scene.Marked().has_value());
+    ASSERT_TRUE(e->DisplayFeatureOnMap(QStringLiteral("Craters"), QStringLiteral("Copernicus")));
+    // The mark of the database's Copernicus (IAU: 9.62 N, 20.08 W, 96 km) on
+    // the 1024 map, as the formula gives it.
+    const MarkGeometryRec g = e->Scene.MarkRect();
+    EXPECT_EQ(g.Left, 386);
+    EXPECT_EQ(g.Top, 446);
+    EXPECT_EQ(g.Right, 409);
+    EXPECT_EQ(g.Bottom, 469);
+    // The globe shows the ring round the point the projection gives.
+    const auto at = e->Scene.ViewPointOf(9.6209, -20.0786);
+    ASSERT_TRUE(at.has_value());
+    const QImage globe = e->GLSceneViewer1->Picture();
+    int red = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+        for (int dx = -12; dx <= 12; ++dx) {
+            const QColor c(globe.pixel(int(at->x()) + dx, int(at->y()) + dy));
+            red += c.red() > c.green() + 40 && c.red() > c.blue() + 40;  // the ring, lit or in the night
+        }
+    EXPECT_GT(red, 10);
+    // A far-side crater brings the far side round first.
+    ASSERT_TRUE(e->DisplayFeatureOnMap(QStringLiteral("Craters"), QStringLiteral("Tsiolkovskiy")));
+    EXPECT_FALSE(e->Scene.NearSideShown);
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonFar1024.jpg")));
+    // A landing site: a cross of twice the size.
+    ASSERT_TRUE(e->DisplayFeatureOnMap(QStringLiteral("Landing Sites"), QStringLiteral("Apollo 11")));
+    EXPECT_TRUE(e->Scene.NearSideShown);
+    EXPECT_TRUE(e->Scene.MarkRect().Cross);
+    EXPECT_EQ(e->Scene.MarkRect().Left, 637);
+    // A crater by the south pole on the south pole's map.
+    e->SelectView(ExplorerView::SouthPole);
+    ASSERT_TRUE(e->DisplayFeatureOnMap(QStringLiteral("Craters"), QStringLiteral("Shackleton")));
+    EXPECT_TRUE(e->Scene.PoleViewShown);
+    EXPECT_LT(e->Scene.MarkRect().Right - e->Scene.MarkRect().Left, 40);
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(ExplorerWindowTest, DatabaseFailureShowsItsBox) {
+    database = tmp.filePath(QStringLiteral("empty.dat"));  // no tables
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->DisplayFeatureOnMap(QStringLiteral("Craters"), QStringLiteral("Copernicus")));
+    ASSERT_EQ(log->Messages().size(), 1u);
+    EXPECT_EQ(log->Messages()[0].Caption, kDatabaseErrorCaption);
+}
+
+// The animation's frames and their label show the same instant; the run
+// ends by itself after the month's last frame.
+TEST_F(ExplorerWindowTest, LibrationAnimationOverTheMonth) {
+    timeOffset = 0.25;  // the main window shows six hours later than its clock
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->icoLibrationAnimClick();
+    ASSERT_TRUE(e->AnimationRunning());
+    EXPECT_FALSE(e->rdoNPole->isEnabled());
+    EXPECT_FALSE(e->icoLibrationAnim->Enabled());
+    EXPECT_TRUE(e->icoLibrationStop->Enabled());
+    e->Timer2Timer();
+    // Frame 1: 1 March 2024 00:00 local (zone +1 h), both in the label and
+    // in the Moon the globe shows.
+    DateTimeRec first{};
+    first.Day = 1;
+    first.Month = 3;
+    first.Year = 2024;
+    first.JD = JulianDayFromDate(first);
+    EXPECT_EQ(e->lblDate->Caption(), QString::fromStdString(FormatDateTimeText(first)));
+    MoonDataRec expected{};
+    SunDataRec sun{};
+    CalculateMoonData(expected, sun, first.JD - 60 / 1440.0);
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLong, expected.TopoLibrationLong);
+    int ticks = 1;
+    while (e->AnimationRunning() && ticks < 400) {
+        e->Timer2Timer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 31 * 8 + 1);
+    EXPECT_TRUE(e->lblDate->Caption().contains(QLatin1String("April")));
+    EXPECT_TRUE(e->rdoNPole->isEnabled());
+    EXPECT_TRUE(e->icoLibrationAnim->Enabled());
+}
+
+TEST_F(ExplorerWindowTest, DateUpdatesOnlyAfterTheMainWindow) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const double before = e->Scene.ExplorerMoonData.TopoLibrationLong;
+    SunDataRec sun{};
+    CalculateMoonData(moon, sun, Observer.SelectedDate.JD + 7.0);  // the user picked another day
+    const double jd = Observer.SelectedDate.JD + 7.0;
+    Observer.SelectedDate = DateFromJulianDay(jd);
+    Observer.SelectedDate.JD = jd;
+    mainHasFocus = false;  // back from another window: nothing changes
+    e->FormDeactivate();
+    e->FormActivate();
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLong, before);
+    mainHasFocus = true;  // back from the main window: that day's Moon
+    e->FormDeactivate();
+    e->FormActivate();
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLong, moon.TopoLibrationLong);
+    EXPECT_EQ(e->lblDate->Caption(), QStringLiteral("00:00:00  26 March 2024"));
+    // A change of location to the north clears the southern view.
+    e->Scene.SetSouthernView(true);
+    e->FormActivate();
+    EXPECT_FALSE(e->Scene.SouthernView);
+}
+
+TEST_F(ExplorerWindowTest, PointerReadoutsAndDistance) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const auto copernicus = e->Scene.ViewPointOf(9.6209, -20.0786);
+    const auto tycho = e->Scene.ViewPointOf(-43.2958, -11.2153);
+    ASSERT_TRUE(copernicus && tycho);
+    e->PointerMovedTo(int(copernicus->x()), int(copernicus->y()));
+    EXPECT_NEAR(e->PointerLatitude, 9.62, 0.3);
+    EXPECT_NEAR(e->PointerLongitude, -20.08, 0.3);
+    EXPECT_TRUE(e->lblMoonLat->Caption().endsWith(QLatin1String(" N")));
+    EXPECT_TRUE(e->lblMoonLong->Caption().endsWith(QLatin1String(" W")));
+    EXPECT_EQ(e->GLSceneViewer1->Cursor(), 1);
+    e->MeasuringDistance = true;
+    e->GetDistanceMeasurement(mbLeft);
+    EXPECT_TRUE(e->lblFromNS->Visible());
+    e->PointerMovedTo(int(tycho->x()), int(tycho->y()));
+    e->GetDistanceMeasurement(mbLeft);
+    // About 1620 km between the two craters (haversine on 1734.4 km).
+    e->grab().save(QDir::temp().filePath(QStringLiteral("explorer_measure.png")));
+    const QString d = e->lblDistance->Caption();
+    ASSERT_TRUE(d.startsWith(QLatin1String("Dist.: "))) << d.toStdString();
+    EXPECT_NEAR(d.mid(7, d.size() - 10).toDouble(), 1620.4, 15.0) << d.toStdString();
+    // Off the disc the readout is emptied.
+    e->PointerMovedTo(2, 2);
+    EXPECT_TRUE(e->lblMoonLat->Caption().isEmpty());
+    EXPECT_EQ(e->GLSceneViewer1->Cursor(), int(crDefault));
+}
+
+TEST_F(ExplorerWindowTest, FlatMapAndViewButtons) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->icoProjectionClick();
+    EXPECT_FALSE(e->Scene.SphericalProjection);
+    EXPECT_TRUE(e->Image1->Visible());
+    EXPECT_FALSE(e->GLSceneViewer1->Visible());
+    EXPECT_FALSE(e->rdoNPole->isEnabled());
+    EXPECT_FALSE(e->icoLibrationAnim->Visible());
+    EXPECT_GT(LitPixels(e->Image1->Picture()), 20000);  // the whole square is map
+    e->rdoNEQuad->SetChecked(true);  // as a click does
+    EXPECT_EQ(e->Scene.View, ExplorerView::NorthEast);
+    e->icoGridClick();
+    EXPECT_TRUE(e->Scene.GridOn);
+    e->icoProjectionClick();
+    EXPECT_TRUE(e->Scene.SphericalProjection);
+    EXPECT_TRUE(e->rdoNEQuad->Checked());
+    e->rdoNPole->SetChecked(true);
+    EXPECT_TRUE(e->Scene.PoleViewShown);
+    EXPECT_FALSE(e->icoFace->Enabled());
+    EXPECT_FALSE(e->icoOptics->Enabled());
+    e->rdoAllQuads->SetChecked(true);
+    EXPECT_FALSE(e->Scene.PoleViewShown);
+    EXPECT_TRUE(e->icoFace->Enabled());
+}
+
+}  // namespace
