@@ -1,5 +1,10 @@
 #include "ExplorerWindows.h"
 
+#include "fGlobe.h"
+
 void RegisterExplorerWindows() {
-    // The explorer and the feature windows register here as they are built.
+    // The explorer: one window, brought to the front when it is open.
+    RegisterSingleWindow<TLunarExplorer>(TWindowKind::Explorer, [](TLunarExplorer* w, const WindowOpenArgs&) {
+        w->Show();
+    });
 }

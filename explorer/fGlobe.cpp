@@ -8,14 +8,13 @@
 #include "fMain.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "fWindowOpeners.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QSignalBlocker>
 
 #include <cmath>
-
-QPointer<TLunarExplorer> LunarExplorer;
 
 namespace {
 
@@ -71,12 +70,6 @@ ExplorerContext MainWindowExplorerContext() {
     c.FeaturesDatabase = FeaturesConnectionString;
     c.AppFolder = AppDir;
     return c;
-}
-
-void ShowLunarExplorer() {
-    if (IsFormOpen(LunarExplorer.data())) return;
-    LunarExplorer = CreateForm<TLunarExplorer>();
-    LunarExplorer->Show();
 }
 
 // ---------------------------------------------------------------------------
@@ -200,9 +193,7 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
     WireEvents();
 }
 
-TLunarExplorer::~TLunarExplorer() {
-    if (LunarExplorer == this) LunarExplorer = nullptr;
-}
+TLunarExplorer::~TLunarExplorer() = default;
 
 void TLunarExplorer::WireEvents() {
     BindTitle(this, *lblTitle);
@@ -215,6 +206,7 @@ void TLunarExplorer::WireEvents() {
     icoLibrationAnim->OnClick = [this] { icoLibrationAnimClick(); };
     icoLibrationStop->OnClick = [this] { icoLibrationStopClick(); };
     icoMinimise->OnClick = [this] { Minimise(); };
+    icoMenu->OnClick = [this] { icoMenuClick(); };
     icoExit->OnClick = [this] { icoExitClick(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     const struct { TRadioButton* button; ExplorerView view; } views[] = {
@@ -537,6 +529,9 @@ void TLunarExplorer::UpdateIcons() {
     icoLibrationAnim->SetVisible(globe);
     icoLibrationStop->SetVisible(globe);
     icoLabels->SetVisible(globe && !pole);
+    WindowOpenArgs menu;
+    menu.Caller = Name();
+    icoMenu->SetVisible(CanOpenWindow(TWindowKind::ReportMenu, menu));
     rdoNPole->setEnabled(globe && !animating);
     rdoSPole->setEnabled(globe && !animating);
 }
@@ -646,6 +641,14 @@ void TLunarExplorer::icoResizeClick() {
     CentreDateLabel();
     UpdateIcons();
     UpdateDisplay();
+}
+
+void TLunarExplorer::icoMenuClick() {
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.Position = QPoint(Left() + icoMenu->Left(), Top() + 48);
+    a.From = this;
+    OpenWindow(TWindowKind::ReportMenu, a);
 }
 
 void TLunarExplorer::icoExitClick() {

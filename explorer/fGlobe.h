@@ -6,12 +6,12 @@
 //
 // The window only draws and routes events: every view, map, picture and
 // reading comes from ExplorerScene (fGlobeView.h). What it takes from the
-// main window comes in through ExplorerContext.
+// main window comes in through ExplorerContext. The program opens it through
+// the window openers (TWindowKind::Explorer, ExplorerWindows.h).
 #include "SkinForm.h"
 #include "fGlobeView.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -98,6 +98,7 @@ public:
     void icoLibrationAnimClick();
     void icoLibrationStopClick();
     void icoExitClick();
+    void icoMenuClick();
     void SelectView(ExplorerView v);
     void Timer2Timer();
 
@@ -146,10 +147,3 @@ private:
     QImage frame_;  // the globe's last picture
     TImage* dragKnob_ = nullptr;
 };
-
-// The explorer of the run (null when it is closed).
-extern QPointer<TLunarExplorer> LunarExplorer;
-
-// The main window's explorer icon: brings an open explorer to the front, or
-// creates and shows it.
-void ShowLunarExplorer();

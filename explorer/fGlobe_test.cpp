@@ -3,11 +3,13 @@
 #include "fGlobe.h"
 
 #include "Database.h"
+#include "ExplorerWindows.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
 #include "fGlobals.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "orb_main_window_fixture.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -150,7 +154,6 @@ TEST_F(ExplorerWindowTest, OpensAtBothSizesWithItsPartsInPlace) {
         // The knobs start centred: pan in the middle of its travel, zoom at the left.
         EXPECT_NEAR(e->imgLeftRight->Left() - 25, (e->GLSceneViewer1->Width() - 16) / 2.0, 1.5);
         EXPECT_EQ(e->imgZoom->Left(), 25);
-        if (!large) e->grab().save(QDir::temp().filePath(QStringLiteral("explorer_window.png")));
         e->icoExitClick();
         QCoreApplication::processEvents();
         EXPECT_FALSE(explorerOpen);
@@ -349,7 +352,6 @@ TEST_F(ExplorerWindowTest, PointerReadoutsAndDistance) {
     e->PointerMovedTo(int(tycho->x()), int(tycho->y()));
     e->GetDistanceMeasurement(mbLeft);
     // About 1620 km between the two craters (haversine on 1734.4 km).
-    e->grab().save(QDir::temp().filePath(QStringLiteral("explorer_measure.png")));
     const QString d = e->lblDistance->Caption();
     ASSERT_TRUE(d.startsWith(QLatin1String("Dist.: "))) << d.toStdString();
     EXPECT_NEAR(d.mid(7, d.size() - 10).toDouble(), 1620.4, 15.0) << d.toStdString();
@@ -383,6 +385,93 @@ TEST_F(ExplorerWindowTest, FlatMapAndViewButtons) {
     e->rdoAllQuads->SetChecked(true);
     EXPECT_FALSE(e->Scene.PoleViewShown);
     EXPECT_TRUE(e->icoFace->Enabled());
+}
+
+// The explorer's menu icon opens the report menu through the window
+// openers, as the explorer's caller; without an opener it stays hidden.
+TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
+    ScopedWindowOpeners scope;
+    UnregisterWindowOpener(TWindowKind::ReportMenu);
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->icoMenu->Visible());
+    e->Close();
+    QCoreApplication::processEvents();
+    WindowOpenArgs asked;
+    int opened = 0;
+    RegisterWindowOpener(TWindowKind::ReportMenu, [&](const WindowOpenArgs& a) -> TSkinForm* {
+        asked = a;
+        ++opened;
+        return nullptr;
+    });
+    e = Open();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->icoMenu->Visible());
+    e->icoMenuClick();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(asked.Caller, QStringLiteral("LunarExplorer"));
+    EXPECT_EQ(asked.Position, QPoint(e->Left() + e->icoMenu->Left(), e->Top() + 48));
+    // The program's registration opens the explorer itself as one window.
+    RegisterExplorerWindows();
+    EXPECT_TRUE(CanOpenWindow(TWindowKind::Explorer));
+}
+
+// ---------------------------------------------------------------------------
+// The real program on a virtual X display: the main window's explorer icon
+// opens the explorer over it.
+
+TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || import.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "xvfb-run, import or xdotool not installed";
+    const QString program = RuntimeDir() + QStringLiteral("/orbelline");
+    if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
+    {
+        // Not a first run (no box waits), the main window at the top left,
+        // the globe with the 1024 maps.
+        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((orbtest::SecondRunSettings("North", "24", true)
+                 + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nUseOpenGL=True\nResolution=2\nLE1024=False\n"))
+                    .toUtf8());
+    }
+    const QString shot = home.filePath(QStringLiteral("shot.png"));
+    // The explorer icon of the main window stands at (234, 10), 32 pixels square.
+    const QString script = QStringLiteral(
+        "\"$1\" & P=$!; sleep 8; xdotool mousemove 250 26 click 1; sleep 6; import -window root \"$2\"; "
+        "kill $P; wait $P 2>/dev/null; exit 0");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home.path());
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
+    QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
+    ASSERT_GE(img.width(), 800);
+    ASSERT_GE(img.height(), 600);
+    // The explorer lies over the main window at its top left corner: the
+    // pale date strip above its feature list, and the globe filling most of
+    // the square map area (the main window has neither there).
+    int strip = 0;
+    for (int y = 212; y < 228; ++y)
+        for (int x = 550; x < 770; ++x) {
+            const QColor c(img.pixel(x, y));
+            strip += c.red() > 140 && c.green() > 150 && c.blue() > 170;
+        }
+    int disc = 0;
+    for (int y = 72; y < 575; y += 2)
+        for (int x = 25; x < 528; x += 2) disc += qGray(img.pixel(x, y)) > 30;
+    EXPECT_GT(strip, 1500) << "no date strip: the explorer did not open";
+    EXPECT_GT(disc, 35000) << "no globe drawn in the map area";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -431,11 +432,97 @@ QImage HemisphereGlobe::Render(const GlobeViewParams& p) const {
     return out;
 }
 
+namespace {
+
+// atan2(y, x) for x >= 0 (results in -pi/2 .. pi/2), the minimax polynomial
+// of FastAtan2 written without branches so that a row of them runs in the
+// processor's vector lanes.
+inline float AtanRightHalf(float y, float x) {
+    const float ay = std::abs(y);
+    const float mx = std::max(x, ay), mn = std::min(x, ay);
+    const float a = mn / std::max(mx, 1e-30f);
+    const float s = a * a;
+    float r = a * (0.99986602f + s * (-0.33029950f + s * (0.18014100f + s * (-0.08513300f + s * 0.02083510f))));
+    r = ay > x ? 1.57079637f - r : r;
+    return y < 0.0f ? -r : r;
+}
+
+// Everything one row needs, held by value so that it stays in registers.
+struct RowSetup {
+    float ax0, ax1, ax2, ay0, ay1, ay2, az0, az1, az2;  // map axes of the picture's unit steps
+    float sr, su, sc;                                    // the Sun in the map's axes
+    float ambient, diffuse;  // an unlit picture has ambient 1
+    float kx, ky, ox, oy;                                // map pixels per radian, offsets
+    float radius, invRadius, cx;
+};
+
+// First pass over a row's pixels xa..xb (n of them): the texel block to
+// blend (index of its top-left texel, the steps to its right and lower
+// neighbours, the blend weights in 1/256) and the pixel's light and the share
+// the mapped disc covers, both in 1/256 (a share of 0: background). Plain
+// arithmetic without branches, so that it runs in the vector lanes.
+struct RowSamples {
+    std::int32_t *texel, *stepX, *stepY, *wx, *wy, *light, *cover;
+};
+
+void RowGeometry(const RowSetup& k, int xa, int n, float dv, int mapW, int mapH, std::int32_t* __restrict texel,
+                 std::int32_t* __restrict stepX, std::int32_t* __restrict stepY, std::int32_t* __restrict wxs,
+                 std::int32_t* __restrict wys, std::int32_t* __restrict lights, std::int32_t* __restrict covers) {
+    const float dv2 = dv * dv;
+    for (int i = 0; i < n; ++i) {
+        const float du0 = (float(xa + i) + 0.5f - k.cx) * k.invRadius;
+        const float rr = du0 * du0 + dv2;
+        const float r = std::sqrt(rr);
+        float coverage = std::min(std::max(k.radius * (1.0f - r) + 0.5f, 0.0f), 1.0f);
+        // Rim pixels take the limb point in their direction.
+        const float shrink = std::min(1.0f, 0.9999f / std::max(r, 1e-30f));
+        const float du = du0 * shrink, vv = dv * shrink;
+        const float w = std::sqrt(std::max(0.0f, 1.0f - du * du - vv * vv));
+        const float mr = k.ax0 * du + k.ay0 * vv + k.az0 * w;
+        const float mu = k.ax1 * du + k.ay1 * vv + k.az1 * w;
+        const float mc = k.ax2 * du + k.ay2 * vv + k.az2 * w;
+        coverage = mc < 0.0f ? 0.0f : coverage;  // beyond the mapped hemisphere
+        const float mcp = std::max(mc, 0.0f);
+        // Map position: fx, fy lie in -0.5 .. size - 0.5, so x + 1 truncates
+        // to the floor plus one.
+        const float fx = AtanRightHalf(mr, mcp) * k.kx + k.ox;
+        const float fy = k.oy - AtanRightHalf(mu, std::sqrt(mr * mr + mcp * mcp)) * k.ky;
+        const std::int32_t x0 = std::int32_t(fx + 1.0f) - 1, y0 = std::int32_t(fy + 1.0f) - 1;
+        const std::int32_t ca = std::max(x0, 0), cb = std::min(x0 + 1, mapW - 1);
+        const std::int32_t ra = std::max(y0, 0), rb = std::min(y0 + 1, mapH - 1);
+        texel[i] = ra * mapW + ca;
+        stepX[i] = cb - ca;
+        stepY[i] = (rb - ra) * mapW;
+        wxs[i] = std::min(std::int32_t((fx - float(x0)) * 256.0f), 256);
+        wys[i] = std::min(std::int32_t((fy - float(y0)) * 256.0f), 256);
+        const float sun = std::max(0.0f, mr * k.sr + mu * k.su + mc * k.sc);
+        const float light = std::min(1.0f, k.ambient + k.diffuse * sun);
+        const std::int32_t cf = std::min(std::int32_t(coverage * 256.0f + 0.5f), 256);
+        covers[i] = cf;
+        lights[i] = std::int32_t(light * float(cf));
+    }
+}
+
+inline QRgb Lerp(QRgb s, QRgb t, unsigned f) {
+    const unsigned rb = ((s & 0xff00ff) * (256 - f) + (t & 0xff00ff) * f) >> 8;
+    const unsigned g = ((s & 0x00ff00) * (256 - f) + (t & 0x00ff00) * f) >> 8;
+    return (rb & 0xff00ff) | (g & 0x00ff00);
+}
+
+// Scales a colour by f / 256 (f up to 256).
+inline QRgb Scale(QRgb c, unsigned f) {
+    const unsigned rb = ((c & 0xff00ff) * f) >> 8;
+    const unsigned g = ((c & 0x00ff00) * f) >> 8;
+    return (rb & 0xff00ff) | (g & 0x00ff00);
+}
+
+}  // namespace
+
 void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
     const int width = std::max(p.width, 1), height = std::max(p.height, 1);
     if (out.width() != width || out.height() != height || out.format() != QImage::Format_RGB32)
         out = QImage(width, height, QImage::Format_RGB32);
-    const QRgb bg = p.background.rgb();
+    const QRgb bg = p.background.rgb() | 0xff000000u;
     if (out.isNull())
         return;
     if (isNull() || p.width <= 0 || p.height <= 0) {
@@ -449,74 +536,71 @@ void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
     for (const Level& l : levels_)
         if (l.width >= std::numbers::pi * radius) level = &l;
     const int mapW = level->width, mapH = level->height;
-    const QRgb* tex = level->texels.data();
-    const std::size_t stride = std::size_t(mapW);
+    const QRgb* const tex = level->texels.data();
 
-    // Map coordinates (right, up, centre components) of a picture point.
     const PictureAxes a = AxesOf(p);
     const Basis m = MapFrameBasis(p.view);
-    auto row = [&](const Vec3& v) { return std::array<float, 3>{float(Dot(v, m.right)), float(Dot(v, m.up)), float(Dot(v, m.centre))}; };
-    const auto ax = row(a.x), ay = row(a.y), az = row(a.z);
     const Vec3 sunBody = Direction(p.sunLatitude, p.sunLongitude);
-    const float sr = float(Dot(sunBody, m.right)), su = float(Dot(sunBody, m.up)), sc = float(Dot(sunBody, m.centre));
-    const float ambient = float(std::clamp(p.ambient, 0.0, 1.0));
-    const float diffuse = float(std::max(p.diffuse, 0.0));
-    const bool lit = p.lit;
-    const float kx = float(mapW / std::numbers::pi), ky = float(mapH / std::numbers::pi);
-    const float ox = mapW * 0.5f - 0.5f, oy = mapH * 0.5f - 0.5f;
-    const int bgR = qRed(bg), bgG = qGreen(bg), bgB = qBlue(bg);
-    const double cx = p.centreX, cy = p.centreY;
+    RowSetup k{};
+    k.ax0 = float(Dot(a.x, m.right)); k.ax1 = float(Dot(a.x, m.up)); k.ax2 = float(Dot(a.x, m.centre));
+    k.ay0 = float(Dot(a.y, m.right)); k.ay1 = float(Dot(a.y, m.up)); k.ay2 = float(Dot(a.y, m.centre));
+    k.az0 = float(Dot(a.z, m.right)); k.az1 = float(Dot(a.z, m.up)); k.az2 = float(Dot(a.z, m.centre));
+    k.sr = float(Dot(sunBody, m.right));
+    k.su = float(Dot(sunBody, m.up));
+    k.sc = float(Dot(sunBody, m.centre));
+    k.ambient = p.lit ? float(std::clamp(p.ambient, 0.0, 1.0)) : 1.0f;
+    k.diffuse = float(std::max(p.diffuse, 0.0));
+    k.kx = float(mapW / std::numbers::pi);
+    k.ky = float(mapH / std::numbers::pi);
+    k.ox = mapW * 0.5f - 0.5f;
+    k.oy = mapH * 0.5f - 0.5f;
+    k.radius = float(radius);
+    k.invRadius = float(1.0 / radius);
+    k.cx = float(p.centreX);
+    const double cy = p.centreY;
     const double edge = 1.0 + 1.0 / radius;  // rim pixels partly inside the disc
     // The picture's own memory (a shared picture is copied here, once,
     // before the rows are shared out).
     uchar* const bits = out.bits();
     const qsizetype bytesPerLine = out.bytesPerLine();
 
-    ForRowBands(height, p.threads, [&](int y0, int y1) {
+    ForRowBands(height, p.threads, [&, k](int y0, int y1) {
+        std::vector<std::int32_t> buf(std::size_t(width + 1) * 7);
+        const std::size_t w1 = std::size_t(width + 1);
+        const RowSamples rs{buf.data(), buf.data() + w1, buf.data() + 2 * w1, buf.data() + 3 * w1,
+                            buf.data() + 4 * w1, buf.data() + 5 * w1, buf.data() + 6 * w1};
         for (int y = y0; y < y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
-            std::fill(line, line + width, bg);
             const double dv = (cy - (y + 0.5)) / radius;
-            if (std::abs(dv) >= edge) continue;
+            if (std::abs(dv) >= edge) {
+                std::fill(line, line + width, bg);
+                continue;
+            }
             const double half = std::sqrt(edge * edge - dv * dv) * radius;
-            const int xa = std::max(0, int(std::floor(cx - half)));
-            const int xb = std::min(width - 1, int(std::ceil(cx + half)));
-            const float fdv = float(dv);
-            for (int x = xa; x <= xb; ++x) {
-                float du = float(((x + 0.5) - cx) / radius);
-                float vv = fdv;
-                const float rr = du * du + vv * vv;
-                const float r = std::sqrt(rr);
-                const float coverage = std::clamp(float(radius) * (1.0f - r) + 0.5f, 0.0f, 1.0f);
-                if (coverage <= 0.0f) continue;
-                if (r > 0.9999f) {  // rim pixels: the limb point in their direction
-                    du *= 0.9999f / r;
-                    vv *= 0.9999f / r;
+            const int xa = std::clamp(int(std::floor(p.centreX - half)), 0, width);
+            const int xb = std::clamp(int(std::ceil(p.centreX + half)), -1, width - 1);
+            std::fill(line, line + std::min(xa, width), bg);
+            if (xb >= xa) std::fill(line + xb + 1, line + width, bg);
+            else continue;
+            const int n = xb - xa + 1;
+            RowGeometry(k, xa, n, float(dv), mapW, mapH, rs.texel, rs.stepX, rs.stepY, rs.wx, rs.wy, rs.light,
+                        rs.cover);
+            QRgb* const px = line + xa;
+            for (int i = 0; i < n; ++i) {
+                const std::int32_t cf = rs.cover[i];
+                if (cf <= 0) {
+                    px[i] = bg;
+                    continue;
                 }
-                const float w = std::sqrt(std::max(0.0f, 1.0f - du * du - vv * vv));
-                const float mr = ax[0] * du + ay[0] * vv + az[0] * w;
-                const float mu = ax[1] * du + ay[1] * vv + az[1] * w;
-                const float mc = ax[2] * du + ay[2] * vv + az[2] * w;
-                if (mc < 0.0f) continue;  // beyond the mapped hemisphere
-                const float fx = FastAtan2(mr, mc) * kx + ox;
-                const float fy = oy - FastAtan2(mu, std::sqrt(mr * mr + mc * mc)) * ky;
-                const int x0 = int(std::floor(fx)), yy0 = int(std::floor(fy));
-                const unsigned tx = unsigned((fx - float(x0)) * 256.0f), ty = unsigned((fy - float(yy0)) * 256.0f);
-                const std::size_t ca = std::size_t(std::clamp(x0, 0, mapW - 1));
-                const std::size_t cb = std::size_t(std::clamp(x0 + 1, 0, mapW - 1));
-                const std::size_t ra = std::size_t(std::clamp(yy0, 0, mapH - 1)) * stride;
-                const std::size_t rb = std::size_t(std::clamp(yy0 + 1, 0, mapH - 1)) * stride;
-                auto lerp = [](QRgb s, QRgb t, unsigned f) {
-                    const unsigned rb2 = ((s & 0xff00ff) * (256 - f) + (t & 0xff00ff) * f) >> 8;
-                    const unsigned g = ((s & 0x00ff00) * (256 - f) + (t & 0x00ff00) * f) >> 8;
-                    return (rb2 & 0xff00ff) | (g & 0x00ff00);
-                };
-                const QRgb albedo = lerp(lerp(tex[ra + ca], tex[ra + cb], tx), lerp(tex[rb + ca], tex[rb + cb], tx), ty);
-                float light = 1.0f;
-                if (lit) light = std::min(1.0f, ambient + diffuse * std::max(0.0f, mr * sr + mu * su + mc * sc));
-                const float k = light * coverage, keep = 1.0f - coverage;
-                line[x] = qRgb(int(qRed(albedo) * k + bgR * keep + 0.5f), int(qGreen(albedo) * k + bgG * keep + 0.5f),
-                               int(qBlue(albedo) * k + bgB * keep + 0.5f));
+                const QRgb* t = tex + rs.texel[i];
+                const unsigned wx = unsigned(rs.wx[i]), wy = unsigned(rs.wy[i]);
+                const std::int32_t sx = rs.stepX[i], sy = rs.stepY[i];
+                const QRgb albedo = Lerp(Lerp(t[0], t[sx], wx), Lerp(t[sy], t[sy + sx], wx), wy);
+                // The disc's share and the background's never add up to
+                // more than the whole pixel.
+                QRgb pix = Scale(albedo, unsigned(rs.light[i]));
+                if (cf < 256) pix += Scale(bg, unsigned(256 - cf));
+                px[i] = pix | 0xff000000u;
             }
         }
     });
