@@ -11,6 +11,7 @@
 #include "fWindowOpeners.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QSignalBlocker>
 
@@ -207,6 +208,14 @@ void TLunarExplorer::WireEvents() {
     icoLibrationStop->OnClick = [this] { icoLibrationStopClick(); };
     icoMinimise->OnClick = [this] { Minimise(); };
     icoMenu->OnClick = [this] { icoMenuClick(); };
+    icoPrint->OnClick = [this] { icoPrintClick(); };
+    icoLabels->OnMouseUp = [this](TMouseButton b, TShiftState, int, int) {
+        if (b != mbRight) return;
+        WindowOpenArgs a;
+        a.Caller = Name();
+        a.From = this;
+        OpenWindow(TWindowKind::LabelSetup, a);
+    };
     icoExit->OnClick = [this] { icoExitClick(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     const struct { TRadioButton* button; ExplorerView view; } views[] = {
@@ -528,10 +537,15 @@ void TLunarExplorer::UpdateIcons() {
     icoLibrationStop->SetEnabled(animating);
     icoLibrationAnim->SetVisible(globe);
     icoLibrationStop->SetVisible(globe);
-    icoLabels->SetVisible(globe && !pole);
-    WindowOpenArgs menu;
-    menu.Caller = Name();
-    icoMenu->SetVisible(CanOpenWindow(TWindowKind::ReportMenu, menu));
+    // The doors to windows that are not there stay hidden: the menus, the
+    // label settings (which come with the labels) and the eyepiece menu
+    // (whose eyepiece view the standard view icon leaves).
+    WindowOpenArgs me;
+    me.Caller = Name();
+    icoMenu->SetVisible(CanOpenWindow(TWindowKind::ReportMenu, me));
+    icoPrint->SetVisible(CanOpenWindow(TWindowKind::ExplorerPrintMenu, me));
+    icoLabels->SetVisible(globe && !pole && CanOpenWindow(TWindowKind::LabelSetup, me));
+    icoStdView->SetVisible(CanOpenWindow(TWindowKind::EyepieceMenu, me));
     rdoNPole->setEnabled(globe && !animating);
     rdoSPole->setEnabled(globe && !animating);
 }
@@ -553,6 +567,12 @@ void TLunarExplorer::CheckViewButton() {
 }
 
 void TLunarExplorer::SetDateText(const QString& text) {
+    // Navy bold 12 points; a long month name in the narrow window takes a
+    // point or two less, so that the date stays whole on its strip.
+    for (double points = 12; points >= 9; points -= 1) {
+        lblDate->SetFont(ArialFont(points, true, kNavy));
+        if (QFontMetrics(lblDate->Font().ToQFont()).horizontalAdvance(text) <= Layout.lblDate.width() - 4) break;
+    }
     lblDate->SetCaption(text);
     CentreDateLabel();
 }
@@ -649,6 +669,14 @@ void TLunarExplorer::icoMenuClick() {
     a.Position = QPoint(Left() + icoMenu->Left(), Top() + 48);
     a.From = this;
     OpenWindow(TWindowKind::ReportMenu, a);
+}
+
+void TLunarExplorer::icoPrintClick() {
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.Position = QPoint(Left() + icoPrint->Left(), Top() + 48);
+    a.From = this;
+    OpenWindow(TWindowKind::ExplorerPrintMenu, a);
 }
 
 void TLunarExplorer::icoExitClick() {

@@ -99,6 +99,7 @@ public:
     void icoLibrationStopClick();
     void icoExitClick();
     void icoMenuClick();
+    void icoPrintClick();
     void SelectView(ExplorerView v);
     void Timer2Timer();
 

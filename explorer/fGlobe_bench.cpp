@@ -65,6 +65,17 @@ void BM_FlatMapPan(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatMapPan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One step of a zoom drag on the flat map: the map stretched again.
+void BM_FlatMapZoomStep(benchmark::State& state) {
+    auto s = Scene(false);
+    int step = 0;
+    for (auto _ : state) {
+        s->SetZoomPosition(40 + (step++ % 2));
+        benchmark::DoNotOptimize(s->FlatViewPicture());
+    }
+}
+BENCHMARK(BM_FlatMapZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One tick of the libration animation: the Moon computed for the frame's
 // instant and the globe drawn.
 void BM_AnimationFrame(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include "fMainState.h"
 #include "fObserver.h"
 #include "orb_main_window_fixture.h"
+#include "orb_qt_events.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -144,8 +146,11 @@ TEST_F(ExplorerWindowTest, OpensAtBothSizesWithItsPartsInPlace) {
         EXPECT_FALSE(e->imgTop->PictureEmpty());
         EXPECT_EQ(e->imgTop->Picture().width(), large ? 1024 : 800);
         for (TImage* i : {e->icoProjection, e->icoOptics, e->icoFace, e->icoTerminator, e->icoGrid, e->icoLibrationAnim,
-                          e->icoLibrationStop, e->icoMinimise, e->icoExit, e->icoResize, e->imgUpDown})
+                          e->icoLibrationStop, e->icoMinimise, e->icoExit, e->icoResize, e->icoPrint, e->icoLabels,
+                          e->icoStdView, e->imgUpDown}) {
             EXPECT_FALSE(i->PictureEmpty()) << i->objectName().toStdString();
+            EXPECT_TRUE(QRect(0, 0, e->Width(), e->Height()).contains(i->geometry())) << i->objectName().toStdString();
+        }
         // The globe is drawn: a lit disc with its dark side.
         const QImage globe = e->GLSceneViewer1->Picture();
         EXPECT_GT(LitPixels(globe), 3000);
@@ -306,6 +311,17 @@ TEST_F(ExplorerWindowTest, LibrationAnimationOverTheMonth) {
     }
     EXPECT_EQ(ticks, 31 * 8 + 1);
     EXPECT_TRUE(e->lblDate->Caption().contains(QLatin1String("April")));
+    // A long date still fits its strip.
+    DateTimeRec september{};
+    september.Day = 30;
+    september.Month = 9;
+    september.Year = 2024;
+    september.Hour = 12;
+    september.JD = JulianDayFromDate(september);
+    Observer.SelectedDate = september;
+    e->NewDateDisplayUpdate();
+    EXPECT_TRUE(e->lblDate->Caption().contains(QLatin1String("September")));
+    EXPECT_LE(QFontMetrics(e->lblDate->Font().ToQFont()).horizontalAdvance(e->lblDate->Caption()), e->lblDate->Width());
     EXPECT_TRUE(e->rdoNPole->isEnabled());
     EXPECT_TRUE(e->icoLibrationAnim->Enabled());
 }
@@ -387,6 +403,34 @@ TEST_F(ExplorerWindowTest, FlatMapAndViewButtons) {
     EXPECT_TRUE(e->icoFace->Enabled());
 }
 
+// The knobs dragged with the mouse pan and zoom the view; on the flat map
+// the window's own mouse moves give the readout.
+TEST_F(ExplorerWindowTest, KnobDragsAndFlatReadout) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const int before = e->Scene.LeftRightSlider.Position;
+    const QImage first = e->GLSceneViewer1->Picture();
+    orbtest::SendMouse(e->imgLeftRight, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+    orbtest::SendMouse(e->imgLeftRight, QEvent::MouseMove, Qt::LeftButton, QPoint(58, 8));
+    orbtest::SendMouse(e->imgLeftRight, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(58, 8));
+    EXPECT_EQ(e->Scene.LeftRightSlider.Position, before + 50);
+    EXPECT_EQ(e->imgLeftRight->Left(), 25 + e->Scene.LeftRightSlider.Position);
+    EXPECT_NE(e->GLSceneViewer1->Picture(), first);
+    orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+    orbtest::SendMouse(e->imgZoom, QEvent::MouseMove, Qt::LeftButton, QPoint(1000, 8));  // past the right end
+    orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(1000, 8));
+    EXPECT_EQ(e->Scene.FocalLength(), 700);
+    EXPECT_EQ(e->imgZoom->Left(), 25 + e->GLSceneViewer1->Width() - 16);
+    // The flat map at zoom 0: the centre of the map area reads 0 N 0 E.
+    e->icoProjectionClick();
+    orbtest::MoveMouse(e, QPoint(25 + 251, 72 + 251));
+    EXPECT_EQ(e->lblMoonLat->Caption(), QStringLiteral("0 N"));
+    EXPECT_EQ(e->lblMoonLong->Caption(), QStringLiteral("0 E"));
+    EXPECT_EQ(e->Cursor(), 1);
+    orbtest::MoveMouse(e, QPoint(700, 400));  // over the list: not the map
+    EXPECT_EQ(e->Cursor(), int(crDefault));
+}
+
 // The explorer's menu icon opens the report menu through the window
 // openers, as the explorer's caller; without an opener it stays hidden.
 TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
@@ -411,6 +455,18 @@ TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(asked.Caller, QStringLiteral("LunarExplorer"));
     EXPECT_EQ(asked.Position, QPoint(e->Left() + e->icoMenu->Left(), e->Top() + 48));
+    // The print menu and the label settings likewise.
+    EXPECT_FALSE(e->icoPrint->Visible());
+    RegisterWindowOpener(TWindowKind::ExplorerPrintMenu, [&](const WindowOpenArgs& a) -> TSkinForm* {
+        asked = a;
+        ++opened;
+        return nullptr;
+    });
+    e->FormActivate();
+    EXPECT_TRUE(e->icoPrint->Visible());
+    e->icoPrintClick();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(asked.Position, QPoint(e->Left() + e->icoPrint->Left(), e->Top() + 48));
     // The program's registration opens the explorer itself as one window.
     RegisterExplorerWindows();
     EXPECT_TRUE(CanOpenWindow(TWindowKind::Explorer));
