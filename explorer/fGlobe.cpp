@@ -131,6 +131,7 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
         // Small round marks, so that the longest caption fits beside the
         // readouts in the 800-wide window.
         r->setStyleSheet(QStringLiteral("QRadioButton { color: rgb(0,255,255); spacing: 3px; }"
+                                        "QRadioButton:disabled { color: rgb(0,110,120); }"
                                         "QRadioButton::indicator { width: 10px; height: 10px; }"));
         r->setFont(ArialFont(8, false, kAqua).ToQFont());
         return r;
