@@ -18,7 +18,6 @@
 #include <memory>
 
 class FeaturesConnection;
-class TMain;
 
 // What the explorer reads from and writes to the main window, and where it
 // finds the features database and the memory for its maps.
