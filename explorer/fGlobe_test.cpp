@@ -507,8 +507,12 @@ TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home.path());
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
+    // A display number of its own to start from, so that it does not race
+    // another test's virtual display for the first free number.
+    const QString display = QString::number(300 + QCoreApplication::applicationPid() % 400);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), program, shot});
     ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
     QImage img(shot);
     ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
