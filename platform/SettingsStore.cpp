@@ -3,58 +3,90 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QLockFile>
+#include <QtGlobal>
 
-#include <algorithm>
-#include <vector>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct SettingsStore::Node {
     QString name;
     std::vector<std::pair<QString, QString>> values;  // in first-written order
-    std::vector<std::unique_ptr<Node>> children;      // sorted case-insensitively
+    // Case-folded name -> position, built once a key holds many values (a
+    // key holds a handful; below that a scan is cheaper than an index).
+    std::unique_ptr<QHash<QString, qsizetype>> valueIndex;
+    static constexpr std::size_t kIndexFrom = 16;
+    std::map<QString, std::unique_ptr<Node>> children;  // by case-folded name
+    bool counted = false;  // the loader has counted this key's section against the size limit
 
-    Node* Child(const QString& n) const {
-        for (const auto& c : children)
-            if (c->name.compare(n, Qt::CaseInsensitive) == 0) return c.get();
-        return nullptr;
+    static QString Fold(const QString& n) { return n.toCaseFolded(); }
+
+    // Lookups by a name already case-folded, then by a name as spelled.
+    Node* ChildFolded(const QString& folded) const {
+        const auto it = children.find(folded);
+        return it == children.end() ? nullptr : it->second.get();
     }
-    Node* AddChild(const QString& n) {
-        if (Node* c = Child(n)) return c;
-        auto node = std::make_unique<Node>();
-        node->name = n;
-        auto at = std::lower_bound(children.begin(), children.end(), n,
-            [](const std::unique_ptr<Node>& a, const QString& b) {
-                return a->name.compare(b, Qt::CaseInsensitive) < 0;
-            });
-        return children.insert(at, std::move(node))->get();
+    Node* AddChildFolded(const QString& folded, const QString& n) {
+        auto [it, added] = children.try_emplace(folded);
+        if (added) {
+            it->second = std::make_unique<Node>();
+            it->second->name = n;
+        }
+        return it->second.get();
     }
-    bool RemoveChild(const QString& n) {
-        auto it = std::find_if(children.begin(), children.end(), [&](const std::unique_ptr<Node>& c) {
-            return c->name.compare(n, Qt::CaseInsensitive) == 0;
-        });
-        if (it == children.end()) return false;
-        children.erase(it);
-        return true;
+    qsizetype ValuePosition(const QString& n) const {
+        if (valueIndex) {
+            const auto it = valueIndex->constFind(Fold(n));
+            return it == valueIndex->cend() ? -1 : *it;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i].first.compare(n, Qt::CaseInsensitive) == 0) return qsizetype(i);
+        return -1;
+    }
+    void IndexValues() {
+        valueIndex = std::make_unique<QHash<QString, qsizetype>>();
+        valueIndex->reserve(qsizetype(values.size()));
+        for (std::size_t i = 0; i < values.size(); ++i) valueIndex->insert(Fold(values[i].first), qsizetype(i));
     }
     std::pair<QString, QString>* Value(const QString& n) {
-        for (auto& v : values)
-            if (v.first.compare(n, Qt::CaseInsensitive) == 0) return &v;
-        return nullptr;
+        const qsizetype at = ValuePosition(n);
+        return at < 0 ? nullptr : &values[std::size_t(at)];
     }
     void SetValue(const QString& n, const QString& text) {
-        if (auto* v = Value(n)) v->second = text;
-        else values.emplace_back(n, text);
+        if (auto* v = Value(n)) {
+            v->second = text;
+            return;
+        }
+        if (values.empty()) values.reserve(4);
+        values.emplace_back(n, text);
+        if (valueIndex) valueIndex->insert(Fold(n), qsizetype(values.size()) - 1);
+        else if (values.size() > kIndexFrom) IndexValues();
+    }
+    Node* Child(const QString& n) const { return ChildFolded(Fold(n)); }
+    Node* AddChild(const QString& n) { return AddChildFolded(Fold(n), n); }
+    bool RemoveChild(const QString& n) { return children.erase(Fold(n)) > 0; }
+    bool RemoveValue(const QString& n) {
+        const qsizetype at = ValuePosition(n);
+        if (at < 0) return false;
+        values.erase(values.begin() + at);
+        if (valueIndex) IndexValues();
+        return true;
     }
 };
 
 namespace {
 
-// A file larger than this is not a settings file; only its first part is read.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+const QByteArray kHeading = "; Orbelline Pro settings\n";
 
-// Deepest key path kept; deeper ones (only a damaged or edited file has
-// them) are left out, so walking and freeing the tree stays shallow.
-constexpr int kMaxKeyDepth = 512;
+// How long a save waits for another running copy to finish its own save,
+// and after how long a lock left by a copy that hangs counts as abandoned
+// (a lock of a copy that has ended is taken over at once).
+constexpr int kLockWaitMs = 5000;
+constexpr int kStaleLockMs = 30000;
 
 QStringList Segments(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
@@ -67,38 +99,65 @@ int HexValue(char c) {
 
 enum class Field { KeyName, ValueName, Value };
 
+bool NeedsEscape(char16_t c, Field field) {
+    if (c < 0x20 || c == 0x7F || c == '%') return true;
+    if (field != Field::Value && (c == '=' || c == '[' || c == ']' || c == ';' || c == '#')) return true;
+    return field == Field::KeyName && c == '\\';
+}
+
 // %XX-escapes what would break the line structure; everything else stays
-// as typed so the file reads naturally.
-QByteArray Encode(const QString& text, Field field) {
-    const QByteArray utf8 = text.toUtf8();
-    int lead = 0;
-    while (lead < utf8.size() && utf8[lead] == ' ') ++lead;
-    int trail = utf8.size();
-    while (trail > lead && utf8[trail - 1] == ' ') --trail;
-    QByteArray out;
-    out.reserve(utf8.size());
+// as typed so the file reads naturally. With out null only the length of
+// the encoded form is counted. Text that needs no escape (nearly every
+// setting) is taken over whole.
+qsizetype EncodeInto(const QString& text, Field field, QByteArray* out) {
+    const char16_t* const p = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    bool plain = n == 0 || (p[0] != u' ' && p[n - 1] != u' ');
+    for (qsizetype i = 0; plain && i < n; ++i) plain = p[i] < 0x80 && !NeedsEscape(p[i], field);
+    if (plain) {
+        if (out) out->append(text.toLatin1());
+        return n;
+    }
     static const char* hex = "0123456789ABCDEF";
-    for (int i = 0; i < utf8.size(); ++i) {
+    const QByteArray utf8 = text.toUtf8();
+    qsizetype lead = 0, trail = utf8.size();
+    while (lead < trail && utf8[lead] == ' ') ++lead;
+    while (trail > lead && utf8[trail - 1] == ' ') --trail;
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        bool escape = c < 0x20 || c == 0x7F || c == '%' || (c == ' ' && (i < lead || i >= trail));
-        if (field != Field::Value)
-            escape = escape || c == '=' || c == '[' || c == ']' || c == ';' || c == '#';
-        if (field == Field::KeyName) escape = escape || c == '\\';
+        const bool escape = (c < 0x80 && NeedsEscape(c, field)) || (c == ' ' && (i < lead || i >= trail));
+        length += escape ? 3 : 1;
+        if (!out) continue;
         if (escape) {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out->append('%');
+            out->append(hex[c >> 4]);
+            out->append(hex[c & 15]);
         } else {
-            out += static_cast<char>(c);
+            out->append(char(c));
         }
     }
+    return length;
+}
+
+QByteArray Encode(const QString& text, Field field) {
+    QByteArray out;
+    EncodeInto(text, field, &out);
     return out;
 }
 
-QString Decode(const QByteArray& raw) {
+qsizetype EncodedLength(const QString& text, Field field) { return EncodeInto(text, field, nullptr); }
+
+// The bytes a value line takes in the file ("name=text\n").
+qsizetype ValueLineLength(const QString& name, const QString& text) {
+    return EncodedLength(name, Field::ValueName) + 1 + EncodedLength(text, Field::Value) + 1;
+}
+
+QString Decode(QByteArrayView raw) {
+    if (!raw.contains('%')) return QString::fromUtf8(raw);
     QByteArray out;
     out.reserve(raw.size());
-    for (int i = 0; i < raw.size(); ++i) {
+    for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw[i] == '%' && i + 2 < raw.size() && IsHex(raw[i + 1]) && IsHex(raw[i + 2])) {
             out += static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
             i += 2;
@@ -109,11 +168,48 @@ QString Decode(const QByteArray& raw) {
     return QString::fromUtf8(out);
 }
 
-QByteArray TrimBlanks(const QByteArray& s) {
-    int b = 0, e = s.size();
+QByteArrayView TrimBlanks(QByteArrayView s) {
+    qsizetype b = 0, e = s.size();
     while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
+}
+
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The file a save replaces: the target of a symbolic link, so a settings
+// file kept elsewhere and linked in stays where it is.
+QString SaveTarget(const QString& path) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
+
+QString TempPathFor(const QString& path) { return path + QStringLiteral(".new"); }
+QString LockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
+
+// Writes bytes to path + ".new", flushes them to the disk and renames the
+// file over path. On failure the old file is untouched and no temporary
+// file is left.
+bool ReplaceFile(const QString& path, const QByteArray& bytes) {
+    const QString temp = TempPathFor(path);
+    QFile::remove(temp);
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    if (QFile::exists(path)) out.setPermissions(QFile::permissions(path));
+    bool ok = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
+    out.close();
+    ok = ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        QFile::remove(temp);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 }  // namespace
@@ -139,73 +235,282 @@ const QString& SettingsStore::FilePath() const { return filePath_; }
 
 void SettingsStore::Reload() { Load(); }
 
-void SettingsStore::Load() {
-    root_ = std::make_unique<Node>();
-    dirty_ = false;
-    QFile file(filePath_);
-    if (filePath_.isEmpty() || !file.open(QIODevice::ReadOnly)) return;
-    const QByteArray data = file.read(kMaxFileBytes);
+bool SettingsStore::FileUnreadable() const { return unreadable_; }
+
+const QString& SettingsStore::LoadWarning() const { return loadWarning_; }
+
+SettingsStore::FileStamp SettingsStore::StampOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    FileStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data, LeftOut& leftOut) {
+    auto root = std::make_unique<Node>();
+    // Every section and value is counted at the size it will be saved with,
+    // so that the saved form of what loads is never larger than the limit.
+    qint64 total = kHeading.size();
     Node* section = nullptr;
-    for (const QByteArray& rawLine : data.split('\n')) {
-        const QByteArray line = TrimBlanks(rawLine);
+    const QByteArrayView all(data);
+    // The raw names of the section path and the keys they name; the
+    // previous section's are kept, since neighbouring sections share most of
+    // their path and need not decode it again.
+    std::vector<QByteArrayView> raw, previousRaw;
+    std::vector<Node*> chain, previousChain;
+    QStringList names, folded;  // decoded names of the path's keys that do not exist yet
+    qsizetype from = 0;
+    while (from < all.size()) {
+        qsizetype end = all.indexOf('\n', from);
+        if (end < 0) end = all.size();
+        const QByteArrayView line = TrimBlanks(all.sliced(from, end - from));
+        from = end + 1;
         if (line.isEmpty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[') {
             section = nullptr;
             if (!line.endsWith(']')) continue;
-            QStringList names;
-            for (const QByteArray& seg : line.mid(1, line.size() - 2).split('\\')) {
-                const QString name = Decode(TrimBlanks(seg));
-                if (!name.isEmpty()) names << name;
-                if (names.size() > kMaxKeyDepth) break;
+            raw.clear();
+            const QByteArrayView inner = line.sliced(1, line.size() - 2);
+            for (qsizetype at = 0; at <= inner.size() && raw.size() <= std::size_t(kSettingsMaxKeyDepth);) {
+                qsizetype cut = inner.indexOf('\\', at);
+                if (cut < 0) cut = inner.size();
+                const QByteArrayView name = TrimBlanks(inner.sliced(at, cut - at));
+                at = cut + 1;
+                if (!name.isEmpty()) raw.push_back(name);  // a non-empty name decodes to a non-empty one
             }
-            if (names.size() > kMaxKeyDepth) continue;
-            Node* node = root_.get();
-            for (const QString& name : names) node = node->AddChild(name);
-            if (node != root_.get()) section = node;
+            if (raw.size() > std::size_t(kSettingsMaxKeyDepth)) {
+                ++leftOut.deepKeys;
+                continue;
+            }
+            if (raw.empty()) continue;
+            // The part of the path that exists already keeps its spelling.
+            chain.clear();
+            while (chain.size() < raw.size() && chain.size() < previousChain.size() &&
+                   raw[chain.size()] == previousRaw[chain.size()])
+                chain.push_back(previousChain[chain.size()]);
+            const std::size_t shared = chain.size();
+            names.clear();
+            folded.clear();
+            Node* node = chain.empty() ? root.get() : chain.back();
+            for (std::size_t i = shared; i < raw.size(); ++i) {
+                names << Decode(raw[i]);
+                folded << Node::Fold(names.back());
+                if (node) node = node->ChildFolded(folded.back());
+                if (node) chain.push_back(node);
+            }
+            const std::size_t existing = chain.size();
+            if (existing == raw.size() && chain.back()->counted) {
+                section = chain.back();
+            } else {
+                qint64 cost = 2 + qint64(raw.size());  // "[", "]\n" and the separators
+                for (std::size_t i = 0; i < raw.size(); ++i)
+                    cost += EncodedLength(i < existing ? chain[i]->name : names[qsizetype(i - shared)], Field::KeyName);
+                if (total + cost > kSettingsMaxFileBytes) {
+                    ++leftOut.overSize;
+                } else {
+                    total += cost;
+                    node = chain.empty() ? root.get() : chain.back();
+                    for (std::size_t i = existing; i < raw.size(); ++i) {
+                        node = node->AddChildFolded(folded[qsizetype(i - shared)], names[qsizetype(i - shared)]);
+                        chain.push_back(node);
+                    }
+                    node->counted = true;
+                    section = node;
+                }
+            }
+            previousRaw = raw;
+            previousChain = chain;
             continue;
         }
-        const int eq = line.indexOf('=');
+        const qsizetype eq = line.indexOf('=');
         if (section == nullptr || eq < 0) continue;
-        section->SetValue(Decode(TrimBlanks(line.left(eq))), Decode(TrimBlanks(line.mid(eq + 1))));
+        const QString name = Decode(TrimBlanks(line.first(eq)));
+        const QString text = Decode(TrimBlanks(line.sliced(eq + 1)));
+        const auto* old = section->Value(name);
+        const qint64 before = old ? ValueLineLength(old->first, old->second) : 0;
+        const qint64 after = ValueLineLength(old ? old->first : name, text);
+        if (total - before + after > kSettingsMaxFileBytes) {
+            ++leftOut.overSize;
+            continue;
+        }
+        total += after - before;
+        section->SetValue(name, text);
     }
+    return root;
 }
 
-QString SettingsStore::ToText() const {
-    QByteArray out = "; Orbelline Pro settings\n";
+std::unique_ptr<SettingsStore::Node> SettingsStore::ReadFile(const QString& path, QString* error, LeftOut& leftOut) {
+    QFile file(path);
+    if (path.isEmpty() || !file.exists()) return std::make_unique<Node>();
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return nullptr;
+    }
+    QByteArray data = file.read(kSettingsMaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (error) *error = file.errorString();
+        return nullptr;
+    }
+    if (data.size() > kSettingsMaxFileBytes) {
+        // Only whole lines within the limit.
+        leftOut.cut = true;
+        data.truncate(data.lastIndexOf('\n', kSettingsMaxFileBytes - 1) + 1);
+    }
+    return Parse(data, leftOut);
+}
+
+QString SettingsStore::WarningText(const QString& path, const LeftOut& leftOut) {
+    QStringList parts;
+    if (leftOut.cut)
+        parts << QStringLiteral("The file is larger than %1 MB; only its first %1 MB were read.")
+                     .arg(kSettingsMaxFileBytes / (1024 * 1024));
+    if (leftOut.deepKeys > 0)
+        parts << QStringLiteral("%1 of its keys are nested deeper than %2 levels and were left out.")
+                     .arg(leftOut.deepKeys)
+                     .arg(kSettingsMaxKeyDepth);
+    if (leftOut.overSize > 0)
+        parts << QStringLiteral("%1 of its entries did not fit within the size limit and were left out.")
+                     .arg(leftOut.overSize);
+    if (parts.isEmpty()) return {};
+    return QStringLiteral("Part of the settings file %1 could not be read: ").arg(ShownPath(path)) +
+           parts.join(QLatin1Char(' ')) +
+           QStringLiteral(" The settings that were read are kept; the rest will not be saved again.");
+}
+
+void SettingsStore::Load() {
+    root_ = std::make_unique<Node>();
+    journal_.clear();
+    dirty_ = false;
+    unreadable_ = false;
+    loadWarning_.clear();
+    synced_ = {};
+    if (filePath_.isEmpty()) return;
+
+    // A save that was killed half-way left its temporary file; no other copy
+    // is saving while the lock can be had.
+    const QString target = SaveTarget(filePath_);
+    if (QFile::exists(TempPathFor(target))) {
+        QLockFile lock(LockPathFor(target));
+        lock.setStaleLockTime(kStaleLockMs);
+        if (lock.tryLock(0)) QFile::remove(TempPathFor(target));
+    }
+
+    const FileStamp stamp = StampOf(filePath_);
+    QString error;
+    LeftOut leftOut;
+    std::unique_ptr<Node> tree = ReadFile(filePath_, &error, leftOut);
+    if (!tree) {
+        unreadable_ = true;
+        loadWarning_ = QStringLiteral("The settings file %1 could not be read (%2). Orbelline Pro runs with its "
+                                      "default settings this time and leaves the file as it is: changes made now "
+                                      "are not saved.")
+                           .arg(ShownPath(filePath_), error);
+        qWarning("%s", qPrintable(loadWarning_));
+        return;
+    }
+    root_ = std::move(tree);
+    synced_ = stamp;
+    loadWarning_ = WarningText(filePath_, leftOut);
+    if (!loadWarning_.isEmpty()) qWarning("%s", qPrintable(loadWarning_));
+}
+
+std::unique_ptr<SettingsStore> SettingsStore::FromText(const QByteArray& text, QString* warning) {
+    auto store = std::make_unique<SettingsStore>(QString());
+    LeftOut leftOut;
+    QByteArray data = text;
+    if (data.size() > kSettingsMaxFileBytes) {
+        leftOut.cut = true;
+        data.truncate(data.lastIndexOf('\n', kSettingsMaxFileBytes - 1) + 1);
+    }
+    store->root_ = Parse(data, leftOut);
+    store->loadWarning_ = WarningText(QStringLiteral("(text)"), leftOut);
+    if (warning) *warning = store->loadWarning_;
+    return store;
+}
+
+QByteArray SettingsStore::SavedBytes() const {
+    QByteArray out = kHeading;
     struct Walk {
         static void Go(const Node& n, const QByteArray& prefix, QByteArray& out) {
-            for (const auto& c : n.children) {
+            for (const auto& [folded, c] : n.children) {
                 const QByteArray path =
                     prefix.isEmpty() ? Encode(c->name, Field::KeyName) : prefix + '\\' + Encode(c->name, Field::KeyName);
-                out += '[' + path + "]\n";
-                for (const auto& v : c->values)
-                    out += Encode(v.first, Field::ValueName) + '=' + Encode(v.second, Field::Value) + '\n';
+                // A key with subkeys and no values exists through its
+                // subkeys' sections.
+                if (!c->values.empty() || c->children.empty()) {
+                    out += '[' + path + "]\n";
+                    for (const auto& v : c->values)
+                        out += Encode(v.first, Field::ValueName) + '=' + Encode(v.second, Field::Value) + '\n';
+                }
                 Go(*c, path, out);
             }
         }
     };
     Walk::Go(*root_, QByteArray(), out);
-    return QString::fromUtf8(out);
+    return out;
+}
+
+QString SettingsStore::ToText() const { return QString::fromUtf8(SavedBytes()); }
+
+void SettingsStore::Apply(Node& root, const Change& change) {
+    Node* node = &root;
+    const bool create = change.kind == Change::CreateKey || change.kind == Change::SetValue;
+    const qsizetype walk = change.kind == Change::DeleteKey ? change.path.size() - 1 : change.path.size();
+    for (qsizetype i = 0; i < walk && node; ++i)
+        node = create ? node->AddChild(change.path[i]) : node->Child(change.path[i]);
+    if (node == nullptr) return;
+    switch (change.kind) {
+        case Change::CreateKey: break;
+        case Change::DeleteKey: node->RemoveChild(change.path.back()); break;
+        case Change::SetValue: node->SetValue(change.name, change.text); break;
+        case Change::DeleteValue: node->RemoveValue(change.name); break;
+    }
+}
+
+void SettingsStore::Record(Change change) {
+    Apply(*root_, change);
+    journal_.push_back(std::move(change));
+    dirty_ = true;
+    if (deferDepth_ == 0) Save();
 }
 
 bool SettingsStore::Save() {
-    dirty_ = false;
-    if (filePath_.isEmpty()) return lastSaveOk_ = true;
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) return lastSaveOk_ = false;
-    const QByteArray bytes = ToText().toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return lastSaveOk_ = false;
+    if (filePath_.isEmpty()) {
+        journal_.clear();
+        dirty_ = false;
+        return lastSaveOk_ = true;
     }
-    return lastSaveOk_ = file.commit();
-}
+    // Never write over a file that could not be read.
+    if (unreadable_) return lastSaveOk_ = false;
 
-void SettingsStore::Changed() {
-    dirty_ = true;
-    if (deferDepth_ == 0) Save();
+    const QString target = SaveTarget(filePath_);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QLockFile lock(LockPathFor(target));
+    lock.setStaleLockTime(kStaleLockMs);
+    if (!lock.tryLock(kLockWaitMs)) return lastSaveOk_ = false;
+    QFile::remove(TempPathFor(target));
+
+    // Another copy saved since this one last read or wrote the file: its
+    // tree, with this run's changes on top, is what goes back.
+    const FileStamp now = StampOf(filePath_);
+    if (now.exists && !(now == synced_)) {
+        LeftOut leftOut;
+        std::unique_ptr<Node> disk = ReadFile(filePath_, nullptr, leftOut);
+        if (!disk) return lastSaveOk_ = false;
+        for (const Change& c : journal_) Apply(*disk, c);
+        root_ = std::move(disk);
+    }
+    const QByteArray bytes = SavedBytes();
+    if (bytes.size() > kSettingsMaxFileBytes || !ReplaceFile(target, bytes)) return lastSaveOk_ = false;
+    synced_ = StampOf(filePath_);
+    journal_.clear();
+    dirty_ = false;
+    return lastSaveOk_ = true;
 }
 
 bool SettingsStore::LastSaveOk() const { return lastSaveOk_; }
@@ -223,28 +528,23 @@ bool SettingsStore::KeyExists(const QString& path) const { return Find(path) != 
 
 bool SettingsStore::CreateKey(const QString& path) {
     const QStringList segs = Segments(path);
-    if (segs.isEmpty() || segs.size() > kMaxKeyDepth) return false;
+    if (segs.isEmpty() || segs.size() > kSettingsMaxKeyDepth) return false;
     if (Find(path) != nullptr) return true;
-    Node* node = root_.get();
-    for (const QString& seg : segs) node = node->AddChild(seg);
-    Changed();
+    Record({Change::CreateKey, segs, {}, {}});
     return true;
 }
 
 bool SettingsStore::DeleteKey(const QString& path) {
-    QStringList segs = Segments(path);
-    if (segs.isEmpty()) return false;
-    const QString last = segs.takeLast();
-    Node* parent = Find(segs.join(QLatin1Char('\\')));
-    if (parent == nullptr || !parent->RemoveChild(last)) return false;
-    Changed();
+    const QStringList segs = Segments(path);
+    if (segs.isEmpty() || Find(path) == nullptr) return false;
+    Record({Change::DeleteKey, segs, {}, {}});
     return true;
 }
 
 QStringList SettingsStore::SubKeyNames(const QString& path) const {
     QStringList names;
     if (const Node* node = Find(path))
-        for (const auto& c : node->children) names << c->name;
+        for (const auto& [folded, c] : node->children) names << c->name;
     return names;
 }
 
@@ -270,20 +570,14 @@ QString SettingsStore::ReadValue(const QString& path, const QString& name) const
 bool SettingsStore::WriteValue(const QString& path, const QString& name, const QString& value) {
     Node* node = Find(path);
     if (node == nullptr || node == root_.get()) return false;
-    node->SetValue(name, value);
-    Changed();
+    Record({Change::SetValue, Segments(path), name, value});
     return deferDepth_ > 0 || lastSaveOk_;
 }
 
 bool SettingsStore::DeleteValue(const QString& path, const QString& name) {
     Node* node = Find(path);
-    if (node == nullptr) return false;
-    auto it = std::find_if(node->values.begin(), node->values.end(), [&](const auto& v) {
-        return v.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
-    if (it == node->values.end()) return false;
-    node->values.erase(it);
-    Changed();
+    if (node == nullptr || node->Value(name) == nullptr) return false;
+    Record({Change::DeleteValue, Segments(path), name, {}});
     return true;
 }
 

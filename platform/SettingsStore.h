@@ -13,15 +13,32 @@
 // - Every value is a string; reading a missing value gives an empty text.
 // - Subkeys are listed in case-insensitive alphabetical order; values keep
 //   the order in which they were first written.
+// - Keys are indexed by their case-folded names, so loading and reading stay
+//   fast with tens of thousands of keys.
 //
 // File
-// - Every change is saved at once (or at the end of a DeferSave scope), by
-//   writing a temporary file beside the real one and renaming it over the
-//   old file, so a crash leaves either the old or the new file, never half.
-// - Loading never fails: an unreadable, truncated or garbled file yields
-//   whatever well-formed keys and values it still holds, or an empty tree.
+// - Every change is saved at once (or at the end of a DeferSave scope).
+//   A save changes on disk only what this run changed: holding a lock file
+//   beside the settings file ("settings.ini.lock"), it re-reads the file
+//   when another running copy of the program has replaced it since, applies
+//   this run's own changes, in order, to what it read, writes the result to
+//   "settings.ini.new" and renames that over the old file. So two running
+//   copies keep each other's changes, and a crash leaves either the old or
+//   the new file, never half. A "settings.ini.new" left by a killed save is
+//   removed at the next start.
+// - Loading never fails: a truncated or garbled file yields whatever
+//   well-formed keys and values it still holds, or an empty tree.
+// - Limits: only the first kSettingsMaxFileBytes of a file are read, and the
+//   saved form of what is loaded is kept within that size; keys nested
+//   deeper than kSettingsMaxKeyDepth are left out. What is left out is told
+//   in LoadWarning() and never written back, so whatever a save writes
+//   loads back whole.
+// - A file that exists but cannot be read (permissions, an I/O error) is
+//   never written over: the run keeps its changes in memory only
+//   (FileUnreadable(), LoadWarning()).
 //
-// Format (one section per key, depth first):
+// Format (one section per key that holds values or has no subkeys, depth
+// first; the keys above a section exist through it):
 //     ; Orbelline Pro settings
 //     [HKEY_ORBEL_LINE]
 //     Version=V3.00
@@ -31,11 +48,18 @@
 // '%', surrounding spaces, and in names also '=', '[', ']', ';', '#' and the
 // backslash of a key name) are written as %XX bytes of their UTF-8 form.
 //
-// Everything runs on the user-interface thread; the store is not locked.
+// Everything runs on the user-interface thread; the store object itself is
+// not locked.
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
+
+// What the store reads of a file, and the largest file it ever writes.
+inline constexpr qint64 kSettingsMaxFileBytes = 16 * 1024 * 1024;
+// Deepest key path kept (the program's own keys are at most four deep).
+inline constexpr int kSettingsMaxKeyDepth = 32;
 
 class SettingsStore {
 public:
@@ -54,13 +78,21 @@ public:
     // program's start-up before anything is read).
     void SetFilePath(const QString& filePath);
     const QString& FilePath() const;
-    // Re-reads the file, dropping the tree in memory.
+    // Re-reads the file, dropping the tree and the unsaved changes in memory.
     void Reload();
+
+    // True when the file exists but could not be read at the last load:
+    // nothing is written to it for the rest of the run.
+    bool FileUnreadable() const;
+    // For the user: why the file could not be read, or what of it was left
+    // out (too large, keys nested too deep); empty when it loaded whole.
+    const QString& LoadWarning() const;
 
     // Key operations on absolute paths (from the root of the tree).
     bool KeyExists(const QString& path) const;
     // Creates the key and every missing key above it; true when it exists
-    // afterwards. The root itself (an empty path) cannot be created.
+    // afterwards. The root itself (an empty path) cannot be created, nor a
+    // key deeper than kSettingsMaxKeyDepth.
     bool CreateKey(const QString& path);
     // Deletes the key with every subkey and value; false when it is missing.
     bool DeleteKey(const QString& path);
@@ -96,21 +128,61 @@ public:
         SettingsStore& store_;
     };
 
-    // The whole tree as file text (what Save writes).
+    // The whole tree as file text (what a save writes).
     QString ToText() const;
 
-private:
+    // Reads settings text as the file loader does, without a file: for the
+    // fuzz targets and tests of the parser. warning receives what was left
+    // out (may be null).
+    static std::unique_ptr<SettingsStore> FromText(const QByteArray& text, QString* warning = nullptr);
+
+    // The key tree (opaque outside the store).
     struct Node;
+
+private:
+    // One change of this run, replayed onto the file's current tree at save.
+    struct Change {
+        enum Kind { CreateKey, DeleteKey, SetValue, DeleteValue } kind;
+        QStringList path;
+        QString name, text;
+    };
+    // What identifies one version of the file on disk.
+    struct FileStamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // What a load left out of a file.
+    struct LeftOut {
+        bool cut = false;  // the file is larger than kSettingsMaxFileBytes
+        int deepKeys = 0;  // sections nested deeper than kSettingsMaxKeyDepth
+        int overSize = 0;  // sections and values beyond the size limit
+    };
+    static FileStamp StampOf(const QString& path);
+    static void Apply(Node& root, const Change& change);
+    // Builds a tree from file text, noting what it left out.
+    static std::unique_ptr<Node> Parse(const QByteArray& data, LeftOut& leftOut);
+    // Reads and parses the file: nullptr when it exists but cannot be read
+    // (*error says why); an empty tree when it is missing.
+    static std::unique_ptr<Node> ReadFile(const QString& path, QString* error, LeftOut& leftOut);
+    static QString WarningText(const QString& path, const LeftOut& leftOut);
+    QByteArray SavedBytes() const;
+
     Node* Find(const QString& path) const;
-    void Changed();
+    void Record(Change change);
     bool Save();
     void Load();
 
     QString filePath_;
     std::unique_ptr<Node> root_;
+    std::vector<Change> journal_;  // this run's changes not yet on disk
+    FileStamp synced_;             // the file as last read or written
+    QString loadWarning_;
     int deferDepth_ = 0;
     bool dirty_ = false;
     bool lastSaveOk_ = true;
+    bool unreadable_ = false;
 };
 
 // The store of the running program, at SettingsStore::DefaultFilePath()
@@ -157,4 +229,3 @@ private:
     QString current_;
     bool open_ = false;
 };
-

@@ -1,9 +1,16 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -216,6 +223,239 @@ TEST_F(SettingsStoreTest, SavesReplaceTheFileWholeAndDeferSavesOnce) {
 
     SettingsStore reread(Path());
     EXPECT_EQ(reread.ReadValue("HKEY_ORBEL_LINE", "b"), "2");
+}
+
+// ---- limits: whatever a save writes loads back whole -------------------------
+
+// A settings file of saved places in the store's own form, with `places`
+// places, each with four values and, when noteBytes > 0, a note of that
+// many bytes.
+QByteArray PlacesFile(int places, int first = 0, int noteBytes = 0) {
+    QByteArray out = "; Orbelline Pro settings\n[HKEY_ORBEL_LINE]\nVersion=V3.00\n";
+    const QByteArray note = noteBytes > 0 ? "Note=" + QByteArray(noteBytes, 'n') + "\n" : QByteArray();
+    for (int i = first; i < first + places; ++i) {
+        out += "[Software\\Hollowmere\\User\\Place " + QByteArray::number(i) + "]\n";
+        out += "Latitude=" + QByteArray::number(100000 + i % 900000) + " North\n";
+        out += "Longitude=" + QByteArray::number(1000000 + i) + " West\nTimezone=24\nDST=False\n" + note;
+    }
+    return out;
+}
+
+TEST_F(SettingsStoreTest, FilesNearTheSizeLimitSurviveLoadSaveLoad) {
+    // One file just under the limit, one just over it: the first loads whole,
+    // the second loses only its tail (with a warning); either way what a
+    // save writes is within the limit and loads back exactly.
+    // Places with long notes keep the number of entries (and the test's
+    // time) small; the limit is on bytes.
+    constexpr int kNote = 2000;
+    const int placeBytes = int(PlacesFile(1, 100000, kNote).size() - PlacesFile(0).size());
+    const int fitting = int((kSettingsMaxFileBytes - PlacesFile(0).size()) / placeBytes);
+    struct Case {
+        const char* what;
+        int places;
+        bool warned;
+    };
+    for (const Case& c : {Case{"just under the limit", fitting - 1, false}, Case{"just over the limit", fitting + 2, true}}) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = PlacesFile(c.places, 100000, kNote);  // fixed-width numbers: every place the same size
+        ASSERT_EQ(bytes.size() > kSettingsMaxFileBytes, c.warned);
+        WriteFile(bytes);
+        {
+            SettingsStore store(Path());
+            EXPECT_EQ(store.LoadWarning().isEmpty(), !c.warned) << store.LoadWarning().toStdString();
+            const QStringList places = store.SubKeyNames("Software\\Hollowmere\\User");
+            if (c.warned) {
+                EXPECT_LT(places.size(), c.places);
+                EXPECT_GE(places.size(), c.places - 3);
+            } else {
+                EXPECT_EQ(places.size(), c.places);
+            }
+            EXPECT_EQ(store.ReadValue("Software\\Hollowmere\\User\\Place 100007", "Longitude"), "1100007 West");
+            // A save: only what loaded goes back, and it fits. (A change
+            // that would make the file larger than the limit is not saved.)
+            ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+        }
+        const QByteArray saved = FileBytes();
+        EXPECT_LE(saved.size(), kSettingsMaxFileBytes);
+        // Loaded again and saved again, it is the same file.
+        SettingsStore reread(Path());
+        EXPECT_TRUE(reread.LoadWarning().isEmpty()) << reread.LoadWarning().toStdString();
+        ASSERT_TRUE(reread.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+        EXPECT_TRUE(FileBytes() == saved);
+    }
+}
+
+TEST_F(SettingsStoreTest, KeysNearTheDepthLimitSurviveLoadSaveLoad) {
+    // A path of long names as deep as allowed, and one level deeper. The
+    // deeper one is left out with a warning; the saved form holds the kept
+    // key's path once, not once per level.
+    auto path = [](int depth) {
+        QByteArray p;
+        for (int i = 0; i < depth; ++i) p += (i ? "\\" : "") + QByteArray(2000, char('a' + i % 26));
+        return p;
+    };
+    const QByteArray kept = path(kSettingsMaxKeyDepth);
+    const QByteArray deeper = path(kSettingsMaxKeyDepth + 1);
+    WriteFile("[" + kept + "]\nX=1\n[" + deeper + "]\nY=2\n[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+    QString first;
+    {
+        SettingsStore store(Path());
+        EXPECT_TRUE(store.LoadWarning().contains("nested deeper than 32 levels")) << store.LoadWarning().toStdString();
+        EXPECT_EQ(store.ReadValue(QString::fromLatin1(kept), "X"), "1");
+        EXPECT_FALSE(store.KeyExists(QString::fromLatin1(deeper)));
+        EXPECT_FALSE(store.CreateKey(QString::fromLatin1(deeper)));
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.00"));
+        first = store.ToText();
+    }
+    EXPECT_LT(FileBytes().size(), 2 * kept.size());
+    SettingsStore reread(Path());
+    EXPECT_TRUE(reread.LoadWarning().isEmpty());
+    EXPECT_EQ(reread.ToText(), first);
+    EXPECT_EQ(reread.ReadValue(QString::fromLatin1(kept), "X"), "1");
+}
+
+TEST_F(SettingsStoreTest, EscapedFormIsCountedAgainstTheLimit) {
+    // Raw bytes that the file form escapes grow threefold when saved; the
+    // loader counts them at their saved size, so a save still fits.
+    QByteArray bytes = "[HKEY_ORBEL_LINE]\nVersion=V3.00\n[K]\n";
+    const QByteArray raw(1 << 20, '\x01');  // a control byte: saved as %01
+    for (int i = 0; i < int(kSettingsMaxFileBytes / raw.size() / 2); ++i)
+        bytes += "v" + QByteArray::number(i) + "=" + raw + "\n";
+    WriteFile(bytes);
+    QString first;
+    {
+        SettingsStore store(Path());
+        EXPECT_FALSE(store.LoadWarning().isEmpty());
+        EXPECT_GT(store.ValueNames("K").size(), 3);
+        EXPECT_LT(store.ValueNames("K").size(), int(kSettingsMaxFileBytes / raw.size() / 2));
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.00"));
+        first = store.ToText();
+    }
+    EXPECT_LE(FileBytes().size(), kSettingsMaxFileBytes);
+    SettingsStore reread(Path());
+    EXPECT_EQ(reread.ToText(), first);
+}
+
+TEST_F(SettingsStoreTest, TensOfThousandsOfPlacesLoadAndListInOrder) {
+    WriteFile(PlacesFile(40000));
+    SettingsStore store(Path());
+    const QStringList places = store.SubKeyNames("software\\HOLLOWMERE\\user");
+    ASSERT_EQ(places.size(), 40000);
+    EXPECT_EQ(places.first(), "Place 0");
+    EXPECT_EQ(places[1], "Place 1");
+    EXPECT_EQ(places[2], "Place 10");  // case-insensitive alphabetical order
+    EXPECT_EQ(store.ReadValue("Software\\Hollowmere\\User\\place 39999", "dst"), "False");
+    EXPECT_TRUE(store.DeleteKey("Software\\Hollowmere\\User\\Place 20000"));
+    EXPECT_EQ(store.SubKeyNames("Software\\Hollowmere\\User").size(), 39999);
+}
+
+// ---- a file that cannot be read is never written over --------------------------
+
+TEST_F(SettingsStoreTest, UnreadableFileIsToldAndNeverOverwritten) {
+    struct Case {
+        const char* what;
+        bool asFolder;
+    };
+    for (const Case& c : {Case{"a folder at the settings path", true}, Case{"a file without read permission", false}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.asFolder && geteuid() == 0) continue;  // permissions do not stop the superuser
+        QDir(dir.path() + "/Orbelline").removeRecursively();
+        if (c.asFolder) {
+            ASSERT_TRUE(QDir().mkpath(Path()));
+        } else {
+            WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\nLatDeg=51\n");
+            ASSERT_TRUE(QFile::setPermissions(Path(), QFileDevice::WriteOwner));
+        }
+        SettingsStore store(Path());
+        EXPECT_TRUE(store.FileUnreadable());
+        EXPECT_TRUE(store.LoadWarning().contains("could not be read")) << store.LoadWarning().toStdString();
+        // Defaults in memory for the run; the file stays as it was.
+        EXPECT_TRUE(store.CreateKey("HKEY_ORBEL_LINE"));
+        EXPECT_FALSE(store.WriteValue("HKEY_ORBEL_LINE", "LatDeg", "00"));
+        EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "LatDeg"), "00");
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(QFileInfo(Path()).isDir(), c.asFolder);
+        if (!c.asFolder) {
+            QFile::setPermissions(Path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(FileBytes(), "[HKEY_ORBEL_LINE]\nVersion=V3.00\nLatDeg=51\n");
+        }
+        EXPECT_FALSE(QFile::exists(Path() + ".new"));
+    }
+}
+
+// ---- two running copies -----------------------------------------------------------
+
+TEST_F(SettingsStoreTest, TwoRunningCopiesKeepEachOthersChanges) {
+    WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\nMain=1,1\nLatDeg=10\nOld=x\n"
+              "[Software\\Hollowmere\\User\\Home Location]\nTimezone=24\n");
+    SettingsStore first(Path()), second(Path());
+
+    // The first copy adds a place; the second then saves a window position
+    // from its older picture of the file.
+    SettingsKey place(first);
+    ASSERT_TRUE(place.OpenKey("Software\\Hollowmere\\User\\Harbour", true));
+    ASSERT_TRUE(place.WriteString("Timezone", "26"));
+    ASSERT_TRUE(second.WriteValue("HKEY_ORBEL_LINE", "Main", "300,200"));
+    // Both copies change other values, and one removes a value and a place.
+    ASSERT_TRUE(first.WriteValue("HKEY_ORBEL_LINE", "LatDeg", "33"));
+    ASSERT_TRUE(second.DeleteValue("HKEY_ORBEL_LINE", "Old"));
+    ASSERT_TRUE(second.DeleteKey("Software\\Hollowmere\\User\\Home Location"));
+    // The same value in both: the later save wins.
+    ASSERT_TRUE(first.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+    ASSERT_TRUE(second.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.02"));
+
+    SettingsStore later(Path());
+    EXPECT_EQ(later.ReadValue("Software\\Hollowmere\\User\\Harbour", "Timezone"), "26");
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "Main"), "300,200");
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "LatDeg"), "33");
+    EXPECT_FALSE(later.ValueExists("HKEY_ORBEL_LINE", "Old"));
+    EXPECT_EQ(later.SubKeyNames("Software\\Hollowmere\\User"), QStringList{"Harbour"});
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.02");
+    // A copy that saved sees what the other copy had saved before it.
+    EXPECT_EQ(second.ReadValue("Software\\Hollowmere\\User\\Harbour", "Timezone"), "26");
+    EXPECT_EQ(second.ReadValue("HKEY_ORBEL_LINE", "LatDeg"), "33");
+}
+
+TEST_F(SettingsStoreTest, SaveWaitsForAnotherCopysSaveToEnd) {
+    SettingsStore store(Path());
+    ASSERT_TRUE(store.CreateKey("HKEY_ORBEL_LINE"));
+    // Another copy holds the lock for a moment (from another thread, as a
+    // second process would).
+    std::atomic<bool> locked{false};
+    std::thread other([&] {
+        QLockFile lock(Path() + ".lock");
+        ASSERT_TRUE(lock.tryLock(1000));
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    while (!locked) std::this_thread::yield();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Main", "5,5"));
+    EXPECT_GE(waited.elapsed(), 250);
+    other.join();
+    EXPECT_EQ(SettingsStore(Path()).ReadValue("HKEY_ORBEL_LINE", "Main"), "5,5");
+    EXPECT_FALSE(QFile::exists(Path() + ".lock"));
+}
+
+TEST_F(SettingsStoreTest, TemporaryFileOfAKilledSaveGoesAtTheNextStart) {
+    WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+    {
+        QFile leftover(Path() + ".new");
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("[HKEY_ORBEL_LINE]\nVers");
+    }
+    {
+        // Not while another copy is saving: that file may be its own.
+        QLockFile busy(Path() + ".lock");
+        ASSERT_TRUE(busy.tryLock(0));
+        SettingsStore store(Path());
+        EXPECT_TRUE(QFile::exists(Path() + ".new"));
+    }
+    SettingsStore store(Path());
+    EXPECT_FALSE(QFile::exists(Path() + ".new"));
+    EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+    EXPECT_EQ(QDir(dir.path() + "/Orbelline").entryList(QDir::Files), QStringList{"settings.ini"});
 }
 
 }  // namespace
