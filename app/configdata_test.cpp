@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -23,8 +24,9 @@ struct FakeHooks : ConfigLoadHooks {
     void ShowFirstRunInformation(const QString& text) override { infos << text; }
     void OpenHelpPage(const QString& path) override { pages << path; }
     void ShowTimeZoneWarning(const QString& text) override { warnings << text; }
+    void ShowSettingsWarning(const QString& text) override { fileWarnings << text; }
     std::vector<std::pair<int, int>> moves;
-    QStringList infos, pages, warnings;
+    QStringList infos, pages, warnings, fileWarnings;
 };
 
 class ConfigDataTest : public ::testing::Test {
@@ -280,6 +282,37 @@ TEST_F(ConfigDataTest, ReadRulesAndRepairs) {
         {"FeatureIdx", "x", featureIdx, "2", "2"},
         {"FeatureIdx", "-3", featureIdx, "2", "2"},
         {"FeatureIdx", "7", featureIdx, "7", "7"},
+        {"FeatureIdx", "21", featureIdx, "21", "21"},
+        {"FeatureIdx", "22", featureIdx, "2", "2"},
+        // The observer's place: whole digits within each part's range.
+        {"LatDeg", "90", [](auto& c) { return c.LatDeg; }, "90", "90"},
+        {"LatDeg", "95", [](auto& c) { return c.LatDeg; }, "00", "00"},
+        {"LatDeg", "+9", [](auto& c) { return c.LatDeg; }, "00", "00"},
+        {"LatDeg", "-5", [](auto& c) { return c.LatDeg; }, "00", "00"},
+        {"LatMin", "60", [](auto& c) { return c.LatMin; }, "00", "00"},
+        {"LatSec", "x1", [](auto& c) { return c.LatSec; }, "00", "00"},
+        {"LatSec", "07", [](auto& c) { return c.LatSec; }, "07", "07"},
+        {"LongDeg", "180", [](auto& c) { return c.LongDeg; }, "180", "180"},
+        {"LongDeg", "181", [](auto& c) { return c.LongDeg; }, "000", "000"},
+        {"LongDeg", "1.5", [](auto& c) { return c.LongDeg; }, "000", "000"},
+        {"LongMin", "99", [](auto& c) { return c.LongMin; }, "00", "00"},
+        {"LongSec", "", [](auto& c) { return c.LongSec; }, "00", "00"},
+        // Colours hold 24 bits; sizes, thresholds and pauses their boxes' ranges.
+        {"IdentifyColour", "-1", [](auto& c) { return QString::number(c.IdentifyColour); }, "65535", "65535"},
+        {"IdentifyColour", "16777216", [](auto& c) { return QString::number(c.IdentifyColour); }, "65535", "65535"},
+        {"EyepieceColour", "16777215", [](auto& c) { return QString::number(c.EyepieceColour); }, "16777215", "16777215"},
+        {"LabelColourA", "-65536", [](auto& c) { return QString::number(c.LabelColour[0]); }, "12648447", "12648447"},
+        {"LabelFontSize", "0", fontSize, "1.6", "16"},
+        {"LabelFontSize", "30000", fontSize, "1.6", "16"},
+        {"LabelFontSize", "512", fontSize, "51.2", "512"},
+        {"PixelThreshhold", "1000", [](auto& c) { return QString::number(c.PixelThreshhold); }, "18", "18"},
+        {"PixelThreshhold", "-1", [](auto& c) { return QString::number(c.PixelThreshhold); }, "18", "18"},
+        {"PixelThreshhold", "999", [](auto& c) { return QString::number(c.PixelThreshhold); }, "999", "999"},
+        {"RingWidth", "100", [](auto& c) { return QString::number(c.RingWidth); }, "2", "2"},
+        {"RingWidth", "0", [](auto& c) { return QString::number(c.RingWidth); }, "0", "0"},
+        {"TooltipPause", "-5", [](auto& c) { return QString::number(c.TooltipPause); }, "1000", "1000"},
+        {"TooltipPause", "2000000000", [](auto& c) { return QString::number(c.TooltipPause); }, "1000", "1000"},
+        {"TooltipPause", "99000", [](auto& c) { return QString::number(c.TooltipPause); }, "99000", "99000"},
         {"PrinterType", "   ", printer, "Laser", "Laser"},
         {"PrinterType", "Colour Inkjet and more", printer, "Colour Inkjet a", "Colour Inkjet and more"},
         {"LabelFontName", "", [](auto& c) { return c.LabelFontName; }, "Arial", "Arial"},
@@ -319,11 +352,11 @@ TEST_F(ConfigDataTest, ReadRulesAndRepairs) {
 TEST_F(ConfigDataTest, TextsAreCutToTheirCapacity) {
     Load();
     Put(SettingsKeyName, "Location", QString(70, u'x'));
-    Put(SettingsKeyName, "LatDeg", "1234");
+    Put(SettingsKeyName, "LatDeg", "0451");
     Put(SettingsKeyName, "DateFormat", "dd/mm/yyyy hh:nn");
     Load();
     EXPECT_EQ(rec.Location, QString(64, u'x'));
-    EXPECT_EQ(rec.LatDeg, "123");
+    EXPECT_EQ(rec.LatDeg, "045");
     EXPECT_EQ(rec.DateFormat, "dd/mm/yyyy h");
     EXPECT_EQ(Stored("Location"), QString(70, u'x'));  // read, not rewritten
 }
@@ -366,6 +399,55 @@ TEST_F(ConfigDataTest, DamagedSettingsFileStartsWithRepairedDefaults) {
             EXPECT_EQ(Stored(name), text) << name;
         EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Home Location"));
     }
+}
+
+TEST_F(ConfigDataTest, LargestDegreeHasNoMinutesOrSeconds) {
+    Load();
+    for (const auto& [name, text] : {std::pair{"LatDeg", "90"}, {"LatMin", "30"}, {"LatSec", "00"}, {"LongDeg", "180"},
+                                     {"LongMin", "00"}, {"LongSec", "05"}})
+        Put(SettingsKeyName, name, text);
+    Restart();
+    Load();
+    EXPECT_EQ(rec.LatMin, "00");
+    EXPECT_EQ(rec.LongSec, "00");
+    EXPECT_EQ(rec.LongDeg, "180");
+    Restart();
+    EXPECT_EQ(Stored("LatMin"), "00");
+    EXPECT_EQ(Stored("LongSec"), "00");
+}
+
+// A settings file that exists but cannot be read: the user is told, the
+// program runs on the defaults, and neither the greeting of a first run nor
+// the help page appears; the file is left alone.
+TEST_F(ConfigDataTest, UnreadableSettingsFileIsToldAndLeftAlone) {
+    ASSERT_TRUE(QDir().mkpath(FilePath()));  // a folder where the file should be: it cannot be read
+    Restart();
+    Load();
+    ASSERT_EQ(hooks.fileWarnings.size(), 1);
+    EXPECT_TRUE(hooks.fileWarnings[0].contains("could not be read")) << hooks.fileWarnings[0].toStdString();
+    EXPECT_TRUE(hooks.infos.isEmpty());
+    EXPECT_TRUE(hooks.pages.isEmpty());
+    EXPECT_EQ(rec.TimeZone, 24);
+    EXPECT_EQ(rec.Location, "Home Location");
+    EXPECT_TRUE(QFileInfo(FilePath()).isDir());
+    EXPECT_TRUE(QDir(FilePath()).isEmpty());
+}
+
+TEST_F(ConfigDataTest, PartlyReadSettingsFileIsTold) {
+    Load();
+    Restart();
+    Load();
+    EXPECT_TRUE(hooks.fileWarnings.isEmpty());
+    QFile f(FilePath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("[" + QByteArray("k\\").repeated(40) + "]\nX=1\n");
+    f.close();
+    Restart();
+    Load();
+    ASSERT_EQ(hooks.fileWarnings.size(), 1);
+    EXPECT_TRUE(hooks.fileWarnings[0].contains("nested deeper")) << hooks.fileWarnings[0].toStdString();
+    EXPECT_EQ(rec.TimeZone, 24);  // the rest loaded
+    EXPECT_TRUE(hooks.infos.isEmpty());
 }
 
 TEST(ConfigConversions, WholeNumbersIgnoreTheLocale) {
@@ -441,6 +523,15 @@ TEST_F(ConfigDataTest, ProgramHooksUseTheServicesAndFindTheHelpPage) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].Text, TimeZoneDamagedText);
     EXPECT_EQ(boxes[1].Icon, TMsgIcon::Warning);
+
+    // A settings file that cannot be read: one warning box, no greeting.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/unreadable/settings.ini"));
+    SettingsStore unreadable(dir.path() + "/unreadable/settings.ini");
+    LoadConfigData(unreadable, program, dir.path() + "/app", rec);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].Text, unreadable.LoadWarning());
+    EXPECT_EQ(boxes[2].Icon, TMsgIcon::Warning);
+    EXPECT_EQ(urls.size(), 1);
 }
 
 }  // namespace

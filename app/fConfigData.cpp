@@ -82,9 +82,14 @@ constexpr NamedText MissingValueDefaults[] = {
 };
 
 constexpr ColourValue IdentifyColourDefault = 65535;                       // yellow
+constexpr ColourValue LargestColour = 0xFFFFFF;                            // 8 bits each of red, green, blue
 constexpr ColourValue EyepieceColourFirstRun = RGBColour(0, 0, 32);
 constexpr ColourValue EyepieceColourRepair = RGBColour(32, 32, 32);
 constexpr ColourValue LabelColourDefault = RGBColour(255, 255, 192);
+
+// Entries of the feature-type list that FeatureIdx indexes (21 feature
+// types and the atlas charts).
+constexpr int FeatureTypeCount = 22;
 
 // Reads and repairs the values of the open settings key.
 class Reader {
@@ -102,6 +107,39 @@ public:
         if (TryParseSettingInt(key_.ReadString(name), v) && v >= lo && v <= hi) return v;
         key_.WriteString(name, SettingIntText(repair));
         return repair;
+    }
+
+    // A degree, minute or second text of the observer's place: whole
+    // digits up to `maximum`, else `repair`, written back. (A sign, a
+    // fraction or a number beyond the range would place the observer off
+    // the Earth.)
+    QString Angle(const char* name, int capacity, int maximum, const char* repair) {
+        const QString text = Text(name, capacity);
+        if (DigitsValue(text) <= maximum) return text;
+        key_.WriteString(name, QString::fromLatin1(repair));
+        return QString::fromLatin1(repair);
+    }
+    // Minutes and seconds must be zero at the largest degree (90 N, 180 W).
+    void ZeroAtMaximum(const QString& degrees, int maximum, QString& minutes, const char* minutesName,
+                       QString& seconds, const char* secondsName) {
+        if (DigitsValue(degrees) != maximum) return;
+        for (auto [text, name] : {std::pair{&minutes, minutesName}, std::pair{&seconds, secondsName}}) {
+            if (DigitsValue(*text) == 0) continue;
+            *text = QStringLiteral("00");
+            key_.WriteString(name, *text);
+        }
+    }
+    // The value of a text of whole digits (spaces around allowed), or a
+    // number above every range when it is anything else.
+    static int DigitsValue(const QString& text) {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) return std::numeric_limits<int>::max();
+        int v = 0;
+        for (const QChar c : t) {
+            if (c < u'0' || c > u'9' || v > 100000) return std::numeric_limits<int>::max();
+            v = v * 10 + (c.unicode() - u'0');
+        }
+        return v;
     }
 
     SettingsKey& key_;
@@ -157,6 +195,8 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     SettingsStore::DeferSave hold(store);
     record = ConfigDataRec{};
     SettingsKey key(store);
+    if (!store.LoadWarning().isEmpty()) hooks.ShowSettingsWarning(store.LoadWarning());
+    const bool unreadable = store.FileUnreadable();
 
     // 1. A key left by an old version goes, with every saved place. Only a
     //    version that reads as a number counts: a damaged or missing text
@@ -187,10 +227,12 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
         // The box waits for the user: what the first run wrote reaches the
         // disk before it, so a program ended there is not a first run again.
         store.Flush();
-        hooks.ShowFirstRunInformation(FirstRunInformationText);
-        QString dir = appDir;
-        if (!dir.endsWith(u'/')) dir += u'/';
-        hooks.OpenHelpPage(dir + QStringLiteral("Docs/orbelline.htm"));
+        if (!unreadable) {
+            hooks.ShowFirstRunInformation(FirstRunInformationText);
+            QString dir = appDir;
+            if (!dir.endsWith(u'/')) dir += u'/';
+            hooks.OpenHelpPage(dir + QStringLiteral("Docs/orbelline.htm"));
+        }
     }
 
     // 4. The saved places, with the default one.
@@ -208,13 +250,15 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     Reader r(key);
     ConfigDataRec& c = record;
     c.Version = r.Text("Version", ConfigDataRec::VersionCap);
-    c.LatDeg = r.Text("LatDeg", ConfigDataRec::LatDegCap);
-    c.LatMin = r.Text("LatMin", ConfigDataRec::LatMinCap);
-    c.LatSec = r.Text("LatSec", ConfigDataRec::LatSecCap);
+    c.LatDeg = r.Angle("LatDeg", ConfigDataRec::LatDegCap, 90, "00");
+    c.LatMin = r.Angle("LatMin", ConfigDataRec::LatMinCap, 59, "00");
+    c.LatSec = r.Angle("LatSec", ConfigDataRec::LatSecCap, 59, "00");
+    r.ZeroAtMaximum(c.LatDeg, 90, c.LatMin, "LatMin", c.LatSec, "LatSec");
     c.LatDir = r.Text("LatDir", ConfigDataRec::LatDirCap);
-    c.LongDeg = r.Text("LongDeg", ConfigDataRec::LongDegCap);
-    c.LongMin = r.Text("LongMin", ConfigDataRec::LongMinCap);
-    c.LongSec = r.Text("LongSec", ConfigDataRec::LongSecCap);
+    c.LongDeg = r.Angle("LongDeg", ConfigDataRec::LongDegCap, 180, "000");
+    c.LongMin = r.Angle("LongMin", ConfigDataRec::LongMinCap, 59, "00");
+    c.LongSec = r.Angle("LongSec", ConfigDataRec::LongSecCap, 59, "00");
+    r.ZeroAtMaximum(c.LongDeg, 180, c.LongMin, "LongMin", c.LongSec, "LongSec");
     c.LongDir = r.Text("LongDir", ConfigDataRec::LongDirCap);
     c.Location = r.Text("Location", ConfigDataRec::LocationCap);
     // These index tables of seven weekdays and two date layouts.
@@ -244,12 +288,12 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
         c.PrinterType = QStringLiteral("Laser");
         key.WriteString(QStringLiteral("PrinterType"), c.PrinterType);
     }
-    c.FeatureIdx = r.Int("FeatureIdx", 2, 0);  // an index: never negative
+    c.FeatureIdx = r.Int("FeatureIdx", 2, 0, FeatureTypeCount - 1);  // an index into the feature types
     c.UseOpenGL = r.Bool("UseOpenGL");
     c.ShowEarthshine = r.Bool("ShowEarthshine");
     c.Resolution = r.Int("Resolution", 1, 1, 4);
-    c.IdentifyColour = r.Int("IdentifyColour", IdentifyColourDefault);
-    c.EyepieceColour = r.Int("EyepieceColour", EyepieceColourRepair);
+    c.IdentifyColour = r.Int("IdentifyColour", IdentifyColourDefault, 0, LargestColour);
+    c.EyepieceColour = r.Int("EyepieceColour", EyepieceColourRepair, 0, LargestColour);
     c.OpticalSetup = r.Int("OpticalSetup", 0, 0, 3);
     c.LEOpticalSetup = r.Int("LEOpticalSetup", 0, 0, 3);
     c.LE1024 = r.Bool("LE1024");
@@ -260,22 +304,24 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
         c.LabelFontName = QStringLiteral("Arial");
         key.WriteString(QStringLiteral("LabelFontName"), c.LabelFontName);
     }
-    c.LabelFontSize = r.Int("LabelFontSize", 16) / 10.0;  // stored in tenths
+    c.LabelFontSize = r.Int("LabelFontSize", 16, 1, 512) / 10.0;  // stored in tenths; the font dialog's point sizes
     {
         // Any number but 0..3 reads as regular without being rewritten.
         std::int32_t style = r.Int("LabelFontStyle", 0);
         c.LabelFontStyle = static_cast<std::uint8_t>(style >= 0 && style <= 3 ? style : 0);
     }
-    c.PixelThreshhold = r.Int("PixelThreshhold", 18);
+    c.PixelThreshhold = r.Int("PixelThreshhold", 18, 0, 999);  // its box holds three digits
     c.UseExtendedData = r.Bool("UseExtendedData");
     c.LookForUpgrade = r.Bool("LookForUpgrade");
-    c.RingWidth = r.Int("RingWidth", 2);
-    c.TooltipPause = r.Int("TooltipPause", 1000);
+    // The ranges of their boxes in the configuration window: 0 to 99 pixels
+    // and 0 to 99 seconds.
+    c.RingWidth = r.Int("RingWidth", 2, 0, 99);
+    c.TooltipPause = r.Int("TooltipPause", 1000, 0, 99000);
     if (key.ReadString(QStringLiteral("ShowParallacticAngle")).isEmpty())
         key.WriteString(QStringLiteral("ShowParallacticAngle"), QStringLiteral("True"));
     c.ShowParallacticAngle = r.Bool("ShowParallacticAngle");
     for (int i = 0; i < LabelTypeCount; ++i) {
-        c.LabelColour[i] = r.Int(LabelValueName(QStringLiteral("LabelColour"), i), LabelColourDefault);
+        c.LabelColour[i] = r.Int(LabelValueName(QStringLiteral("LabelColour"), i), LabelColourDefault, 0, LargestColour);
         const QString flag = LabelValueName(QStringLiteral("ShowLabel"), i);
         if (key.ReadString(flag).isEmpty()) key.WriteString(flag, QStringLiteral("True"));
         c.ShowLabel[i] = SettingTextIsTrue(key.ReadString(flag));
@@ -307,5 +353,9 @@ void ProgramConfigLoadHooks::OpenHelpPage(const QString& filePath) {
 }
 
 void ProgramConfigLoadHooks::ShowTimeZoneWarning(const QString& text) {
+    ShowMessageBox(text, ApplicationTitle(), mbOK, TMsgIcon::Warning);
+}
+
+void ProgramConfigLoadHooks::ShowSettingsWarning(const QString& text) {
     ShowMessageBox(text, ApplicationTitle(), mbOK, TMsgIcon::Warning);
 }

@@ -122,6 +122,8 @@ public:
     virtual void ShowFirstRunInformation(const QString& text) = 0;  // information box, OK button
     virtual void OpenHelpPage(const QString& filePath) = 0;         // in the user's browser
     virtual void ShowTimeZoneWarning(const QString& text) = 0;      // warning box, OK button
+    // The settings file could not be read, or only in part (warning box).
+    virtual void ShowSettingsWarning(const QString& text) = 0;
 };
 
 // The hooks of the running program: the boxes and the help page go through
@@ -136,6 +138,7 @@ public:
     void ShowFirstRunInformation(const QString& text) override;
     void OpenHelpPage(const QString& filePath) override;
     void ShowTimeZoneWarning(const QString& text) override;
+    void ShowSettingsWarning(const QString& text) override;
 
 private:
     QWidget* mainWindow_;
@@ -150,5 +153,10 @@ extern const QString TimeZoneDamagedText;
 // place, reads every value with its repairs (writing repaired values back)
 // and writes the current version. `appDir` is the program's folder (the help
 // page is appDir + "/Docs/orbelline.htm").
+//
+// When the store could not read its file, or read only part of it, the user
+// is told first. A file that could not be read at all is not a first run:
+// the program runs on the defaults without the greeting and the help page
+// (the store keeps them in memory and leaves the file alone).
 void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir,
                     ConfigDataRec& record = ConfigData);
