@@ -549,7 +549,8 @@ void TMain::FillFeatureTypes() {
                                  QStringLiteral("The features database was not found: ") + FeaturesConnectionString});
         return;
     }
-    FeaturesConnection conn(FeaturesConnectionString);
+    // The shipped file may sit in a read-only installation.
+    FeaturesConnection conn(FeaturesConnectionString, FeaturesAccess::ReadOnly);
     const auto types = conn.isOpen() ? FeatureTypeList(conn) : std::nullopt;
     if (!types) {
         ShowDatabaseError(this, conn.lastError());

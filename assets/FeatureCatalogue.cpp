@@ -221,12 +221,12 @@ DmsTexts Dms(double value, const char* pos, const char* neg) {
 
 }  // namespace
 
-std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped) {
+std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped, int* notFinite) {
     static const QRegularExpression rowRe(
         QStringLiteral("^Moon\\t(\\d+)\\t_\\(\"([^\"]*)\"(?:,\"[^\"]*\")?\\)\\t([A-Z]{2})\\t(\\S+)\\t(\\S+)\\t(\\S+)\\s*$"));
     static const QRegularExpression originRe(QStringLiteral("^#\\s*TRANSLATORS:\\s*\\(Moon\\);\\s*(.*)$"));
     std::vector<NomenclatureRow> rows;
-    int bad = 0;
+    int bad = 0, infinite = 0;
     QString origin;
     const auto lines = text.split(QLatin1Char('\n'));
     for (const QString& raw : lines) {
@@ -255,18 +255,25 @@ std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped
             r.origin = origin;
         }
         origin.clear();
-        if (!m.hasMatch() || !okLat || !okLon || !okDia || r.name.isEmpty() || std::abs(r.latitude) > 90.0) {
+        // A number that is not finite (a "nan" or "inf" in the file) would be
+        // stored as a place nowhere on the Moon.
+        const bool finite = std::isfinite(r.latitude) && std::isfinite(r.longitude) && std::isfinite(r.diameter);
+        if (!m.hasMatch() || !okLat || !okLon || !okDia || !finite || r.name.isEmpty() || std::abs(r.latitude) > 90.0
+            || r.diameter < 0.0) {
             ++bad;
+            if (m.hasMatch() && !finite) ++infinite;
             continue;
         }
         rows.push_back(r);
     }
     if (skipped)
         *skipped = bad;
+    if (notFinite)
+        *notFinite = infinite;
     return rows;
 }
 
-QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped) {
+QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped, int* notFinite) {
     // gzread passes a plain file through unchanged.
     gzFile f = gzopen(QFile::encodeName(path).constData(), "rb");
     if (!f)
@@ -279,7 +286,7 @@ QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows
     gzclose(f);
     if (n != 0)
         return QStringLiteral("cannot read ") + path;
-    *rows = ParseNomenclature(QString::fromUtf8(text), skipped);
+    *rows = ParseNomenclature(QString::fromUtf8(text), skipped, notFinite);
     if (rows->size() < 5000)
         return QStringLiteral("%1 holds only %2 lunar features; the file is not the IAU nomenclature expected")
             .arg(path).arg(rows->size());
@@ -445,8 +452,11 @@ QString BuildFeaturesDatabase(const QString& path, const std::vector<Nomenclatur
         return QStringLiteral("%1 has schema version %2, newer than this build's %3; left unchanged")
             .arg(path).arg(fileVersion).arg(kFeaturesSchemaVersion);
 
-    // Readers and writers in other windows keep working during a rebuild.
-    c.Exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // The rollback journal, not a write-ahead log: a reader of a write-ahead
+    // log needs write access beside the file, which a read-only installation
+    // does not give. (A file built earlier with a log is switched back.)
+    if (!c.Exec(QStringLiteral("PRAGMA journal_mode = DELETE")))
+        return Fail(c, QStringLiteral("choosing the journal mode"));
     if (!c.Exec(QStringLiteral("BEGIN IMMEDIATE")))
         return Fail(c, QStringLiteral("starting the update"));
     if (!CreateFeaturesSchema(c))

@@ -23,9 +23,10 @@ struct NomenclatureRow {
 
 // Parses the nomenclature text (tab-separated: body, id, _("name","context"),
 // code, latitude, longitude, diameter; "# TRANSLATORS: (Body); origin" lines
-// before rows). Keeps the Moon's rows. Malformed Moon rows are counted in
-// *skipped when given.
-std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped = nullptr);
+// before rows). Keeps the Moon's rows. Malformed Moon rows are left out and
+// counted in *skipped when given; of them, the rows whose latitude,
+// longitude or diameter is not a finite number also in *notFinite.
+std::vector<NomenclatureRow> ParseNomenclature(const QString& text, int* skipped = nullptr, int* notFinite = nullptr);
 
 // Program feature types: featuretypeidx 1..21 in label order, 22 the atlas charts.
 inline constexpr int kFeatureTypeCount = 22;
@@ -85,8 +86,10 @@ double StoredAngle(double degrees);
 
 // Reads the nomenclature file (gzip-compressed or plain) into its Moon rows.
 // An error text when it cannot be read or holds too few lunar features to be
-// the IAU nomenclature; malformed Moon rows are counted in *skipped.
-QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped = nullptr);
+// the IAU nomenclature; malformed Moon rows are counted in *skipped, those
+// among them with a number that is not finite also in *notFinite.
+QString LoadNomenclature(const QString& path, std::vector<NomenclatureRow>* rows, int* skipped = nullptr,
+                         int* notFinite = nullptr);
 
 // Writes (or brings up to date) the features database at path. Shipped
 // catalogue tables are rebuilt in place; user rows are kept: features of

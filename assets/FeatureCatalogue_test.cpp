@@ -3,8 +3,12 @@
 #include "Database.h"
 #include "Scramble.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,11 +83,18 @@ TEST(FeatureCatalogue, ParsesNomenclatureRows) {
         "# TRANSLATORS: (Moon); Nicholas; Polish astronomer (1473-1543).\n"
         "Moon\t1296\t_(\"Copernicus\",\"crater\")\tAA\t9.620900\t339.921400\t96.0699\r\n"
         "Moon\t99\t_(\"Broken\",\"crater\")\tAA\tnorth\t10\t5\n"
-        "Moon\t5736\t_(\"Stöfler\")\tAA\t-41.241600\t5.926500\t129.874\n");
-    int skipped = 0;
-    const auto rows = ParseNomenclature(text, &skipped);
+        "Moon\t5736\t_(\"Stöfler\")\tAA\t-41.241600\t5.926500\t129.874\n"
+        // Numbers that are not finite, and a size below nothing.
+        "Moon\t7001\t_(\"Nowhere\",\"crater\")\tAA\tnan\t10.0\t5\n"
+        "Moon\t7002\t_(\"Everywhere\",\"crater\")\tAA\t10.0\tinf\t5\n"
+        "Moon\t7003\t_(\"Boundless\",\"crater\")\tAA\t10.0\t20.0\t-inf\n"
+        "Moon\t7004\t_(\"Overflow\",\"crater\")\tAA\t1e999\t20.0\t5\n"
+        "Moon\t7005\t_(\"Hollow\",\"crater\")\tAA\t10.0\t20.0\t-3\n");
+    int skipped = 0, notFinite = 0;
+    const auto rows = ParseNomenclature(text, &skipped, &notFinite);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(skipped, 1);
+    EXPECT_EQ(skipped, 6);
+    EXPECT_EQ(notFinite, 4);
     EXPECT_EQ(rows[0].iauId, 1296);
     EXPECT_EQ(rows[0].name, "Copernicus");
     EXPECT_EQ(rows[0].code, "AA");
@@ -154,6 +165,40 @@ TEST(FeatureCatalogue, RebuildKeepsTheUsersRows) {
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE name = ?", {"Copernicus"}), 1);  // no duplicates
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM FeatureType"), kFeatureTypeCount);
     EXPECT_EQ(Count(c, "PRAGMA user_version"), kFeaturesSchemaVersion);
+}
+
+// The shipped file is read from a folder that may be read-only: it must not
+// be left in write-ahead-log mode, whose readers need write access beside it.
+TEST(FeatureCatalogue, BuiltFileIsReadableWithoutWriteAccess) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        // A file an earlier build left with a write-ahead log.
+        FeaturesConnection c(path);
+        ASSERT_TRUE(CreateFeaturesSchema(c));
+        auto q = c.Run("PRAGMA journal_mode = WAL");
+        ASSERT_TRUE(q && q->next());
+        ASSERT_EQ(q->value(0).toString(), "wal");
+    }
+    ASSERT_EQ(BuildFeaturesDatabase(path, {{1296, "Copernicus", "AA", 9.6209, 339.9214, 96.0699, ""}}), "");
+    {
+        FeaturesConnection c(path, FeaturesAccess::ReadOnly);
+        auto q = c.Run("PRAGMA journal_mode");
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(q->value(0).toString(), "delete");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"FeaturesData.dat"});
+    // A folder nobody may write to (permissions do not hold back the superuser).
+    if (geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            FeaturesConnection c(path, FeaturesAccess::ReadOnly);
+            ASSERT_TRUE(c.isOpen()) << c.lastError().message.toStdString();
+            EXPECT_EQ(FeatureTypeList(c).value().size(), kFeatureTypeCount) << c.lastError().message.toStdString();
+        }
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 TEST(FeatureCatalogue, NewerFileIsLeftAlone) {

@@ -53,7 +53,12 @@ TEST(RuntimeData, FeaturesWhereTheNomenclaturePutsThem) {
 }
 
 TEST(RuntimeData, ShippedListsAndCharts) {
-    FeaturesConnection c(Runtime("Data/FeaturesData.dat"));
+    // Opened as the program opens it: read-only, in the rollback journal mode.
+    FeaturesConnection c(Runtime("Data/FeaturesData.dat"), FeaturesAccess::ReadOnly);
+    auto mode = c.Run("PRAGMA journal_mode");
+    ASSERT_TRUE(mode && mode->next());
+    EXPECT_EQ(mode->value(0).toString(), "delete");
+    mode.reset();
     const QStringList types = FeatureTypeList(c).value();
     ASSERT_EQ(types.size(), kFeatureTypeCount);
     for (int i = 1; i <= kFeatureTypeCount; ++i)

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
 
     // Features database.
     std::vector<NomenclatureRow> rows;
-    int skipped = 0;
-    const QString nomError = LoadNomenclature(nomenclature, &rows, &skipped);
+    int skipped = 0, notFinite = 0;
+    const QString nomError = LoadNomenclature(nomenclature, &rows, &skipped, &notFinite);
     if (!nomError.isEmpty())
         return Die(nomError);
     CatalogueStats stats;
@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
         return Die(dbError);
     if (!stats.missing.isEmpty())
         return Die("Lunar 100 names not in the nomenclature: " + stats.missing.join(", "));
-    std::printf("features database: %d rows (%zu from the nomenclature, %d malformed skipped), %d chart links\n",
-                stats.features, rows.size(), skipped, stats.chartLinks);
+    std::printf("features database: %d rows (%zu from the nomenclature, %d malformed skipped, of them %d with a"
+                " position or size that is not a finite number), %d chart links\n",
+                stats.features, rows.size(), skipped, notFinite, stats.chartLinks);
 
     // Facts and help.
     if (!WriteText(root.filePath("Data/MoonFacts.rec"), MoonFactsFileText())

@@ -1,7 +1,13 @@
 #include "Database.h"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -55,7 +61,36 @@ const char* const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS usernotes_feature ON usernotes (featurename, featuretype)",
 };
 
+// SQLite's result code of a database that another connection has locked.
+constexpr int kSqliteBusy = 5;
+
+bool IsBusy(const QSqlError& e) {
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == kSqliteBusy;
+}
+
+// The hourglass, pushed over whatever cursor shows and taken off again, when
+// the program has windows on this thread.
+void ShowWaitCursor(bool waiting) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return;
+    if (waiting) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else QGuiApplication::restoreOverrideCursor();
+}
+
+DatabaseWaitHook& WaitHook() {
+    static DatabaseWaitHook hook = ShowWaitCursor;
+    return hook;
+}
+
 }  // namespace
+
+DatabaseWaitHook SetDatabaseWaitHook(DatabaseWaitHook hook) {
+    DatabaseWaitHook old = WaitHook();
+    WaitHook() = hook ? std::move(hook) : DatabaseWaitHook(ShowWaitCursor);
+    return old;
+}
 
 QString DatabaseErrorText(const DatabaseError& e) {
     return QStringLiteral("Exception: ") + e.className + QStringLiteral("\r\nException Message: ") + e.message
@@ -63,12 +98,17 @@ QString DatabaseErrorText(const DatabaseError& e) {
 }
 
 
-FeaturesConnection::FeaturesConnection(const QString& path) {
+FeaturesConnection::FeaturesConnection(const QString& path, FeaturesAccess access, int busyTimeoutMs)
+    : busyTimeoutMs_(busyTimeoutMs) {
     static std::atomic<unsigned> counter{0};
     name_ = QStringLiteral("orb-features-%1").arg(++counter);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    // SQLite itself waits only a moment; longer waits are Run's, with the
+    // hourglass showing.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::min(busyTimeoutMs, kQuietBusyWaitMs));
+    if (access == FeaturesAccess::ReadOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
     if (!db.open()) {
         error_ = FromSql(db.lastError());
         if (error_.className == QStringLiteral("DatabaseError"))
@@ -98,13 +138,29 @@ std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVari
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        error_ = FromSql(q.lastError());
-        return std::nullopt;
+    // Preparing reads the schema, so a locked file can already stop it.
+    const auto attempt = [&] {
+        if (!q.prepare(sql)) return false;
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        return q.exec();
+    };
+    bool done = attempt();
+    if (!done && IsBusy(q.lastError()) && busyTimeoutMs_ > kQuietBusyWaitMs) {
+        // Locked by someone else: try again until the wait runs out. A
+        // statement that failed busy has had no effect, so running it again
+        // is safe.
+        const DatabaseWaitHook hook = WaitHook();
+        if (hook) hook(true);
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && IsBusy(q.lastError()) && waited.elapsed() + kQuietBusyWaitMs < busyTimeoutMs_) {
+            QThread::msleep(20);
+            done = attempt();
+        }
+        if (hook) hook(false);
     }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
+    if (!done) {
         error_ = FromSql(q.lastError());
         return std::nullopt;
     }

@@ -7,18 +7,38 @@
 // connections. Statements are always prepared with their values bound;
 // nothing a user types is ever pasted into SQL text. Connections wait up to
 // kBusyTimeoutMs for another writer (the program's other windows, a data
-// rebuild) instead of failing at once.
+// rebuild, another program) instead of failing at once; beyond a short
+// moment the wait shows the hourglass (DatabaseWaitHook).
+//
+// The file beside the program may sit in a read-only installation: it is
+// opened read-only (FeaturesAccess::ReadOnly) and kept in the rollback
+// journal mode, which reading needs no write access for.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QWidget;
 
 inline constexpr int kBusyTimeoutMs = 5000;
+// How long a locked database is waited for before the wait is shown.
+inline constexpr int kQuietBusyWaitMs = 100;
+
+// Called with true when a statement starts waiting for a database locked by
+// someone else, and with false when the wait ends. The program's default
+// shows the hourglass over every window (when there are windows).
+using DatabaseWaitHook = std::function<void(bool waiting)>;
+// Installs a hook (an empty one restores the default); returns the old one.
+DatabaseWaitHook SetDatabaseWaitHook(DatabaseWaitHook hook);
+
+enum class FeaturesAccess {
+    ReadWrite,  // the user's own rows
+    ReadOnly,   // the shipped catalogue beside the program
+};
 inline constexpr int kFeaturesSchemaVersion = 1;  // PRAGMA user_version of the file
 inline constexpr int kLunarPropertyTypeIdx = 21;  // the user's own features
 inline constexpr double kMoonCircumferenceKm = 10920.0;  // for feature radii in degrees
@@ -41,8 +61,10 @@ void ShowDatabaseError(QWidget* parent, const DatabaseError& e);
 class FeaturesConnection {
 public:
     // Opens path (":memory:" gives a private in-memory database). When the
-    // open fails, isOpen() is false and lastError() says why.
-    explicit FeaturesConnection(const QString& path);
+    // open fails, isOpen() is false and lastError() says why. A read-only
+    // connection never creates the file nor writes to it or beside it.
+    explicit FeaturesConnection(const QString& path, FeaturesAccess access = FeaturesAccess::ReadWrite,
+                                int busyTimeoutMs = kBusyTimeoutMs);
     ~FeaturesConnection();
     FeaturesConnection(const FeaturesConnection&) = delete;
     FeaturesConnection& operator=(const FeaturesConnection&) = delete;
@@ -61,6 +83,7 @@ public:
 
 private:
     QString name_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
     bool open_ = false;
     DatabaseError error_;
 };

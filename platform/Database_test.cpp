@@ -1,7 +1,17 @@
 #include "Database.h"
 #include "Services.h"
 
+#include <QDir>
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -86,6 +96,110 @@ TEST(Database, ErrorBoxText) {
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].Caption, "Orbelline Pro Database Error");
     EXPECT_TRUE(log.Messages()[0].Text.startsWith("Exception: DatabaseConnectionError\r\n"));
+}
+
+// ---- a database locked by someone else ----------------------------------------
+
+// Holds an exclusive lock on the file from another thread (as another
+// program would) for `holdMs`, then lets go.
+class LockHolder {
+public:
+    LockHolder(const QString& path, int holdMs)
+        : thread_([this, path, holdMs] {
+              {
+                  FeaturesConnection other(path);
+                  locked_ = other.Exec("BEGIN EXCLUSIVE");
+                  ready_ = true;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+                  other.Exec("COMMIT");
+              }
+              done_ = true;
+          }) {
+        while (!ready_) std::this_thread::yield();
+    }
+    ~LockHolder() { thread_.join(); }
+    bool Locked() const { return locked_; }
+
+private:
+    std::atomic<bool> ready_{false}, locked_{false}, done_{false};
+    std::thread thread_;
+};
+
+class DatabaseBusy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = dir.filePath("FeaturesData.dat");
+        FeaturesConnection c(path);
+        ASSERT_TRUE(CreateFeaturesSchema(c));
+        // Record the waits, and what the program's own indication shows.
+        previous = SetDatabaseWaitHook([this](bool waiting) {
+            if (!waiting) waitCursor = QGuiApplication::overrideCursor() &&
+                                       QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            previous(waiting);
+            waits.push_back(waiting);
+        });
+    }
+    void TearDown() override { SetDatabaseWaitHook(previous); }
+    QTemporaryDir dir;
+    QString path;
+    DatabaseWaitHook previous;
+    std::vector<bool> waits;
+    bool waitCursor = false;
+};
+
+TEST_F(DatabaseBusy, WaitForAShortLockShowsTheHourglassAndSucceeds) {
+    FeaturesConnection c(path, FeaturesAccess::ReadWrite, 5000);
+    LockHolder other(path, 400);
+    ASSERT_TRUE(other.Locked());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(c.Exec("INSERT INTO RuklChart (name, chart) VALUES (?, ?)", {"Copernicus", 31}))
+        << c.lastError().message.toStdString();
+    EXPECT_GE(t.elapsed(), 300);
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(waitCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // taken off again
+}
+
+TEST_F(DatabaseBusy, LockBeyondTheTimeoutFailsAfterIt) {
+    FeaturesConnection c(path, FeaturesAccess::ReadOnly, 500);
+    LockHolder other(path, 1500);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(c.Run("SELECT COUNT(*) FROM features").has_value());
+    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_LT(t.elapsed(), 1400);
+    EXPECT_FALSE(c.lastError().message.isEmpty());
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(DatabaseBusy, UnlockedDatabaseNeverShowsAWait) {
+    FeaturesConnection c(path);
+    EXPECT_TRUE(c.Exec("INSERT INTO RuklChart (name, chart) VALUES (?, ?)", {"Tycho", 64}));
+    EXPECT_TRUE(waits.empty());
+}
+
+// ---- the shipped file, read-only -------------------------------------------------
+
+TEST(Database, ReadOnlyConnectionReadsAndNeverWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    FeaturesConnection ro(path, FeaturesAccess::ReadOnly);
+    ASSERT_TRUE(ro.isOpen());
+    EXPECT_EQ(FeatureTypeList(ro).value().size(), 3);
+    EXPECT_FALSE(ro.Exec("DELETE FROM features"));
+    EXPECT_TRUE(ro.lastError().message.contains("readonly", Qt::CaseInsensitive)) << ro.lastError().message.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"FeaturesData.dat"});
+
+    // A missing file is not created by a read-only open.
+    FeaturesConnection missing(dir.filePath("Other.dat"), FeaturesAccess::ReadOnly);
+    EXPECT_FALSE(missing.isOpen() && missing.Run("SELECT 1").has_value());
+    EXPECT_FALSE(QFile::exists(dir.filePath("Other.dat")));
 }
 
 }  // namespace
