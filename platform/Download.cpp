@@ -35,6 +35,9 @@ public:
 
 bool Is2xx(int status) { return status >= 200 && status <= 299; }
 
+// The most read from the connection at a time.
+constexpr qint64 kReadChunkBytes = 64 * 1024;
+
 }  // namespace
 
 bool DownloadUrlToFile(const QString& url, const QString& fileName, const DownloadProgress& progress,
@@ -71,6 +74,10 @@ bool DownloadUrlToFile(const QString& url, const QString& fileName, const Downlo
         request.setTransferTimeout(limits.stallTimeoutMs);
 
         std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        // Qt holds no more than this much unread; the rest waits in the
+        // connection, so an endless body cannot fill the memory before the
+        // size cap below sees it.
+        reply->setReadBufferSize(kReadChunkBytes);
         QEventLoop loop;
         QString problem;  // first failure seen while the transfer ran
         auto stop = [&](const QString& why) {
@@ -85,16 +92,18 @@ bool DownloadUrlToFile(const QString& url, const QString& fileName, const Downlo
             if (Is2xx(status()) && length.isValid() && length.toLongLong() > limits.maxBytes) tooBig();
         });
         auto drain = [&] {
-            if (!reply->isReadable()) return;
-            const QByteArray data = reply->readAll();
-            if (data.isEmpty() || !Is2xx(status()) || !problem.isEmpty()) return;  // error pages are not stored
-            total += data.size();
-            if (total > limits.maxBytes) return tooBig();
-            if (out.write(data) != data.size())
-                return stop(QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString()));
-            if (progress && total > reported) {
-                reported = total;
-                progress(total);
+            while (reply->isReadable() && reply->bytesAvailable() > 0) {
+                const QByteArray data = reply->read(kReadChunkBytes);
+                if (data.isEmpty()) return;
+                if (!Is2xx(status()) || !problem.isEmpty()) continue;  // error pages are not stored
+                total += data.size();
+                if (total > limits.maxBytes) return tooBig();
+                if (out.write(data) != data.size())
+                    return stop(QStringLiteral("Cannot write %1: %2").arg(fileName, out.errorString()));
+                if (progress && total > reported) {
+                    reported = total;
+                    progress(total);
+                }
             }
         };
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
@@ -123,6 +132,8 @@ bool DownloadUrlToFile(const QString& url, const QString& fileName, const Downlo
         if (why.isEmpty() && !Is2xx(code)) why = QStringLiteral("The server answered %1.").arg(code);
         if (why.isEmpty() && length.isValid() && length.toLongLong() != total)
             why = QStringLiteral("The file arrived incomplete (%1 of %2 bytes).").arg(total).arg(length.toLongLong());
+        // "No content" (or any empty answer) is no file: the one kept stays.
+        if (why.isEmpty() && total == 0) why = QStringLiteral("The server sent no data (answer %1).").arg(code);
         if (!why.isEmpty()) {
             out.cancelWriting();
             return fail(why);

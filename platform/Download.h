@@ -7,10 +7,12 @@
 //
 // The file is replaced only by a complete, successful answer: the body is
 // written to a temporary file beside the target and renamed over it at the
-// end. A failure of any kind (no connection, an answer other than 2xx, a
-// body shorter than announced, a stall, the size cap, a redirect to another
-// kind of address or too many redirects, a write error) leaves the old file
-// as it was and creates no new one.
+// end. A failure of any kind (no connection, an answer other than 2xx, an
+// empty answer such as "204 No Content", a body shorter than announced, a
+// stall, the size cap, a redirect to another kind of address or too many
+// redirects, a write error) leaves the old file as it was and creates no new
+// one. No more than a small, fixed amount of the body is held in memory at
+// any time, however long the body.
 #include <QString>
 
 #include <cstdint>

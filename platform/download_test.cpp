@@ -72,6 +72,20 @@ private:
             t->start(50);
         }
         else if (path == "/big") answer("200 OK", sized(50000), Body(50000), true);
+        else if (path == "/204") answer("204 No Content", "", "", true);
+        else if (path == "/empty") answer("200 OK", sized(0), "", true);
+        else if (path == "/endless") {  // a chunked body that never ends, sent as fast as the client reads
+            answer("200 OK", "Transfer-Encoding: chunked\r\n", "", false);
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [s] {
+                static const QByteArray chunk = "4000\r\n" + Body(0x4000) + "\r\n";
+                for (int i = 0; i < 4 && s->state() == QAbstractSocket::ConnectedState &&
+                                s->bytesToWrite() < 4 * chunk.size();
+                     ++i)
+                    s->write(chunk);
+            });
+            t->start(1);
+        }
         else if (path == "/bignolength") answer("200 OK", "", Body(50000), true);
         else answer("400 Bad Request", sized(0), "", true);
     }
@@ -142,6 +156,9 @@ TEST_F(DownloadTest, FailuresLeaveTheOldFileUntouched) {
         {"stall", server.Url("/stall")},
         {"oversize, announced", server.Url("/big")},
         {"oversize, not announced", server.Url("/bignolength")},
+        {"endless chunked body", server.Url("/endless")},
+        {"no content", server.Url("/204")},
+        {"empty body", server.Url("/empty")},
         {"closed port", closedUrl},
         {"file address", "file:///etc/hostname"},
         {"ftp address", "ftp://127.0.0.1/moon.rss"},
@@ -167,6 +184,20 @@ TEST_F(DownloadTest, FailuresLeaveTheOldFileUntouched) {
     }
     // The loop was cut after the allowed redirects.
     EXPECT_EQ(server.deepestLoop, limits.maxRedirects);
+}
+
+TEST_F(DownloadTest, EndlessBodyStopsAtTheSizeCap) {
+    WriteOldFile();
+    DownloadLimits limits;
+    limits.maxBytes = 200000;
+    limits.totalTimeoutMs = 20000;
+    std::int64_t last = 0;
+    QString why;
+    EXPECT_FALSE(DownloadUrlToFile(server.Url("/endless"), Target(), [&](std::int64_t n) { last = n; }, limits, &why));
+    EXPECT_TRUE(why.contains("larger than 200000 bytes")) << why.toStdString();
+    EXPECT_LE(last, limits.maxBytes);
+    EXPECT_GT(last, limits.maxBytes / 2);
+    EXPECT_EQ(TargetBytes(), QByteArray("old news"));
 }
 
 TEST_F(DownloadTest, UnwritableTargetFailsWithoutNetwork) {
