@@ -3,6 +3,8 @@
 #include "MainAppController.h"
 #include "WindowFrames.h"
 
+#include <algorithm>
+
 namespace tidepost {
 
 DesktopMoonController::DesktopMoonController(MainAppController& app) : app_(app) {}
@@ -19,18 +21,18 @@ void DesktopMoonController::awakeFromNib() {
     level = stored == "Under" ? MoonLevel::Under
             : stored == "Over" ? MoonLevel::Over
                                : MoonLevel::Normal;
-    alpha = s.contains("desktopMoonTransparency")
-                ? s.value("desktopMoonTransparency").toDouble() / 100.0
-                : 0.51;
-    const int side = s.contains("desktopMoonSize")
-                         ? static_cast<int>(s.value("desktopMoonSize").toDouble())
-                         : 108;
+    // Stored values that are damaged (not finite, out of range, off the
+    // screen) are held to what the preferences and the screen allow.
+    alpha = StoredNumber(s, "desktopMoonTransparency", kMoonTransparencyDefault, 0, 100) / 100.0;
+    const QRect screen = app_.platform().screenRect();
+    int side = static_cast<int>(StoredNumber(s, "desktopMoonSize", kMoonSideDefault, kMoonSideMin, kMoonSideMax));
+    if (!screen.isEmpty()) side = std::min({side, screen.width(), screen.height()});
     const QRect saved = SavedFrame(s, "DesktopMoon");
     if (!saved.isNull()) {
-        frame = QRect(saved.topLeft(), QSize(side, side));
+        frame = KeptOnScreen(QRect(saved.topLeft(), QSize(side, side)), screen);
     } else {
         frame = QRect(0, 0, side, side);
-        frame.moveCenter(app_.platform().screenRect().center());
+        frame.moveCenter(screen.center());
     }
     emit changed();
     app_.setDesktopMoonImage();

@@ -12,6 +12,11 @@ class MainAppController;
 
 enum class MoonLevel { Under = -1, Normal = 4, Over = 5 };  // window level keys
 
+// The desktop moon's side in pixels (the range of the size slider) and its
+// transparency in percent; stored values outside are held to them.
+inline constexpr int kMoonSideMin = 32, kMoonSideMax = 512, kMoonSideDefault = 108;
+inline constexpr double kMoonTransparencyDefault = 51;
+
 class DesktopMoonController : public QObject {
     Q_OBJECT
 public:

@@ -215,7 +215,7 @@ InformationWindow::InformationWindow(InformationController& controller, MainAppC
     connect(controller_, &InformationController::changed, this, &InformationWindow::refresh);
 
     const QRect saved = SavedFrame(app_.settings(), "Information");
-    if (!saved.isNull()) setGeometry(saved);
+    if (!saved.isNull()) setGeometry(KeptOnScreen(saved, app_.platform().screenRect()));
     refresh();
 }
 

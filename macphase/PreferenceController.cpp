@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tidepost {
@@ -40,6 +41,8 @@ void PreferenceController::awakeFromNib() {
     if (windowFrame.isNull()) {
         windowFrame = QRect(0, 0, kDefaultPrefWidth, TabHeight("desktopMoon"));
         windowFrame.moveCenter(app_.platform().screenRect().center());
+    } else {
+        windowFrame = KeptOnScreen(windowFrame, app_.platform().screenRect());
     }
 
     if (s.value("viewingLocation").toString() == "southernHemisphere") {
@@ -61,10 +64,8 @@ void PreferenceController::awakeFromNib() {
     moonOverWindows = level == "Over";
     moonNormalWindow = !moonUnderWindows && !moonOverWindows;
 
-    moonTransparency = s.contains("desktopMoonTransparency")
-                           ? s.value("desktopMoonTransparency").toDouble()
-                           : 51.0;
-    moonSize = s.contains("desktopMoonSize") ? s.value("desktopMoonSize").toDouble() : 108.0;
+    moonTransparency = StoredNumber(s, "desktopMoonTransparency", kMoonTransparencyDefault, 0, 100);
+    moonSize = StoredNumber(s, "desktopMoonSize", kMoonSideDefault, kMoonSideMin, kMoonSideMax);
 
     const QString tab = s.value("defaultPrefTab").toString();
     if (tab == "dateLocation") {
@@ -145,6 +146,8 @@ void PreferenceController::setOpenInfoOnDesktopClick(bool on) {
 }
 
 void PreferenceController::setMoonSize(double size) {
+    if (!std::isfinite(size)) return;
+    size = std::clamp(size, double(kMoonSideMin), double(kMoonSideMax));
     moonSize = size;
     app_.settings().setValue("desktopMoonSize", size);
     if (DesktopMoonController* moon = app_.desktopMoonController()) {
@@ -271,7 +274,7 @@ PreferencesWindow::PreferencesWindow(PreferenceController& controller, MainAppCo
     transparency_->setRange(0, 100);
     moonForm->addRow("Transparency", transparency_);
     size_ = new QSlider(Qt::Horizontal);
-    size_->setRange(32, 512);
+    size_->setRange(kMoonSideMin, kMoonSideMax);
     moonForm->addRow("Size", size_);
     shadow_ = new QCheckBox("Shadow");
     moonForm->addRow(shadow_);

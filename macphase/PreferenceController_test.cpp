@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tidepost;
 using namespace tidepost::testing;
 
@@ -215,6 +217,64 @@ TEST(DesktopMoonController, WindowFromDefaults) {
         EXPECT_EQ(m.frame.size(), QSize(c.expSide, c.expSide));
         EXPECT_EQ(m.moonImage.text("name"), "northernmoon12");
     }
+}
+
+// Hand-edited or damaged defaults: sizes and transparencies that are not
+// finite or out of range, and frames off the 1000 x 800 screen, are held to
+// what the preferences and the screen allow.
+TEST(DesktopMoonController, DamagedDefaultsAreHeldToTheirRanges) {
+    struct Case {
+        const char *size, *transparency, *frame;
+        int expSide;
+        double expAlpha;
+        QPoint expTopLeft;  // (-1, -1): centred
+    };
+    const Case cases[] = {
+        {"nan", "nan", nullptr, 108, 0.51, {-1, -1}},
+        {"inf", "-inf", nullptr, 108, 0.51, {-1, -1}},
+        {"30000", "250", nullptr, 512, 1.0, {-1, -1}},
+        {"1e308", "-20", nullptr, 512, 0.0, {-1, -1}},
+        {"-5", "abc", nullptr, 32, 0.51, {-1, -1}},
+        {"200", "40", "5000 -7000 200 200", 200, 0.40, {800, 0}},
+        {"108", "40", "-50 700 108 108", 108, 0.40, {0, 692}},
+        {"108", "40", "2147483647 2147483647 2147483647 2147483647", 108, 0.40, {-1, -1}},
+        {"108", "40", "10 20 nan 5", 108, 0.40, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " / " + c.transparency + " / " + (c.frame ? c.frame : "-"));
+        AppFixture f;
+        f.settings.setValue("desktopMoonSize", c.size);
+        f.settings.setValue("desktopMoonTransparency", c.transparency);
+        if (c.frame) f.settings.setValue("WindowFrames/DesktopMoon", c.frame);
+        MainAppController& app = f.make();
+        app.displayDesktopMoon();
+        const DesktopMoonController& m = *app.desktopMoonController();
+        EXPECT_EQ(m.frame.size(), QSize(c.expSide, c.expSide));
+        EXPECT_DOUBLE_EQ(m.alpha, c.expAlpha);
+        if (c.expTopLeft == QPoint(-1, -1))
+            EXPECT_EQ(m.frame.center(), QRect(0, 0, 1000, 800).center());
+        else
+            EXPECT_EQ(m.frame.topLeft(), c.expTopLeft);
+
+        app.displayPreferenceWindow();
+        const PreferenceController& p = *app.preferenceController();
+        EXPECT_EQ(p.moonSize, std::min(c.expSide, 512));
+        EXPECT_DOUBLE_EQ(p.moonTransparency, c.expAlpha * 100);
+    }
+}
+
+TEST(PreferenceController, FrameOffTheScreenIsBroughtBack) {
+    AppFixture f;
+    f.settings.setValue("WindowFrames/Preferences", "-300 900 3000 5000");
+    MainAppController& app = f.make();
+    app.displayPreferenceWindow();
+    EXPECT_EQ(app.preferenceController()->windowFrame, QRect(0, 0, 1000, 800));
+    // A size from the slider beyond its range, or not a number, is held too.
+    app.preferenceController()->setMoonSize(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(app.preferenceController()->moonSize, 108);
+    app.preferenceController()->setMoonSize(30000);
+    EXPECT_EQ(app.preferenceController()->moonSize, 512);
+    EXPECT_EQ(f.settings.value("desktopMoonSize").toDouble(), 512);
 }
 
 TEST(DesktopMoon, DragAndDoubleClick) {
