@@ -332,8 +332,17 @@ void ZeroPadEdit(TEdit* Edit, QString& Result) {
 
 namespace {
 
-// The box's whole number, when it holds one from 0 up.
-bool BoxValue(const TEdit* Edit, int& value) { return WholeNumber(Edit->Text(), value) && value >= 0; }
+// The box's whole number, when it holds only digits (spaces around them
+// aside): a sign or any other character makes it no number, so "+9" is
+// never padded into "0+9".
+bool BoxValue(const TEdit* Edit, int& value) {
+    const QString t = Edit->Text().trimmed();
+    if (t.isEmpty() || t.size() > 9) return false;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    value = t.toInt();
+    return true;
+}
 
 void RejectBox(TEdit* Edit, const QString& message, const QString& caption) {
     ShowMessageBox(message, caption, mbOK, TMsgIcon::Warning);

@@ -173,7 +173,7 @@ void PadWithZeros(const QString& Text, int Width, QString& Result);
 // Trims the box's text and pads it to at least two characters with "0"s
 // (empty becomes "00"), writes it back; Result gets it (up to 3 characters).
 void ZeroPadEdit(TEdit* Edit, QString& Result);
-// A degrees box: above Maximum (or not a whole number from 0 up) shows
+// A degrees box: above Maximum (or anything but digits) shows
 // "Degrees must be between 0 and " + Maximum + "!" captioned "Orbelline Pro
 // Warning: Invalid Latitude", empties and focuses the box; otherwise pads it
 // (three digits when Maximum is above 100).

@@ -313,6 +313,7 @@ TEST(NumberBox, FilteredBoxKeepsOnlyAllowedCharactersTypedOrPasted) {
     struct Case { int mode; const char* typed; const char* pasted; const char* want; };
     const Case cases[] = {
         {0, "1a2", "x3-4.5 ", "12345"},
+        {0, "1", "\b2\r", "12"},  // a pasted backspace or return is not kept
         {1, "-1.", "2e-3", "-1.2-3"},
     };
     for (const Case& k : cases) {
@@ -367,6 +368,10 @@ TEST(NumberBox, ValidatorsPadGoodValuesAndRejectBadOnes) {
         {Degrees, 180, "181", "", "Degrees must be between 0 and 180!", lat},
         {Degrees, 90, "4x", "", "Degrees must be between 0 and 90!", lat},
         {Degrees, 180, "-5", "", "Degrees must be between 0 and 180!", lat},
+        {Degrees, 180, "+9", "", "Degrees must be between 0 and 180!", lat},
+        {Degrees, 90, " 7 ", "07", nullptr, nullptr},
+        {Minutes, 0, "+5", "", "Minutes must be between 0 and 59!", min},
+        {Seconds, 0, "-0", "", "Seconds must be between 0 and 59!", sec},
         {Minutes, 0, "7", "07", nullptr, nullptr},
         {Minutes, 0, "59", "59", nullptr, nullptr},
         {Minutes, 0, "60", "", "Minutes must be between 0 and 59!", min},

@@ -181,6 +181,16 @@ TEST(Angles, NormaliseDegrees)
     const double huge = std::numeric_limits<double>::max();
     const double r = NormaliseDegrees(-huge);
     EXPECT_TRUE(r >= 0.0 && r <= 360.0) << r;
+    // A value where x - 360*Trunc(x/360) in floating point comes out at -64
+    // (x/360 rounds up to the next whole number). Its exact remainder, 320,
+    // is from Python's math.fmod.
+    EXPECT_EQ(NormaliseDegrees(405323966463344960.0), 320.0);
+    for (double x = 1.0; x < 1e300; x *= 7.3) {
+        for (double v : {x, -x, std::nextafter(x, 0.0), -std::nextafter(x, 0.0)}) {
+            const double n = NormaliseDegrees(v);
+            ASSERT_TRUE(n >= 0.0 && n <= 360.0) << v << " gave " << n;
+        }
+    }
 }
 
 TEST(Angles, DegreesToDMS)

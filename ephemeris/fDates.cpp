@@ -137,10 +137,10 @@ double DegToRad(double degrees) { return degrees * (M_PI / 180.0); }
 double NormaliseDegrees(double x)
 {
     if (!std::isfinite(x)) return std::nan("");
-    const double q = x / 360.0;
-    // Below 2^53 the quotient is exact as a 64-bit integer; beyond it every
-    // double is a whole number and fmod gives the exact remainder.
-    double r = std::fabs(q) < 9007199254740992.0 ? x - 360.0 * std::trunc(q) : std::fmod(x, 360.0);
+    // fmod gives the exact remainder x - 360*Trunc(x/360) for every x; the
+    // same sum in floating point is off by up to half an ulp of x, which
+    // for large x (4.05e17, say) leaves a negative "remainder".
+    double r = std::fmod(x, 360.0);
     if (x < 0.0) r += 360.0;
     return r;
 }

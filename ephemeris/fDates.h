@@ -74,9 +74,10 @@ DateTimeRec DateFromJulianDay(double jd);
 // degrees * pi / 180.
 double DegToRad(double degrees);
 
-// x reduced to 0..360: r = x - 360*Trunc(x/360), plus 360 when x < 0, so a
-// negative multiple of 360 yields 360 (and a tiny negative x may give
-// 360.0). Any finite x is accepted; NaN and infinities give NaN.
+// x reduced to 0..360: r = x - 360*Trunc(x/360) (computed exactly), plus
+// 360 when x < 0, so a negative multiple of 360 yields 360 (and a tiny
+// negative x may give 360.0). Any finite x is accepted and the result is
+// always within 0..360; NaN and infinities give NaN.
 double NormaliseDegrees(double x);
 
 // Sign, whole units, minutes and seconds texts of v (degrees or hours).

@@ -173,6 +173,9 @@ TEST(Controls, EditKeyFilterSeesTypedAndPastedCharacters) {
 
     edit.PasteText(QStringLiteral("x4-5\n6"));
     EXPECT_EQ(edit.Text(), QStringLiteral("12456"));
+    // A pasted backspace, return or escape is not a key and not text either.
+    edit.PasteText(QStringLiteral("\b7\r\x1b" "8\t"));
+    EXPECT_EQ(edit.Text(), QStringLiteral("1245678"));
 
     // The paste shortcut goes through the same filter.
     edit.SetText(QString());

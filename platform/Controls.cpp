@@ -287,7 +287,9 @@ void TEdit::PasteText(const QString& text) {
     if (isReadOnly()) return;
     QString kept;
     for (QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) continue;  // one line only
+        // One line of text only: pasted control characters (line breaks, a
+        // backspace or escape) are neither keys nor text.
+        if (c.category() == QChar::Other_Control) continue;
         QChar k = c;
         if (OnKeyPress && !Guarded([&] { OnKeyPress(k); })) return;
         if (!k.isNull()) kept += k;

@@ -276,7 +276,8 @@ public:
     void SetColors(const QColor& text, const QColor& background);
 
     // Inserts text at the cursor as if typed: each character passes
-    // OnKeyPress and only the characters it keeps are inserted.
+    // OnKeyPress and only the characters it keeps are inserted. Control
+    // characters in the text (line breaks, backspace, escape) are dropped.
     void PasteText(const QString& text);
 
     TKeyPressEvent OnKeyPress;
