@@ -72,7 +72,8 @@ case "${1:-}" in
     ensure_data_source
     configure build/test -DCMAKE_BUILD_TYPE=Debug -DORB_SANITIZE=ON
     cmake --build build/test -j "$jobs"
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tests/support/lsan.supp:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     cd build/test
     exec ctest -j "$jobs" --output-on-failure --no-tests=error
