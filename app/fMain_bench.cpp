@@ -79,6 +79,46 @@ void BM_StartToMainWindow(benchmark::State& s) {
 }
 BENCHMARK(BM_StartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same with 40,000 saved places in the settings file (target: still
+// under 1 s more than without them).
+void BM_StartToMainWindowWith40000Places(benchmark::State& s) {
+    App();
+    QTemporaryDir home;
+    const QString path = home.filePath(QStringLiteral("settings.ini"));
+    {
+        QByteArray text = "[HKEY_ORBEL_LINE]\nVersion=V3.00\nLocation=Place 0\n";
+        for (int i = 0; i < 40000; ++i)
+            text += "[Software\\Hollowmere\\User\\Place " + QByteArray::number(i) +
+                    "]\nLatitude=513000 North\nLongitude=0000500 West\nTimezone=24\nDST=False\n";
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+    }
+    PlatformServices quiet;
+    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
+    quiet.OpenUrl = [](const QString&) {};
+    ScopedServices keep(quiet);
+    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
+    for (auto _ : s) {
+        ProgramSettings().SetFilePath(path);
+        MainContext ctx;
+        ctx.SplashWaitMs = 0;
+        ctx.FactBoxModal = false;
+        if (runtime) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        TMain* m = CreateForm<TMain>(ctx);
+        SetMainForm(m);
+        m->Show();
+        m->Timer1Timer();
+        QCoreApplication::processEvents();
+        s.PauseTiming();
+        DestroyAllForms();
+        SetMainForm(nullptr);
+        QCoreApplication::processEvents();
+        s.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToMainWindowWith40000Places)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // One tick of the window: the model's tick and every readout drawn, the Moon
 // picture included whenever it is due (target: under 2 ms).
 void BM_WindowTick(benchmark::State& s) {
