@@ -1,0 +1,45 @@
+#pragma once
+// The eclipse list ("Lunar Eclipses"): every lunar eclipse whose greatest
+// eclipse falls, in local time, between 1 January of one year and 31
+// December of another, with its type, local time and date of greatest
+// eclipse and whether the observer sees it.
+//
+// EclipsesBetween computes the rows; TEclipseReport only draws them and
+// hands a chosen row to the main window.
+#include "fDates.h"
+#include "fEclipse.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// The summer time, in minutes, of the observer's zone at a UT instant (a
+// Julian Day): every date of a list is shown in the local time of that date.
+using SummerTimeAt = std::function<int(double utJD)>;
+
+// One row of the list.
+struct EclipseListItemRec {
+    std::int32_t EclipseType = 0;  // kEclipsePenumbral .. kEclipseTotal
+    QString Text;                  // MaxTime, two spaces, MaxDateText; at most 27 characters
+    QString Visibility;            // "Visible", "Partially Visible" or "Not Visible"
+    DateTimeRec Date;              // local date and time of greatest eclipse, JD filled (local)
+    double MaxUT = 0.0;            // UT Julian Day of greatest eclipse
+    int DSTMinutes = 0;            // the summer time of that date, in the local times above
+};
+
+// "Penumbral Eclipse", "Partial Eclipse", "Total Eclipse" for types 1..3;
+// empty otherwise.
+QString EclipseTypeName(int type);
+
+// The eclipses of the years fromYear..toYear (none when toYear < fromYear;
+// years outside 1..9999 have none), in time order. Each full moon of the
+// range is examined once, with the observer's place and zone (Observer) and
+// the summer time that summerTime gives for its instant, so two eclipses in
+// one calendar month are both listed. progress, when given, runs every few
+// decades of the sweep (the window keeps itself painted there); it must not
+// change Observer.
+std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime,
+                                                const std::function<void()>& progress = {});
