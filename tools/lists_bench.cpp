@@ -1,0 +1,69 @@
+// Speed of the date-range lists. Targets: the eclipse list over 10,000
+// years under 1.5 s, the perigee and apogee lists over 1,000 years under
+// 0.5 s, sorting 20,000 rows under 50 ms.
+#include "fApoPerigee.h"
+#include "fEclipseReport.h"
+#include "fObserver.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+void SetPlace() {
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    Observer.ObserverLatitude = 0.8;  // radians, about 46 deg N
+    Observer.ObserverLongitude = -0.1;
+}
+
+// Summer time from April to September, as a zone's rules would give it.
+int Summer(double ut) {
+    const int m = DateFromJulianDay(ut).Month;
+    return m >= 4 && m < 10 ? 60 : 0;
+}
+
+// Every eclipse of the engine's whole range, years 1 to 9999.
+void BM_EclipseList10000Years(benchmark::State& state) {
+    SetPlace();
+    for (auto _ : state) {
+        const auto rows = EclipsesBetween(1, 9999, Summer);
+        benchmark::DoNotOptimize(rows.data());
+        state.counters["rows"] = static_cast<double>(rows.size());
+    }
+}
+BENCHMARK(BM_EclipseList10000Years)->Unit(benchmark::kMillisecond);
+
+void BM_ApsisLists1000Years(benchmark::State& state) {
+    SetPlace();
+    for (auto _ : state) {
+        const ApsisListsRec lists = ApsidesBetween(1500, 2499, Summer);
+        benchmark::DoNotOptimize(lists.Perigees.data());
+        state.counters["rows"] = static_cast<double>(lists.Perigees.size() + lists.Apogees.size());
+    }
+}
+BENCHMARK(BM_ApsisLists1000Years)->Unit(benchmark::kMillisecond);
+
+// 20,000 rows (some 1,500 years of perigees) sorted by distance, then back
+// by date.
+void BM_SortApsisRows20000(benchmark::State& state) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> km(356000.0, 407000.0);
+    std::vector<ApsisRowRec> rows(20000);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].JD = 2451545.0 + 27.55 * static_cast<double>(i);
+        rows[i].DistanceKm = km(random);
+    }
+    for (auto _ : state) {
+        auto work = rows;
+        SortApsisRows(work, ApsisSortKey::Distance);
+        SortApsisRows(work, ApsisSortKey::Date);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_SortApsisRows20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
