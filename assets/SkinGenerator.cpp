@@ -348,7 +348,7 @@ QImage DrawSkinPicture(const SkinEntry& e) {
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRect r = img.rect();
     const QString& s = e.style;
-    if (s == "background") {
+    if (s == "background" || s == "eclipsedetails") {
         Face(p, r, true);
         const int bar = std::min(40, e.height / 4);
         Face(p, QRect(0, 0, e.width, bar), true, QColor(76, 84, 104), QColor(36, 40, 52));
@@ -357,6 +357,16 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(QColor(96, 108, 132));
         p.drawLine(0, bar + 1, e.width, bar + 1);
         Caption(p, QRect(0, 0, e.width, bar), e.caption, std::max(10, bar / 2));
+        if (s == "eclipsedetails") {
+            // A pale band for the navy heading (y 46..72) and a sunken well
+            // round the shadow diagram (256,82, 349 x 243).
+            const QRect band(20, 46, e.width - 40, 26);
+            Face(p, band, true, QColor(214, 222, 238), QColor(176, 188, 212));
+            Bevel(p, band, 1);
+            const QRect well(253, 79, 355, 249);
+            p.fillRect(well, Qt::black);
+            Bevel(p, well.adjusted(-1, -1, 1, 1), 2);
+        }
         Bevel(p, r, 3);
     } else if (s == "top" || s == "bottom" || s == "middle") {
         Face(p, r, true, s == "top" ? QColor(76, 84, 104) : kFaceTop, s == "top" ? QColor(30, 34, 44) : kFaceBottom);

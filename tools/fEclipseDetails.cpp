@@ -1,6 +1,10 @@
 #include "fEclipseDetails.h"
 
+#include "Services.h"
+#include "fGlobals.h"
+#include "fMain.h"
 #include "fMoonCalcs.h"
+#include "fObserver.h"
 #include "fRiseSet.h"
 
 #include <cmath>
@@ -172,4 +176,148 @@ std::vector<EclipseDetailRowRec> EclipseRiseSetRows(const EclipseDataRec& e) {
             {QStringLiteral("Moonset:"), Text(moon.Set.view()), 278},
             {QStringLiteral("Sunrise:"), Text(sun.Rise.view()), 293},
             {QStringLiteral("Sunset:"), Text(sun.Set.view()), 308}};
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+namespace {
+
+const QColor kCaptionColour(0, 255, 255);  // aqua captions
+const QColor kValueColour(255, 255, 176);   // value texts (ValueTextColour)
+
+TImage* Icon(TSkinForm* form, int x, int y) {
+    auto* i = new TImage(form);
+    i->SetBounds(x, y, 21, 21);
+    i->SetCursor(crHandPoint);
+    return i;
+}
+
+}  // namespace
+
+TEclipse::TEclipse(EclipseDataRec* record) : TSkinForm(QStringLiteral("Eclipse"), 630, 350), record_(record) {
+    SetCaption(QStringLiteral("Eclipse Details"));
+    SetCloseAction(caHide);
+    Image1 = new TImage(this);
+    Image1->SetBounds(0, 0, 630, 350);
+    Image1->SetVisible(false);
+    Image5 = new TImage(this);
+    Image5->SetBounds(256, 82, 349, 243);
+    Image5->SetVisible(false);
+
+    lblEclipseType = new TLabel(this);
+    lblEclipseType->SetFont(ArialFont(11, true, QColor(0, 0, 128)));
+    lblEclipseType->SetAutoSize(true);
+    lblEclipseType->SetTop(50);
+    lblDate = new TLabel(this);
+    lblDate->SetFont(ArialFont(9, true, kCaptionColour));
+    lblDate->SetAutoSize(true);
+    lblDate->move(106, 85);
+    lblDate->SetCursor(crHandPoint);
+    lblDate->SetHint(QStringLiteral("Double-click to show the date of the eclipse in the main window"));
+    lblDate->OnDblClick = [this] { lblDateDblClick(); };
+    lblMaximum = new TLabel(this);
+    lblMaximum->SetVisible(false);
+
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(240, 10, 141, 23);
+    BindTitle(this, *lblTitle);
+    icoMinimise = Icon(this, 551, 10);
+    icoExit = Icon(this, 586, 10);
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit->OnClick = [this] { Close(); };
+}
+
+void TEclipse::FormCreate() {
+    Canvas().Font = ArialFont(9, false, kCaptionColour);
+    Canvas().Brush.Style = TBrushStyle::Clear;
+    LoadSkinBitmap(Image1, AppDir + QStringLiteral("/interface/EclipseDetails.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/EDMinimise.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/EDExit.bmp"), TPictureRole::Icon);
+}
+
+void TEclipse::FormShow() {
+    RestoreFormPosition(this);
+    drawn_.reset();
+    PaintDetails();
+}
+
+void TEclipse::FormActivate() {
+    drawn_.reset();
+    PaintDetails();
+}
+
+void TEclipse::FormClose(TCloseAction& action) { action = caHide; }
+
+EclipseDataRec& TEclipse::Record() const { return record_ ? *record_ : Main->State.EclipseData; }
+
+TEclipse::DrawnRec TEclipse::Current() const {
+    const EclipseDataRec& e = Record();
+    DrawnRec d;
+    d.Type = e.EclipseType;
+    d.ContactJD = e.ContactJD;
+    d.MaxUT = e.MaxUT;
+    d.Visibility = QString::fromUtf8(e.Visibility.c_str());
+    d.Latitude = Observer.ObserverLatitude;
+    d.Longitude = Observer.ObserverLongitude;
+    return d;
+}
+
+void TEclipse::paintEvent(QPaintEvent* e) {
+    // The main window recomputes the record when its month changes: never
+    // draw what an earlier record left.
+    if (!drawn_ || !(*drawn_ == Current())) PaintDetails();
+    TSkinForm::paintEvent(e);
+}
+
+void TEclipse::PaintDetails() {
+    EclipseDataRec& e = Record();
+    drawn_ = Current();
+    CompleteEclipseContacts(e);
+    MaxLatitude = e.ContactLatitude[kContactMax];
+
+    TCanvas& c = Canvas();
+    if (!Image1->PictureEmpty()) {
+        c.Draw(0, 0, Image1->Picture());
+    } else {
+        c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
+        c.FillRect(0, 0, Width(), Height());
+    }
+    if (e.EclipseType == kEclipseNone) {
+        lblEclipseType->SetCaption(QString());
+        lblDate->SetCaption(QString());
+        lblMaximum->SetCaption(QString());
+        return;
+    }
+    lblEclipseType->SetCaption(EclipseHeadingText(e));
+    lblEclipseType->SetLeft((Width() - lblEclipseType->Width()) / 2);
+    lblDate->SetCaption(QString::fromUtf8(e.MaxDateText.c_str()));
+    lblDate->SetLeft((210 - lblDate->Width()) / 2 + 25);
+    lblMaximum->SetCaption(QString::fromUtf8(e.MaxTime.c_str()) + QStringLiteral("  ") + lblDate->Caption());
+
+    c.Font = ArialFont(9, false, kCaptionColour);
+    c.Brush.Style = TBrushStyle::Clear;
+    const int h = c.TextHeight(QStringLiteral("Ty"));
+    const auto row = [&c](const EclipseDetailRowRec& r, int valueX) {
+        c.Font.Color = kCaptionColour;
+        c.TextOut(38, r.Y, r.Caption);
+        c.Font.Color = kValueColour;
+        c.TextOut(valueX, r.Y, r.Value);
+    };
+    for (const EclipseDetailRowRec& r : EclipseContactRows(e, h)) row(r, 190);
+    const QString point = Services().Locale().decimalPoint();
+    row({QStringLiteral("Eclipse Magnitude:"), EclipseMagnitudeText(e, point.isEmpty() ? QLatin1Char('.') : point[0]), 220},
+        190);
+    for (const EclipseDetailRowRec& r : EclipseRiseSetRows(e)) row(r, 189);
+
+    const EclipseDiagramRec d = EclipseDiagram(e, Image5->Width(), Image5->Height());
+    if (d.Drawable) {
+        if (Image5->PictureEmpty()) Image5->NewBitmap(Image5->Width(), Image5->Height());
+        DrawEclipseDiagram(Image5->Canvas(), d);
+        c.Draw(Image5->Left(), Image5->Top(), Image5->Picture());
+    }
+}
+
+void TEclipse::lblDateDblClick() {
+    if (Main && !lblMaximum->Caption().isEmpty()) Main->SelectMajorPhaseDate(lblMaximum->Caption());
 }

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -91,9 +93,13 @@ std::vector<EclipseDetailRowRec> EclipseRiseSetRows(const EclipseDataRec& e);
 // ---------------------------------------------------------------------------
 // The window
 
+// Made once at start; closing hides it. It shows the record it is given
+// (the main window's EclipseData in the program) and redraws itself from
+// that record whenever the record has changed since it last drew.
 class TEclipse : public TSkinForm {
 public:
-    TEclipse();
+    // record: the record shown; null shows the main window's.
+    explicit TEclipse(EclipseDataRec* record = nullptr);
 
     TImage* Image1;    // the skin
     TImage* Image5;    // the diagram, drawn off screen
@@ -107,22 +113,33 @@ public:
     // record at the last completion.
     double MaxLatitude = 0.0;
 
-    // The record shown: the main window's.
+    // The record shown.
     EclipseDataRec& Record() const;
-    // The record changed (or may have): complete its contacts and redraw.
-    void RecordChanged();
+    // Completes the record's contact places and paints everything.
+    void FormActivate() override;
+    // Double click on the date: the main window jumps to the day and minute
+    // of greatest eclipse.
     void lblDateDblClick();
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormActivate() override;
     void FormClose(TCloseAction& action) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // What the window last drew from; a record that differs is drawn anew.
+    struct DrawnRec {
+        std::uint8_t Type = kEclipseNone;
+        std::array<double, 7> ContactJD{};
+        double MaxUT = 0.0;
+        QString Visibility;
+        double Latitude = 0.0, Longitude = 0.0;
+        bool operator==(const DrawnRec&) const = default;
+    };
+    DrawnRec Current() const;
     void PaintDetails();
-    // The contact instants the record's positions were completed for.
-    std::array<double, 7> completedFor_{};
-    bool completed_ = false;
+
+    EclipseDataRec* record_;
+    std::optional<DrawnRec> drawn_;
 };
