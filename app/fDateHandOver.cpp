@@ -14,10 +14,14 @@ std::optional<TimeZoneRulesRec> ObserverZoneRules(int year) {
     return TimeZoneRulesOf(Services().TimeZone(), year);
 }
 
-bool ObserverSummerTimeAt(double utJD) {
+bool ObserverSummerTimeAt(double utJD) { return TObserverSummerTime().At(utJD); }
+
+bool TObserverSummerTime::At(double utJD) {
     if (!std::isfinite(utJD)) return false;
-    const DateTimeRec ut = DateFromJulianDay(utJD);
-    const std::optional<TimeZoneRulesRec> rules = ObserverZoneRules(ut.Year);
+    const int year = DateFromJulianDay(utJD).Year;
+    auto it = years_.find(year);
+    if (it == years_.end()) it = years_.emplace(year, ObserverZoneRules(year)).first;
+    const std::optional<TimeZoneRulesRec>& rules = it->second;
     return rules && IsSummerTime(*rules, utJD);
 }
 

@@ -29,8 +29,9 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 
-struct TimeZoneRulesRec;
+#include "fDaylight.h"
 
 // ---- summer time ------------------------------------------------------------
 
@@ -41,6 +42,21 @@ std::optional<TimeZoneRulesRec> ObserverZoneRules(int year);
 // True when the computer's zone keeps summer time at the instant `utJD`
 // (Julian Day, UT).
 bool ObserverSummerTimeAt(double utJD);
+
+// The same test for many instants in a row (a list over many years): the
+// zone's rules are read once per year and kept while the object lives.
+//
+//   TObserverSummerTime summer;
+//   for (...) row.DSTMinutes = summer.MinutesAt(row.UT);
+class TObserverSummerTime {
+public:
+    bool At(double utJD);
+    // DSTMinutes for the instant: 60 in summer time, else 0.
+    int MinutesAt(double utJD) { return At(utJD) ? 60 : 0; }
+
+private:
+    std::unordered_map<int, std::optional<TimeZoneRulesRec>> years_;
+};
 
 // DSTMinutes (60 or 0) for a local civil date and time in the observer's
 // zone (TZMinutes east of Greenwich): 60 when the time, read on the summer

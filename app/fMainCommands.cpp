@@ -166,6 +166,20 @@ void TMainCommands::ShowSelectedMonth(const DateTimeRec& date) {
     sd.Year = date.Year;
     const CalendarViewRec v = ShowMonth(main_.State, ConfigData.DayOrder);
     ApplyView(v);
+    FollowEclipseDetails();
+}
+
+void TMainCommands::FollowEclipseDetails() {
+    // The eclipse details window shows this month's record. A month without
+    // eclipse closes (hides) it: the engine asks so for a full moon far from
+    // a node (CloseDetails), and a full moon near a node without any shadow
+    // leaves no eclipse to show either. A month with two full moons of which
+    // one is eclipsed keeps the eclipse in its record and the window open.
+    TSkinForm* details = FindForm(QStringLiteral("Eclipse"));
+    if (!details || details->isHidden()) return;
+    const EclipseDataRec& e = main_.State.EclipseData;
+    if (e.CloseDetails || e.EclipseType == kEclipseNone) details->Close();
+    else details->update();
 }
 
 void TMainCommands::ApplyView(const CalendarViewRec& v) {

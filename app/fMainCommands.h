@@ -66,6 +66,8 @@ public:
 
 private:
     void ApplyView(const CalendarViewRec& v);
+    // Closes or redraws an open eclipse details window for the month shown.
+    void FollowEclipseDetails();
     void ApplyDayTimes(const DayTimesRec& t);
     void MoveHighlight(int cell);
     void PlaceCaret();

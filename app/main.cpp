@@ -17,13 +17,14 @@ int main(int argc, char** argv) {
     RegisterToolWindows();
     RegisterExplorerWindows();
     // The main window first; it is the application's main window. Then the
-    // windows made at start and reused: the ephemeris table and the print
-    // options.
+    // windows made at start and reused: the ephemeris table, the print
+    // options, the eclipse details and the eclipse list.
     TMain* main = CreateForm<TMain>();
     SetMainForm(main);
     if (main->Released()) return 0;
     TimesList();
     PrintOptions();
+    CreateStartToolWindows();
     const int rc = ShowAndRun(main);
     DestroyAllForms();
     return rc;

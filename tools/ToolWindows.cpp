@@ -1,5 +1,6 @@
 #include "ToolWindows.h"
 
+#include "DateListWindows.h"
 #include "fCrescentMoon.h"
 #include "fDateInfo.h"
 #include "fEaster.h"
@@ -42,4 +43,7 @@ void RegisterToolWindows() {
                                                [](TSimilarIllumination* w, const WindowOpenArgs&) { w->Show(); });
     RegisterSingleWindow<TLibrationDiagram>(TWindowKind::LibrationDiagram,
                                             [](TLibrationDiagram* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterDateListWindows();
 }
+
+void CreateStartToolWindows() { CreateEclipseWindows(); }

@@ -1,5 +1,9 @@
 #include "fApoPerigee.h"
 
+#include "Services.h"
+#include "fDateHandOver.h"
+#include "fGlobals.h"
+#include "fListWindow.h"
 #include "fObserver.h"
 #include "fPhases.h"
 
@@ -79,3 +83,173 @@ void SortApsisRows(std::vector<ApsisRowRec>& rows, ApsisSortKey key) {
 }
 
 QString ApsisJulianDayText(double jd) { return QString::number(jd, 'f', 6); }
+
+// ---------------------------------------------------------------------------
+// The window
+
+void FilterApsisYearKey(QChar& key) {
+    if (!((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8) || key == QChar(13))) key = QChar();
+}
+
+namespace {
+
+const QColor kHeadingColour(208, 224, 255);
+
+TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
+    auto* i = new TImage(form);
+    i->SetBounds(x, y, w, h);
+    i->SetCursor(crArrow);
+    return i;
+}
+
+TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y) {
+    auto* l = new TLabel(form);
+    l->SetFont(ArialFont(8, false, kHeadingColour));
+    l->SetAutoSize(true);
+    l->SetCaption(text);
+    l->move(x, y);
+    return l;
+}
+
+// A heading centred over its column, with the hand cursor: a click sorts.
+TLabel* Heading(TSkinForm* form, const QString& text, int centreX) {
+    TLabel* l = TextLabel(form, text, 0, 74);
+    l->SetFont(ArialFont(8, true, kHeadingColour));
+    l->SetLeft(centreX - l->Width() / 2);
+    l->SetCursor(crHandPoint);
+    l->SetHint(QStringLiteral("Click to sort the list by this column"));
+    return l;
+}
+
+int YearOf(const TEdit* box) {
+    bool ok = false;
+    const int y = box->Text().trimmed().toInt(&ok);
+    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
+    return y;
+}
+
+}  // namespace
+
+TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
+    SetCaption(QStringLiteral("Apogee & Perigee"));
+    imgTop = Piece(this, 0, 0, 564, 70);
+    imgLeft = Piece(this, 0, 70, 25, 346);
+    imgMiddle = Piece(this, 267, 70, 25, 346);
+    imgRight = Piece(this, 539, 70, 25, 346);
+    imgBottom = Piece(this, 0, 416, 564, 25);
+    Label3 = new TLabel(this);
+    Label3->SetBounds(150, 12, 300, 26);
+    BindTitle(this, *Label3);
+    icoMinimise = Piece(this, 485, 10, 21, 21);
+    icoExit = Piece(this, 520, 10, 21, 21);
+    icoMinimise->SetCursor(crHandPoint);
+    icoExit->SetCursor(crHandPoint);
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit->OnClick = [this] { Close(); };
+
+    lblFrom = TextLabel(this, QStringLiteral("From:"), 24, 54);
+    lblTo = TextLabel(this, QStringLiteral("To:"), 104, 54);
+    const QString year = QString::number(Services().Now().date().year());
+    const auto box = [this, &year](int x, bool fromBox) {
+        auto* e = new TEdit(this);
+        e->SetBounds(x, 52, 34, 18);
+        e->SetMaxLength(4);
+        e->SetFont(ArialFont(8, false, Qt::black));
+        e->SetText(year);
+        e->OnKeyPress = [this, fromBox](QChar& key) {
+            FilterApsisYearKey(key);
+            if (key == QChar(13)) {
+                key = QChar();
+                YearBoxDone(fromBox);
+            }
+        };
+        e->OnExit = [this, fromBox] { YearBoxDone(fromBox); };
+        return e;
+    };
+    txtYearFrom = box(58, true);
+    txtYearTo = box(128, false);
+
+    const auto list = [this](int left) {
+        auto* l = new TListView(this, QRect(left, 96, 230, 320), 16);
+        l->ScrollBarBounds = QRect(left + 230 - 1, 96, 17, 320);
+        l->Font = ArialFont(8.2, false, kListValueColour);
+        l->TextTop = 1;
+        l->Columns = {{0, 15, kListValueColour}, {1, 150, kListSecondaryColour}};
+        l->OnEntryDblClick = [this, l](int entry) {
+            if (entry >= 0 && entry < l->EntryCount())
+                SelectApsis(RowsOf(l)[static_cast<std::size_t>(l->Row(entry).Tag)]);
+        };
+        l->Clear();
+        return l;
+    };
+    Perigees = list(25);
+    Apogees = list(292);
+    lblPerigeeDate = Heading(this, QStringLiteral("Perigee Date"), 25 + 60);
+    lblPerigeeDist = Heading(this, QStringLiteral("Perigee Distance"), 25 + 180);
+    lblApogeeDate = Heading(this, QStringLiteral("Apogee Date"), 292 + 60);
+    lblApogeeDist = Heading(this, QStringLiteral("Apogee Distance"), 292 + 180);
+    lblPerigeeDate->OnClick = [this] { Perigees->SortByKey(0); };
+    lblPerigeeDist->OnClick = [this] { Perigees->SortByKey(1); };
+    lblApogeeDate->OnClick = [this] { Apogees->SortByKey(0); };
+    lblApogeeDist->OnClick = [this] { Apogees->SortByKey(1); };
+}
+
+void TApoPerigee::FormCreate() {
+    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/APTop.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/Interface/APBottom.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/Interface/APLeft.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/Interface/APRight.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgMiddle, AppDir + QStringLiteral("/Interface/APMiddle.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/APMinimise.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);
+    for (TListView* l : {Perigees, Apogees}) l->ScrollBar->raise();
+    Label3->raise();
+    icoMinimise->raise();
+    icoExit->raise();
+}
+
+void TApoPerigee::FormShow() {
+    RestoreFormPosition(this);
+    DisplayTimes();
+}
+
+const std::vector<ApsisRowRec>& TApoPerigee::RowsOf(const TListView* list) const {
+    return list == Perigees ? Lists.Perigees : Lists.Apogees;
+}
+
+void TApoPerigee::Fill(TListView* list, const std::vector<ApsisRowRec>& rows) {
+    std::vector<ListRowRec> out;
+    out.reserve(rows.size());
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const ApsisRowRec& r = rows[static_cast<std::size_t>(i)];
+        out.push_back({{r.DateText, r.DistanceText, ApsisJulianDayText(r.JD)}, {r.JD, r.DistanceKm}, i});
+    }
+    list->SetRows(std::move(out));
+}
+
+void TApoPerigee::DisplayTimes() {
+    const int from = YearOf(txtYearFrom), to = YearOf(txtYearTo);
+    THourglass hourglass;
+    TObserverSummerTime summer;
+    Lists = ApsidesBetween(from, to, [&summer](double ut) { return summer.MinutesAt(ut); });
+    Fill(Perigees, Lists.Perigees);
+    Fill(Apogees, Lists.Apogees);
+}
+
+void TApoPerigee::YearBoxDone(bool fromBox) {
+    const int from = YearOf(txtYearFrom), to = YearOf(txtYearTo);
+    if (from <= to) {
+        DisplayTimes();
+        return;
+    }
+    ShowMessage(fromBox ? QStringLiteral("Error: The \"From\" year must be less than or equal to the \"To\" year.")
+                        : QStringLiteral("Error: The \"To\" year must be greater than or equal to the \"From\" year."));
+}
+
+void TApoPerigee::SelectApsis(const ApsisRowRec& row) {
+    // The hour and minute shown, on that date's own clock.
+    DateTimeRec local = DateFromJulianDay(row.JD);
+    local.Second = 0;
+    const double ut = JulianDayFromDate(local) - (Observer.TZMinutes + row.DSTMinutes) / 1440.0;
+    if (HandInstantToMain(ut)) Close();
+}

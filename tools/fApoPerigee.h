@@ -6,6 +6,7 @@
 //
 // ApsidesBetween computes the rows and SortApsisRows orders them; the
 // window only draws them.
+#include "SkinForm.h"
 #include "fEclipseReport.h"  // SummerTimeAt
 
 #include <QString>
@@ -44,3 +45,43 @@ void SortApsisRows(std::vector<ApsisRowRec>& rows, ApsisSortKey key);
 // The Julian Day as the hidden grid keeps it: decimal text with a point,
 // whatever the locale.
 QString ApsisJulianDayText(double jd);
+
+// The year boxes take digits, Backspace and Enter; every other key is
+// swallowed.
+void FilterApsisYearKey(QChar& key);
+
+class TListView;
+
+// Made when the report menu opens it; closing releases it.
+class TApoPerigee : public TSkinForm {
+public:
+    TApoPerigee();
+
+    TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *imgMiddle;
+    TImage *icoMinimise, *icoExit;
+    TLabel* Label3;  // the title: drags the window
+    TLabel *lblFrom, *lblTo;
+    TEdit *txtYearFrom, *txtYearTo;
+    TLabel *lblPerigeeDate, *lblPerigeeDist, *lblApogeeDate, *lblApogeeDist;
+    TListView* Perigees;  // imgPerigee and sbPerigee
+    TListView* Apogees;   // imgApogee and sbApogee
+
+    ApsisListsRec Lists;
+
+    // Both lists for the years in the boxes.
+    void DisplayTimes();
+    // Enter in or leaving a year box: a valid range recomputes the lists;
+    // From after To is refused with a message naming the box.
+    void YearBoxDone(bool fromBox);
+    // A double click on an event: the main window takes its date, minute
+    // and the summer time of that date; this window closes.
+    void SelectApsis(const ApsisRowRec& row);
+
+protected:
+    void FormShow() override;
+    void FormCreate() override;
+
+private:
+    void Fill(TListView* list, const std::vector<ApsisRowRec>& rows);
+    const std::vector<ApsisRowRec>& RowsOf(const TListView* list) const;
+};

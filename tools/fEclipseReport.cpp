@@ -1,7 +1,17 @@
 #include "fEclipseReport.h"
 
+#include "Services.h"
+#include "fDateHandOver.h"
+#include "fEclipseDetails.h"
+#include "fGlobals.h"
+#include "fListWindow.h"
+#include "fMain.h"
 #include "fObserver.h"
 #include "fPhases.h"
+#include "fWindowOpeners.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -88,4 +98,179 @@ std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const 
         rows.push_back(row);
     }
     return rows;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+void FilterEclipseYearKey(QChar& key) {
+    if (!((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8))) key = QChar();
+}
+
+namespace {
+
+TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
+    auto* i = new TImage(form);
+    i->SetBounds(x, y, w, h);
+    i->SetCursor(crArrow);
+    return i;
+}
+
+TLabel* CaptionLabel(TSkinForm* form, const QString& text, int x, int y) {
+    auto* l = new TLabel(form);
+    l->SetFont(ArialFont(8, false, QColor(208, 224, 255)));
+    l->SetAutoSize(true);
+    l->SetCaption(text);
+    l->move(x, y);
+    return l;
+}
+
+TEdit* YearBox(TSkinForm* form, int x, int y) {
+    auto* e = new TEdit(form);
+    e->SetBounds(x, y, 31, 18);
+    e->SetMaxLength(4);
+    e->SetFont(ArialFont(8, false, Qt::black));
+    e->OnKeyPress = [](QChar& key) { FilterEclipseYearKey(key); };
+    return e;
+}
+
+// The year in a box; a box that holds no number is reported as the
+// program reports any failure of a command, and nothing is computed.
+int YearOf(const TEdit* box) {
+    bool ok = false;
+    const int y = box->Text().trimmed().toInt(&ok);
+    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
+    return y;
+}
+
+}  // namespace
+
+TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 474, 335) {
+    SetCaption(QStringLiteral("Lunar Eclipses"));
+    SetCloseAction(caHide);
+    imgTop = Piece(this, 0, 0, 474, 82);
+    imgLeft = Piece(this, 0, 82, 25, 228);
+    imgRight = Piece(this, 449, 82, 25, 228);
+    imgBottom = Piece(this, 0, 310, 474, 25);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(154, 14, 260, 24);
+    BindTitle(this, *lblTitle);
+    icoExit = new TImage(this);
+    icoExit->SetBounds(430, 10, 21, 21);
+    icoExit->SetCursor(crHandPoint);
+    icoExit->OnClick = [this] { Close(); };
+
+    lblFrom = CaptionLabel(this, QStringLiteral("From:"), 24, 54);
+    lblTo = CaptionLabel(this, QStringLiteral("To:"), 94, 54);
+    txtFromYear = YearBox(this, 56, 52);
+    txtToYear = YearBox(this, 114, 52);
+    imgCalculate = Piece(this, 366, 52, 83, 21);
+    lblCalculate = new TLabel(this);
+    lblCalculate->SetBounds(366, 52, 83, 21);
+    lblCalculate->SetCursor(crHandPoint);
+    lblCalculate->SetHint(QStringLiteral("Calculate dates of eclipses between the two selected years"));
+    lblCalculate->OnClick = [this] { lblCalculateClick(); };
+
+    List = new TListView(this, QRect(27, 82, 407, 228), 19);
+    // The bar stands at the list's right edge, over the frame's inner side.
+    List->ScrollBarBounds = QRect(25 + 407 - 1, 82 + 1, 17, 226);
+    List->Columns = {{0, 10, Qt::white}, {1, 130, QColor(0, 255, 255)}, {2, 310, kListValueColour}};
+    List->OnEntryDblClick = [this](int entry) { SelectEclipse(entry); };
+    List->AttachWheel(this);
+    List->Clear();
+}
+
+void TEclipseReport::FormCreate() {
+    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/interface/LETop.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/interface/LEBottom.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/interface/LELeft.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/interface/LERight.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/LEExit.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgCalculate, AppDir + QStringLiteral("/interface/forms/EclipseReport/lblCalculate.png"),
+                    TPictureRole::Icon);
+    lblCalculate->raise();
+    lblTitle->raise();
+}
+
+void TEclipseReport::FormShow() {
+    RestoreFormPosition(this);
+    Calculated = false;
+    const QString year = QString::number(Services().Now().date().year());
+    txtFromYear->SetText(year);
+    txtToYear->SetText(year);
+    Items.clear();
+    List->Clear();
+}
+
+void TEclipseReport::FormActivate() {
+    List->Font = ArialFont(9, false, kListValueColour);
+    TCanvas& c = List->Picture->Canvas();
+    c.Font = List->Font;
+    List->TextTop = (List->RowHeight - c.TextHeight(QStringLiteral("Ty"))) / 2;
+    List->Redraw();
+}
+
+void TEclipseReport::FormClose(TCloseAction& action) {
+    action = caHide;
+    Items.clear();
+    Items.shrink_to_fit();
+}
+
+void TEclipseReport::lblCalculateClick() {
+    if (busy_) return;
+    const int from = YearOf(txtFromYear), to = YearOf(txtToYear);
+    if (to < from) {
+        ShowMessageBox(QStringLiteral("The \"From\" date must be less than the \"To\" date."),
+                       QStringLiteral("Orbelline Pro: Invaild Date"), mbOK);
+        return;
+    }
+    busy_ = true;
+    THourglass hourglass;
+    // A sweep over thousands of years takes a moment: the windows are
+    // painted meanwhile (the user's clicks wait until it is done).
+    QElapsedTimer painted;
+    painted.start();
+    const auto keepPainted = [&painted] {
+        if (painted.elapsed() < 100) return;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        painted.restart();
+    };
+    TObserverSummerTime summer;
+    Items = EclipsesBetween(from, to, [&summer](double ut) { return summer.MinutesAt(ut); }, keepPainted);
+    busy_ = false;
+    Calculated = true;
+
+    std::vector<ListRowRec> rows;
+    rows.reserve(Items.size());
+    for (int i = 0; i < static_cast<int>(Items.size()); ++i) {
+        const EclipseListItemRec& it = Items[static_cast<std::size_t>(i)];
+        rows.push_back({{EclipseTypeName(it.EclipseType), it.Text, it.Visibility}, {it.MaxUT}, i});
+    }
+    List->SetRows(std::move(rows));
+}
+
+void TEclipseReport::SelectEclipse(int entry) {
+    if (entry < 0 || entry >= List->EntryCount()) return;
+    const int i = List->Row(entry).Tag;
+    if (i < 0 || i >= static_cast<int>(Items.size())) return;
+    const EclipseListItemRec& it = Items[static_cast<std::size_t>(i)];
+    // The minute shown in the row, in the summer time of its date.
+    DateTimeRec minute = it.Date;
+    minute.Second = 0;
+    minute.Millisecond = 0;
+    const double ut = JulianDayFromDate(minute) - (Observer.TZMinutes + it.DSTMinutes) / 1440.0;
+    if (!HandInstantToMain(ut)) return;
+
+    WindowOpenArgs a;
+    a.Caller = Name();
+    TSkinForm* details = OpenWindow(TWindowKind::EclipseDetails, a);
+    if (!Main) return;
+    SetTop(Main->Top());
+    if (details) {
+        int top = Main->Top() + Main->Height() - details->Height();
+        const int screenHeight = Services().ScreenSize().height();
+        if (top + details->Height() > screenHeight) top = screenHeight - details->Height();
+        details->SetTop(top);
+        details->update();
+    }
 }

@@ -6,6 +6,7 @@
 //
 // EclipsesBetween computes the rows; TEclipseReport only draws them and
 // hands a chosen row to the main window.
+#include "SkinForm.h"
 #include "fDates.h"
 #include "fEclipse.h"
 
@@ -43,3 +44,40 @@ QString EclipseTypeName(int type);
 // change Observer.
 std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime,
                                                 const std::function<void()>& progress = {});
+
+// The year boxes take digits and Backspace; every other key, Enter
+// included, is swallowed.
+void FilterEclipseYearKey(QChar& key);
+
+class TListView;
+
+// Made once at start; closing hides it.
+class TEclipseReport : public TSkinForm {
+public:
+    TEclipseReport();
+
+    TImage *imgTop, *imgLeft, *imgRight, *imgBottom;
+    TImage* icoExit;
+    TImage* imgCalculate;  // the button picture under lblCalculate
+    TLabel *lblFrom, *lblTo, *lblCalculate, *lblTitle;
+    TEdit *txtFromYear, *txtToYear;
+    TListView* List;       // imgData and ScrollBar1
+
+    std::vector<EclipseListItemRec> Items;
+    bool Calculated = false;
+
+    // The Calculate button: the eclipses between the two years.
+    void lblCalculateClick();
+    // A double click on row `entry`: the main window moves to that eclipse
+    // (its date, minute and summer time) and the details window opens.
+    void SelectEclipse(int entry);
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormActivate() override;
+    void FormClose(TCloseAction& action) override;
+
+private:
+    bool busy_ = false;
+};

@@ -1,6 +1,11 @@
 #include "fMeteors.h"
 
 #include "Database.h"
+#include "Services.h"
+#include "fDateHandOver.h"
+#include "fGlobals.h"
+#include "fListWindow.h"
+#include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 
@@ -124,4 +129,228 @@ bool MeteorUrlAllowed(const QString& url) {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
     const QString scheme = u.scheme().toLower();
     return u.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !u.host().isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+namespace {
+
+const QColor kTextColour(208, 224, 255);
+
+TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
+    auto* i = new TImage(form);
+    i->SetBounds(x, y, w, h);
+    i->SetCursor(crArrow);
+    return i;
+}
+
+TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y, bool bold = false) {
+    auto* l = new TLabel(form);
+    l->SetFont(ArialFont(8, bold, kTextColour));
+    l->SetAutoSize(true);
+    l->SetCaption(text);
+    l->move(x, y);
+    return l;
+}
+
+TEdit* NumberBox(TSkinForm* form, int x, int width, int maxLength) {
+    auto* e = new TEdit(form);
+    e->SetBounds(x, 52, width, 18);
+    e->SetMaxLength(maxLength);
+    e->SetFont(ArialFont(8, false, Qt::black));
+    return e;
+}
+
+TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x) {
+    auto* c = new TCheckBox(form);
+    c->SetCaption(caption);
+    c->SetBounds(x, 54, 100, 18);
+    c->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(208, 224, 255); }"));
+    c->SetChecked(true);
+    return c;
+}
+
+}  // namespace
+
+TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
+    SetCaption(QStringLiteral("Meteor Showers"));
+    imgInterfaceTop = Piece(this, 0, 0, 800, 70);
+    imgInterfaceLeft = Piece(this, 0, 70, 25, 451);
+    imgInterfaceRight = Piece(this, 775, 70, 25, 451);
+    imgInterfaceBottom = Piece(this, 0, 521, 800, 25);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(250, 12, 300, 26);
+    BindTitle(this, *lblTitle);
+    icoMinimise = Piece(this, 723, 10, 21, 21);
+    icoExit = Piece(this, 754, 10, 21, 21);
+    icoMinimise->SetCursor(crHandPoint);
+    icoExit->SetCursor(crHandPoint);
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit->OnClick = [this] { Close(); };
+
+    TextLabel(this, QStringLiteral("From:"), 24, 54);
+    TextLabel(this, QStringLiteral("To:"), 104, 54);
+    TextLabel(this, QStringLiteral("Min. Illumination:"), 170, 54);
+    TextLabel(this, QStringLiteral("%"), 292, 54);
+    txtYearFrom = NumberBox(this, 58, 34, 4);
+    txtYearTo = NumberBox(this, 128, 34, 4);
+    txtMinIllum = NumberBox(this, 260, 28, 3);
+    txtMinIllum->SetText(QStringLiteral("50"));
+    for (TEdit* e : {txtYearFrom, txtYearTo, txtMinIllum}) {
+        // Enter in any box loads at once (the year boxes too).
+        e->OnKeyPress = [this](QChar& key) {
+            FilterNumericKey(key, 0);
+            if (key == QChar(13)) {
+                key = QChar();
+                LoadMeteorList();
+            }
+        };
+        e->OnEnter = [this] { imgJump->SetVisible(false); };
+    }
+    txtMinIllum->OnExit = [this] { LoadMeteorList(); };
+    chkMinor = LevelBox(this, QStringLiteral("Minor Activity"), 486);
+    chkModerate = LevelBox(this, QStringLiteral("Moderate Activity"), 580);
+    chkMajor = LevelBox(this, QStringLiteral("Major Activity"), 692);
+    for (TCheckBox* c : {chkMinor, chkModerate, chkMajor}) c->OnClick = [this] { LoadMeteorList(); };
+
+    const struct { const char* text; int x; } headings[] = {
+        {"Month", 46}, {"Shower Name", 120}, {"Shower Dates", 302}, {"Maximum Dates", 452}, {"Activity", 560}, {"Comments", 631},
+    };
+    for (const auto& h : headings) TextLabel(this, QString::fromLatin1(h.text), h.x, 82, true);
+
+    List = new TListView(this, QRect(25, 106, 750, 414), 18);
+    List->TextTop = 2;
+    List->KeepsSelection = true;
+    List->Columns = {{0, 10, kListValueColour},      {1, 100, Qt::white},
+                     {2, 270, kListSecondaryColour}, {3, 330, kListSecondaryColour},
+                     {4, 420, kListHighlightColour}, {5, 480, kListHighlightColour},
+                     {6, 545, Qt::white},            {7, 610, QColor(255, 255, 0)}};
+    List->OnEntryMouseDown = [this](TMouseButton b, int entry, int x, int y) { EntryMouseDown(b, entry, x, y); };
+    List->OnEntryDblClick = [this](int entry) { SelectShower(entry); };
+    List->Clear();
+
+    imgJump = new TImage(this);
+    imgJump->SetBounds(0, 0, 180, 20);
+    imgJump->SetCursor(crHandPoint);
+    imgJump->SetVisible(false);
+    imgJump->OnClick = [this] { imgJumpClick(); };
+    for (TImage* p : {imgInterfaceTop, imgInterfaceBottom, imgInterfaceLeft, imgInterfaceRight})
+        p->OnMouseDown = [this](TMouseButton, TShiftState, int, int) { imgJump->SetVisible(false); };
+}
+
+TMeteors::~TMeteors() = default;
+
+void TMeteors::FormCreate() {
+    connection_ = std::make_unique<FeaturesConnection>(FeaturesConnectionString);
+    LoadSkinPicture(imgInterfaceTop, AppDir + QStringLiteral("/Interface/MSTop.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgInterfaceBottom, AppDir + QStringLiteral("/Interface/MSBottom.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgInterfaceLeft, AppDir + QStringLiteral("/Interface/MSLeft.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgInterfaceRight, AppDir + QStringLiteral("/Interface/MSRight.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LEMinimiseb.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgJump, AppDir + QStringLiteral("/interface/forms/Meteors/imgJump.png"), TPictureRole::Icon);
+    List->ScrollBar->raise();
+    lblTitle->raise();
+    icoMinimise->raise();
+    icoExit->raise();
+    imgJump->raise();
+}
+
+void TMeteors::FormShow() {
+    CloseRequest = false;
+    RestoreFormPosition(this);
+    const QString year = QString::number(Observer.SelectedDate.Year);
+    txtYearFrom->SetText(year);
+    txtYearTo->SetText(year);
+    LoadMeteorList();
+}
+
+void TMeteors::paintEvent(QPaintEvent* e) {
+    if (CloseRequest) {
+        CloseRequest = false;
+        Close();
+        return;
+    }
+    TSkinForm::paintEvent(e);
+}
+
+int TMeteors::YearIn(TEdit* box) {
+    bool ok = false;
+    const int y = box->Text().trimmed().toInt(&ok);
+    if (ok) return y;
+    // An emptied box reads as the main window's year again.
+    box->SetText(QString::number(Observer.SelectedDate.Year));
+    return Observer.SelectedDate.Year;
+}
+
+void TMeteors::LoadMeteorList() {
+    imgJump->SetVisible(false);
+    const int from = YearIn(txtYearFrom);
+    int to = YearIn(txtYearTo);
+    if (to < from) {
+        to = from;
+        txtYearTo->SetText(txtYearFrom->Text());
+    }
+    int minimum = 0;
+    if (!NumberBoxValue(txtMinIllum->Text(), minimum)) {
+        minimum = 0;
+        txtMinIllum->SetText(QStringLiteral("0"));
+    }
+    THourglass hourglass;
+    std::optional<std::vector<MeteorShowerRec>> showers;
+    if (connection_ && connection_->isOpen())
+        showers = LoadMeteorShowers(*connection_, chkMinor->Checked(), chkModerate->Checked(), chkMajor->Checked());
+    if (!showers) {
+        const DatabaseError err = connection_ ? connection_->lastError() : DatabaseError{};
+        ShowMessageBox(DatabaseErrorText(err) + QStringLiteral("\r\n\n*** The Meteor Showers screen will not be opened. ***"),
+                       kDatabaseErrorCaption, mbOK);
+        CloseRequest = true;
+        Rows.clear();
+        List->Clear();
+        update();
+        return;
+    }
+    TObserverSummerTime summer;
+    Rows = MeteorRows(*showers, from, to, minimum, [&summer](double ut) { return summer.MinutesAt(ut); });
+    std::vector<ListRowRec> rows;
+    rows.reserve(Rows.size());
+    for (int i = 0; i < static_cast<int>(Rows.size()); ++i) {
+        const MeteorRowRec& r = Rows[static_cast<std::size_t>(i)];
+        rows.push_back({{r.MonthText, r.Shower.Description, r.StartText, r.EndText, r.MaxStartText, r.MaxEndText,
+                         MeteorActivityName(r.Shower.Activity), r.Interference},
+                        {r.MaximumJD},
+                        i});
+    }
+    List->SetRows(std::move(rows));
+}
+
+void TMeteors::EntryMouseDown(TMouseButton button, int entry, int x, int y) {
+    imgJump->SetVisible(false);
+    if (button != mbRight) return;
+    List->Select(entry);
+    const int i = List->Row(entry).Tag;
+    JumpUrl = Rows[static_cast<std::size_t>(i)].Shower.Url;
+    // Beside the pointer, or left of the scroll bar when it would reach it.
+    int left = x;
+    if (left + imgJump->Width() > List->ScrollBar->Left()) left = List->ScrollBar->Left() - imgJump->Width();
+    imgJump->move(left, y);
+    imgJump->SetVisible(true);
+    imgJump->raise();
+}
+
+void TMeteors::imgJumpClick() {
+    imgJump->SetVisible(false);
+    if (MeteorUrlAllowed(JumpUrl)) Services().OpenUrl(JumpUrl.trimmed());
+}
+
+void TMeteors::SelectShower(int entry) {
+    if (entry < 0 || entry >= List->EntryCount()) return;
+    const MeteorRowRec& r = Rows[static_cast<std::size_t>(List->Row(entry).Tag)];
+    // The first second of the maximum's day, as the time editor gives it.
+    DateTimeRec local = DateFromJulianDay(r.MaximumJD);
+    local.Hour = 0;
+    local.Minute = 0;
+    local.Second = 1;
+    if (HandDateToMain(local) && Main) Main->BringToFront();
 }

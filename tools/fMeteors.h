@@ -7,14 +7,17 @@
 //
 // LoadMeteorShowers reads the table, MeteorRows turns its records into the
 // rows of a range of years; the window only draws them.
+#include "SkinForm.h"
 #include "fEclipseReport.h"  // SummerTimeAt
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 class FeaturesConnection;
+class TListView;
 
 // One record of the table meteorshowers. Dates are day x 100 + month.
 struct MeteorShowerRec {
@@ -61,3 +64,41 @@ std::vector<MeteorRowRec> MeteorRows(const std::vector<MeteorShowerRec>& showers
 // True for an http or https address with a host: the only addresses the
 // list opens in the browser.
 bool MeteorUrlAllowed(const QString& url);
+
+// Made when the report menu opens it; closing releases it.
+class TMeteors : public TSkinForm {
+public:
+    TMeteors();
+    ~TMeteors() override;
+
+    TImage *imgInterfaceTop, *imgInterfaceBottom, *imgInterfaceLeft, *imgInterfaceRight;
+    TImage *icoMinimise, *icoExit;
+    TImage* imgJump;  // "Go to Web Page" beside a right-clicked shower
+    TLabel* lblTitle;
+    TEdit *txtYearFrom, *txtYearTo, *txtMinIllum;
+    TCheckBox *chkMinor, *chkModerate, *chkMajor;
+    TListView* List;  // imgData and ScrollBar1
+
+    std::vector<MeteorRowRec> Rows;
+    QString JumpUrl;           // the web page of the shower right-clicked last
+    bool CloseRequest = false; // the database failed: the window closes
+
+    // Reads the showers and fills the list for the years in the boxes.
+    void LoadMeteorList();
+    // The right-clicked shower's web page in the browser (http and https
+    // addresses only).
+    void imgJumpClick();
+    // A double click on a shower: the main window takes the start of its
+    // maximum's day with that date's summer time; this window stays open.
+    void SelectShower(int entry);
+
+protected:
+    void FormShow() override;
+    void FormCreate() override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void EntryMouseDown(TMouseButton button, int entry, int x, int y);
+    int YearIn(TEdit* box);
+    std::unique_ptr<FeaturesConnection> connection_;
+};

@@ -210,7 +210,7 @@ TEST_F(ReportMenuFromMainTest, ReportsIconOpensOneMenuBelowIt) {
     WriteSettings(orbtest::SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
     QPointer<TMain> m = Start();
     ASSERT_TRUE(m && !m->Released());
-    // No tool window yet: the icon stays hidden.
+    // No tool window: the icon stays hidden.
     EXPECT_FALSE(m->icoReports->Visible());
     int easter = 0;
     RegisterWindowOpener(TWindowKind::Easter, [&](const WindowOpenArgs&) {
