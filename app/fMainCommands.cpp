@@ -1,6 +1,7 @@
 #include "fMainCommands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPalette>
 
@@ -178,8 +179,17 @@ void TMainCommands::FollowEclipseDetails() {
     TSkinForm* details = FindForm(QStringLiteral("Eclipse"));
     if (!details || details->isHidden()) return;
     const EclipseDataRec& e = main_.State.EclipseData;
-    if (e.CloseDetails || e.EclipseType == kEclipseNone) details->Close();
-    else details->update();
+    if (e.CloseDetails || e.EclipseType == kEclipseNone) {
+        details->Close();
+        return;
+    }
+    QEvent changed(EclipseDataChangedEvent());
+    QCoreApplication::sendEvent(details, &changed);
+}
+
+QEvent::Type EclipseDataChangedEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
 void TMainCommands::ApplyView(const CalendarViewRec& v) {

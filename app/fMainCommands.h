@@ -8,6 +8,7 @@
 // blocks, the time editor, the year button and caret) and binds the
 // handlers of the window's existing ones. TMain keeps one and forwards
 // ShowSelectedMonth, RefreshMoonView and the Moon picture's redraw to it.
+#include <QEvent>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,11 @@
 
 class TMain;
 class TMonthList;
+
+// The event the main window sends to an open eclipse details window (form
+// name "Eclipse") when a month change has recomputed its eclipse record:
+// the window draws the new record at once.
+QEvent::Type EclipseDataChangedEvent();
 
 class TMainCommands {
 public:

@@ -3,6 +3,7 @@
 #include "Services.h"
 #include "fGlobals.h"
 #include "fMain.h"
+#include "fMainCommands.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
@@ -261,6 +262,15 @@ TEclipse::DrawnRec TEclipse::Current() const {
     d.Latitude = Observer.ObserverLatitude;
     d.Longitude = Observer.ObserverLongitude;
     return d;
+}
+
+bool TEclipse::event(QEvent* e) {
+    // The main window recomputed the record (a month change).
+    if (e->type() == EclipseDataChangedEvent()) {
+        PaintDetails();
+        return true;
+    }
+    return TSkinForm::event(e);
 }
 
 void TEclipse::paintEvent(QPaintEvent* e) {

@@ -126,6 +126,7 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     // What the window last drew from; a record that differs is drawn anew.

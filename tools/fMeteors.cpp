@@ -162,10 +162,11 @@ TEdit* NumberBox(TSkinForm* form, int x, int width, int maxLength) {
     return e;
 }
 
-TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x) {
+TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x, int width) {
     auto* c = new TCheckBox(form);
     c->SetCaption(caption);
-    c->SetBounds(x, 54, 100, 18);
+    c->SetBounds(x, 54, width, 18);
+    c->setFont(ArialFont(8, false, kTextColour).ToQFont());
     c->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(208, 224, 255); }"));
     c->SetChecked(true);
     return c;
@@ -209,9 +210,10 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
         e->OnEnter = [this] { imgJump->SetVisible(false); };
     }
     txtMinIllum->OnExit = [this] { LoadMeteorList(); };
-    chkMinor = LevelBox(this, QStringLiteral("Minor Activity"), 486);
-    chkModerate = LevelBox(this, QStringLiteral("Moderate Activity"), 580);
-    chkMajor = LevelBox(this, QStringLiteral("Major Activity"), 692);
+    // Far enough left that the last caption ends inside the frame.
+    chkMinor = LevelBox(this, QStringLiteral("Minor Activity"), 470, 92);
+    chkModerate = LevelBox(this, QStringLiteral("Moderate Activity"), 564, 110);
+    chkMajor = LevelBox(this, QStringLiteral("Major Activity"), 676, 95);
     for (TCheckBox* c : {chkMinor, chkModerate, chkMajor}) c->OnClick = [this] { LoadMeteorList(); };
 
     const struct { const char* text; int x; } headings[] = {
@@ -221,6 +223,8 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
 
     List = new TListView(this, QRect(25, 106, 750, 414), 18);
     List->TextTop = 2;
+    // Arial 8 keeps the longest month and year inside its column.
+    List->Font = ArialFont(8, false, kListValueColour);
     List->KeepsSelection = true;
     List->Columns = {{0, 10, kListValueColour},      {1, 100, Qt::white},
                      {2, 270, kListSecondaryColour}, {3, 330, kListSecondaryColour},
