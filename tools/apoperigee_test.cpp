@@ -16,8 +16,8 @@ namespace {
 // geocentric Earth-Moon centre distance from python3-ephem 4.1.4: found in
 // hourly steps, then the extreme of a quartic fitted by least squares to
 // the distances every 15 minutes over +/- 18 hours (ephem keeps distances
-// in single precision, too coarse for a search on a flat extreme; script
-// ref_apsides.py beside the eclipse references). JD in UT, distance in km. Seven months of these
+// in single precision, too coarse for a search on a flat extreme;
+// testdata/lunar_references.py apsides 2023 2025). JD in UT, distance in km. Seven months of these
 // years hold two apsides of one kind (March and August 2023, January, June
 // and October 2024, March and August 2025).
 struct ApsisRef {

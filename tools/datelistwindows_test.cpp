@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,8 @@ TEST_F(DateListWindows, MeteorDoubleClickAndWebLink) {
         if (w->List->Grid.Cell(1, i) == QLatin1String("Perseids")) perseids = i;
     ASSERT_GE(perseids, 0);
     // The Moon at the start of 13 August 2024 on the summer clock, 23:00 UT:
-    // 53.2% lit (python3-ephem 4.1.4, moon_phase), noted.
+    // 53.2% lit (python3-ephem 4.1.4, moon_phase; testdata/lunar_references.py
+    // illumination), noted.
     EXPECT_EQ(w->List->Grid.Cell(7, perseids), "53% Moon interferes");
 
     // The maximum's first second, with the summer time of that date.
@@ -234,6 +236,40 @@ TEST_F(DateListWindows, MeteorDoubleClickAndWebLink) {
     w->chkModerate->SetChecked(false);
     EXPECT_LT(w->List->EntryCount(), all);
     for (int i = 0; i < w->List->EntryCount(); ++i) EXPECT_EQ(w->List->Grid.Cell(6, i), "Major");
+}
+
+TEST_F(DateListWindows, MeteorWindowClosesWhenTheDatabaseFails) {
+    QPointer<TMain> m = StartMain();
+    ASSERT_TRUE(m);
+    const QString saved = FeaturesConnectionString;
+    FeaturesConnectionString = tmp.filePath(QStringLiteral("no such folder/FeaturesData.dat"));
+    QPointer<TSkinForm> w = OpenWindow(TWindowKind::MeteorShowers);
+    FeaturesConnectionString = saved;
+    EXPECT_TRUE(BoxShown(QStringLiteral("*** The Meteor Showers screen will not be opened. ***")));
+    EXPECT_EQ(boxes.back().Caption, "Orbelline Pro Database Error");
+    EXPECT_TRUE(orbtest::WaitFor([&] { return !w; }));
+}
+
+// A sweep over thousands of years shows the hourglass and keeps the
+// windows painted: timers and paints run meanwhile.
+TEST_F(DateListWindows, LongEclipseSweepShowsTheHourglassAndStaysResponsive) {
+    QPointer<TMain> m = StartMain();
+    ASSERT_TRUE(m);
+    auto* list = dynamic_cast<TEclipseReport*>(OpenWindow(TWindowKind::EclipseList));
+    ASSERT_NE(list, nullptr);
+    list->txtFromYear->SetText(QStringLiteral("1001"));
+    list->txtToYear->SetText(QStringLiteral("3000"));
+    int cursorDuringSweep = crDefault;
+    bool ranDuringSweep = false;
+    QTimer::singleShot(0, [&] {
+        ranDuringSweep = list->List->EntryCount() == 0;
+        cursorDuringSweep = ScreenCursor();
+    });
+    list->lblCalculateClick();
+    EXPECT_TRUE(ranDuringSweep);
+    EXPECT_EQ(cursorDuringSweep, crHourGlass);
+    EXPECT_EQ(ScreenCursor(), crDefault);
+    EXPECT_GT(list->List->EntryCount(), 4500);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ protected:
     orbtest::SavedObserver keep_;
 };
 
-// Computed once with python3-ephem 4.1.4 (script lunecl.py /
-// ref_details.py beside the eclipse list's references): gamma from the
+// Computed once with python3-ephem 4.1.4 (testdata/lunar_references.py
+// diagrams): gamma from the
 // least geocentric distance of the Moon's centre from the antisolar point
 // (Earth radii at the Moon's distance, north positive), the penumbra's and
 // umbra's radii after Danjon, 1.01 pi_moon + pi_sun +/- s_sun, in Earth

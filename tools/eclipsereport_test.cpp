@@ -23,8 +23,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 // N below it throughout, P one crossing, for London (51.5 N, 0.1 W) and
 // Sydney (33.87 S, 151.21 E); '?' where the Moon rises or sets within 15
 // minutes of a penumbral contact (the methods' contacts differ by minutes
-// there), left unchecked. Script kept with the project's notes:
-// lunecl.py / ref_list_cpp.py. The same years in the published NASA
+// there), left unchecked. testdata/lunar_references.py eclipses 2000 2012. The same years in the published NASA
 // catalogue list the same 30 eclipses with the same types.
 struct EclipseRef {
     int year, month, day;  // UT date of greatest eclipse

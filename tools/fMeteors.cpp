@@ -312,7 +312,12 @@ void TMeteors::LoadMeteorList() {
         CloseRequest = true;
         Rows.clear();
         List->Clear();
-        update();
+        // Closed once this handler is done (the next paint would do it too).
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (CloseRequest) Close();
+            },
+            Qt::QueuedConnection);
         return;
     }
     TObserverSummerTime summer;

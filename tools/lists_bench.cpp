@@ -1,9 +1,13 @@
 // Speed of the date-range lists. Targets: the eclipse list over 10,000
 // years under 1.5 s, the perigee and apogee lists over 1,000 years under
 // 0.5 s, sorting 20,000 rows under 50 ms.
+#include "Services.h"
 #include "fApoPerigee.h"
+#include "fDateHandOver.h"
 #include "fEclipseReport.h"
 #include "fObserver.h"
+
+#include <QTimeZone>
 
 #include <benchmark/benchmark.h>
 
@@ -18,17 +22,24 @@ void SetPlace() {
     Observer.ObserverLongitude = -0.1;
 }
 
-// Summer time from April to September, as a zone's rules would give it.
-int Summer(double ut) {
-    const int m = DateFromJulianDay(ut).Month;
-    return m >= 4 && m < 10 ? 60 : 0;
-}
+// The computer's zone as the windows read it: a zone with summer time,
+// its rules read once per year of the sweep.
+struct LondonZone {
+    LondonZone() : services([] {
+        PlatformServices s;
+        s.TimeZone = [] { return QTimeZone("Europe/London"); };
+        return s;
+    }()) {}
+    ScopedServices services;
+};
 
 // Every eclipse of the engine's whole range, years 1 to 9999.
 void BM_EclipseList10000Years(benchmark::State& state) {
     SetPlace();
+    LondonZone zone;
     for (auto _ : state) {
-        const auto rows = EclipsesBetween(1, 9999, Summer);
+        TObserverSummerTime summer;
+        const auto rows = EclipsesBetween(1, 9999, [&summer](double ut) { return summer.MinutesAt(ut); });
         benchmark::DoNotOptimize(rows.data());
         state.counters["rows"] = static_cast<double>(rows.size());
     }
@@ -37,8 +48,10 @@ BENCHMARK(BM_EclipseList10000Years)->Unit(benchmark::kMillisecond);
 
 void BM_ApsisLists1000Years(benchmark::State& state) {
     SetPlace();
+    LondonZone zone;
     for (auto _ : state) {
-        const ApsisListsRec lists = ApsidesBetween(1500, 2499, Summer);
+        TObserverSummerTime summer;
+        const ApsisListsRec lists = ApsidesBetween(1500, 2499, [&summer](double ut) { return summer.MinutesAt(ut); });
         benchmark::DoNotOptimize(lists.Perigees.data());
         state.counters["rows"] = static_cast<double>(lists.Perigees.size() + lists.Apogees.size());
     }

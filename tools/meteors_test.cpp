@@ -44,8 +44,8 @@ const ShowerRow kShowers[] = {
 constexpr int kGoodShowers = 15;
 
 // The Moon's illuminated percentage at 0h UT of each maximum's day in
-// 2024, from python3-ephem 4.1.4 (Moon.moon_phase x 100; script
-// ref_meteors.py beside the eclipse references). The day taken is the
+// 2024, from python3-ephem 4.1.4 (Moon.moon_phase x 100;
+// testdata/lunar_references.py illumination). The day taken is the
 // second of a two-day maximum, the day itself of a one-day maximum and,
 // for the maximum from 31 December to 1 January, 1 January 2025.
 struct IllumRef {
