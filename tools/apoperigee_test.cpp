@@ -227,4 +227,21 @@ TEST(ApsisLists, StableNumericSort) {
     QLocale::setDefault(QLocale::c());
 }
 
+// The year boxes of the two lists: the apsis boxes keep Enter (it starts
+// the computation), the eclipse boxes swallow it.
+TEST(YearBoxes, KeyFilters) {
+    const struct { QChar key; bool apsis, eclipse; } keys[] = {
+        {QLatin1Char('0'), true, true}, {QLatin1Char('9'), true, true}, {QChar(8), true, true},
+        {QChar(13), true, false},       {QLatin1Char('a'), false, false}, {QLatin1Char('-'), false, false},
+        {QLatin1Char(' '), false, false}, {QChar(0x0663), false, false},  // an Arabic-Indic three
+    };
+    for (const auto& k : keys) {
+        QChar a = k.key, e = k.key;
+        FilterApsisYearKey(a);
+        FilterEclipseYearKey(e);
+        EXPECT_EQ(!a.isNull(), k.apsis) << int(k.key.unicode());
+        EXPECT_EQ(!e.isNull(), k.eclipse) << int(k.key.unicode());
+    }
+}
+
 }  // namespace

@@ -218,6 +218,11 @@ TEST_F(DateListWindows, MeteorDoubleClickAndWebLink) {
     EXPECT_EQ(Observer.SelectedDate.Month, 8);
     EXPECT_EQ(Observer.DSTMinutes, 60);
     EXPECT_EQ(ShownTime(m).substr(0, 26), "00:00:01  13 August 2024 -");
+    // The new moons round the shown instant (a record with its Julian Day).
+    const double shown = ShownLocalJD(m->State);
+    EXPECT_LE(m->State.NewMoons.Previous, shown);
+    EXPECT_GT(m->State.NewMoons.Next, shown);
+    EXPECT_LT(m->State.NewMoons.Next - m->State.NewMoons.Previous, 30.0);
     EXPECT_TRUE(w && w->isVisible());  // the list stays open
 
     // A right click on a row offers its web page; a click opens it.
