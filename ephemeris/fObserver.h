@@ -19,18 +19,3 @@ extern ObserverStateRec Observer;
 
 // (TZMinutes + DSTMinutes) / 1440: add to a UT Julian Day to get local time.
 inline double ZoneDays() { return (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0; }
-
-// Sets Observer.DSTMinutes for its lifetime and puts the previous value back
-// at the end: a sweep over many dates computes each date with the summer
-// time of that date. Only for synchronous work: nothing else may run (no
-// event loop) while it lives.
-class ScopedDSTMinutes {
-public:
-    explicit ScopedDSTMinutes(int minutes) : saved_(Observer.DSTMinutes) { Observer.DSTMinutes = minutes; }
-    ~ScopedDSTMinutes() { Observer.DSTMinutes = saved_; }
-    ScopedDSTMinutes(const ScopedDSTMinutes&) = delete;
-    ScopedDSTMinutes& operator=(const ScopedDSTMinutes&) = delete;
-
-private:
-    int saved_;
-};

@@ -1,6 +1,7 @@
 // The apogee and perigee lists: every apsis of a few years exactly once,
 // against an independent ephemeris; summer time of each date; sorting.
 #include "fApoPerigee.h"
+#include "fEclipseReport.h"
 #include "orb_dates_fixture.h"
 
 #include <QLocale>
@@ -143,7 +144,9 @@ TEST(ApsisLists, EveryApsisOnceAgainstIndependentEphemeris) {
             char hhmm[16];
             std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", d.Hour, d.Minute);
             EXPECT_TRUE(rows[i].DateText.startsWith(QLatin1String(hhmm))) << rows[i].DateText.toStdString();
-            if (i > 0) EXPECT_LT(rows[i - 1].JD, rows[i].JD);
+            if (i > 0) {
+                EXPECT_LT(rows[i - 1].JD, rows[i].JD);
+            }
         }
         std::printf("%s: worst %.1f min, %.1f km\n", what, worstMinutes, worstKm);
     };

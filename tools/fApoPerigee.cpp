@@ -27,7 +27,7 @@ QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 
 }  // namespace
 
-ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime) {
+ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime) {
     ApsisListsRec lists;
     fromYear = std::max(fromYear, 1);
     toYear = std::min(toYear, 9999);
@@ -39,7 +39,7 @@ ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeAt& summe
     // The events are found in standard time; each then takes its own date's
     // summer time. Start early enough for a summer time of up to two hours
     // at New Year (southern summers).
-    ScopedDSTMinutes noSummerTime(0);
+    ScopedObserverSummerTime noSummerTime(0);
     double from = std::max(first - 2.0 / 24.0, NewYearJD(1));
     for (;;) {
         DateTimeRec query = DateFromJulianDay(from);

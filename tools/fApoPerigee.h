@@ -7,7 +7,7 @@
 // ApsidesBetween computes the rows and SortApsisRows orders them; the
 // window only draws them.
 #include "SkinForm.h"
-#include "fEclipseReport.h"  // SummerTimeAt
+#include "fSearchTexts.h"  // SummerTimeMinutesAt
 
 #include <QString>
 
@@ -34,7 +34,7 @@ struct ApsisListsRec {
 // 1..9999 have none; toYear < fromYear gives empty lists. Local times are
 // those of the observer's zone (Observer.TZMinutes) with the summer time
 // that summerTime gives for each event.
-ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime);
+ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime);
 
 enum class ApsisSortKey { Date, Distance };
 

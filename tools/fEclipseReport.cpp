@@ -43,7 +43,7 @@ QString EclipseTypeName(int type) {
     }
 }
 
-std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime,
+std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime,
                                                 const std::function<void()>& progress) {
     std::vector<EclipseListItemRec> rows;
     fromYear = std::max(fromYear, 1);
@@ -74,14 +74,14 @@ std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const 
         int dst = dstAt(mean - standard);
         EclipseDataRec e;
         {
-            ScopedDSTMinutes zone(dst);
+            ScopedObserverSummerTime zone(dst);
             EclipseCalcs(fullMoon, year, e);
         }
         if (e.EclipseType == kEclipseNone) continue;
         // The mean phase may lie across a change of the clocks from the eclipse.
         if (const int actual = dstAt(e.MaxUT); actual != dst) {
             dst = actual;
-            ScopedDSTMinutes zone(dst);
+            ScopedObserverSummerTime zone(dst);
             EclipseCalcs(fullMoon, year, e);
             if (e.EclipseType == kEclipseNone) continue;
         }

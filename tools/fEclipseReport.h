@@ -9,6 +9,7 @@
 #include "SkinForm.h"
 #include "fDates.h"
 #include "fEclipse.h"
+#include "fSearchTexts.h"  // SummerTimeMinutesAt
 
 #include <QString>
 
@@ -16,10 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-// The summer time, in minutes, of the observer's zone at a UT instant (a
-// Julian Day): every date of a list is shown in the local time of that date.
-using SummerTimeAt = std::function<int(double utJD)>;
 
 // One row of the list.
 struct EclipseListItemRec {
@@ -38,11 +35,12 @@ QString EclipseTypeName(int type);
 // The eclipses of the years fromYear..toYear (none when toYear < fromYear;
 // years outside 1..9999 have none), in time order. Each full moon of the
 // range is examined once, with the observer's place and zone (Observer) and
-// the summer time that summerTime gives for its instant, so two eclipses in
+// the summer time that summerTime gives for its instant (each date in its
+// own local time), so two eclipses in
 // one calendar month are both listed. progress, when given, runs every few
 // decades of the sweep (the window keeps itself painted there); it must not
 // change Observer.
-std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeAt& summerTime,
+std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime,
                                                 const std::function<void()>& progress = {});
 
 // The year boxes take digits and Backspace; every other key, Enter

@@ -84,7 +84,7 @@ QString MeteorActivityName(int activity) {
 }
 
 std::vector<MeteorRowRec> MeteorRows(const std::vector<MeteorShowerRec>& showers, int fromYear, int toYear,
-                                     int minIllumination, const SummerTimeAt& summerTime) {
+                                     int minIllumination, const SummerTimeMinutesAt& summerTime) {
     std::vector<MeteorRowRec> rows;
     toYear = std::max(toYear, fromYear);
     fromYear = std::max(fromYear, 1);

@@ -8,7 +8,7 @@
 // LoadMeteorShowers reads the table, MeteorRows turns its records into the
 // rows of a range of years; the window only draws them.
 #include "SkinForm.h"
-#include "fEclipseReport.h"  // SummerTimeAt
+#include "fSearchTexts.h"  // SummerTimeMinutesAt
 
 #include <QString>
 
@@ -59,7 +59,7 @@ struct MeteorRowRec {
 // above is noted. Records whose month or dates are not real calendar
 // months and days are left out.
 std::vector<MeteorRowRec> MeteorRows(const std::vector<MeteorShowerRec>& showers, int fromYear, int toYear,
-                                     int minIllumination, const SummerTimeAt& summerTime);
+                                     int minIllumination, const SummerTimeMinutesAt& summerTime);
 
 // True for an http or https address with a host: the only addresses the
 // list opens in the browser.
