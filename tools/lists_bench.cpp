@@ -79,4 +79,4 @@ BENCHMARK(BM_SortApsisRows20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The folder's benchmark program has one main (searches_bench.cpp).
