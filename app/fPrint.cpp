@@ -120,20 +120,25 @@ void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, cons
     DrawPhaseSymbol(Canvas, CentreX, CentreY, Radius, Date, Grey, IlluminatedPercent, Main ? Main->State.TimeOffset : 0.0);
 }
 
-void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
-                     double IlluminatedPercent, double TimeOffset) {
+double PhaseSymbolPercent(const DateTimeRec& Date, double TimeOffset) {
     const double dateJD = JulianDayFromDate(Date);
     DateTimeRec day = Date;
     day.JD = dateJD;
     NewMoonPairRec pair{};
-    if (!NewMoonsAround(day, pair)) return;
+    if (!NewMoonsAround(day, pair)) return std::nan("");
     // NewMoonsAround already brackets the date; the step is a guard.
     for (int guard = 0; pair.Next <= dateJD && guard < 40; ++guard) {
         day = DateFromJulianDay(day.JD + 1.0);
         day.JD = JulianDayFromDate(day);
-        if (!NewMoonsAround(day, pair)) return;
+        if (!NewMoonsAround(day, pair)) return std::nan("");
     }
-    const double P = ((dateJD - pair.Previous) - ZoneDays() + TimeOffset) / (pair.Next - pair.Previous) * 100.0;
+    return ((dateJD - pair.Previous) - ZoneDays() + TimeOffset) / (pair.Next - pair.Previous) * 100.0;
+}
+
+void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
+                     double IlluminatedPercent, double TimeOffset) {
+    const double P = PhaseSymbolPercent(Date, TimeOffset);
+    if (std::isnan(P)) return;
     Canvas.Pen.Color = QColor(Grey, Grey, Grey);
     Canvas.Pen.Width = 1;
     Canvas.Pen.Style = TPenStyle::Solid;

@@ -88,6 +88,11 @@ struct PhaseStrokeRec {
 std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPercent, double illuminatedPercent,
                                                bool north);
 
+// The lunation percentage DrawPhaseSymbol shades a disc for: the Date's
+// Julian Day (its local date and time) against the new moons around it, less
+// the zone, plus TimeOffset; NaN when the new moons cannot be found.
+double PhaseSymbolPercent(const DateTimeRec& Date, double TimeOffset);
+
 // Shades the unlit part of a phase disc whose outline and white face the
 // caller has drawn: the lunation percentage of Date (local, 0:00) from the
 // new moons around it, the zone and TimeOffset; strokes in RGB(Grey, Grey,
