@@ -81,6 +81,9 @@ void PutColumns(DailyBandRec& band, int x, const std::vector<QColor>& colours) {
         while (c < 24) c += 720;
         while (c > 744) c -= 720;
         band.Columns[static_cast<std::size_t>(c - 24)] = colours[i];
+        // 00:00 and 24:00 are the same instant.
+        if (c == 24) band.Columns[720] = colours[i];
+        if (c == 744) band.Columns[0] = colours[i];
     }
 }
 
@@ -124,9 +127,12 @@ DailyBandRec DailyViewBand(const DailyTwilightRec& t, int peakMinute, double pea
                          (peakAltitude - kAstronomicalTwilightAltitude) / (kSunriseAltitude - kAstronomicalTwilightAltitude));
             break;
     }
-    // Twilight beginning the evening before or ending after midnight.
-    if (band.Dawn > band.Sunrise) band.Dawn -= 1440;
-    if (band.Dusk < band.Sunset) band.Dusk += 1440;
+    // Twilight beginning the evening before or ending after midnight; without
+    // an astronomical night the bands simply run from 00:00 and to 24:00.
+    if (astroCrosses) {
+        if (band.Dawn > band.Sunrise) band.Dawn -= 1440;
+        if (band.Dusk < band.Sunset) band.Dusk += 1440;
+    }
 
     const int xDawn = DailyColumn(band.Dawn), xRise = DailyColumn(band.Sunrise);
     const int xSet = DailyColumn(band.Sunset), xDusk = DailyColumn(band.Dusk);

@@ -79,7 +79,7 @@ QImage MiniMoonPicture(const QImage& original, bool north) {
     return original.transformed(QTransform().rotate(180.0));
 }
 
-void DrawMonthlyPhases(TCanvas& c, int width, int height, int month, int year, const QImage& miniMoon,
+MonthlyPhasesLayoutRec DrawMonthlyPhases(TCanvas& c, int width, int height, int month, int year, const QImage& miniMoon,
                        const SummerTimeSource& summer) {
     const int W = width, H = height;
     const bool north = ConfigData.LatDir == QStringLiteral("North");
@@ -166,4 +166,5 @@ void DrawMonthlyPhases(TCanvas& c, int width, int height, int month, int year, c
     }
     c.Pen = TPen{};
     c.Brush = TBrush{};
+    return l;
 }

@@ -88,8 +88,9 @@ MonthlyPhasesLayoutRec MonthlyPhasesLayout(int width, int height, const QString&
 QImage MiniMoonPicture(const QImage& original, bool north);
 
 // Draws the whole phases picture of (month, year) onto `canvas` (width x
-// height): frame, title, headings and the shaded day cells.
-void DrawMonthlyPhases(TCanvas& canvas, int width, int height, int month, int year, const QImage& miniMoon,
+// height): frame, title, headings and the shaded day cells. Gives the
+// layout drawn.
+MonthlyPhasesLayoutRec DrawMonthlyPhases(TCanvas& canvas, int width, int height, int month, int year, const QImage& miniMoon,
                        const SummerTimeSource& summer);
 
 class TMonthlyPhases : public TSkinForm {
