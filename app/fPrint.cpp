@@ -162,6 +162,16 @@ void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, cons
 
 // ---- page parts ---------------------------------------------------------------
 
+QString PrintPlaceLine() {
+    const ConfigDataRec& c = ConfigData;
+    const QString quote = QStringLiteral("\" ");
+    return (c.Location + QStringLiteral("     Latitude: ") + c.LatDeg + QStringLiteral("\u00B0 ") + c.LatMin +
+            QStringLiteral("' ") + c.LatSec + quote + c.LatDir + QStringLiteral(",   Longitude: ") + c.LongDeg +
+            QStringLiteral("\u00B0 ") + c.LongMin + QStringLiteral("' ") + c.LongSec + quote + c.LongDir)
+        .left(90)
+        .trimmed();
+}
+
 void PrintPageHeader(TCanvas& Canvas, int Month, int Year, const QString& Title) {
     const int pw = Canvas.Width(), ph = Canvas.Height();
     Canvas.Font.Size = 7;
@@ -174,14 +184,7 @@ void PrintPageHeader(TCanvas& Canvas, int Month, int Year, const QString& Title)
     QString title = Title.left(80);
     if (title.isEmpty())
         title = QStringLiteral("%1 %2").arg(Services().Locale().monthName(Month, QLocale::LongFormat)).arg(Year);
-    const ConfigDataRec& c = ConfigData;
-    const QString quote = QStringLiteral("\" ");
-    const QString place = (c.Location + QStringLiteral("     Latitude: ") + c.LatDeg + QStringLiteral("\u00B0 ") +
-                           c.LatMin + QStringLiteral("' ") + c.LatSec + quote + c.LatDir +
-                           QStringLiteral(",   Longitude: ") + c.LongDeg + QStringLiteral("\u00B0 ") + c.LongMin +
-                           QStringLiteral("' ") + c.LongSec + quote + c.LongDir)
-                              .left(90)
-                              .trimmed();
+    const QString place = PrintPlaceLine();
 
     SetFont(Canvas, QStringLiteral("Times new Roman"), 24, true);
     Canvas.TextOut((pw - Canvas.TextWidth(title)) / 2, 40, title);

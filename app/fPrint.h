@@ -104,6 +104,9 @@ void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, cons
 
 // ---- page parts ---------------------------------------------------------------
 
+// The observer's place as the page headers print it: the location's name,
+// latitude and longitude from the settings, at most 90 characters, trimmed.
+QString PrintPlaceLine();
 // Page frame, title (empty: the long month name and the year) and place
 // line; sets PrintHeaderHeight and PrintFooterReserve.
 void PrintPageHeader(TCanvas& Canvas, int Month, int Year, const QString& Title);
