@@ -288,6 +288,8 @@ void TMainCommands::MonthLabelClick() {
         SelectMonth(Observer.SelectedDate, month, main_.State.MonthChanged);
         ShowSelectedMonth(Observer.SelectedDate);
         RefreshEphemerisTable();
+        RefreshOpenedWindow(TWindowKind::MonthlyPhases);
+        RefreshOpenedWindow(TWindowKind::LunarVisibility);
     };
     MonthList->Show();
 }

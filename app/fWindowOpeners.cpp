@@ -30,6 +30,13 @@ bool InRange(TWindowKind kind) {
 
 Entry* Find(TWindowKind kind) { return InRange(kind) ? &Openers()[static_cast<int>(kind)] : nullptr; }
 
+using Refreshers = std::array<WindowRefresher, kWindowKindCount>;
+
+Refreshers& RefresherList() {
+    static Refreshers* r = new Refreshers;  // never destroyed, as the openers
+    return *r;
+}
+
 constexpr const char* kNames[kWindowKindCount] = {
     "LunarVisibility", "DailyView",    "EclipseList",    "MonthlyPhases",  "FeaturesList",      "LunarFeatures",
     "SimilarIllumination", "LibrationDiagram", "CrescentVisibility", "MeteorShowers", "MoonPositions",
@@ -43,6 +50,7 @@ constexpr const char* kNames[kWindowKindCount] = {
 
 struct ScopedWindowOpeners::Saved {
     Registry Openers;
+    Refreshers Refresh;
 };
 
 QString WindowKindName(TWindowKind kind) {
@@ -95,6 +103,24 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
     *e = Entry{std::move(open), std::move(available), std::move(single)};
 }
 
-ScopedWindowOpeners::ScopedWindowOpeners() : saved_(std::make_unique<Saved>(Saved{Openers()})) {}
+void RegisterWindowRefresher(TWindowKind kind, WindowRefresher refresh) {
+    if (InRange(kind)) RefresherList()[static_cast<std::size_t>(kind)] = std::move(refresh);
+}
 
-ScopedWindowOpeners::~ScopedWindowOpeners() { Openers() = saved_->Openers; }
+bool RefreshOpenedWindow(TWindowKind kind) {
+    if (!InRange(kind)) return false;
+    // A copy: the refresh may replace its own registration.
+    const WindowRefresher refresh = RefresherList()[static_cast<std::size_t>(kind)];
+    TSkinForm* w = OpenedWindow(kind);
+    if (!refresh || !w) return false;
+    refresh(w);
+    return true;
+}
+
+ScopedWindowOpeners::ScopedWindowOpeners()
+    : saved_(std::make_unique<Saved>(Saved{Openers(), RefresherList()})) {}
+
+ScopedWindowOpeners::~ScopedWindowOpeners() {
+    Openers() = saved_->Openers;
+    RefresherList() = saved_->Refresh;
+}

@@ -127,6 +127,15 @@ void RegisterSingleWindow(TWindowKind kind, std::function<void(F*, const WindowO
         std::move(available));
 }
 
+// Redrawing the open window of a kind when something it shows changed
+// elsewhere (the month picker asks the windows of the selected month to
+// redraw it): the window registers what its refresh does.
+using WindowRefresher = std::function<void(TSkinForm*)>;
+void RegisterWindowRefresher(TWindowKind kind, WindowRefresher refresh);
+// Runs the kind's refresher on its open window (OpenedWindow); false when
+// that window is not open or the kind has no refresher.
+bool RefreshOpenedWindow(TWindowKind kind);
+
 // Keeps the registry as it is and restores it at the end of its life (tests
 // that register fakes).
 class ScopedWindowOpeners {

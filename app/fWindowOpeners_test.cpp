@@ -112,6 +112,24 @@ TEST_F(WindowOpenersTest, WindowThatRefusesToOpenGivesNothing) {
     EXPECT_EQ(OpenedWindow(TWindowKind::NasaNews), nullptr);
 }
 
+TEST_F(WindowOpenersTest, RefresherRunsOnTheOpenWindowOnly) {
+    std::vector<TSkinForm*> refreshed;
+    RegisterWindowRefresher(TWindowKind::MonthlyPhases, [&](TSkinForm* w) { refreshed.push_back(w); });
+    EXPECT_FALSE(RefreshOpenedWindow(TWindowKind::MonthlyPhases)) << "no opener";
+    RegisterSingleWindow<Counted>(TWindowKind::MonthlyPhases, [](Counted* w, const WindowOpenArgs&) { w->Show(); });
+    EXPECT_FALSE(RefreshOpenedWindow(TWindowKind::MonthlyPhases)) << "not open";
+    QPointer<TSkinForm> w = OpenWindow(TWindowKind::MonthlyPhases);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(RefreshOpenedWindow(TWindowKind::MonthlyPhases));
+    EXPECT_FALSE(RefreshOpenedWindow(TWindowKind::LunarVisibility)) << "a kind without a refresher";
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_EQ(refreshed[0], w.data());
+    w->Close();
+    orbtest::FlushDeletes();
+    EXPECT_FALSE(RefreshOpenedWindow(TWindowKind::MonthlyPhases)) << "closed";
+    EXPECT_EQ(refreshed.size(), 1u);
+}
+
 TEST(WindowOpenersScope, RestoresTheRegistry) {
     RegisterWindowOpener(TWindowKind::WebMenu, [](const WindowOpenArgs&) { return static_cast<TSkinForm*>(nullptr); });
     {

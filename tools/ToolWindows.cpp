@@ -14,6 +14,12 @@
 #include "fSimilarIllumination.h"
 #include "fWebMenu.h"
 
+#include "fDailyView.h"
+#include "fMonthlyPhases.h"
+#include "fMoonPos.h"
+#include "fObservingAid.h"
+#include "fSunPos.h"
+
 void RegisterToolWindows() {
     // The report menu is offered to a caller only when it has a row to show.
     RegisterSingleWindow<TReportMenu>(
@@ -44,6 +50,21 @@ void RegisterToolWindows() {
     RegisterSingleWindow<TLibrationDiagram>(TWindowKind::LibrationDiagram,
                                             [](TLibrationDiagram* w, const WindowOpenArgs&) { w->Show(); });
     RegisterDateListWindows();
+
+    // The month and day charts; the month picker redraws the two month charts.
+    RegisterSingleWindow<TLunarVisibility>(TWindowKind::LunarVisibility,
+                                           [](TLunarVisibility* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterWindowRefresher(TWindowKind::LunarVisibility,
+                            [](TSkinForm* w) { static_cast<TLunarVisibility*>(w)->doa(); });
+    RegisterSingleWindow<TMonthlyPhases>(TWindowKind::MonthlyPhases,
+                                         [](TMonthlyPhases* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterWindowRefresher(TWindowKind::MonthlyPhases,
+                            [](TSkinForm* w) { static_cast<TMonthlyPhases*>(w)->DrawMoonPhases(); });
+    RegisterSingleWindow<TDailyView>(TWindowKind::DailyView, [](TDailyView* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindow<TSunPos>(TWindowKind::SunPositions,
+                                  [](TSunPos* w, const WindowOpenArgs& a) { w->Display(a.Date); });
+    RegisterSingleWindow<TMoonPos>(TWindowKind::MoonPositions,
+                                   [](TMoonPos* w, const WindowOpenArgs& a) { w->Display(a.Date); });
 }
 
 void CreateStartToolWindows() { CreateEclipseWindows(); }

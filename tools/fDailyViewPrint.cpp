@@ -4,7 +4,6 @@
 #include "fGlobals.h"
 #include "fPrint.h"
 
-#include <QPainter>
 #include <QPrinter>
 
 #include <algorithm>
@@ -186,15 +185,5 @@ DailyPageLayoutRec PrintDailyViewPage(TCanvas& c, const DailyPageInput& in) {
 }
 
 bool PrintDailyViewOn(QPrinter& printer, const DailyPageInput& input) {
-    const QPageLayout::Orientation saved = printer.pageLayout().orientation();
-    printer.setPageOrientation(QPageLayout::Portrait);
-    QPainter painter;
-    const bool ok = painter.begin(&printer);
-    if (ok) {
-        TCanvas canvas(&painter);
-        PrintDailyViewPage(canvas, input);
-        painter.end();
-    }
-    printer.setPageOrientation(saved);
-    return ok;
+    return PrintPageOn(printer, QPageLayout::Portrait, [&](TCanvas& canvas) { PrintDailyViewPage(canvas, input); });
 }

@@ -36,7 +36,9 @@ TEST(DailyViewPrint, LayoutFitsEveryPage) {
         EXPECT_GE(l.Top, l.TitleTop + 3 * title) << c.name << ": the diagram starts below the title block";
         EXPECT_LE(l.Y(kDailyPageBottomUnits), c.height - footer) << c.name << ": the Sun table above the footer";
         EXPECT_LE(l.X(kDailyDiagramWidth), c.width) << c.name;
-        if (c.fullWidth) EXPECT_NEAR(l.X(kDailyDiagramWidth), c.width, 1) << c.name;
+        if (c.fullWidth) {
+            EXPECT_NEAR(l.X(kDailyDiagramWidth), c.width, 1) << c.name;
+        }
         // The same fractions of the page whatever its resolution.
         EXPECT_NEAR(double(l.Top) / c.height, double(DailyPageLayout(c.width * 2, c.height * 2, 2 * title, 2 * footer).Top) /
                                                  (2 * c.height), 0.002)

@@ -168,3 +168,83 @@ MonthlyPhasesLayoutRec DrawMonthlyPhases(TCanvas& c, int width, int height, int 
     c.Brush = TBrush{};
     return l;
 }
+
+// ---- the window ------------------------------------------------------------------------
+
+TMonthlyPhases::TMonthlyPhases() : TSkinForm(QStringLiteral("MonthlyPhases"), 510, 511) {
+    SetCaption(QStringLiteral("MonthlyPhases"));
+    const auto image = [this](int x, int y, int w, int h) {
+        auto* i = new TImage(this);
+        i->SetBounds(x, y, w, h);
+        return i;
+    };
+    imgTop = image(0, 0, 510, 72);
+    imgBottom = image(0, 484, 510, 25);
+    imgLeft = image(0, 72, 25, 413);
+    imgRight = image(485, 72, 25, 413);
+    imgPhases = image(35, 92, kPhasesPictureWidth, kPhasesPictureHeight);
+    imgPhases->SetVisible(false);
+    imgOriginal = image(0, 0, 50, 49);
+    imgOriginal->SetVisible(false);
+    imgMiniMoon = image(0, 0, 50, 49);
+    imgMiniMoon->SetVisible(false);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(152, 14, 205, 23);
+    BindTitle(this, *lblTitle);
+    lblSave = new TLabel(this);
+    lblSave->SetBounds(10, 14, 23, 13);
+    lblSave->SetHint(QStringLiteral("Save image to disk"));
+    icoSave = image(22, 10, 32, 32);
+    icoSave->SetHint(QStringLiteral("Save Phase diagram as a JPG"));
+    icoSave->SetCursor(crHandPoint);
+    icoExit = image(466, 10, 21, 21);
+    icoExit->SetCursor(crHandPoint);
+    icoSave->OnClick = [this] { icoSaveClick(); };
+    icoExit->OnClick = [this] { Close(); };
+}
+
+void TMonthlyPhases::FormCreate() {
+    const QString interface = AppDir + QStringLiteral("/interface/");
+    LoadSkinPicture(imgTop, interface + QStringLiteral("PFMTop.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgBottom, interface + QStringLiteral("PFMBottom.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgLeft, interface + QStringLiteral("PFMLeft.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgRight, interface + QStringLiteral("PFMRight.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoSave, AppDir + QStringLiteral("/icons/PFMSave.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/PFMExit.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(imgOriginal, AppDir + QStringLiteral("/bitmaps/forms/MonthlyPhases/imgOriginal.png"),
+                    TPictureRole::Icon);
+}
+
+void TMonthlyPhases::FormShow() {
+    // Placed once, when shown (its stored place, else centred on the main
+    // window); later activations leave it where the user put it.
+    RestoreFormPosition(this);
+    GridTop = 32;
+}
+
+void TMonthlyPhases::FormActivate() { DrawMoonPhases(); }
+
+void TMonthlyPhases::FormClose(TCloseAction& action) { action = caFree; }
+
+void TMonthlyPhases::DrawMoonPhases() {
+    const bool north = ConfigData.LatDir == QStringLiteral("North");
+    imgMiniMoon->SetPicture(MiniMoonPicture(imgOriginal->Picture(), north));
+    imgPhases->NewBitmap(kPhasesPictureWidth, kPhasesPictureHeight);
+    const DateTimeRec& date = Observer.SelectedDate;
+    const MonthlyPhasesLayoutRec l = DrawMonthlyPhases(imgPhases->Canvas(), kPhasesPictureWidth, kPhasesPictureHeight,
+                                                       date.Month, date.Year, imgMiniMoon->Picture(),
+                                                       ObserverDaySummerTime());
+    GridTop = l.GridTop;
+    CopyToWindow();
+}
+
+void TMonthlyPhases::CopyToWindow() {
+    const QImage& picture = imgPhases->Picture();
+    if (picture.isNull()) return;
+    // The picture less its outer frame, one to one, between the frame pieces.
+    const QRect part(QPoint(3, 3), QPoint(picture.width() - 3, picture.height() - 3));
+    Canvas().Draw(imgLeft->Width(), imgTop->Top() + imgTop->Height(), picture.copy(part));
+    update();
+}
+
+void TMonthlyPhases::icoSaveClick() { SavePictureAsJpeg(imgPhases->Picture(), QStringLiteral("MoonPhases.jpg")); }

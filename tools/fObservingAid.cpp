@@ -1,9 +1,13 @@
 #include "fObservingAid.h"
 
+#include "Services.h"
 #include "fConfigData.h"
+#include "fDateHandOver.h"
 #include "fGlobals.h"
 #include "fObserver.h"
 #include "fPrint.h"
+
+#include <QPrinter>
 
 #include <charconv>
 
@@ -313,4 +317,124 @@ void PrintVisibilityPage(TCanvas& canvas, const DateTimeRec& date, bool nightVie
     }
     canvas.Brush = TBrush{};
     canvas.Pen = TPen{};
+}
+
+SummerTimeSource ObserverDaySummerTime() {
+    return [](const DateTimeRec& day) {
+        DateTimeRec noon = day;
+        noon.Hour = 12;
+        noon.Minute = noon.Second = noon.Millisecond = 0;
+        return ObserverDSTMinutesForLocal(noon, Observer.TZMinutes);
+    };
+}
+
+// ---- the window ------------------------------------------------------------------------
+
+TLunarVisibility::TLunarVisibility() : TSkinForm(QStringLiteral("LunarVisibility"), 650, 550) {
+    SetCaption(QStringLiteral("Lunar Visibility"));
+    imgBgnd = new TImage(this);
+    imgBgnd->SetBounds(0, 0, 650, 550);
+    Image1 = new TImage(this);
+    Image1->SetBounds(25, 72, 600, 453);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(244, 12, 163, 27);
+    BindTitle(this, *lblTitle);
+    const auto icon = [this](int x, int size, const QString& hint) {
+        auto* i = new TImage(this);
+        i->SetBounds(x, 10, size, size);
+        i->SetHint(hint);
+        i->SetCursor(crHandPoint);
+        return i;
+    };
+    icoPrinter = icon(25, 32, QStringLiteral("Prin out this diagram"));
+    icoDayNight = icon(60, 32, QStringLiteral("Toggle Between Daytime and Nighttime views"));
+    icoGrid = icon(95, 32, QStringLiteral("Display overlay hour grid "));
+    icoMinimise = icon(571, 21, QString());
+    icoExit = icon(606, 21, QString());
+    const auto hidden = [this] {
+        auto* i = new TImage(this);
+        i->SetVisible(false);
+        return i;
+    };
+    icoNight = hidden();
+    icoDay = hidden();
+    icoGridOff = hidden();
+    icoGridOn = hidden();
+    icoPrinter->OnClick = [this] { icoPrinterClick(); };
+    icoDayNight->OnClick = [this] { icoDayNightClick(); };
+    icoGrid->OnClick = [this] { icoGridClick(); };
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit->OnClick = [this] { Close(); };
+}
+
+void TLunarVisibility::FormCreate() {
+    LoadSkinPicture(imgBgnd, AppDir + QStringLiteral("/interface/LunarVisibility.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoPrinter, AppDir + QStringLiteral("/icons/Printer.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoNight, AppDir + QStringLiteral("/icons/NightTime.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoDay, AppDir + QStringLiteral("/icons/DayTime.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoGridOff, AppDir + QStringLiteral("/icons/GridOff.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoGridOn, AppDir + QStringLiteral("/icons/GridOn.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LVMinimise.bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/LVExit.bmp"), TPictureRole::Icon);
+    imgBgnd->lower();
+    ShowTogglePictures();
+}
+
+void TLunarVisibility::FormShow() {
+    NightView = true;
+    ShowGrid = false;
+    RestoreFormPosition(this);
+}
+
+void TLunarVisibility::FormActivate() {
+    ShowTogglePictures();
+    doa();
+}
+
+void TLunarVisibility::ShowTogglePictures() {
+    icoDayNight->SetPicture(NightView ? icoNight->Picture() : icoDay->Picture());
+    icoGrid->SetPicture(ShowGrid ? icoGridOn->Picture() : icoGridOff->Picture());
+}
+
+void TLunarVisibility::doa() {
+    const DateTimeRec& date = Observer.SelectedDate;
+    const int days = DaysInMonth(date.Month, date.Year);
+    const int width = Image1->Width(), height = Image1->Height();
+    Image1->NewBitmap(width, height);
+    TCanvas& c = Image1->Canvas();
+    const VisibilityLayoutRec layout = ScreenVisibilityLayout(width, height, days + (NightView ? 1 : 0));
+    DrawVisibilityChart(c, VisibilityChart(20, VisibilityMonthDays(date.Month, date.Year, ObserverDaySummerTime()),
+                                           layout, NightView, ShowGrid));
+    if (ShowGrid) {
+        c.Font = ArialFont(8, false, QColor(255, 255, 176));
+        c.Brush.Style = TBrushStyle::Clear;
+        for (const ChartText& t : VisibilityHourLabels(width, 20, 0, 0, NightView, QColor(255, 255, 176),
+                                                       [&c](const QString& s) { return c.TextWidth(s); })) {
+            c.Font.Color = t.Colour;
+            c.TextOut(t.X, t.Y, t.Text);
+        }
+    }
+}
+
+void TLunarVisibility::icoDayNightClick() {
+    NightView = !NightView;
+    ShowTogglePictures();
+    doa();
+}
+
+void TLunarVisibility::icoGridClick() {
+    ShowGrid = !ShowGrid;
+    ShowTogglePictures();
+    doa();
+}
+
+void TLunarVisibility::icoPrinterClick() {
+    QPrinter& printer = ProgramPrinter();
+    if (!Services().PrintDialog(printer)) return;
+    const DateTimeRec date = Observer.SelectedDate;
+    const bool night = NightView, grid = ShowGrid;
+    // The page in the orientation chosen in the dialog.
+    PrintPageOn(printer, printer.pageLayout().orientation(), [&](TCanvas& canvas) {
+        PrintVisibilityPage(canvas, date, night, grid, ObserverDaySummerTime());
+    });
 }

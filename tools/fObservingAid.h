@@ -106,6 +106,10 @@ VisibilityChartRec VisibilityChart(int left, const std::vector<VisibilityDayRec>
 std::vector<ChartText> VisibilityHourLabels(int width, int left, int x, int y, bool nightView, const QColor& colour,
                                             const std::function<int(const QString&)>& textWidth);
 
+// The summer time of each day from the observer's zone rules (the state at
+// the day's local noon).
+SummerTimeSource ObserverDaySummerTime();
+
 // Replays a chart onto a canvas (the day numbers in Arial at the chart's
 // font size times DpiScale, rounded).
 void DrawVisibilityChart(TCanvas& canvas, const VisibilityChartRec& chart);
@@ -114,3 +118,33 @@ void DrawVisibilityChart(TCanvas& canvas, const VisibilityChartRec& chart);
 // the grid, footer.
 void PrintVisibilityPage(TCanvas& canvas, const DateTimeRec& date, bool nightView, bool showGrid,
                          const SummerTimeSource& summer);
+
+class TLunarVisibility : public TSkinForm {
+public:
+    TLunarVisibility();
+
+    TImage* imgBgnd;
+    TImage* Image1;  // the chart
+    TLabel* lblTitle;
+    TImage *icoPrinter, *icoDayNight, *icoGrid, *icoMinimise, *icoExit;
+    TImage *icoNight, *icoDay, *icoGridOff, *icoGridOn;  // hidden: the toggles' pictures
+
+    bool NightView = true;
+    bool ShowGrid = false;
+
+    // Draws the chart of the selected month on the window.
+    void doa();
+    void icoDayNightClick();
+    void icoGridClick();
+    // Prints the chart of the selected month on one page.
+    void icoPrinterClick();
+
+    void FormActivate() override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    void ShowTogglePictures();
+};

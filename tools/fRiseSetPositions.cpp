@@ -1,5 +1,7 @@
 #include "fRiseSetPositions.h"
 
+#include "Services.h"
+#include "fGlobals.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 
@@ -123,4 +125,211 @@ std::vector<PositionCaptionRec> PositionDegreeCaptions(bool east) {
         out.push_back({a, QString::number(a) + QChar(0x00B0)});
     }
     return out;
+}
+
+// ---- the window ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kStripHeight = 105, kGroundHeight = 19;
+constexpr int kEastDegreesY = 177, kEastValuesY = 194, kWestDegreesY = 341, kWestValuesY = 358;
+
+}  // namespace
+
+TRiseSetPositions::TRiseSetPositions(const QString& name, bool sun) : TSkinForm(name, 800, 405), IsSun(sun) {
+    SetCaption(sun ? QStringLiteral("Sun Rise & Set Positions") : QStringLiteral("Moon Rise & Set Positions"));
+    const auto image = [this](int x, int y, int w, int h) {
+        auto* i = new TImage(this);
+        i->SetBounds(x, y, w, h);
+        return i;
+    };
+    imgTop = image(0, 0, 800, 70);
+    imgLeft = image(0, 70, 25, 310);
+    imgRight = image(775, 70, 25, 310);
+    imgBottom = image(0, 380, 800, 25);
+    imgMiddle = image(25, 212, 750, 22);
+    Image1 = image(25, 70, kPositionStripWidth, kStripHeight);
+    Image2 = image(25, 156, kPositionStripWidth, kGroundHeight);
+    Image3 = image(25, 234, kPositionStripWidth, kStripHeight);
+    Image4 = image(25, 320, kPositionStripWidth, kGroundHeight);
+    Image2->SetVisible(sun);
+    Image4->SetVisible(sun);
+    if (sun) imgTop->SetCursor(crArrow);
+    lblTitle = new TLabel(this);
+    lblTitle->SetBounds(200, 12, 400, 30);
+    BindTitle(this, *lblTitle);
+    const auto corner = [this](int x, const QString& text, const QString& hint) {
+        auto* l = new TLabel(this);
+        l->SetBounds(x, 10, 22, 22);
+        l->SetFont(ArialFont(12, true, QColor(255, 255, 192)));
+        l->SetAlignment(TAlignment::Center);
+        l->SetCaption(text);
+        l->SetHint(hint);
+        l->SetCursor(crHandPoint);
+        return l;
+    };
+    lblMinimise = corner(724, QStringLiteral("_"), QStringLiteral("Minimize Orbelline"));
+    lblExit = corner(754, QStringLiteral("X"), QStringLiteral("Exit Orbelline"));
+    lblMinimise->OnClick = [this] { Minimise(); };
+    lblExit->OnClick = [this] { Close(); };
+    icoLinks = image(23, 10, 32, 32);
+    icoLinks->SetHint(QStringLiteral("Display List of WebLinks "));
+    icoLinks->SetCursor(crHandPoint);
+    icoLinks->OnClick = [this] { icoLinksClick(); };
+    const auto value = [this] {
+        auto* l = new TLabel(this);
+        l->SetFont(ArialFont(9, true, QColor(0, 255, 255)));
+        l->SetAutoSize(true);
+        return l;
+    };
+    lblSunrise = value();
+    lblAzimuthRise = value();
+    lblSunSet = value();
+    lblAzimuthSet = value();
+    if (sun) {
+        lblCivTwilightStart = value();
+        lblNautTwilightStart = value();
+        lblCivTwilightEnd = value();
+        lblNautTwilightEnd = value();
+    }
+}
+
+void TRiseSetPositions::FormCreate() {
+    const QString interface = AppDir + QStringLiteral("/interface/");
+    LoadSkinPicture(imgTop, interface + (IsSun ? QStringLiteral("SRSPTop.jpg") : QStringLiteral("MRSPTop.jpg")),
+                    TPictureRole::Background);
+    LoadSkinPicture(imgLeft, interface + QStringLiteral("SRSPLeft.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgRight, interface + QStringLiteral("SRSPRight.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgBottom, interface + QStringLiteral("SRSPBottom.jpg"), TPictureRole::Background);
+    LoadSkinPicture(imgMiddle, interface + QStringLiteral("SRSPMiddle.jpg"), TPictureRole::Background);
+    LoadSkinPicture(icoLinks, AppDir + QStringLiteral("/icons/SRSPLinks.bmp"), TPictureRole::Icon);
+    for (TImage* i : {imgTop, imgLeft, imgRight, imgBottom, imgMiddle}) i->lower();
+    lblTitle->raise();
+    lblMinimise->raise();
+    lblExit->raise();
+}
+
+void TRiseSetPositions::Display(const DateTimeRec& date) {
+    Date = date;
+    const QChar point = Services().Locale().decimalPoint().at(0);
+    Positions = IsSun ? SunRiseSetPositions(date, point) : MoonRiseSetPositions(date, point);
+    Show();
+}
+
+void TRiseSetPositions::FormShow() {
+    RestoreFormPosition(this);
+    DrawStrips();
+    PlaceCaptions();
+}
+
+void TRiseSetPositions::FormClose(TCloseAction& action) { action = caFree; }
+
+void TRiseSetPositions::icoLinksClick() { Services().OpenUrl(kLandscapePhotographyPage); }
+
+void TRiseSetPositions::DrawStrips() {
+    TImage* sky[2] = {Image1, Image3};
+    TImage* ground[2] = {Image2, Image4};
+    for (int side = 0; side < 2; ++side) {
+        TImage* s = sky[side];
+        s->NewBitmap(s->Width(), s->Height());
+        if (IsSun) {
+            FillGradient(s, 0, 0, 0, 64, 0, 248, 255);
+            TImage* g = ground[side];
+            g->NewBitmap(g->Width(), g->Height());
+            FillGradient(g, 0, 0, 201, 219, 131, 177, 0);
+        } else {
+            FillGradient(s, 0, 0, 0, 32, 0, 180, 255);
+        }
+    }
+    const PositionEventRec* events[2] = {&Positions.Rise, &Positions.Set};
+    const PositionStripRec strips[2] = {IsSun ? SunRiseStrip() : MoonRiseStrip(), IsSun ? SunSetStrip() : MoonSetStrip()};
+    for (int side = 0; side < 2; ++side) {
+        TImage* target = IsSun ? ground[side] : sky[side];
+        TCanvas& c = target->Canvas();
+        const int bottom = target->Height();
+        // Rise first, then set; the ticks over both.
+        const PositionEventRec& e = *events[side];
+        if (e.HasMarker) {
+            const QColor rim = IsSun ? QColor(255, 255, 160) : QColor(255, 255, 240);
+            const QColor face = IsSun ? QColor(255, 255, 160) : QColor(Qt::white);
+            c.Pen = TPen{rim, e.Clamped ? 2 : 1};
+            // A marker held at the strip's edge is drawn hollow: the event lies
+            // beyond the strip.
+            c.Brush = e.Clamped ? TBrush{face, TBrushStyle::Clear} : TBrush{face, TBrushStyle::Solid};
+            c.Ellipse(e.MarkerX - 7, bottom - 7, e.MarkerX + 7, bottom + 7);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        TImage* target = IsSun ? ground[side] : sky[side];
+        for (const ChartLine& l : PositionTicks(IsSun, strips[side], target->Height(),
+                                                IsSun ? QColor(Qt::black) : QColor(Qt::white)))
+            DrawChartLine(target->Canvas(), l);
+        target->Canvas().Pen = TPen{};
+        target->Canvas().Brush = TBrush{};
+    }
+}
+
+void TRiseSetPositions::PlaceCaptions() {
+    for (TLabel* l : captionLabels_) delete l;
+    captionLabels_.clear();
+    const TFont caption = ArialFont(9, true, QColor(255, 255, 192));
+    const auto label = [&](const QString& text, const TFont& font) {
+        auto* l = new TLabel(this);
+        l->SetFont(font);
+        l->SetAutoSize(true);
+        l->SetCaption(text);
+        l->show();
+        captionLabels_.push_back(l);
+        return l;
+    };
+    // Direction names over each strip, degrees under it, at their azimuths.
+    const PositionStripRec strips[2] = {IsSun ? SunRiseStrip() : MoonRiseStrip(), IsSun ? SunSetStrip() : MoonSetStrip()};
+    const int stripTops[2] = {Image1->Top(), Image3->Top()};
+    const int degreeTops[2] = {kEastDegreesY, kWestDegreesY};
+    for (int side = 0; side < 2; ++side) {
+        const PositionStripRec& s = strips[side];
+        const auto xOf = [&](double azimuth) {
+            bool clamped = false;
+            return 25 + PositionMarkerX(s, azimuth, clamped);
+        };
+        for (const PositionCaptionRec& d : PositionDirectionCaptions(side == 0)) {
+            TLabel* l = label(d.Text, ArialFont(9, true, QColor(255, 255, 192)));
+            l->move(xOf(d.Azimuth) - l->width() / 2, stripTops[side] + 4);
+        }
+        for (const PositionCaptionRec& d : PositionDegreeCaptions(side == 0)) {
+            TLabel* l = label(d.Text, ArialFont(8, false, QColor(255, 255, 192)));
+            l->move(std::clamp(xOf(d.Azimuth) - l->width() / 2, 25, 775 - l->width()), degreeTops[side]);
+        }
+    }
+    // The values: caption and value pairs in a row under each strip.
+    struct Pair { const char* caption; TLabel* value; QString text; };
+    const QString rise = IsSun ? QStringLiteral("Sunrise:") : QStringLiteral("Moonrise:");
+    const QString set = IsSun ? QStringLiteral("Sunset:") : QStringLiteral("Moonset:");
+    const QString riseAz = IsSun ? QStringLiteral("Sunrise Azimuth:") : QStringLiteral("Moonrise Azimuth:");
+    const QString setAz = IsSun ? QStringLiteral("Sunset Azimuth:") : QStringLiteral("Moonset Azimuth:");
+    const auto row = [&](int y, std::vector<std::pair<QString, std::pair<TLabel*, QString>>> pairs) {
+        int x = 30;
+        for (auto& [cap, v] : pairs) {
+            TLabel* c = label(cap, caption);
+            c->move(x, y);
+            x += c->width() + 6;
+            v.first->SetCaption(v.second);
+            v.first->move(x, y);
+            v.first->raise();
+            x += std::max(v.first->width(), 50) + 22;
+        }
+    };
+    const auto text = [](const ShortString<6>& s) { return QString::fromStdString(s.str()); };
+    std::vector<std::pair<QString, std::pair<TLabel*, QString>>> east = {
+        {rise, {lblSunrise, Positions.Rise.TimeText}}, {riseAz, {lblAzimuthRise, Positions.Rise.AzimuthText}}};
+    std::vector<std::pair<QString, std::pair<TLabel*, QString>>> west = {
+        {set, {lblSunSet, Positions.Set.TimeText}}, {setAz, {lblAzimuthSet, Positions.Set.AzimuthText}}};
+    if (IsSun) {
+        east.push_back({QStringLiteral("Civil Twilight Start:"), {lblCivTwilightStart, text(Positions.Civil.Rise)}});
+        east.push_back({QStringLiteral("Nautical Twilight Start:"), {lblNautTwilightStart, text(Positions.Nautical.Rise)}});
+        west.push_back({QStringLiteral("Civil Twilight End:"), {lblCivTwilightEnd, text(Positions.Civil.Set)}});
+        west.push_back({QStringLiteral("Nautical Twilight End:"), {lblNautTwilightEnd, text(Positions.Nautical.Set)}});
+    }
+    row(kEastValuesY, east);
+    row(kWestValuesY, west);
 }
