@@ -143,5 +143,19 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
         if (!save(img, QStringLiteral("bitmaps/forms/DailyView/%1.png").arg(QLatin1String(dv[k])), "PNG", -1))
             return {};
     }
+    // The daily view printout's phase pictures: on white, which its AND copy
+    // leaves as the paper, the unlit side a dark grey in earthshine. The new
+    // moon's two names (DVnm, DVNM) are one file, found whatever the case.
+    const char* printed[] = {"DVNM", "DVWaxCres", "DVFQ", "DVWaxGib", "DVFM", "DVWaneGib", "DVLQ", "DVWaneCres"};
+    for (int k = 0; k < 8; ++k) {
+        MoonSphereParams paper;
+        paper.width = paper.height = 100;
+        paper.radiusPx = 48.0;
+        paper.background = Qt::white;
+        paper.sunLongitude = 180.0 - 360.0 * (k / 8.0);
+        paper.ambient = 0.3;
+        if (!save(sphere.Render(paper), QStringLiteral("bitmaps/%1.bmp").arg(QLatin1String(printed[k])), "BMP", -1))
+            return {};
+    }
     return written;
 }

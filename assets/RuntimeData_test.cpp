@@ -137,6 +137,8 @@ TEST(RuntimeData, PhasePicturesLitOnTheExpectedSide) {
         {"bitmaps/forms/Main/imgLastQuarter.png", false},
         {"bitmaps/forms/Main/ImageList1_2.png", true},
         {"bitmaps/forms/Main/ImageList1_6.png", false},
+        {"bitmaps/DVFQ.bmp", true},
+        {"bitmaps/DVLQ.bmp", false},
     };
     for (const auto& c : cases) {
         const QImage img(Runtime(c.file));
@@ -165,6 +167,14 @@ TEST(RuntimeData, EverySkinPictureExistsWithItsSize) {
     // Sizes the windows give their pictures (the picture fills its image).
     const struct { const char* path; QSize size; } stated[] = {
         {"bitmaps/DVSun.bmp", {150, 150}},          // the daily view's printer Sun
+        {"bitmaps/DVNM.bmp", {100, 100}},           // the daily view's printed phases
+        {"bitmaps/DVWaxCres.bmp", {100, 100}},
+        {"bitmaps/DVFQ.bmp", {100, 100}},
+        {"bitmaps/DVWaxGib.bmp", {100, 100}},
+        {"bitmaps/DVFM.bmp", {100, 100}},
+        {"bitmaps/DVWaneGib.bmp", {100, 100}},
+        {"bitmaps/DVLQ.bmp", {100, 100}},
+        {"bitmaps/DVWaneCres.bmp", {100, 100}},
         {"interface/MNTop.jpg", {800, 69}},
         {"interface/MNBottom.jpg", {800, 54}},
         {"interface/NNTop.jpg", {350, 70}},
@@ -184,6 +194,18 @@ TEST(RuntimeData, EverySkinPictureExistsWithItsSize) {
             EXPECT_FALSE(seen.contains(name)) << folder << "/" << name.toStdString();
             seen.insert(name);
         }
+    }
+}
+
+// The printout's pictures lie on white (the AND copy leaves white as the
+// paper), so their corners are white.
+TEST(RuntimeData, PrintedPicturesOnWhite) {
+    for (const char* file : {"bitmaps/DVSun.bmp", "bitmaps/DVNM.bmp", "bitmaps/DVFM.bmp"}) {
+        const QImage img(Runtime(file));
+        ASSERT_FALSE(img.isNull()) << file;
+        EXPECT_EQ(img.pixelColor(0, 0), QColor(Qt::white)) << file;
+        EXPECT_EQ(img.pixelColor(img.width() - 1, img.height() - 1), QColor(Qt::white)) << file;
+        EXPECT_LT(qGray(img.pixel(img.width() / 2, img.height() / 2)), 250) << file << ": something printed at the centre";
     }
 }
 

@@ -475,6 +475,22 @@ QImage DrawSkinPicture(const SkinEntry& e) {
             Bevel(p, ok, 1);
         }
         Bevel(p, r, 3);
+    } else if (s == "printsun") {
+        // The Sun for paper: on white, which the printout's AND copy leaves
+        // as the paper; rays and a rim dark enough to print.
+        img.fill(Qt::white);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QPointF c(e.width / 2.0, e.height / 2.0);
+        const double r = std::min(e.width, e.height) * 0.30;
+        p.setPen(QPen(QColor(200, 120, 0), std::max(2.0, r / 8.0), Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 12; ++i) {
+            const double a = i * M_PI / 6;
+            const QPointF d(std::cos(a), std::sin(a));
+            p.drawLine(c + d * (r * 1.18), c + d * (r * 1.55));
+        }
+        p.setPen(QPen(QColor(200, 120, 0), std::max(1.0, r / 12.0)));
+        p.setBrush(QColor(255, 200, 40));
+        p.drawEllipse(c, r, r);
     } else if (s == "sun" || s == "moon") {
         img.fill(Qt::black);
         p.setRenderHint(QPainter::Antialiasing);
