@@ -281,6 +281,8 @@ void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
 void TTimesList::PrintTimes(const DateTimeRec& Date) { PrintTimesOn(ProgramPrinter(), Date); }
 
 void TTimesList::icoPrinterClick() {
+    // A damaged installation prints nothing (its table shows no texts either).
+    if (InterfaceMissing) return;
     if (Services().PrintDialog(ProgramPrinter())) PrintTimes(Observer.SelectedDate);
 }
 

@@ -11,6 +11,7 @@
 #include "fObserver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
@@ -656,5 +657,32 @@ TEST_F(PrintTest, EphemerisWindowStripesWithoutBackground) {
     EXPECT_EQ(pic.pixelColor(400, y1), QColor(70, 70, 70));
     EXPECT_EQ(pic.pixelColor(400, 95), QColor(Qt::black));
     InterfaceMissing = false;
+    delete w.data();
+}
+
+// The table's printer icon: the print dialog and the page; nothing at all
+// (not even the dialog) when the installation is damaged.
+TEST_F(PrintTest, EphemerisPrinterIconDoesNothingWhenTheInstallationIsDamaged) {
+    QPointer<TTimesList> w = CreateForm<TTimesList>();
+    int dialogs = 0;
+    const QString pdf = dir.filePath(QStringLiteral("icon.pdf"));
+    PlatformServices s;
+    s.PrintDialog = [&](QPrinter& printer) {
+        ++dialogs;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    ScopedServices scope(s);
+    InterfaceMissing = true;
+    w->icoPrinterClick();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+    InterfaceMissing = false;
+    w->icoPrinterClick();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("February 2024")));
+    ProgramPrinter().setOutputFormat(QPrinter::NativeFormat);
+    ProgramPrinter().setOutputFileName(QString());
     delete w.data();
 }

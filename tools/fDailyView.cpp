@@ -232,14 +232,19 @@ std::vector<CompassMarkerRec> DailyCompassMarkers(const std::vector<DailySampleR
 }
 
 CompassMarkerDrawRec DailyCompassMarkerShape(const CompassMarkerRec& m,
-                                             const std::function<int(const QString&)>& textWidth) {
+                                             const std::function<int(const QString&)>& textWidth, int imageWidth) {
     CompassMarkerDrawRec s;
     const int x = DailyColumn(m.Step);
     s.Line = {x, 0, x, 228, Qt::white, 1, TPenStyle::Dash};
     const QString name = CompassName(m.Direction);
+    const QString bearing = CompassBearing(m.Direction) + QChar(0x00B0);
     const QColor text(255, 255, 176);
-    s.Name = {x - textWidth(name) - 5, 0, name, text};
-    s.Bearing = {x + 5, 0, CompassBearing(m.Direction) + QChar(0x00B0), text};
+    const int nameWidth = textWidth(name), bearingWidth = textWidth(bearing);
+    s.Name = {x - nameWidth - 5, 0, name, text};
+    s.Bearing = {x + 5, 0, bearing, text};
+    // Near either end of the day both texts go on the side that has room.
+    if (s.Name.X < 0) s.Name.X = s.Bearing.X + bearingWidth + 5;
+    if (s.Bearing.X + bearingWidth > imageWidth) s.Bearing.X = s.Name.X - bearingWidth - 5;
     return s;
 }
 
@@ -480,7 +485,7 @@ void TDailyView::DisplayDiagram() {
 
     // Compass markers, then the Sun and the Moon every half hour.
     for (const CompassMarkerRec& m : Markers) {
-        const CompassMarkerDrawRec s = DailyCompassMarkerShape(m, width);
+        const CompassMarkerDrawRec s = DailyCompassMarkerShape(m, width, W);
         c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
         DrawChartLine(c, s.Line);
         c.Brush.Style = TBrushStyle::Clear;

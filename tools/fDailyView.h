@@ -108,13 +108,16 @@ QString CompassBearing(int direction);  // "180", "270", "0", "90"
 // marked once a day, whether or not the Moon is up.
 std::vector<CompassMarkerRec> DailyCompassMarkers(const std::vector<DailySampleRec>& track);
 
-// The marker's line and texts on the diagram.
+// The marker's line and texts on the diagram: the name right-aligned 5
+// pixels left of the line, the bearing 5 pixels right of it; a marker near
+// either end of the day (within a text's width of the picture's edge) keeps
+// both texts on the side that has room.
 struct CompassMarkerDrawRec {
     ChartLine Line;
     ChartText Name, Bearing;
 };
 CompassMarkerDrawRec DailyCompassMarkerShape(const CompassMarkerRec& m,
-                                             const std::function<int(const QString&)>& textWidth);
+                                             const std::function<int(const QString&)>& textWidth, int imageWidth);
 
 // Boxes of the Sun discs and Moon pictures every 30 minutes while the body
 // is above the horizon: (x - 6, y - 6) to (x + 6, y + 6).

@@ -234,11 +234,19 @@ TEST(DailyView, CompassMarkers) {
     for (const Case& c : cases) EXPECT_EQ(DailyCompassMarkers(AzimuthTrack(c.azimuths)), c.want) << c.name;
 
     const auto width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
-    const auto east = DailyCompassMarkerShape({300, 3}, width);
+    const auto east = DailyCompassMarkerShape({300, 3}, width, 745);
     EXPECT_EQ(east.Line, (ChartLine{174, 0, 174, 228, Qt::white, 1, TPenStyle::Dash}));
     EXPECT_EQ(east.Name, (ChartText{174 - 24 - 5, 0, QStringLiteral("East"), QColor(255, 255, 176)}));
     EXPECT_EQ(east.Bearing.Text, QStringLiteral("90\u00B0"));
     EXPECT_EQ(east.Bearing.X, 179);
+    // At 00:00 the name would start left of the picture: it follows the
+    // bearing; at 24:00 the bearing would run off: it precedes the name.
+    const auto early = DailyCompassMarkerShape({0, 1}, width, 745);
+    EXPECT_EQ(early.Bearing.X, 29);
+    EXPECT_EQ(early.Name.X, 29 + 24 + 5);
+    const auto late = DailyCompassMarkerShape({1440, 2}, width, 745);
+    EXPECT_EQ(late.Name.X, 744 - 30 - 5);
+    EXPECT_EQ(late.Bearing.X, late.Name.X - 12 - 5);
 }
 
 TEST(DailyView, MarkersOfARealDay) {

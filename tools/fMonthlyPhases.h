@@ -111,10 +111,11 @@ public:
     // Saves the whole phases picture as a JPEG file where the user chooses.
     void icoSaveClick();
 
+    void FormActivate() override;
+
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormActivate() override;
     void FormClose(TCloseAction& action) override;
 
 private:

@@ -294,7 +294,7 @@ void TRiseSetPositions::PlaceCaptions() {
         };
         for (const PositionCaptionRec& d : PositionDirectionCaptions(side == 0)) {
             TLabel* l = label(d.Text, ArialFont(9, true, QColor(255, 255, 192)));
-            l->move(xOf(d.Azimuth) - l->width() / 2, stripTops[side] + 4);
+            l->move(std::clamp(xOf(d.Azimuth) - l->width() / 2, 27, 773 - l->width()), stripTops[side] + 4);
         }
         for (const PositionCaptionRec& d : PositionDegreeCaptions(side == 0)) {
             TLabel* l = label(d.Text, ArialFont(8, false, QColor(255, 255, 192)));

@@ -1,0 +1,225 @@
+// The month and day chart windows as a user meets them: opened from the
+// report menu's openers beside a live main window, placed, redrawn by the
+// month picker, printed to PDF files and saved as JPEG files.
+#include "ToolWindows.h"
+#include "fDailyView.h"
+#include "fMainCommands.h"
+#include "fMonthList.h"
+#include "fMonthlyPhases.h"
+#include "fMoonPos.h"
+#include "fObservingAid.h"
+#include "fPrint.h"
+#include "fSunPos.h"
+#include "fWindowOpeners.h"
+#include "orb_dates_fixture.h"
+#include "orb_main_window_fixture.h"
+#include "orb_pdf.h"
+#include "orb_qt_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QImageReader>
+#include <QPointer>
+#include <QPrinter>
+
+namespace {
+
+class ChartWindowsTest : public orbtest::MainWindowFixture {
+protected:
+    void SetUp() override {
+        orbtest::MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        // The pictures these windows carry, beside the copied skin.
+        const QString rt = orbtest::RuntimeFolder();
+        orbtest::CopyTree(rt + QStringLiteral("/bitmaps/forms"), appFolder + QStringLiteral("/bitmaps/forms"));
+        for (const char* f : {"DVSun.bmp", "DVNM.bmp", "DVWaxCres.bmp", "DVFQ.bmp", "DVWaxGib.bmp", "DVFM.bmp",
+                              "DVWaneGib.bmp", "DVLQ.bmp", "DVWaneCres.bmp"})
+            QFile::copy(rt + QStringLiteral("/bitmaps/") + QLatin1String(f),
+                        appFolder + QStringLiteral("/bitmaps/") + QLatin1String(f));
+        RegisterToolWindows();
+        WriteSettings(orbtest::SecondRunSettings("North", "24", true) +
+                      QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
+        main = Start();
+        ASSERT_TRUE(main && !main->Released());
+    }
+    void TearDown() override {
+        ProgramPrinter().setOutputFormat(QPrinter::NativeFormat);
+        ProgramPrinter().setOutputFileName(QString());
+        orbtest::MainWindowFixture::TearDown();
+    }
+
+    // The print dialog confirmed with the printer writing a PDF file.
+    std::unique_ptr<ScopedServices> PrintTo(const QString& pdf, int* dialogs, bool confirm = true) {
+        PlatformServices s;
+        s.PrintDialog = [=](QPrinter& printer) {
+            ++*dialogs;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return confirm;
+        };
+        return std::make_unique<ScopedServices>(s);
+    }
+
+    ScopedWindowOpeners openers;
+    QPointer<TMain> main;
+};
+
+TEST_F(ChartWindowsTest, MonthlyPhasesPlacedOnceSavedAsJpegAndRedrawnByTheMonthPicker) {
+    QPointer<TMonthlyPhases> w = dynamic_cast<TMonthlyPhases*>(OpenWindow(TWindowKind::MonthlyPhases));
+    ASSERT_TRUE(w);
+    w->FormActivate();  // the offscreen platform activates no window
+    ASSERT_FALSE(w->imgPhases->PictureEmpty());
+    EXPECT_EQ(w->imgPhases->Picture().size(), QSize(466, 419));
+    // Centred on the main window when first shown; an activation afterwards
+    // leaves a window the user moved where it is.
+    EXPECT_EQ(w->pos(), QPoint(100 + (800 - 510) / 2, 50 + (600 - 511) / 2));
+    w->move(30, 40);
+    w->FormActivate();
+    EXPECT_EQ(w->pos(), QPoint(30, 40));
+    // Asked again while open: the same window.
+    EXPECT_EQ(OpenWindow(TWindowKind::MonthlyPhases), w.data());
+
+    // Save: the dialog opens in the Pictures folder with the proposed name;
+    // the whole picture is written as a JPEG under the name chosen.
+    const QString file = tmp.filePath(QStringLiteral("phases"));  // no extension: none is added
+    SaveDialogRequest asked;
+    PlatformServices s;
+    s.SaveDialog = [&](const SaveDialogRequest& r) {
+        asked = r;
+        return file;
+    };
+    {
+        ScopedServices scope(s);
+        orbtest::Click(w->icoSave, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_EQ(asked.FileName, QStringLiteral("MoonPhases.jpg"));
+    EXPECT_EQ(asked.InitialDir, PicturesFolder());
+    EXPECT_FALSE(asked.InitialDir.startsWith(appFolder));
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage saved = reader.read();
+    EXPECT_EQ(saved.size(), QSize(466, 419));
+
+    // The month picker: another month redraws the open phases window.
+    const QImage before = w->imgPhases->Picture();
+    const int month = Observer.SelectedDate.Month;
+    main->Commands->MonthLabelClick();
+    ASSERT_TRUE(main->Commands->MonthList);
+    main->Commands->MonthList->MonthsClick((month % 12) * kMonthRowHeight + 5);  // the next month
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Observer.SelectedDate.Month, month % 12 + 1);
+    EXPECT_NE(w->imgPhases->Picture(), before);
+}
+
+TEST_F(ChartWindowsTest, VisibilityChartTogglesRedrawsAndPrints) {
+    QPointer<TLunarVisibility> w = dynamic_cast<TLunarVisibility*>(OpenWindow(TWindowKind::LunarVisibility));
+    ASSERT_TRUE(w);
+    w->FormActivate();
+    EXPECT_TRUE(w->NightView);
+    EXPECT_FALSE(w->ShowGrid);
+    const QImage night = w->Image1->Picture();
+    ASSERT_EQ(night.size(), QSize(600, 453));
+    orbtest::Click(w->icoDayNight, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_FALSE(w->NightView);
+    EXPECT_NE(w->Image1->Picture(), night);
+    EXPECT_EQ(w->icoDayNight->Picture(), w->icoDay->Picture());
+    orbtest::Click(w->icoGrid, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_TRUE(w->ShowGrid);
+    EXPECT_EQ(w->icoGrid->Picture(), w->icoGridOn->Picture());
+
+    // The month picker redraws the open chart.
+    const QImage before = w->Image1->Picture();
+    main->Commands->MonthLabelClick();
+    main->Commands->MonthList->MonthsClick((Observer.SelectedDate.Month % 12) * kMonthRowHeight + 5);
+    QCoreApplication::processEvents();
+    EXPECT_NE(w->Image1->Picture(), before);
+
+    // Print: cancelled, nothing; confirmed, one page of the month.
+    int dialogs = 0;
+    const QString pdf = tmp.filePath(QStringLiteral("visibility.pdf"));
+    {
+        auto scope = PrintTo(pdf, &dialogs, false);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    {
+        auto scope = PrintTo(pdf, &dialogs);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_EQ(dialogs, 2);
+    const QString text = orbtest::PdfText(pdf);
+    const QString title = QStringLiteral("%1 %2")
+                              .arg(locale.monthName(Observer.SelectedDate.Month, QLocale::LongFormat))
+                              .arg(Observer.SelectedDate.Year);
+    EXPECT_TRUE(text.contains(title)) << text.toStdString();
+    EXPECT_EQ(orbtest::PdfInfo(pdf).Pages, 1);
+}
+
+TEST_F(ChartWindowsTest, DailyViewDrawsTogglesAndPrintsOnePage) {
+    Observer.SelectedDate = orbtest::Date(2024, 3, 10, 12, 0);
+    main->ShowSelectedMonth(Observer.SelectedDate);  // new moon that morning: its picture is "DVnm"
+    QPointer<TDailyView> w = dynamic_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView));
+    ASSERT_TRUE(w);
+    w->FormActivate();
+    ASSERT_EQ(w->Track.size(), static_cast<std::size_t>(kDailySteps));
+    ASSERT_FALSE(w->Image1->PictureEmpty());
+    ASSERT_FALSE(w->Image3->PictureEmpty());
+    // The horizon line and the table's second stripe.
+    EXPECT_EQ(w->Image1->Picture().pixelColor(10, 230), QColor(255, 255, 0));
+    EXPECT_EQ(w->Image3->Picture().pixelColor(3, 20), QColor(70, 70, 70));
+    orbtest::Click(w->icoSun, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_FALSE(w->ShowSun);
+    EXPECT_EQ(w->icoSun->Picture(), w->icoSunOff->Picture());
+
+    int dialogs = 0;
+    const QString pdf = tmp.filePath(QStringLiteral("daily.pdf"));
+    {
+        auto scope = PrintTo(pdf, &dialogs);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(orbtest::PdfInfo(pdf).Pages, 1);
+    EXPECT_TRUE(orbtest::PdfText(pdf).contains(QStringLiteral("Daily View: 10 March 2024")));
+
+    // Without its phase picture the command stops with the error report
+    // before the page is begun.
+    for (const char* f : {"DVNM.bmp", "DVWaxCres.bmp", "DVFQ.bmp", "DVWaxGib.bmp", "DVFM.bmp", "DVWaneGib.bmp",
+                          "DVLQ.bmp", "DVWaneCres.bmp"})
+        QFile::remove(appFolder + QStringLiteral("/bitmaps/") + QLatin1String(f));
+    QFile::remove(pdf);
+    boxes.clear();
+    {
+        auto scope = PrintTo(pdf, &dialogs);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(BoxShown(QStringLiteral("DVnm.bmp"))) << (boxes.empty() ? std::string("no box") : boxes[0].Text.toStdString());
+}
+
+TEST_F(ChartWindowsTest, RiseAndSetPositionsShowTheDayGivenAndOpenTheLinksPage) {
+    orbtest::SavedObserver keep;
+    Observer.ObserverLatitude = 51.5074 * std::numbers::pi / 180.0;
+    Observer.ObserverLongitude = 0.1278 * std::numbers::pi / 180.0;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    WindowOpenArgs a;
+    a.Date = orbtest::Date(2024, 3, 10);
+    QPointer<TSunPos> sun = dynamic_cast<TSunPos*>(OpenWindow(TWindowKind::SunPositions, a));
+    ASSERT_TRUE(sun);
+    EXPECT_EQ(sun->lblSunrise->Caption(), QString::fromStdString(sun->Positions.Times.Rise.str()));
+    EXPECT_TRUE(sun->lblAzimuthRise->Caption().startsWith(QStringLiteral("95."))) << sun->lblAzimuthRise->Caption().toStdString();
+    EXPECT_EQ(sun->lblCivTwilightEnd->Caption(), QString::fromStdString(sun->Positions.Civil.Set.str()));
+    orbtest::Click(sun->icoLinks, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(urls, QStringList{kLandscapePhotographyPage});
+
+    QPointer<TMoonPos> moon = dynamic_cast<TMoonPos*>(OpenWindow(TWindowKind::MoonPositions, a));
+    ASSERT_TRUE(moon);
+    EXPECT_NE(static_cast<TSkinForm*>(moon.data()), static_cast<TSkinForm*>(sun.data()));
+    EXPECT_TRUE(moon->lblAzimuthSet->Caption().startsWith(QStringLiteral("264."))) << moon->lblAzimuthSet->Caption().toStdString();
+    EXPECT_FALSE(moon->Image2->Visible());
+    orbtest::Click(moon->lblExit, Qt::LeftButton, QPoint(5, 5));
+    orbtest::FlushDeletes();
+    EXPECT_FALSE(moon);
+}
+
+}  // namespace
