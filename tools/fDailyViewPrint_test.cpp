@@ -4,6 +4,7 @@
 #include "fConfigData.h"
 #include "fDailyViewPrint.h"
 #include "fPrint.h"
+#include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,19 @@ TEST(DailyViewPrint, PdfPageAtTwoResolutions) {
     DailyPageInput in;
     in.Day = orbtest::Date(2024, 3, 10);
     in.Track = DailyTrack(in.Day);
-    in.SunPicture = QImage(150, 150, QImage::Format_RGB32);
-    in.SunPicture.fill(Qt::white);
-    in.PhasePicture = QImage(100, 100, QImage::Format_RGB32);
-    in.PhasePicture.fill(Qt::white);
+    // The pictures the program prints (white ones when the runtime folder
+    // has not been built).
+    const QString bitmaps = QString::fromStdString(orbtest::RuntimeDir()) + QStringLiteral("/bitmaps/");
+    in.SunPicture = QImage(bitmaps + QStringLiteral("DVSun.bmp"));
+    in.PhasePicture = QImage(bitmaps + QStringLiteral("DVNM.bmp"));
+    if (in.SunPicture.isNull()) {
+        in.SunPicture = QImage(150, 150, QImage::Format_RGB32);
+        in.SunPicture.fill(Qt::white);
+    }
+    if (in.PhasePicture.isNull()) {
+        in.PhasePicture = QImage(100, 100, QImage::Format_RGB32);
+        in.PhasePicture.fill(Qt::white);
+    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     dir.setAutoRemove(qEnvironmentVariableIsEmpty("ORB_KEEP_PDF"));

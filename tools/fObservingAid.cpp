@@ -278,6 +278,8 @@ std::vector<ChartText> VisibilityHourLabels(int width, int left, int x, int y, b
     return labels;
 }
 
+int PageHourLabelsX(int pageWidth, int left) { return left - RoundPixel((pageWidth - left) / 24.0); }
+
 void DrawVisibilityChart(TCanvas& canvas, const VisibilityChartRec& chart) {
     DrawChartRect(canvas, chart.Background);
     for (const ChartRect& r : chart.Fills) DrawChartRect(canvas, r);
@@ -307,7 +309,7 @@ void PrintVisibilityPage(TCanvas& canvas, const DateTimeRec& date, bool nightVie
     canvas.Font.Bold = false;
     if (showGrid) {
         const int y = PrintHeaderHeight + canvas.TextHeight(QStringLiteral("8")) / 2;
-        const auto labels = VisibilityHourLabels(pw, L, -75, y, nightView, Qt::white,
+        const auto labels = VisibilityHourLabels(pw, L, PageHourLabelsX(pw, L), y, nightView, Qt::white,
                                                  [&canvas](const QString& s) { return canvas.TextWidth(s); });
         canvas.Brush.Style = TBrushStyle::Clear;
         for (const ChartText& t : labels) {

@@ -110,6 +110,11 @@ std::vector<ChartText> VisibilityHourLabels(int width, int left, int x, int y, b
 // the day's local noon).
 SummerTimeSource ObserverDaySummerTime();
 
+// The x offset of the hour labels on a page: one hour width left of the
+// margin, so each label ends 5 device units before its hour line whatever
+// the printer's resolution (as on the screen, where the offset is 0).
+int PageHourLabelsX(int pageWidth, int left);
+
 // Replays a chart onto a canvas (the day numbers in Arial at the chart's
 // font size times DpiScale, rounded).
 void DrawVisibilityChart(TCanvas& canvas, const VisibilityChartRec& chart);

@@ -344,6 +344,21 @@ TEST(VisibilityGeometry, HourLabels) {
     EXPECT_EQ(night[13].X, RoundPixel(14 * 580 / 24.0) - 6 - 5);
 }
 
+TEST(VisibilityGeometry, PageHourLabelsEndBeforeTheirLinesAtAnyResolution) {
+    const auto width = [](const QString& s) { return 40 * static_cast<int>(s.size()); };
+    for (const int pw : {1240, 2480, 4960, 9921}) {  // A4 at 150, 300, 600 and 1200 dpi
+        const double HW = (pw - 120) / 24.0;
+        const auto labels = VisibilityHourLabels(pw, 120, PageHourLabelsX(pw, 120), 0, false, Qt::white, width);
+        for (int i = 0; i <= 24; ++i) {
+            const ChartText& t = labels[static_cast<std::size_t>(i)];
+            const int end = t.X + width(t.Text);
+            EXPECT_NEAR(end, RoundPixel(120 + i * HW) - 5, 1) << pw << " hour " << i;
+        }
+    }
+    // At 600 dpi the offset is close to the classic page's -75 device units.
+    EXPECT_NEAR(PageHourLabelsX(4960, 120), -75, 10);
+}
+
 // ---- the printed page ----------------------------------------------------------------------------
 
 TEST(VisibilityPage, PdfHoldsTitleDaysAndHours) {
@@ -356,6 +371,7 @@ TEST(VisibilityPage, PdfHoldsTitleDaysAndHours) {
     PlaceObserver(kLondon);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("ORB_KEEP_PDF"));
     for (const int dpi : {300, 1200}) {
         const QString file = dir.filePath(QStringLiteral("visibility%1.pdf").arg(dpi));
         QPrinter printer(QPrinter::HighResolution);
