@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -349,3 +351,59 @@ TEST_F(MainCommandsTest, GlobeShowsTheCrescentAfterOpticsClicksAtAStandingClock)
 }
 
 }  // namespace
+
+namespace {
+
+// A key as the platform delivers it: to the window's focus widget (the
+// window itself when none has the focus), through the application's filters.
+void TypeKey(QWidget* window, int key, const QString& text) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+}
+
+void TypeDigits(QWidget* window, const std::string& digits) {
+    for (char c : digits) TypeKey(window, Qt::Key_0 + (c - '0'), QString(QChar(c)));
+}
+
+}  // namespace
+
+// Keys go where the user sees the caret: once the time editor has been
+// closed, another window has come and gone and the year is typed, the
+// hidden time boxes take none of the keys, and Enter takes the year without
+// touching the shown time.
+TEST_F(MainCommandsTest, KeysNeverReachTheHiddenTimeEditor) {
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    main->icoClock->OnClick();
+    QCoreApplication::processEvents();
+    TypeKey(main, Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_FALSE(cmd->txtHour->Visible());
+    for (QWidget* hidden : {static_cast<QWidget*>(cmd->txtHour), static_cast<QWidget*>(cmd->txtMinute),
+                            static_cast<QWidget*>(cmd->txtSecond)})
+        EXPECT_NE(main->focusWidget(), hidden);
+    const double offset = main->State.TimeOffset;
+    main->lblSelectedmonth->OnClick();  // the month picker comes and goes
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cmd->MonthList);
+    cmd->MonthList->MonthsClick(1 * kMonthRowHeight + 5);
+    QCoreApplication::processEvents();
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    main->lblSelectedYear->OnClick();
+    for (int i = 0; i < 4; ++i) TypeKey(main, Qt::Key_Backspace, QStringLiteral("\b"));
+    TypeDigits(main, "2030");
+    EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("2030"));
+    TypeKey(main, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Observer.SelectedDate.Year, 2030);
+    EXPECT_EQ(Observer.SelectedDate.Month, 2);
+    EXPECT_EQ(main->State.TimeOffset, offset);
+    EXPECT_TRUE(main->Timer1.Enabled());
+    // Digits and Enter after the year was taken change neither year nor time.
+    TypeDigits(main, "12");
+    TypeKey(main, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Observer.SelectedDate.Year, 2030);
+    EXPECT_EQ(main->State.TimeOffset, offset);
+}

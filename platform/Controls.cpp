@@ -163,6 +163,15 @@ void DoubleClick(TControlEvents& ev, bool& pressed, QMouseEvent* e) {
     }
 }
 
+void DropHiddenFocus(QWidget* hidden) {
+    if (hidden->isWindow()) return;
+    QWidget* window = hidden->window();
+    QWidget* focus = window->focusWidget();
+    // Qt moves the focus on to the next visible control when there is one;
+    // when there is none it stays on the hidden one.
+    if (focus && focus != window && !focus->isVisibleTo(window)) window->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace controls_detail
 
 // ---- TImage -----------------------------------------------------------------

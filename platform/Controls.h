@@ -110,6 +110,9 @@ void Press(TControlEvents& ev, bool& pressed, QMouseEvent* e);
 void Release(TControlEvents& ev, bool& pressed, QWidget* self, QMouseEvent* e);
 void Move(TControlEvents& ev, QMouseEvent* e);
 void DoubleClick(TControlEvents& ev, bool& pressed, QMouseEvent* e);
+// After a control was hidden: when its window's focus was left on a control
+// that cannot be seen, the window itself takes the focus.
+void DropHiddenFocus(QWidget* hidden);
 }  // namespace controls_detail
 
 // Adds position, hint, cursor and mouse events to a Qt widget class. A plain
@@ -131,7 +134,12 @@ public:
     void SetBounds(int left, int top, int width, int height) { this->setGeometry(left, top, width, height); }
 
     bool Visible() const { return !this->isHidden(); }
-    void SetVisible(bool v) { this->setVisible(v); }
+    // A hidden control never keeps the keyboard: typed keys go to the window
+    // instead of to a box the user cannot see.
+    void SetVisible(bool v) {
+        this->setVisible(v);
+        if (!v) controls_detail::DropHiddenFocus(this);
+    }
     QString Hint() const { return this->toolTip(); }
     void SetHint(const QString& h) { this->setToolTip(h); }
     int Cursor() const { return cursor_; }
