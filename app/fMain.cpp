@@ -475,7 +475,7 @@ void TMain::WireCommands() {
         // The new settings: weekday headings, the month, the earthshine.
         SetDayTitles();
         ShowSelectedMonth(Observer.SelectedDate);
-        lastMoonColongitude_ = -1000.0;
+        moonPictureStale_ = true;
     };
     icoHelp->OnClick = [] {
         Services().OpenUrl(QUrl::fromLocalFile(AppDir + QStringLiteral("/Docs/orbelline.htm")).toString());
@@ -633,7 +633,7 @@ void TMain::InvertPhaseIcons() {
 
 void TMain::RefreshMoonView() {
     Commands->RefreshMoonView();
-    lastMoonColongitude_ = -1000.0;  // redraw the Moon for the new optics
+    moonPictureStale_ = true;  // redraw the Moon for the new optics
     if (TickCount > 0) DrawMoonPicture();
 }
 
@@ -641,8 +641,16 @@ void TMain::RefreshMoonView() {
 // The live loop
 
 void TMain::Timer1Timer() {
-    const TickResult t = MainTick(State, Context.Clock());
+    const ClockTime now = Context.Clock();
+    const TickResult t = MainTick(State, now);
     if (t.DateChanged) ShowSelectedMonth(Observer.SelectedDate);
+    // Between two ticks the shown instant moves as the clock does; any other
+    // move is a jump (a typed time, another day or month, back to now, a
+    // date handed in by another window) and the Moon is drawn afresh for it.
+    const double shown = CalculationJD(State);
+    if (ShownInstantJumped(lastTickShownJD_, lastTickClockJD_, shown, now.Utc.JD)) moonPictureStale_ = true;
+    lastTickShownJD_ = shown;
+    lastTickClockJD_ = now.Utc.JD;
     LastReadout = t.Readout;
     ++TickCount;
     DrawReadouts(t.Readout);
@@ -706,10 +714,15 @@ void TMain::SetTrayIcon(int index) {
 
 void TMain::DrawMoonPicture() {
     const MoonDataRec& m = State.MoonData;
-    // Redrawn when the Sun's colongitude moved 0.05 degrees: about every six
-    // minutes at its 12.2 degrees a day.
-    if (std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;
+    // While the clock runs on, redrawn when the Sun's colongitude moved 0.05
+    // degrees (about every six minutes at its 12.2 degrees a day) or the
+    // Moon turned from waxing to waning; at once after a jump.
+    const int side = MoonWaxingSide(LastReadout.Phase.Percent);
+    if (!moonPictureStale_ && side == lastMoonSide_ && std::fabs(m.Colongitude - lastMoonColongitude_) < 0.05) return;
+    moonPictureStale_ = false;
+    lastMoonSide_ = side;
     lastMoonColongitude_ = m.Colongitude;
+    ++MoonPictureDraws;
     // The commands draw the Moon (globe or flat picture) for the optics in use.
     if (Commands) Commands->DrawMoon();
 }

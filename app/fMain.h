@@ -107,6 +107,7 @@ public:
     int TrayIconIndex = -1;        // the phase icon last put into the notification area
     LiveReadoutRec LastReadout;    // what the last tick drew
     int TickCount = 0;
+    int MoonPictureDraws = 0;      // how often the Moon picture was drawn
 
     // The calendar, Moon view, year and time editing and their clicks.
     std::unique_ptr<TMainCommands> Commands;
@@ -175,5 +176,12 @@ private:
     bool inFirstShow_ = false;
     bool activatePending_ = false;
     QList<QPointer<TSkinForm>> hiddenToTray_;
+    // What the Moon picture shows: it is drawn again when the Sun's
+    // colongitude moved on, the lit side changed or the shown instant jumped.
     double lastMoonColongitude_ = -1000.0;
+    int lastMoonSide_ = 0;
+    bool moonPictureStale_ = true;
+    // The shown instant and the clock (UT JDs) at the previous tick.
+    double lastTickShownJD_ = 0.0;
+    double lastTickClockJD_ = 0.0;
 };

@@ -446,6 +446,7 @@ void TMainCommands::DrawMoon() {
         MoonViewInputRec in;
         in.Moon = moon;
         in.LastPhaseAngle = main_.State.LastPhaseAngle;
+        in.WaxingSide = MoonWaxingSide(main_.LastReadout.Phase.Percent);
         in.OpticsState = main_.OpticsState;
         in.Southern = ConfigData.LatDir == QStringLiteral("South");
         in.ShowParallacticAngle = ConfigData.ShowParallacticAngle;

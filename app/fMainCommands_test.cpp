@@ -407,3 +407,59 @@ TEST_F(MainCommandsTest, KeysNeverReachTheHiddenTimeEditor) {
     EXPECT_EQ(Observer.SelectedDate.Year, 2030);
     EXPECT_EQ(main->State.TimeOffset, offset);
 }
+
+namespace {
+
+// Brightness of the globe's two limbs at the picture's middle row, where a
+// thin crescent lies.
+std::pair<int, int> LimbBrightness(const QImage& pic) {
+    int left = 0, right = 0;
+    for (int dx = 92; dx <= 104; ++dx) {
+        left += qGray(pic.pixel(125 - dx, 125));
+        right += qGray(pic.pixel(125 + dx, 125));
+    }
+    return {left, right};
+}
+
+}  // namespace
+
+// The shown instant set back by hours: the Moon is drawn again at the next
+// tick, and lit on the side of the waxing Moon, not judged against the
+// drawing of hours later. A jump of a minute redraws too; the running clock
+// alone does not within seconds.
+TEST_F(MainCommandsTest, JumpOfTheShownTimeRedrawsTheMoonLitOnItsSide) {
+    ConfigData.UseOpenGL = true;
+    main->Timer1.SetEnabled(false);  // ticks by hand
+    main->Timer1Timer();             // 17 October 2023 12:00 UT: a waxing crescent
+    auto [left, right] = LimbBrightness(main->imgMoon->Picture());
+    ASSERT_LT(left * 2, right) << "left " << left << " right " << right;
+    auto typeTime = [this](const char* h, const char* m, const char* s) {
+        main->icoClock->OnClick();
+        cmd->txtHour->SetText(QString::fromLatin1(h));
+        cmd->txtMinute->SetText(QString::fromLatin1(m));
+        cmd->txtSecond->SetText(QString::fromLatin1(s));
+        main->ResetTime();
+        main->Timer1.SetEnabled(false);
+    };
+    const struct { const char* name; const char* h; const char* m; } jumps[] = {
+        {"ten hours back", "02", "00"},
+        {"one minute on", "02", "01"},
+        {"back to the afternoon", "15", "00"},
+    };
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.name);
+        clockJD += 1.0 / 86400;
+        main->Timer1Timer();  // no jump: the clock ran on by a second
+        const int draws = main->MoonPictureDraws;
+        typeTime(j.h, j.m, "00");
+        clockJD += 1.0 / 86400;
+        main->Timer1Timer();
+        EXPECT_EQ(main->MoonPictureDraws, draws + 1) << "not drawn at once after the jump";
+        std::tie(left, right) = LimbBrightness(main->imgMoon->Picture());
+        EXPECT_LT(left * 2, right) << "left " << left << " right " << right;
+        clockJD += 1.0 / 86400;
+        main->Timer1Timer();
+        EXPECT_EQ(main->MoonPictureDraws, draws + 1) << "drawn again without a jump";
+    }
+    ConfigData.UseOpenGL = false;
+}

@@ -404,3 +404,9 @@ TickResult MainTick(MainStateRec& state, const ClockTime& now) {
     t.Readout = BuildReadouts(state, now.Utc);
     return t;
 }
+
+bool ShownInstantJumped(double previousShownJD, double previousClockJD, double shownJD, double clockJD) {
+    if (previousShownJD == 0.0 && previousClockJD == 0.0) return false;
+    const double drift = (shownJD - previousShownJD) - (clockJD - previousClockJD);
+    return std::fabs(drift) * 86400.0 > 0.5;
+}

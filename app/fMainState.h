@@ -116,6 +116,12 @@ void EnsureNewMoonsAroundShown(MainStateRec& state);
 // Returns true when SelectedDate's date changed (the month must be redrawn).
 bool AdvanceClock(MainStateRec& state, const ClockTime& now);
 
+// Whether the shown instant jumped between two ticks: it moved otherwise
+// than the clock did, by more than half a second either way (a typed time,
+// another day or month, back to now). Both instants are JDs of one time
+// scale; at the first tick (no earlier reading: the previous JDs 0) false.
+bool ShownInstantJumped(double previousShownJD, double previousClockJD, double shownJD, double clockJD);
+
 // ---------------------------------------------------------------------------
 // Texts
 

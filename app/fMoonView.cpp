@@ -137,6 +137,17 @@ LightDirectionRec MoonLightDirection(double phaseAngle, double lastPhaseAngle, i
     return LightDirectionRec{std::sin(i) * sign, std::cos(i), sign};
 }
 
+namespace {
+
+// The light of one drawing: on the side the Moon's waxing or waning gives
+// when it is known, else judged from the previous drawing's phase angle.
+LightDirectionRec ViewLight(const MoonViewInputRec& in, int fallbackSign) {
+    if (in.WaxingSide != 0) return MoonLightDirection(in.Moon.PhaseAngle, in.Moon.PhaseAngle, in.WaxingSide);
+    return MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, fallbackSign);
+}
+
+}  // namespace
+
 double CameraTurnDegrees(bool southern, bool viewInverted, bool showParallacticAngle, double parallacticAngle) {
     const double y = (southern ? -1.0 : 1.0) * (viewInverted ? -1.0 : 1.0);
     const double x = showParallacticAngle ? -std::sin(parallacticAngle * kDeg) : 0.0;
@@ -153,7 +164,7 @@ MoonSphereParams MoonViewSphereParams(const MoonViewInputRec& in, MoonTextureKin
     const double L = in.Moon.TopoLibrationLong, B = in.Moon.TopoLibrationLat;
     // The subsolar point: the light's view direction (x right, y up 0, z to
     // the viewer) taken onto the globe whose centre shows (L, B).
-    const LightDirectionRec light = MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, fallbackSign);
+    const LightDirectionRec light = ViewLight(in, fallbackSign);
     const double cb = std::cos(B * kDeg), sb = std::sin(B * kDeg);
     const double cl = std::cos(L * kDeg), sl = std::sin(L * kDeg);
     const double bx = cb * light.Z * cl - light.X * sl;
@@ -211,8 +222,7 @@ QImage MoonViewRenderer::Render(const MoonViewInputRec& in, double& lastPhaseAng
     // day's selection) the bright limb tells it: its position angle lies
     // between 180 and 360 degrees (sky west, the right) while the Moon waxes.
     const int limbSign = std::sin(in.Moon.BrightLimbAngle * kDeg) < 0.0 ? 1 : -1;
-    const LightDirectionRec light =
-        MoonLightDirection(in.Moon.PhaseAngle, in.LastPhaseAngle, lastSign_ != 0 ? lastSign_ : limbSign);
+    const LightDirectionRec light = ViewLight(in, lastSign_ != 0 ? lastSign_ : limbSign);
     if (light.Sign != 0) lastSign_ = light.Sign;
     QImage pic = sphere_->Render(MoonViewSphereParams(in, loaded_, light.Sign));
     QPainter p(&pic);

@@ -53,6 +53,10 @@ OpticsViewRec OpticsView(int state, bool useOpenGL);
 // One step of the optics cycle (the optics icon): 0 -> 1 -> 2 -> 3 -> 0.
 OpticsViewRec NextOptics(int from, bool useOpenGL);
 
+// The lit side for a percentage of the lunation, as the phase name and the
+// flat picture judge it: +1 (waxing) below 50, -1 (waning) from 50 on.
+inline int MoonWaxingSide(double lunationPercent) { return lunationPercent < 50.0 ? 1 : -1; }
+
 // How the flat picture is copied to the window: turned by 180 degrees when
 // the hemisphere and the optics' inversion disagree (a southern observer
 // with binoculars sees the Moon turned), then mirrored left to right.
@@ -105,6 +109,11 @@ void MirrorImage(QImage& image, bool horizontal, bool vertical);
 struct MoonViewInputRec {
     MoonDataRec Moon;
     double LastPhaseAngle = 0.0;  // phase angle of the previous drawing
+    // The side the Sun lights at the shown instant, before the optics: +1
+    // (the right) while the Moon waxes, -1 while it wanes. 0 when not known:
+    // the side then comes from the phase angle's change since the previous
+    // drawing, which is only right when that drawing was moments earlier.
+    int WaxingSide = 0;
     int OpticsState = kOpticsBinoculars;
     bool Southern = false;          // LatDir is "South"
     bool ShowParallacticAngle = false;
@@ -152,8 +161,9 @@ public:
 
     // The picture for `in` (black outside the disc); a missing texture gives
     // an all-black picture. `lastPhaseAngle` becomes the phase angle drawn.
-    // At an unchanged phase angle the light keeps the previous drawing's
-    // side, or for the first drawing the bright limb's side.
+    // The light's side is in.WaxingSide when given; otherwise, at an
+    // unchanged phase angle it keeps the previous drawing's side, or for the
+    // first drawing the bright limb's side.
     QImage Render(const MoonViewInputRec& in, double& lastPhaseAngle);
     // The texture the sphere holds now (meaningful after a Render).
     MoonTextureKind LoadedTexture() const { return loaded_; }

@@ -305,6 +305,35 @@ TEST(Globe, SamePhaseAngleTwiceKeepsTheLitSide) {
     EXPECT_NEAR(waning.X, -1.0, 1e-12);
 }
 
+// The side the Moon's waxing or waning gives wins over a previous drawing
+// made at another time (the shown time set back by hours while waxing gives
+// a larger phase angle than the drawing before it).
+TEST(Globe, KnownWaxingSideWinsOverThePreviousDrawing) {
+    EXPECT_EQ(MoonWaxingSide(49.9), 1);
+    EXPECT_EQ(MoonWaxingSide(50.0), -1);
+    const struct { const char* name; int side; double last; bool rightLit; } cases[] = {
+        {"waxing, previous drawing hours later", 1, 80, true},
+        {"waning, previous drawing hours earlier", -1, 100, false},
+        {"waxing, no previous drawing", 1, 90, true},
+    };
+    for (const auto& c : cases) {
+        MoonViewRenderer r([](MoonTextureKind) {
+            QImage map(64, 32, QImage::Format_RGB32);
+            map.fill(QColor(200, 200, 200));
+            return map;
+        });
+        MoonViewInputRec in;
+        in.Moon.PhaseAngle = 90;
+        in.Moon.LibrationDirection = 180;
+        in.LastPhaseAngle = c.last;
+        in.WaxingSide = c.side;
+        double last = 0;
+        const QImage img = r.Render(in, last);
+        EXPECT_EQ(qGray(img.pixel(125 + 70, 125)) > 100, c.rightLit) << c.name;
+        EXPECT_EQ(qGray(img.pixel(125 - 70, 125)) > 100, !c.rightLit) << c.name;
+    }
+}
+
 TEST(Globe, LibrationDotAndTilt) {
     MoonViewInputRec in;
     in.Moon.LibrationDirection = 90;  // east: left for the naked eye
