@@ -16,7 +16,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation xvfb xauth poppler-utils imagemagick
+  fonts-liberation xvfb xauth poppler-utils imagemagick openbox
 )
 
 install_missing() {

@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSystemTrayIcon>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <array>
@@ -513,32 +513,49 @@ void TMain::FormShow() {
         // The first showing: the splash for a while, the southern turn of the
         // phase pictures, then the live loop. Later showings (a restore from
         // the notification area, or with the timer stopped by the time editor)
-        // never show it again. An activation that arrives meanwhile is run
-        // once the showing is complete.
+        // never show it again. The wait runs on the message loop, so the
+        // splash is drawn and the desktop stays answered; the main window
+        // takes no input meanwhile. An activation that arrives meanwhile is
+        // run once the showing is complete.
         FirstShowDone = true;
         inFirstShow_ = true;
         if (!IsFormOpen(Splash.data())) {
             Splash = CreateForm<TSplash>();
+            Splash->SetStayOnTop(true);  // above the main window, which is shown after it
             Splash->Show();
-            QCoreApplication::processEvents();
         }
-        if (Context.SplashWaitMs > 0) QThread::msleep(static_cast<unsigned long>(Context.SplashWaitMs));
+        // The window beneath the splash is drawn complete: the southern turn
+        // of the phase pictures, the stored optics (one step on from
+        // creation), the month and one set of readouts.
         if (ConfigData.LatDir == QStringLiteral("South")) InvertPhaseIcons();
-        if (Splash) Splash->Close();
-        Timer1.SetEnabled(true);
-        FillFeatureTypes();
-        UpdateWindowDoors();
-        // Shows the optics stored in the settings (one step on from creation).
         RefreshMoonView();
-        inFirstShow_ = false;
-        if (activatePending_) {
-            activatePending_ = false;
-            FormActivate();
+        RefreshLatAndLong();
+        Timer1Timer();
+        if (Context.SplashWaitMs > 0) {
+            setEnabled(false);
+            QTimer::singleShot(Context.SplashWaitMs, this, [this] { Guarded([this] { FinishFirstShow(); }); });
+        } else {
+            FinishFirstShow();
         }
         return;
     }
     FillFeatureTypes();
     UpdateWindowDoors();
+}
+
+void TMain::FinishFirstShow() {
+    if (!inFirstShow_) return;
+    if (Splash) Splash->Close();
+    setEnabled(true);
+    Timer1.SetEnabled(true);
+    FillFeatureTypes();
+    UpdateWindowDoors();
+    inFirstShow_ = false;
+    BringToFront();
+    if (activatePending_) {
+        activatePending_ = false;
+        FormActivate();
+    }
 }
 
 void TMain::FillFeatureTypes() {

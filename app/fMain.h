@@ -51,7 +51,7 @@ int ShowAndRun(TMain* main);
 // the clock and the splash's wait.
 struct MainContext {
     ClockSource Clock = SystemClockNow;
-    int SplashWaitMs = 3000;
+    int SplashWaitMs = 3000;  // how long the splash shows (0: no wait)
     bool FactBoxModal = true;  // the fact box waits for the user (false: tests)
     QString AppFolder;         // the program's folder; empty: where the program file is
     // Whether the desktop has a notification area.
@@ -165,6 +165,8 @@ private:
     void CutPanelBackgrounds();
     void WireCommands();
     void FillFeatureTypes();
+    // The end of the first showing, when the splash's time is up.
+    void FinishFirstShow();
     void ShowRandomFact();
     void DrawReadouts(const LiveReadoutRec& r);
     void DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -189,6 +190,45 @@ TEST_F(MainWindowTest, MoonPictureLitOnTheSunwardSide) {
         DestroyAllForms();
         QCoreApplication::processEvents();
     }
+}
+
+// The splash's wait runs on the message loop: while it shows, timers and
+// painting go on and the main window takes no input; afterwards the splash
+// is gone, the live loop runs and the fact box of the first activation shows.
+TEST_F(MainWindowTest, SplashShowsWithoutBlockingTheMessageLoop) {
+    WriteSettings(SecondRunSettings("South", "24", false));
+    MainContext ctx = TestContext();
+    ctx.SplashWaitMs = 1000;
+    QPointer<TMain> m = CreateForm<TMain>(ctx);
+    SetMainForm(m);
+    m->Show();
+    ASSERT_TRUE(m && !m->Released());
+    m->FormActivate();  // arrives while the splash shows: run afterwards
+    ASSERT_TRUE(m->Splash);
+    EXPECT_TRUE(m->Splash->isVisible());
+    EXPECT_TRUE(m->Splash->StayOnTop());
+    EXPECT_FALSE(m->isEnabled());
+    EXPECT_FALSE(m->Timer1.Enabled());
+    EXPECT_FALSE(m->Factino);
+    // The window beneath is drawn complete.
+    EXPECT_EQ(m->TickCount, 1);
+    EXPECT_FALSE(m->lblSelectedmonth->Caption().isEmpty());
+    // Shown, not waited for: the message loop runs while the splash shows.
+    bool loopRan = false;
+    QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(loopRan);
+    EXPECT_TRUE(m->Splash);
+    QEventLoop loop;
+    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m->Splash);
+    EXPECT_TRUE(m->isEnabled());
+    EXPECT_TRUE(m->Timer1.Enabled());
+    EXPECT_TRUE(m->PhasePicturesTurned);  // the southern turn, once
+    EXPECT_TRUE(m->Factino);
+    EXPECT_FALSE(m->State.FirstActivate);
 }
 
 TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
@@ -486,6 +526,61 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
         }
     EXPECT_GT(colours.size(), 500) << "the main window looks blank";
     EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
+}
+
+// Under a window manager the splash is drawn and seen while the main window
+// starts: screenshots taken during its seconds show its picture, centred
+// on the screen above the main window.
+TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (xvfb.isEmpty() || import.isEmpty() || wm.isEmpty()) GTEST_SKIP() << "xvfb-run, import or openbox not installed";
+    const QString program = RuntimeDir() + QStringLiteral("/orbelline");
+    const QImage splash(RuntimeDir() + QStringLiteral("/interface/forms/Splash/Image1.png"));
+    if (!QFileInfo::exists(program) || splash.isNull()) GTEST_SKIP() << "program or its data not built";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
+    {
+        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(SecondRunSettings("North", "24", true).toUtf8());
+    }
+    // A screenshot every 0.4 s for 6 s from the program's start.
+    const QString script = QStringLiteral(
+        "\"$1\" >/dev/null 2>&1 & W=$!; sleep 1; \"$2\" & P=$!; "
+        "for i in $(seq 10 25); do sleep 0.4; import -window root \"$3/shot$i.png\"; done; "
+        "kill $P $W; wait 2>/dev/null; exit 0");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), wm, program, home.path()});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
+    // The splash's middle (a square inside its round shape) where the
+    // screen's middle is.
+    const QRect middle(120, 120, 160, 160);
+    const QPoint at((1024 - 400) / 2, (768 - 400) / 2);
+    double best = 1e9;
+    int shots = 0;
+    for (int i = 10; i <= 25; ++i) {
+        const QImage shot(home.filePath(QStringLiteral("shot%1.png").arg(i)));
+        if (shot.isNull()) continue;
+        ++shots;
+        double diff = 0;
+        for (int y = middle.top(); y <= middle.bottom(); y += 4)
+            for (int x = middle.left(); x <= middle.right(); x += 4) {
+                const QColor a(splash.pixel(x, y)), b(shot.pixel(at.x() + x, at.y() + y));
+                diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            }
+        best = std::min(best, diff / (41.0 * 41.0 * 3.0));
+    }
+    ASSERT_GT(shots, 0) << "no screenshot: " << p.readAllStandardError().toStdString();
+    EXPECT_LT(best, 8.0) << "the splash was not seen (closest mean difference per channel " << best << ")";
 }
 
 }  // namespace
