@@ -585,3 +585,53 @@ TEST_F(ConfigurationTest, CancelForgetsTheLoadedPlace) {
     EXPECT_EQ(LocationNames(*store), QStringList({"Greenwich", "Home Location", "Sydney"}));
     EXPECT_TRUE(store->KeyExists(SettingsKeyName));
 }
+
+namespace {
+
+// A message box as the desktop shows one: a window of its own that takes
+// the focus while it is open, recorded instead of waiting for a click.
+struct FocusTakingMessageBoxes {
+    FocusTakingMessageBoxes() {
+        PlatformServices s;
+        s.MessageBox = [this](const MessageBoxRequest& r) {
+            shown.push_back(r);
+            QWidget box;
+            box.setWindowTitle(r.Caption);
+            box.show();
+            box.activateWindow();
+            QCoreApplication::processEvents();
+            return static_cast<int>(mrOk);
+        };
+        scope = std::make_unique<ScopedServices>(s);
+    }
+    std::vector<MessageBoxRequest> shown;
+    std::unique_ptr<ScopedServices> scope;
+};
+
+}  // namespace
+
+// OK with a number out of range in the box being edited shows its warning
+// once: the focus leaving the box for the warning is not a second check.
+TEST_F(ConfigurationTest, BadNumberAtOkWarnsOnce) {
+    FocusTakingMessageBoxes boxes;
+    Open();
+    form->Show();
+    form->activateWindow();
+    QCoreApplication::processEvents();
+    for (TEdit* box : {form->txtLatMin, form->txtIDRingWidth}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        boxes.shown.clear();
+        box->SetFocus();
+        QCoreApplication::processEvents();
+        const QString good = box->Text();
+        box->SetText(QStringLiteral("75"));
+        if (box == form->txtIDRingWidth) box->SetText(QStringLiteral(""));
+        form->lblExitClick();
+        QCoreApplication::processEvents();
+        form->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_FALSE(form->Released());
+        box->SetText(good);
+    }
+}

@@ -356,7 +356,10 @@ void TEdit::focusInEvent(QFocusEvent* e) {
 
 void TEdit::focusOutEvent(QFocusEvent* e) {
     TControlT<QLineEdit>::focusOutEvent(e);
-    if (e->reason() == Qt::PopupFocusReason) return;  // own context menu
+    // Leaving the box means the focus going to another control of the same
+    // window: neither its own context menu nor another window taking the
+    // focus (a message box, a dialog, another program) leaves it.
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) return;
     if (OnExit) Guarded([&] { OnExit(); });
 }
 

@@ -292,7 +292,7 @@ public:
     TKeyEvent OnKeyDown;
     TNotifyEvent OnChange;  // the text changed (typed or set)
     TNotifyEvent OnEnter;   // got the focus
-    TNotifyEvent OnExit;    // lost the focus
+    TNotifyEvent OnExit;    // lost the focus to another control of its window
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
