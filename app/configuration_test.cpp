@@ -562,8 +562,10 @@ TEST_F(ConfigurationTest, DeleteAsksAndLoadsTheFirstRemainingPlace) {
     }
 }
 
-// After Cancel nothing is loaded: an Update of a typed name adds that place
-// and removes none; nothing typed reaches the key of all places.
+// After Cancel nothing is loaded: an Update of a typed name that is not
+// stored writes nothing and says nothing (Add stores a new place), and
+// removes none; nothing typed reaches the key of all places. The same after
+// a Delete of the place typed again.
 TEST_F(ConfigurationTest, CancelForgetsTheLoadedPlace) {
     Open();
     Pick("Sydney");
@@ -572,18 +574,37 @@ TEST_F(ConfigurationTest, CancelForgetsTheLoadedPlace) {
     EXPECT_EQ(form->pEWDirection->Caption(), QString("East"));
     EXPECT_EQ(form->cmbTimeZone->ItemIndex(), 24);
     EXPECT_TRUE(form->LoadedLocationName.isEmpty());
-    ScopedMessageLog log(mrYes);
-    TypeName("Greenwich");
-    form->imgUpdateClick();
-    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Sydney"));
-    EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Home Location"));
-    EXPECT_EQ(Place("Greenwich", "Longitude"), QString("0000000 East"));
-    TypeName("");
-    form->imgUpdateClick();
-    TypeName("\\");
-    form->imgDeleteClick();
-    EXPECT_EQ(LocationNames(*store), QStringList({"Greenwich", "Home Location", "Sydney"}));
-    EXPECT_TRUE(store->KeyExists(SettingsKeyName));
+    {
+        ScopedMessageLog log(mrYes);
+        TypeName("Greenwich");
+        form->imgUpdateClick();
+        EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0].Text.toStdString();
+        EXPECT_FALSE(store->KeyExists(LocationsKeyName + "\\Greenwich"));
+        EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Sydney"));
+        EXPECT_TRUE(store->KeyExists(LocationsKeyName + "\\Home Location"));
+        EXPECT_EQ(form->cmbLocation->ItemIndex(), -1);
+        TypeName("");
+        form->imgUpdateClick();
+        TypeName("\\");
+        form->imgDeleteClick();
+        EXPECT_EQ(LocationNames(*store), QStringList({"Home Location", "Sydney"}));
+        EXPECT_TRUE(store->KeyExists(SettingsKeyName));
+    }
+    // Sydney deleted; with nothing loaded its name typed again is not
+    // brought back by Update.
+    Pick("Sydney");
+    {
+        ScopedMessageLog log(mrYes);
+        form->imgDeleteClick();
+    }
+    form->imgCancelClick();
+    {
+        ScopedMessageLog log(mrYes);
+        TypeName("Sydney");
+        form->imgUpdateClick();
+        EXPECT_TRUE(log.Messages().empty()) << log.Messages()[0].Text.toStdString();
+    }
+    EXPECT_EQ(LocationNames(*store), QStringList({"Home Location"}));
 }
 
 namespace {

@@ -848,15 +848,18 @@ void TConfiguration::imgUpdateClick() {
                  .arg(*existing, LoadedLocationName)))
         return;
     const LocationRec r = ReadPlace();
-    ShowPlace(r);
     bool written = false;
     if (renaming) {
+        ShowPlace(r);
         if (existing) DeleteLocation(store_, *existing);
         written = WriteLocation(store_, name, r, true);
         if (written) DeleteLocation(store_, LoadedLocationName);
-    } else {
-        // The loaded place itself, or a place typed after nothing was loaded.
-        written = WriteLocation(store_, existing.value_or(name), r, true);
+    } else if (existing) {
+        // The loaded place itself. A name that is not stored (typed after a
+        // Cancel or a Delete, with nothing loaded) is not created here: Add
+        // does that.
+        ShowPlace(r);
+        written = WriteLocation(store_, *existing, r, false);
     }
     const QString stored = StoredLocationName(store_, name).value_or(name);
     if (written) {
