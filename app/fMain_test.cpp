@@ -394,6 +394,24 @@ TEST_F(MainWindowTest, IconBarHintsAndSimpleCommands) {
     EXPECT_TRUE(!first || first->Released());
 }
 
+// The help page and the maker's page where no browser opens them: a box
+// names each address so the user can open it by hand.
+TEST_F(MainWindowTest, PagesNoBrowserOpensAreToldWithTheirAddress) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    PlatformServices s;
+    s.OpenUrl = OpenUrlOrTell;
+    s.LaunchUrl = [](const QUrl&) { return false; };
+    ScopedServices noBrowser(s);
+    boxes.clear();
+    m->icoHelp->OnClick();
+    m->icoGLF->OnClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].Text.contains(appFolder + QStringLiteral("/Docs/orbelline.htm"))) << boxes[0].Text.toStdString();
+    EXPECT_TRUE(boxes[1].Text.contains(kMakerHomePage)) << boxes[1].Text.toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Fact box and facts model
 

@@ -528,3 +528,36 @@ TEST(Services, AddressesToOpenKeepTheirKindAndLocalPathsBecomeFiles) {
         if (c.web) EXPECT_EQ(u.toString(), QString::fromLatin1(c.web)) << c.given;
     }
 }
+
+// Where the desktop has no browser, opening a page says so in a box with
+// the address (a local file as its path); where it opens, nothing is said.
+TEST(Services, PageThatCannotBeOpenedIsToldWithItsAddress) {
+    struct Case { const char* given; bool opens; const char* shown; };
+    const Case cases[] = {
+        {"https://example.org/moon?a=1", false, "https://example.org/moon?a=1"},
+        {"/opt/orbelline/Docs/orbelline.htm", false, "/opt/orbelline/Docs/orbelline.htm"},
+        {"https://example.org/", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        ScopedMessageLog log;
+        QList<QUrl> launched;
+        PlatformServices s;
+        s.LaunchUrl = [&](const QUrl& u) {
+            launched << u;
+            return c.opens;
+        };
+        ScopedServices scope(s);
+        OpenUrlOrTell(QString::fromLatin1(c.given));
+        ASSERT_EQ(launched.size(), 1) << c.given;
+        EXPECT_EQ(launched[0], UrlToOpen(QString::fromLatin1(c.given)));
+        if (c.opens) {
+            EXPECT_TRUE(log.Messages().empty()) << c.given;
+            continue;
+        }
+        ASSERT_EQ(log.Messages().size(), 1u) << c.given;
+        const MessageBoxRequest& box = log.Messages()[0];
+        EXPECT_TRUE(box.Text.contains(QString::fromLatin1(c.shown))) << box.Text.toStdString();
+        EXPECT_TRUE(box.Text.contains(QStringLiteral("no web browser"))) << box.Text.toStdString();
+        EXPECT_EQ(box.Caption, ApplicationTitle());
+    }
+}

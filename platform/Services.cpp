@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -23,6 +24,8 @@ int QtMessageBox(const MessageBoxRequest& r) {
     QMessageBox box(DialogOwner());
     box.setWindowTitle(r.Caption);
     box.setText(r.Text);
+    // The text can be selected and copied (an address to open by hand).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     switch (r.Icon) {
         case TMsgIcon::Information: box.setIcon(QMessageBox::Information); break;
         case TMsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -59,6 +62,7 @@ void Assign(PlatformServices& to, const PlatformServices& from) {
     if (from.OpenDialog) to.OpenDialog = from.OpenDialog;
     if (from.FontDialog) to.FontDialog = from.FontDialog;
     if (from.OpenUrl) to.OpenUrl = from.OpenUrl;
+    if (from.LaunchUrl) to.LaunchUrl = from.LaunchUrl;
     if (from.Now) to.Now = from.Now;
     if (from.TimeZone) to.TimeZone = from.TimeZone;
     if (from.Locale) to.Locale = from.Locale;
@@ -103,7 +107,8 @@ PlatformServices DefaultServices() {
         if (!ok) return std::nullopt;
         return f;
     };
-    s.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(UrlToOpen(url)); };
+    s.OpenUrl = OpenUrlOrTell;
+    s.LaunchUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     s.Now = [] { return QDateTime::currentDateTime(); };
     s.TimeZone = [] { return QTimeZone::systemTimeZone(); };
     s.Locale = [] { return QLocale::system(); };
@@ -160,4 +165,17 @@ QUrl UrlToOpen(const QString& url) {
     const bool address =
         scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file");
     return address ? u : QUrl::fromLocalFile(url);
+}
+
+QString UnopenedUrlText(const QUrl& url) {
+    const QString address = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+    return QStringLiteral("%1 could not open this page: no web browser is set up on this computer.\n\n"
+                          "You can open it by hand at:\n%2")
+        .arg(ApplicationTitle(), address);
+}
+
+void OpenUrlOrTell(const QString& url) {
+    const QUrl u = UrlToOpen(url);
+    const bool opened = Services().LaunchUrl && Services().LaunchUrl(u);
+    if (!opened) ShowMessageBox(UnopenedUrlText(u), ApplicationTitle(), mbOK, TMsgIcon::Warning);
 }

@@ -68,9 +68,13 @@ struct PlatformServices {
     std::function<QString(const OpenDialogRequest&)> OpenDialog;
     // The font dialog starting from `initial`; nothing when cancelled.
     std::function<std::optional<QFont>(const QFont& initial)> FontDialog;
-    // Opens a web page (or a local document) in the user's browser; the
-    // outcome is not examined.
+    // Opens a web page (or a local document) in the user's browser. When the
+    // desktop cannot open it (no browser set up), a box says so and gives
+    // the address, so that the user can open it by hand.
     std::function<void(const QString& url)> OpenUrl;
+    // Hands an address to the desktop; false when the desktop has nothing to
+    // open it with. The default OpenUrl goes through it.
+    std::function<bool(const QUrl& url)> LaunchUrl;
     // The clock: local civil date and time.
     std::function<QDateTime()> Now;
     // The computer's time zone, whose rules decide the summer time of any
@@ -130,3 +134,9 @@ void ShowMessage(const QString& text);
 // What the default OpenUrl hands to the desktop: an http, https or file
 // address as it is, anything else as the path of a local file.
 QUrl UrlToOpen(const QString& url);
+
+// Opens the address as the default OpenUrl does: through LaunchUrl, and when
+// that fails, the box with the address (a local file's path for a file).
+void OpenUrlOrTell(const QString& url);
+// The text of that box.
+QString UnopenedUrlText(const QUrl& url);
