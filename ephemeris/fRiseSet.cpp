@@ -1,5 +1,6 @@
 #include "fRiseSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -64,9 +65,17 @@ bool ObserverIsValid() {
            std::abs(phi) <= std::numbers::pi / 2.0 && ZoneIsValid();
 }
 
+// Days of a month in the calendar JulianDayFromDate reads it in: the
+// Julian leap rule (every fourth year) before the reform of October 1582,
+// so 29 February 1500 exists; the Gregorian rule from then on.
+int DaysInCalendarMonth(std::uint16_t month, std::uint16_t year) {
+    if (month == 2 && year % 4 == 0 && IsBeforeGregorianReform(1, 3, year)) return 29;
+    return DaysInMonth(month, year);
+}
+
 bool DateIsValid(const DateTimeRec& d) {
     return d.Year >= 1 && d.Year <= 9999 && d.Month >= 1 && d.Month <= 12 &&
-           d.Day >= 1 && d.Day <= DaysInMonth(d.Month, d.Year);
+           d.Day >= 1 && d.Day <= DaysInCalendarMonth(d.Month, d.Year);
 }
 
 void SetEvent(ShortString<6>& text, RiseSetEventRec& ev, RiseSetEventKind kind) {
@@ -99,10 +108,10 @@ void SetTime(ShortString<6>& text, RiseSetEventRec& ev, double t) {
     text += dms.Minutes.view();
     ev.Kind = RiseSetEventKind::Time;
     ev.Minutes = hh * 60 + mm;
-    // A Sun's time wrapped to just after midnight may lie a few seconds
-    // before it: keep the clock time in 0..24.
-    ev.Hours = t - 1.0 / 120.0;
-    if (ev.Hours < 0.0) ev.Hours += 24.0;
+    // An event in the half minute before a midnight (at the day's start, or
+    // a Sun's time wrapped from its end) shows "00:00": it counts as 0 h, so
+    // that the hours agree with the text's minutes.
+    ev.Hours = std::max(0.0, t - 1.0 / 120.0);
 }
 
 void SetAllFailed(RiseSetTimesRec& r) {

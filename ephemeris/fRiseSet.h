@@ -40,8 +40,10 @@ struct RiseSetEventRec {
     int Minutes = -1;    // minutes after local midnight that the text shows
                          // (0..1440), -1 unless Kind == Time
     double Hours = 0.0;  // local clock hours of the event, 0 <= Hours < 24,
-                         // without the 1/120 h added for the text; 0 unless
-                         // Kind == Time
+                         // without the 1/120 h added for the text; within
+                         // half a minute of Minutes (an event in the half
+                         // minute before a midnight, shown "00:00", is 0);
+                         // 0 unless Kind == Time
 };
 
 // Whether the body crosses the standard altitude h0 on the date.
@@ -113,10 +115,11 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
 // The Moon's rise, transit and set on the local date of `date` (its time
 // fields are ignored), h0 = 0.7275 pi - 0.5667 degrees from the Moon's
 // parallax pi at 0h UT, and the Moon's Illumination at 0h UT of the date.
-// Years outside 1..9999, a month or day out of range, a latitude beyond
-// +/-90 deg or a non-finite observer, a zone offset (TZMinutes) outside
-// +/-14 h or a summer-time offset (DSTMinutes) outside +/-2 h give "*****"
-// (Failed) in every field. At a pole (exactly +/-90 deg) the body stays
+// Dates are of the calendar in force (Julian before 15 October 1582, so 29
+// February 1500 exists). Years outside 1..9999, a month or day out of
+// range, a latitude beyond +/-90 deg or a non-finite observer, a zone
+// offset (TZMinutes) outside +/-14 h or a summer-time offset (DSTMinutes)
+// outside +/-2 h give "*****" (Failed) in every field. At a pole (exactly +/-90 deg) the body stays
 // above or below h0 all day: rise and set are "None".
 void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result);
 

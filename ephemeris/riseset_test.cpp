@@ -67,6 +67,12 @@ void ExpectConsistent(const ShortString<6>& text, const RiseSetEventRec& ev, con
             EXPECT_EQ(std::stoi(s.substr(0, 2)) * 60 + std::stoi(s.substr(3, 2)), ev.Minutes) << what;
             EXPECT_GE(ev.Minutes, 0) << what;
             EXPECT_LE(ev.Minutes, 1440) << what;
+            // The hours tell the same time as the minutes of the text, to the
+            // half minute of its rounding (and the second that the text's
+            // whole seconds plus one may carry).
+            EXPECT_GE(ev.Hours, 0.0) << what;
+            EXPECT_LT(ev.Hours, 24.0) << what;
+            EXPECT_NEAR(ev.Hours * 60.0, ev.Minutes, 0.5 + 1.0 / 60.0) << what << ": hours " << ev.Hours;
             break;
         }
         case RiseSetEventKind::None:
@@ -186,9 +192,11 @@ TEST_F(RiseSetTest, TransitJustBeforeMidnightAtGreenwich) {
             EXPECT_EQ(r.Transit, "*****");
             EXPECT_EQ(r.TransitEvent.Kind, RiseSetEventKind::OutsideDay);
         } else {
+            // Wrapped into the day as "00:00": the typed form agrees with
+            // the text and counts it at 0 h.
             EXPECT_EQ(r.Transit, "00:00");
             EXPECT_EQ(r.TransitEvent.Minutes, 0);
-            EXPECT_NEAR(r.TransitEvent.Hours, 24.0 * m, 1.0 / 3600.0);
+            EXPECT_EQ(r.TransitEvent.Hours, 0.0);
         }
         ExpectConsistent(r, h0 > 0.0 ? "moon-like" : "sun-like");
     }
@@ -245,6 +253,10 @@ constexpr RiseSetCase kReference[] = {
     {"Moon does not rise", true, 40.0, -75.0, -300, 0, 2024, 1, 3, kNotToday, 329.6, 691.9},
     {"Moon does not set", true, 40.0, -75.0, -300, 0, 2024, 1, 17, 663.1, 1062.9, kNotToday},
     {"Moon no transit", true, 40.0, -75.0, -300, 0, 2024, 1, 25, 1022.4, kNotToday, 455.4},
+    // 29 February of a Julian-calendar year (1500 is a leap year there).
+    {"Sun Julian leap day", false, 51.5, -0.12, 0, 0, 1500, 2, 29, 387.7, 731.4, 1076.0},
+    {"Moon Julian leap day", true, 51.5, -0.12, 0, 0, 1500, 2, 29, 425.8, 751.2, 1090.4},
+    {"Moon Julian leap day 40N", true, 40.0, 12.5, 60, 0, 1500, 2, 29, 419.1, 759.0, 1108.4},
 };
 
 void ExpectEvent(const RiseSetCase& c, const char* what, const ShortString<6>& text,
