@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    // The name only: a display name would be added to every window's and
+    // box's title, which already names the program where it should.
     QApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orbelline Pro"));
     // How the main window and the menus open the windows of tools/ and
     // explorer/; before the main window, which shows only doors that open.
     RegisterToolWindows();

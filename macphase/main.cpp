@@ -189,8 +189,9 @@ private:
 
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
+    // The name only: a display name would be added to every window's and
+    // alert's title.
     QApplication::setApplicationName("Tidepost");
-    QApplication::setApplicationDisplayName("Tidepost");
 
     // The program's own defaults store: ~/.config/Tidepost/tidepost.conf
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Tidepost", "tidepost");
