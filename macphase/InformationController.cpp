@@ -214,9 +214,18 @@ InformationWindow::InformationWindow(InformationController& controller, MainAppC
     });
     connect(controller_, &InformationController::changed, this, &InformationWindow::refresh);
 
-    const QRect saved = SavedFrame(app_.settings(), "Information");
-    if (!saved.isNull()) setGeometry(KeptOnScreen(saved, app_.platform().screenRect()));
     refresh();
+    const QRect saved = SavedFrame(app_.settings(), "Information");
+    if (!saved.isNull()) {
+        setGeometry(KeptOnScreen(saved, app_.platform().screenRect()));
+    } else {
+        // The first time: centred on the screen, placed by the program so that
+        // anything opened over it (the date-range alert) knows where it is.
+        adjustSize();
+        QRect f(QPoint(0, 0), size());
+        f.moveCenter(app_.platform().screenRect().center());
+        move(f.topLeft());
+    }
 }
 
 InformationWindow::~InformationWindow() = default;

@@ -1,11 +1,14 @@
 // The windows on the offscreen platform, and the phase pictures built for them.
 #include "DesktopMoon.h"
+#include "RangeAlertBox.h"
 #include "TestFakes.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QRadioButton>
@@ -116,6 +119,61 @@ TEST(Windows, DesktopMoonMouseEvents) {
         EXPECT_EQ(f.platform.informationShown, drag ? 0 : 1) << "drag " << drag;
         EXPECT_EQ(window.pos(), drag ? QPoint(430, 310) : QPoint(400, 300));
     }
+}
+
+// The first time, the information window is centred on the screen by the
+// program; the date-range alert stands centred over it (or over the screen
+// without it), above the floating desktop moon, and comes back in front
+// when the moon is reset over it.
+TEST(Windows, RangeAlertStandsOverItsWindowAndInFrontOfTheMoon) {
+    AppFixture f;  // screen 1000 x 800
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    auto* info = new InformationWindow(*app.informationController(), app);
+    info->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((info->geometry().center() - QPoint(500, 400)).manhattanLength(), 2)
+        << info->geometry().x() << "," << info->geometry().y();
+
+    for (bool withWindow : {true, false}) {
+        SCOPED_TRACE(withWindow ? "over its window" : "over the screen");
+        if (withWindow) info->move(120, 90);
+        RangeAlertBox alert;
+        std::vector<AlertAnswer> answers;
+        alert.open(DateRangeAlert(), withWindow ? info : nullptr, f.platform.screenRect(),
+                   [&answers](AlertAnswer a) { answers.push_back(a); });
+        QCoreApplication::processEvents();
+        QMessageBox* box = alert.box();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        const QPoint want = withWindow ? info->frameGeometry().center() : QPoint(500, 400);
+        // (A few pixels for the frame the platform adds.)
+        EXPECT_LE((box->frameGeometry().center() - want).manhattanLength(), 8)
+            << box->frameGeometry().x() << "," << box->frameGeometry().y();
+        // The desktop moon reset to the screen's middle, floating, and
+        // activated over the alert: the alert comes back in front.
+        app.displayDesktopMoon();
+        app.displayPreferenceWindow();
+        app.preferenceController()->resetMoonLocation();
+        auto* moon = new DesktopMoon(*app.desktopMoonController(), app);
+        moon->show();
+        moon->activateWindow();
+        QCoreApplication::processEvents();
+        alert.keepInFront();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), box);
+        box->buttons().first()->click();  // Quit
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0], AlertAnswer::Quit);
+        delete moon;
+        AppFixture::flushDeletes();
+    }
+    EXPECT_EQ(CentredFrame(QSize(300, 100), QRect(900, 700, 200, 200), QRect(0, 0, 1000, 800)),
+              QRect(700, 700, 300, 100));
+    delete info;
+    AppFixture::flushDeletes();
 }
 
 // The pictures beside the program: every name the program can ask for, a

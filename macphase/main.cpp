@@ -6,12 +6,11 @@
 #include "InformationController.h"
 #include "MainAppController.h"
 #include "PreferenceController.h"
+#include "RangeAlertBox.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -131,27 +130,19 @@ public:
         if (!moon_ || moonOwner_ != &controller) {
             moon_ = new DesktopMoon(controller, *app_);
             moonOwner_ = &controller;
+            // The floating moon never covers an open alert: shown again,
+            // moved or set floating (a reset), the alert comes back in front.
+            QObject::connect(&controller, &DesktopMoonController::changed, moon_,
+                             [this] { QTimer::singleShot(0, moon_, [this] { alert_.keepInFront(); }); });
         }
         moon_->show();
+        alert_.keepInFront();
     }
 
     void beginRangeAlert(const RangeAlert& alert, InformationController* sheetWindow) override {
-        QWidget* parent = sheetWindow && infoOwner_ == sheetWindow ? info_.data() : nullptr;
-        auto* box = new QMessageBox(parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setIcon(QMessageBox::Warning);
-        box->setWindowTitle("Tidepost");
-        box->setText(alert.title);
-        box->setInformativeText(alert.text);
-        QPushButton* quit = box->addButton(alert.defaultButton, QMessageBox::AcceptRole);
-        box->addButton(alert.alternateButton, QMessageBox::RejectRole);
-        box->setDefaultButton(quit);
-        box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-        QObject::connect(box, &QMessageBox::finished, [this, box, quit] {
-            app_->dateOutOfRangeSheetHandler(box->clickedButton() == quit ? AlertAnswer::Quit
-                                                                          : AlertAnswer::Retry);
-        });
-        box->open();
+        QWidget* window = sheetWindow && infoOwner_ == sheetWindow ? info_.data() : nullptr;
+        alert_.open(alert, window, screenRect(),
+                    [this](AlertAnswer answer) { app_->dateOutOfRangeSheetHandler(answer); });
     }
 
     void terminate() override { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
@@ -176,6 +167,7 @@ private:
     MainAppController* app_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::unique_ptr<QMenu> menu_;
+    RangeAlertBox alert_;
     QPointer<InformationWindow> info_;
     QPointer<PreferencesWindow> prefs_;
     QPointer<DesktopMoon> moon_;
