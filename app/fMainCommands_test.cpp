@@ -463,3 +463,33 @@ TEST_F(MainCommandsTest, JumpOfTheShownTimeRedrawsTheMoonLitOnItsSide) {
     }
     ConfigData.UseOpenGL = false;
 }
+
+// The printer icon clicked while the month picker is open: the picker closes
+// as the print dialog takes the focus, and the dialog, not the picker's,
+// stays until it is answered.
+TEST_F(MainCommandsTest, PrintDialogOutlivesTheMonthPickerItsShowingCloses) {
+    main->activateWindow();
+    QCoreApplication::processEvents();
+    main->lblSelectedmonth->OnClick();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cmd->MonthList);
+    cmd->MonthList->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), cmd->MonthList.data());
+    bool dialogSeen = false, dialogAliveAfterPickerClosed = false;
+    QTimer::singleShot(100, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        dialogSeen = dialog != nullptr;
+        if (!dialog) return;
+        QPointer<QWidget> alive(dialog);
+        dialog->activateWindow();  // as the desktop gives a new dialog the focus
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dialogAliveAfterPickerClosed = alive && !cmd->MonthList;
+        if (alive) dialog->close();
+    });
+    main->icoPrinter->OnClick();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(dialogAliveAfterPickerClosed);
+}

@@ -13,15 +13,31 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include <random>
 
 namespace {
 
-QWidget* DialogOwner() { return QApplication::activeWindow(); }
+// A dialog stands over the window that was active when it opened, without
+// being that window's child: a window that closes when it loses the focus
+// (the month picker, a pop-up menu) loses it to the dialog, and would
+// otherwise take the dialog with it while the dialog is still open. Dialogs
+// are application-modal either way.
+void StandOverActiveWindow(QWidget& dialog) {
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || owner == &dialog) return;
+    dialog.winId();  // the dialog's native window, to stand over the owner's
+    if (QWindow* w = dialog.windowHandle()) w->setTransientParent(owner->windowHandle());
+    // Centred over the owner, as a child dialog would be.
+    dialog.adjustSize();
+    QRect f(QPoint(0, 0), dialog.size());
+    f.moveCenter(owner->frameGeometry().center());
+    dialog.move(f.topLeft());
+}
 
 int QtMessageBox(const MessageBoxRequest& r) {
-    QMessageBox box(DialogOwner());
+    QMessageBox box;
     box.setWindowTitle(r.Caption);
     box.setText(r.Text);
     // The text can be selected and copied (an address to open by hand).
@@ -40,6 +56,7 @@ int QtMessageBox(const MessageBoxRequest& r) {
     if (r.Buttons & mbNo) buttons |= QMessageBox::No;
     if (!buttons) buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    StandOverActiveWindow(box);
     switch (box.exec()) {
         case QMessageBox::Ok: return mrOk;
         case QMessageBox::Yes: return mrYes;
@@ -78,16 +95,21 @@ PlatformServices DefaultServices() {
     PlatformServices s;
     s.MessageBox = QtMessageBox;
     s.PrintDialog = [](QPrinter& printer) {
-        QPrintDialog dialog(&printer, DialogOwner());
+        QPrintDialog dialog(&printer);
+        StandOverActiveWindow(dialog);
         return dialog.exec() == QDialog::Accepted;
     };
     s.ColourDialog = [](const QColor& initial) -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(initial, DialogOwner());
+        QColorDialog dialog(initial);
+        StandOverActiveWindow(dialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QColor c = dialog.selectedColor();
         if (!c.isValid()) return std::nullopt;
         return c;
     };
     s.SaveDialog = [](const SaveDialogRequest& r) {
-        QFileDialog dialog(DialogOwner(), r.Title, r.InitialDir, r.Filter);
+        QFileDialog dialog(nullptr, r.Title, r.InitialDir, r.Filter);
+        StandOverActiveWindow(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(r.DefaultExt);
         if (!r.FileName.isEmpty()) dialog.selectFile(r.FileName);
