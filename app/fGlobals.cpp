@@ -70,6 +70,16 @@ bool LoadSkinBitmap(TImage* Image, const QString& FileName, TPictureRole Role) {
     return LoadPictureStep(Image, Role, [&] { LoadJpegIntoImage(FileName, Image); });
 }
 
+QImage LoadSkinImage(const QString& FileName) {
+    try {
+        return LoadPictureFile(FileName);
+    } catch (const EPictureFileError&) {
+        return QImage();
+    } catch (const EPictureFormatError&) {
+        return QImage();
+    }
+}
+
 bool LoadPictureReporting(TImage* Image, const std::function<void()>& Load) {
     try {
         Load();

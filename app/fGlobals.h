@@ -76,6 +76,9 @@ bool LoadPictureStep(TImage* Image, TPictureRole Role, const std::function<void(
 bool LoadSkinPicture(TImage* Image, const QString& FileName, TPictureRole Role);
 // The same step for a picture the window draws on (LoadJpegIntoImage).
 bool LoadSkinBitmap(TImage* Image, const QString& FileName, TPictureRole Role);
+// A picture of the skin kept as an image (a set of pictures a window shows
+// in turn): null when the file cannot be opened or is damaged.
+QImage LoadSkinImage(const QString& FileName);
 // The step of the windows that report every picture failure: any error
 // clears Image, shows the exception box and sets InterfaceMissing.
 bool LoadPictureReporting(TImage* Image, const std::function<void()>& Load);

@@ -17,14 +17,12 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 TMain* Main = nullptr;
@@ -39,53 +37,6 @@ const QColor kMonthColour(60, 60, 60);
 const QColor kMonthShadow(210, 210, 210);
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
-
-// A 48 x 48 phase picture: lit fraction on the right (waxing) or the left.
-QImage PhasePicture(int kind) {
-    QImage img(48, 48, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QColor dark(45, 45, 55), lit(235, 235, 215), blue(150, 190, 255);
-    p.setBrush(kind == 0 ? dark : (kind == 4 ? blue : lit));
-    p.drawEllipse(QRectF(4, 4, 40, 40));
-    if (kind == 1 || kind == 3) {  // quarters: half lit
-        p.setBrush(dark);
-        p.drawChord(QRectF(4, 4, 40, 40), kind == 1 ? 90 * 16 : -90 * 16, 180 * 16);
-    }
-    return img;
-}
-
-// A 32 x 32 notification icon for the eight phases (0 new .. 7 waning crescent).
-QImage PhaseIcon(int i) {
-    QImage img(32, 32, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(120, 120, 120));
-    p.setBrush(QColor(40, 40, 50));
-    p.drawEllipse(QRectF(2, 2, 28, 28));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(240, 240, 215));
-    const QRectF disc(2, 2, 28, 28);
-    // Lit fraction by the icon number, lit side right while waxing.
-    const double k = std::cos(i * std::numbers::pi / 4);  // terminator's half-width factor
-    const bool waxing = i > 0 && i < 4;
-    if (i == 4) {
-        p.drawEllipse(disc);
-    } else if (i != 0) {
-        QPainterPath lit;
-        lit.moveTo(16, 2);
-        lit.arcTo(disc, 90, waxing ? -180 : 180);
-        const double w = 14 * std::fabs(k);
-        const QRectF term(16 - w, 2, 2 * w, 28);
-        const bool gibbous = (i == 3 || i == 5);
-        lit.arcTo(term, -90, (waxing == gibbous) ? -180 : 180);
-        p.drawPath(lit);
-    }
-    return img;
-}
 
 QCursor TargetCursor() {
     QPixmap pm(32, 32);
@@ -188,7 +139,10 @@ TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600),
     lblLibrationDiagram->SetCursor(crHandPoint);
     lblSimilarIllumination = label("lblSimilarIllumination", 438, 426, 75, 23, "");
     lblSimilarIllumination->SetCursor(crHandPoint);
-    lblLibration = label("lblLibration", 380, 264, 13, 17, "");
+    // Beside the captions it switches (the face's readouts fill its place
+    // in the original layout, over the perigee).
+    lblLibration = label("lblLibration", 140, 366, 13, 17, "");
+    lblLibration->SetCursor(crHandPoint);
     lblSelectedMonthShadow = label("lblSelectedMonthShadow", 0, 0, 10, 20, "");
     lblSelectedYearShadow = label("lblSelectedYearShadow", 0, 0, 10, 20, "");
     lblSelectedmonth = label("lblSelectedmonth", 600, 368, 10, 20, "Select a Different Month");
@@ -234,8 +188,6 @@ TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600),
     imgClockBuf = hidden("imgClockBuf", 800, 24);
     cmbDatafiles = new TComboBox(this);
     cmbDatafiles->SetVisible(false);
-    for (int i = 0; i < 8; ++i) ImageList1[i] = PhaseIcon(i);
-    for (int i = 0; i < 5; ++i) PhasePictures[i] = PhasePicture(i);
     Timer1.OnTimer = [this] { Timer1Timer(); };
 }
 
@@ -270,7 +222,6 @@ void TMain::FormCreate() {
     // 5. The notification-area icon with the application's title as its tip.
     tray_ = new QSystemTrayIcon(this);
     tray_->setToolTip(ApplicationTitle());
-    tray_->setIcon(QIcon(QPixmap::fromImage(ImageList1[0])));
     QObject::connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         Guarded([&] {
             if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) TrayLeftPress();
@@ -284,6 +235,7 @@ void TMain::FormCreate() {
     // 7. The application's icon.
     const QString icoPath = FindFileCaseInsensitive(AppDir + QStringLiteral("/OrbellinePro.ico"));
     if (!icoPath.isEmpty()) QApplication::setWindowIcon(QIcon(icoPath));
+    tray_->setIcon(QApplication::windowIcon());
     // 8.
     DpiScale = ScreenDpiScale();
     // 9-10. Skin pictures.
@@ -323,6 +275,25 @@ void TMain::LoadPictures() {
     };
     for (const IconFile& f : icons)
         LoadSkinPicture(f.image, AppDir + QStringLiteral("/icons/") + QString::fromLatin1(f.file), TPictureRole::Icon);
+    // The pictures of the form: the reference phase pictures (new, first
+    // quarter, full, last quarter, blue), the eight notification icons, the
+    // day highlight, and the marks of the hot spots (pictures inside them,
+    // so a hidden spot hides its mark and a click goes to the spot).
+    const QString forms = AppDir + QStringLiteral("/bitmaps/forms/Main/");
+    const char* const phases[5] = {"imgNewMoon", "imgFirstQuarter", "imgFullMoon", "imgLastQuarter", "imgBlueMoon"};
+    for (int i = 0; i < 5; ++i) PhasePictures[i] = LoadSkinImage(forms + QString::fromLatin1(phases[i]) + QStringLiteral(".png"));
+    for (int i = 0; i < 8; ++i) ImageList1[i] = LoadSkinImage(forms + QStringLiteral("ImageList1_%1.png").arg(i));
+    const QString skin = AppDir + QStringLiteral("/interface/forms/Main/");
+    LoadSkinPicture(imgCurrDate, skin + QStringLiteral("imgCurrDate.png"), TPictureRole::Icon);
+    for (TLabel* spot : {lblLibration, lblLibrationDiagram, lblSimilarIllumination}) {
+        auto* mark = new TImage(spot);
+        mark->setObjectName(spot->objectName() + QStringLiteral("Mark"));
+        mark->SetBounds(0, 0, spot->Width(), spot->Height());
+        mark->SetEnabled(false);
+        LoadSkinPicture(mark, skin + spot->objectName() + QStringLiteral(".png"), TPictureRole::Icon);
+    }
+    if (tray_ && !ImageList1[0].isNull() && QApplication::windowIcon().isNull())
+        tray_->setIcon(QIcon(QPixmap::fromImage(ImageList1[0])));
     // The background is the form's own surface; the readouts are drawn on it.
     Canvas().Brush.Color = Qt::black;
     Canvas().Brush.Style = TBrushStyle::Solid;
@@ -358,7 +329,8 @@ void TMain::BuildCalendarCells() {
         DateLabels[i]->OnMouseDown = [this, i](TMouseButton b, TShiftState, int, int) {
             if (b == mbRight) DayCellRightPress(i);
         };
-    imgCurrDate->raise();
+    // The highlight lies under the day cells, whose numbers show on it.
+    imgCurrDate->stackUnder(DateLabels.first());
 }
 
 void TMain::UpdateWindowDoors() {
@@ -412,8 +384,10 @@ void TMain::CutPanelBackgrounds() {
     cut(imgSunParamsOrig, 174, 503);
     cut(imgLibParamsOrig, 284, 384);
     cut(imgClockBgnd, 0, 48);
+    // The captions in the colour of the Moon panel's captions: readable on
+    // the dark face.
     TCanvas& c = imgLibParamsOrig->Canvas();
-    SetPanelFont(c, true, Qt::black);
+    SetPanelFont(c, true, InterfaceMissing ? QColor(Qt::black) : kAqua);
     c.TextOut(3, 2, QStringLiteral("N-S:"));
     c.TextOut(115, 2, QStringLiteral("E-W:"));
     c.TextOut(115, 18, QStringLiteral("in P.A.:"));
@@ -681,11 +655,26 @@ void TMain::DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel) {
     Canvas().Draw(panel.Left, panel.Top, buf->Picture());
 }
 
+void TMain::RestoreReadoutWells() {
+    TCanvas& c = Canvas();
+    for (const ReadoutWellRec& w : kReadoutWells) {
+        if (imgBackground->PictureEmpty()) {
+            c.Brush.Color = Qt::black;
+            c.Brush.Style = TBrushStyle::Solid;
+            c.FillRect(w.X, w.Y, w.X + w.Width, w.Y + w.Height);
+        } else {
+            c.Draw(w.X, w.Y, imgBackground->Picture().copy(w.X, w.Y, w.Width, w.Height));
+        }
+    }
+}
+
 void TMain::DrawReadouts(const LiveReadoutRec& r) {
     TCanvas& c = Canvas();
+    // The value boxes are cleared to the clean face, then the texts drawn
+    // into them.
+    RestoreReadoutWells();
     c.Font = ArialFont(9, false, kAqua);
-    c.Brush.Color = Qt::black;
-    c.Brush.Style = TBrushStyle::Solid;
+    c.Brush.Style = TBrushStyle::Clear;
     auto text = [&c](const PlacedText& t) { c.TextOut(t.X, t.Y, QString::fromUtf8(t.Text.c_str())); };
     text(r.Illumination);
     text(r.Distance);
@@ -697,14 +686,12 @@ void TMain::DrawReadouts(const LiveReadoutRec& r) {
     DrawPanel(imgLibParamsOrig, imgLibParams, r.LibrationPanel);
 
     c.Font = ArialFont(9, false, kAqua);
-    c.Brush.Color = Qt::black;
-    c.Brush.Style = TBrushStyle::Solid;
+    c.Brush.Style = TBrushStyle::Clear;
     for (const PlacedText& t : r.Age) text(t);
     text(r.ApogeeDate);
     text(r.ApogeeDistance);
     text(r.PerigeeDate);
     text(r.PerigeeDistance);
-    c.FillRect(368, 282, 400, 304);
     text(r.Lunation);
 
     SetTrayIcon(r.Phase.Icon);

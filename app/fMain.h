@@ -132,6 +132,8 @@ public:
     void ResetTime();
     // The live tick (Timer1).
     void Timer1Timer();
+    // Draws one tick's readouts (the tick's last step).
+    void DrawReadouts(const LiveReadoutRec& r);
     // Every visible window hidden (to the notification area, or minimised to
     // the task bar where the desktop has none), and back.
     void MinimiseToTray();
@@ -168,7 +170,7 @@ private:
     // The end of the first showing, when the splash's time is up.
     void FinishFirstShow();
     void ShowRandomFact();
-    void DrawReadouts(const LiveReadoutRec& r);
+    void RestoreReadoutWells();
     void DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel);
     void SetTrayIcon(int index);
     void DrawMoonPicture();

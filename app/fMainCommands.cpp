@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QPalette>
 
 #include <exception>
+
 
 #include "Pictures.h"
 #include "fConfigData.h"
@@ -24,39 +24,6 @@ const QColor kCaptionColour(0, 255, 255);
 const QColor kMonthLabelColour(60, 60, 60);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// The year button: a pale plate behind the year being typed.
-QImage YearButtonPicture(int width, int height) {
-    QImage img(width, height, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QColor(120, 120, 120));
-    p.setBrush(QColor(230, 230, 215));
-    p.drawRoundedRect(QRectF(0.5, 0.5, width - 1.0, height - 1.0), 4, 4);
-    return img;
-}
-
-// The time button (224 x 30): a plate for the three edits with the "Now"
-// area (x 108..152, y 4..19) that returns to the running clock.
-QImage TimeButtonPicture() {
-    QImage img(224, 30, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QColor(90, 90, 110));
-    p.setBrush(QColor(40, 44, 60));
-    p.drawRoundedRect(QRectF(0.5, 0.5, 222, 28), 6, 6);
-    p.setBrush(QColor(70, 90, 130));
-    p.drawRoundedRect(QRectF(108, 4, 45, 16), 4, 4);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(11);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(255, 255, 176));
-    p.drawText(QRect(108, 4, 45, 16), Qt::AlignCenter, QStringLiteral("Now"));
-    return img;
-}
 
 }  // namespace
 
@@ -91,6 +58,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
     // Year typing: the button plate and the caret.
     imgYearButton = new TImage(m);
     imgYearButton->setObjectName(QStringLiteral("imgYearButton"));
+    LoadSkinPicture(imgYearButton, AppDir + QStringLiteral("/interface/forms/Main/imgYearButton.png"), TPictureRole::Icon);
     imgYearButton->SetVisible(false);
     imgYearButton->SetEnabled(false);
     lblCursor = new TLabel(m);
@@ -104,7 +72,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
     imgTimeButton = new TImage(m);
     imgTimeButton->setObjectName(QStringLiteral("imgTimeButton"));
     imgTimeButton->SetBounds(167, 48, 224, 30);
-    imgTimeButton->SetPicture(TimeButtonPicture());
+    LoadSkinPicture(imgTimeButton, AppDir + QStringLiteral("/interface/forms/Main/imgTimeButton.png"), TPictureRole::Icon);
     imgTimeButton->SetVisible(false);
     auto edit = [m](const char* name) {
         auto* e = new TEdit(m);
@@ -229,17 +197,6 @@ void TMainCommands::MoveHighlight(int cell) {
     if (cell < 0 || cell >= main_.DateLabels.size()) return;
     const TDateLabel* c = main_.DateLabels[cell];
     main_.imgCurrDate->SetBounds(c->Left() - 1, c->Top() - 3, 25, 23);
-    if (main_.imgCurrDate->PictureEmpty()) {
-        // The day highlight: a frame round the cell.
-        QImage hl(25, 23, QImage::Format_ARGB32);
-        hl.fill(Qt::transparent);
-        QPainter p(&hl);
-        p.setPen(QColor(0, 255, 255));
-        p.drawRect(0, 0, 24, 22);
-        p.end();
-        main_.imgCurrDate->SetPicture(hl);
-    }
-    main_.imgCurrDate->raise();
 }
 
 void TMainCommands::ApplyDayTimes(const DayTimesRec& t) {
@@ -302,8 +259,8 @@ void TMainCommands::YearLabelClick() {
     PlaceCaret();
     lblCursor->SetVisible(true);
     main_.CursorTimer.SetEnabled(true);
-    imgYearButton->SetBounds(year->Left() - 8, year->Top() - 3, year->Width() + 28, year->Height() + 6);
-    imgYearButton->SetPicture(YearButtonPicture(imgYearButton->Width(), imgYearButton->Height()));
+    const QSize plate = imgYearButton->PictureEmpty() ? QSize(76, 28) : imgYearButton->Picture().size();
+    imgYearButton->SetBounds(year->Left() - 8, year->Top() - 3, plate.width(), plate.height());
     imgYearButton->SetVisible(true);
     imgYearButton->raise();
     year->raise();

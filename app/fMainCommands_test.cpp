@@ -65,6 +65,8 @@ protected:
         const QString app = tmp.filePath(QStringLiteral("app"));
         CopyDir(RuntimeDir() + "/interface", app + "/interface");
         CopyDir(RuntimeDir() + "/icons", app + "/icons");
+        CopyDir(RuntimeDir() + "/interface/forms/Main", app + "/interface/forms/Main");
+        CopyDir(RuntimeDir() + "/bitmaps/forms/Main", app + "/bitmaps/forms/Main");
         QDir().mkpath(app + "/Data");
         QDir().mkpath(app + "/bitmaps");
         for (const char* t : {"/bitmaps/MoonTexture.jpg", "/bitmaps/MoonTextureMirror.jpg"})

@@ -212,6 +212,19 @@ struct LiveReadoutRec {
     AgeRec MoonAgeValue;
 };
 
+// The recessed value boxes of the main window's face (its skin draws them at
+// the same places) that hold the texts the tick draws on the window itself:
+// illumination, age and distance; the four place values with their signs;
+// apogee and perigee; the lunation number (room for a minus sign and five
+// digits). Each is restored from the clean face before its texts are drawn,
+// so a shorter text leaves nothing of a longer one.
+struct ReadoutWellRec {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+inline constexpr std::array<ReadoutWellRec, 4> kReadoutWells{{
+    {358, 119, 88, 47}, {358, 173, 88, 59}, {358, 243, 160, 31}, {358, 283, 88, 17},
+}};
+
 // Bands of the clock line and the left x of a text of a given pixel width.
 inline int ClockTextX(int textWidth) { return 26 + (498 - textWidth) / 2; }
 inline int SiderealTextX(int textWidth) { return 545 + (230 - textWidth) / 2; }

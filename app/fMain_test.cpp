@@ -7,6 +7,7 @@
 
 #include "Scramble.h"
 #include "orb_main_window_fixture.h"
+#include "looks_test_support.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
@@ -410,6 +412,109 @@ TEST_F(MainWindowTest, PagesNoBrowserOpensAreToldWithTheirAddress) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[0].Text.contains(appFolder + QStringLiteral("/Docs/orbelline.htm"))) << boxes[0].Text.toStdString();
     EXPECT_TRUE(boxes[1].Text.contains(kMakerHomePage)) << boxes[1].Text.toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// How the main window looks, by numbers
+
+// Every spot a user clicks shows something (its area is no flat patch of
+// the face), and every label's text stands out from what lies behind it
+// (contrast at least 4.5 : 1) and fits its box.
+TEST_F(MainWindowTest, EveryClickableSpotShowsAndEveryTextReads) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->Timer1Timer();
+    QCoreApplication::processEvents();
+    const QImage shot = m->grab().toImage();
+    // What lies behind the labels: the window with every label hidden.
+    // (The controls have no meta-object of their own: found by their C++ type.)
+    QList<TLabel*> labels;
+    for (QWidget* w : m->findChildren<QWidget*>())
+        if (auto* l = dynamic_cast<TLabel*>(w); l && l->isVisibleTo(m)) labels << l;
+    for (TLabel* l : labels) l->hide();
+    const QImage behind = m->grab().toImage();
+    for (TLabel* l : labels) l->show();
+
+    int spots = 0;
+    for (QWidget* w : m->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(m) || w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
+        const auto* events = dynamic_cast<TControlEvents*>(w);
+        const auto* date = dynamic_cast<TDateLabel*>(w);
+        const bool clickable = (events && (events->OnClick || events->OnMouseUp)) &&
+                               !(date && date->Caption().trimmed().isEmpty());
+        if (!clickable || w == m.data()) continue;
+        ++spots;
+        const QRect r(w->mapTo(m.data(), QPoint(0, 0)), w->size());
+        EXPECT_GE(looks::GreySpread(shot, r), 60) << w->objectName().toStdString() << " shows nothing at "
+                                                    << r.x() << "," << r.y();
+    }
+    EXPECT_GT(spots, 50);
+
+    for (TLabel* l : labels) {
+        // (A shadow only sets off the text above it.)
+        if (l->Caption().trimmed().isEmpty() || l->objectName().endsWith(QStringLiteral("Shadow"))) continue;
+        const QRect r(l->mapTo(m.data(), QPoint(0, 0)), l->size());
+        const QColor bg = looks::MeanColour(behind, r);
+        EXPECT_GE(looks::Contrast(l->Font().Color, bg), 4.5)
+            << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\" on "
+            << bg.name().toStdString();
+        if (!l->AutoSize()) {
+            const int width = QFontMetrics(l->Font().ToQFont()).horizontalAdvance(l->Caption());
+            EXPECT_LE(width, l->Width()) << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\"";
+        }
+    }
+
+    // The texts the window draws on its face: the clock line on its band,
+    // the libration panel's captions on the panel, the readouts in their
+    // value boxes.
+    const QImage* face = m->Canvas().Image();
+    ASSERT_NE(face, nullptr);
+    EXPECT_GE(looks::Contrast(QColor(0, 0, 128), looks::MeanColour(m->imgClockBgnd->Picture(), QRect(100, 4, 300, 16))), 4.5);
+    EXPECT_GE(looks::Contrast(QColor(0, 255, 255), looks::MeanColour(*face, QRect(287, 386, 24, 12))), 4.5);
+    for (const ReadoutWellRec& w : kReadoutWells)
+        EXPECT_GE(looks::Contrast(QColor(0, 255, 255), looks::MeanColour(m->imgBackground->Picture(),
+                                                                         QRect(w.X, w.Y, w.Width, w.Height))),
+                  4.5);
+}
+
+// A readout redrawn with a shorter text leaves nothing of the longer one,
+// and every readout lies inside its value box, also at the widest.
+TEST_F(MainWindowTest, ReadoutsClearWhatTheyReplaceAndFitTheirBoxes) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->Timer1Timer();
+    LiveReadoutRec r = m->LastReadout;
+    r.ApogeeDate.Text = "08:12  24 Dec";
+    r.Lunation.Text = "-12345";
+    r.Illumination.Text = "100.0000%     ";
+    m->DrawReadouts(r);
+    const QImage* face = m->Canvas().Image();
+    ASSERT_NE(face, nullptr);
+    const QFontMetrics fm(ArialFont(9, false, Qt::white).ToQFont());
+    for (const PlacedText* t : {&r.ApogeeDate, &r.Lunation, &r.Illumination, &r.Distance, &r.ApogeeDistance}) {
+        const QRect text(t->X, t->Y, fm.horizontalAdvance(QString::fromStdString(t->Text).trimmed()), fm.height());
+        bool inside = false;
+        for (const ReadoutWellRec& w : kReadoutWells) inside |= QRect(w.X, w.Y, w.Width, w.Height).contains(text);
+        EXPECT_TRUE(inside) << t->Text << " at " << t->X << "," << t->Y << " is wider than its box";
+    }
+    r.ApogeeDate.Text = "08:12  07 Jan";
+    r.Lunation.Text = "1286";
+    m->DrawReadouts(r);
+    face = m->Canvas().Image();
+    const QImage clean = m->imgBackground->Picture();
+    // From the end of each shorter text to the next text (or the box's end).
+    const struct { const PlacedText* text; int until; } shorter[] = {{&r.ApogeeDate, r.ApogeeDistance.X},
+                                                                     {&r.Lunation, 446}};
+    for (const auto& [t, until] : shorter) {
+        const int end = t->X + fm.horizontalAdvance(QString::fromStdString(t->Text)) + 2;
+        ASSERT_LT(end, until);
+        int left = 0;
+        for (int x = end; x < until; ++x)
+            for (int y = t->Y; y < t->Y + 12; ++y) left += face->pixel(x, y) != clean.pixel(x, y);
+        EXPECT_EQ(left, 0) << "leftovers after \"" << t->Text << "\"";
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -248,16 +248,13 @@ QImage ProgramMoonTexture(MoonTextureKind kind) {
 }
 
 QImage CleanMoonPicture2D() {
-    const MoonSphere sphere(ProgramMoonTexture(MoonTextureKind::Normal));
-    if (sphere.isNull()) {
+    QImage picture = LoadSkinImage(AppDir + QStringLiteral("/bitmaps/forms/Main/imgMoonOriginal.png"));
+    if (picture.isNull()) {
         QImage black(250, 250, QImage::Format_RGB32);
         black.fill(Qt::black);
         return black;
     }
-    MoonSphereParams p;
-    p.radiusPx = kDiscHalfWidth2D + 0.5;
-    p.lit = false;
-    QImage picture = sphere.Render(p);
+    picture = picture.convertToFormat(QImage::Format_RGB32);
     // Grey, so that the dark side's AND with a grey pen stays grey.
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));

@@ -189,7 +189,7 @@ private:
 // + MoonTextureFileName(kind), found whatever its letter case); an empty
 // picture when it is missing or unreadable.
 QImage ProgramMoonTexture(MoonTextureKind kind);
-// The clean flat picture of the Moon drawn from the normal texture: the full
-// disc (213 pixels across) unlit, in grey, on black, 250 x 250; all black
-// when the texture is missing.
+// The clean flat picture of the Moon (imgMoonOriginal, from the program's
+// bitmaps folder: the full disc, 213 pixels across, unlit) in grey, on
+// black, 250 x 250; all black when the picture is missing.
 QImage CleanMoonPicture2D();

@@ -103,10 +103,23 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
     auto phase = [&](double lunationFraction, int size) {
         return RenderPhasePicture(sphere, int(std::lround(lunationFraction * 40.0)), size, false);
     };
+    // The main window's reference pictures and notification icons carry the
+    // disc's rim, so the dark part of the Moon (the whole Moon at new moon)
+    // shows on a dark face.
+    auto rimmed = [](QImage img) {
+        img = img.convertToFormat(QImage::Format_ARGB32);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(150, 156, 170), 1.2));
+        p.setBrush(Qt::NoBrush);
+        const double r = img.width() / 2.0 - 1.0;
+        p.drawEllipse(QPointF(img.width() / 2.0, img.height() / 2.0), r - 0.2, r - 0.2);
+        return img;
+    };
     const struct { const char* name; double f; } reference[] = {
         {"imgNewMoon", 0.0}, {"imgFirstQuarter", 0.25}, {"imgFullMoon", 0.5}, {"imgLastQuarter", 0.75}};
     for (const auto& r : reference)
-        if (!save(phase(r.f, 48), QStringLiteral("bitmaps/forms/Main/%1.png").arg(QLatin1String(r.name)), "PNG", -1))
+        if (!save(rimmed(phase(r.f, 48)), QStringLiteral("bitmaps/forms/Main/%1.png").arg(QLatin1String(r.name)), "PNG", -1))
             return {};
     QImage blue = phase(0.5, 48);
     for (int y = 0; y < blue.height(); ++y) {
@@ -114,10 +127,10 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
         for (int x = 0; x < blue.width(); ++x)
             line[x] = qRgb(qRed(line[x]) * 3 / 5, qGreen(line[x]) * 4 / 5, std::min(255, qBlue(line[x]) + 40));
     }
-    if (!save(blue, QStringLiteral("bitmaps/forms/Main/imgBlueMoon.png"), "PNG", -1))
+    if (!save(rimmed(blue), QStringLiteral("bitmaps/forms/Main/imgBlueMoon.png"), "PNG", -1))
         return {};
     for (int k = 0; k < 8; ++k)  // the notification icons: new, waxing crescent, ..., waning crescent
-        if (!save(phase(k / 8.0, 32), QStringLiteral("bitmaps/forms/Main/ImageList1_%1.png").arg(k), "PNG", -1))
+        if (!save(rimmed(phase(k / 8.0, 32)), QStringLiteral("bitmaps/forms/Main/ImageList1_%1.png").arg(k), "PNG", -1))
             return {};
     MoonSphereParams full;
     full.width = full.height = 250;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -190,6 +191,23 @@ void Glyph(QPainter& p, const QString& g, int w, int h, bool disabled = false) {
     } else if (g == "sunon" || g == "sunoff") {
         if (g == "sunon") sun(QPointF(16, 16), 6);
         else p.drawEllipse(QPointF(16, 16), 6, 6);
+    } else if (g == "ok") {
+        QPainterPath tick;
+        tick.moveTo(8, 17); tick.lineTo(14, 23); tick.lineTo(25, 9);
+        p.setPen(QPen(kGlyph, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(tick);
+    } else if (g == "libration") {
+        // The disc and the point its libration turns towards.
+        p.drawEllipse(QPointF(16, 16), 11, 11);
+        p.drawLine(QPointF(5, 16), QPointF(27, 16));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawEllipse(QPointF(22, 9), 4, 4);
+    } else if (g == "swap") {
+        p.drawLine(QPointF(6, 11), QPointF(25, 11));
+        p.drawLine(QPointF(25, 11), QPointF(20, 6));
+        p.drawLine(QPointF(7, 21), QPointF(26, 21));
+        p.drawLine(QPointF(7, 21), QPointF(12, 26));
     } else if (g.startsWith("geo") || g.startsWith("topo")) {
         const bool yes = g.endsWith("yes");
         if (g.startsWith("geo")) {
@@ -302,8 +320,28 @@ std::vector<SkinEntry> ParseSkinManifest(const QString& text, QString* error) {
             e.caption = f[3].trimmed();
         }
         if (f.size() == 5) {
-            // x,y,text;x,y,text
+            // x,y,text;x,y,text;@x,y,w,h,kind[,text]
             for (const QString& item : f[4].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (item.trimmed().startsWith(QLatin1Char('@'))) {
+                    const QStringList part = item.trimmed().mid(1).split(QLatin1Char(','));
+                    SkinEntry::Mark m;
+                    bool ok[4] = {false, false, false, false};
+                    if (part.size() >= 5) {
+                        m.x = part[0].trimmed().toInt(&ok[0]);
+                        m.y = part[1].trimmed().toInt(&ok[1]);
+                        m.width = part[2].trimmed().toInt(&ok[2]);
+                        m.height = part[3].trimmed().toInt(&ok[3]);
+                        m.kind = part[4].trimmed();
+                        m.text = part.mid(5).join(QLatin1Char(',')).trimmed();
+                    }
+                    const bool known = m.kind == QLatin1String("well") || m.kind == QLatin1String("field") ||
+                                       (m.kind == QLatin1String("button") && !m.text.isEmpty()) ||
+                                       (m.kind.startsWith(QLatin1String("glyph:")) && m.kind.size() > 6);
+                    if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || m.width <= 0 || m.height <= 0 || !known)
+                        okLabels = false;
+                    e.marks.push_back(m);
+                    continue;
+                }
                 const QStringList part = item.split(QLatin1Char(','));
                 bool okX = false, okY = false;
                 SkinEntry::Label l;
@@ -318,7 +356,7 @@ std::vector<SkinEntry> ParseSkinManifest(const QString& text, QString* error) {
         }
         const bool safePath = !e.path.isEmpty() && !e.path.startsWith(QLatin1Char('/')) && !e.path.contains(QStringLiteral(".."));
         if (!okW || !okH || !okLabels || e.width <= 0 || e.height <= 0 || !safePath || e.style.isEmpty()) {
-            *error = QStringLiteral("skin manifest line %1 is not 'path|WxH|style|caption[|x,y,label;...]': %2")
+            *error = QStringLiteral("skin manifest line %1 is not 'path|WxH|style|caption[|x,y,label;@x,y,w,h,mark;...]': %2")
                          .arg(i + 1)
                          .arg(line);
             return {};
@@ -340,6 +378,54 @@ QStringList CaseCollisions(const std::vector<SkinEntry>& entries) {
     }
     return out;
 }
+
+int FittingCaptionPixelSize(const QString& text, int boxWidth, int boxHeight, int largest) {
+    int size = std::min(largest, std::max(7, boxHeight * 3 / 5));
+    for (; size > 7; --size) {
+        QFont f(kFontFamily);
+        f.setPixelSize(size);
+        f.setBold(true);
+        if (QFontMetrics(f).horizontalAdvance(text) + 6 <= boxWidth) break;
+    }
+    return size;
+}
+
+namespace {
+
+void DrawMark(QPainter& p, const SkinEntry::Mark& m) {
+    const QRect r(m.x, m.y, m.width, m.height);
+    if (m.kind == QLatin1String("well")) {
+        // Recessed: shadowed along the top and left, lit along the bottom
+        // and right, black inside.
+        p.fillRect(r, Qt::black);
+        p.setPen(QColor(6, 7, 10));
+        p.drawLine(r.topLeft() - QPoint(1, 1), r.topRight() + QPoint(1, -1));
+        p.drawLine(r.topLeft() - QPoint(1, 1), r.bottomLeft() + QPoint(-1, 1));
+        p.setPen(QColor(96, 108, 132));
+        p.drawLine(r.bottomLeft() + QPoint(-1, 1), r.bottomRight() + QPoint(1, 1));
+        p.drawLine(r.topRight() + QPoint(1, -1), r.bottomRight() + QPoint(1, 1));
+        return;
+    }
+    if (m.kind == QLatin1String("field")) {
+        // A pale band that dark text reads well on.
+        p.fillRect(r, QColor(222, 226, 234));
+        p.setPen(QColor(96, 108, 132));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        return;
+    }
+    Face(p, r, true, QColor(84, 94, 116), QColor(34, 38, 50));
+    Bevel(p, r, 1);
+    if (m.kind == QLatin1String("button")) {
+        Caption(p, r, m.text, FittingCaptionPixelSize(m.text, m.width, m.height, 14));
+        return;
+    }
+    p.save();
+    p.translate(r.topLeft());
+    Glyph(p, m.kind.mid(6), m.width, m.height);
+    p.restore();
+}
+
+}  // namespace
 
 QImage DrawSkinPicture(const SkinEntry& e) {
     QImage img(e.width, e.height, QImage::Format_RGB32);
@@ -377,7 +463,7 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         Bevel(p, r, 2);
     } else if (s == "button") {
         Face(p, r, true, QColor(70, 78, 96), QColor(28, 32, 42));
-        Caption(p, r, e.caption, std::clamp(e.height * 3 / 5, 9, 16));
+        Caption(p, r, e.caption, FittingCaptionPixelSize(e.caption, e.width, e.height, 16));
         Bevel(p, r, 1);
     } else if (s.startsWith(QStringLiteral("icon:"))) {
         // "icon:<glyph>:disabled" draws the glyph faint on a flatter face.
@@ -419,6 +505,14 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setBrush(kAccent);
         const double h = e.height, w = e.width;
         p.drawPolygon(QPolygonF({QPointF(2, h * 0.2), QPointF(w - 2, h / 2), QPointF(2, h * 0.8)}));
+    } else if (s == "field") {
+        // A pale box to type into.
+        img.fill(QColor(250, 250, 236));
+        p.setPen(QColor(90, 96, 110));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(QColor(170, 174, 184));
+        p.drawLine(1, 1, e.width - 2, 1);
+        p.drawLine(1, 1, 1, e.height - 2);
     } else if (s == "highlight") {
         img.fill(QColor(0, 0, 96));
         p.setPen(QPen(kAccent, 1));
@@ -501,6 +595,7 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         Face(p, r, true);
         Caption(p, r, e.caption, 12);
     }
+    for (const SkinEntry::Mark& m : e.marks) DrawMark(p, m);
     if (!e.labels.empty()) {
         QFont f(kFontFamily);
         f.setPixelSize(12);

@@ -71,6 +71,7 @@ inline QString MakeAppFolder(const QTemporaryDir& dir) {
     QFile::copy(rt + QStringLiteral("/Data/MoonFacts.rec"), app + QStringLiteral("/Data/MoonFacts.rec"));
     QFile::copy(rt + QStringLiteral("/Data/FeaturesData.dat"), app + QStringLiteral("/Data/FeaturesData.dat"));
     QFile::copy(rt + QStringLiteral("/bitmaps/MoonTexture.jpg"), app + QStringLiteral("/bitmaps/MoonTexture.jpg"));
+    CopyTree(rt + QStringLiteral("/bitmaps/forms"), app + QStringLiteral("/bitmaps/forms"));
     return app;
 }
 
