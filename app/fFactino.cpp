@@ -61,17 +61,19 @@ int StepFactIndex(int index, int delta, int count) {
     return std::max(i, 0);
 }
 
-FactBoxLayout LayoutFactBox(int textWidth, int labelTop, int labelHeight) {
+FactBoxLayout LayoutFactBox(int textWidth, int labelTop, int labelHeight, QSize atLeast) {
     FactBoxLayout l;
     l.Width = 700;
     if (textWidth < 640) l.Width = std::max(textWidth + 60, 251);
     l.Height = labelHeight + 140;
+    l.Width = std::max(l.Width, atLeast.width());
+    l.Height = std::max(l.Height, atLeast.height());
     l.ButtonTop = l.Height - 45;
     l.OkLeft = (l.Width - 75) / 2;
     l.PrevLeft = l.OkLeft - 78;
     l.NextLeft = l.OkLeft + 78;
     l.PanelRight = l.Width - 25;
-    l.PanelBottom = labelTop + labelHeight + 5;
+    l.PanelBottom = labelTop + (l.Height - 140) + 5;
     return l;
 }
 
@@ -89,41 +91,6 @@ TFont FactFont() {
     return f;
 }
 
-// A picture button: a raised grey bar with its caption.
-QImage ButtonPicture(const QString& caption) {
-    QImage img(75, 25, QImage::Format_RGB32);
-    img.fill(QColor(200, 200, 200));
-    QPainter p(&img);
-    p.setPen(QColor(255, 255, 255));
-    p.drawLine(0, 0, 74, 0);
-    p.drawLine(0, 0, 0, 24);
-    p.setPen(QColor(90, 90, 90));
-    p.drawLine(74, 0, 74, 24);
-    p.drawLine(0, 24, 74, 24);
-    TFont f;
-    f.Size = ScaledFontSize(9);
-    f.Bold = true;
-    p.setFont(f.ToQFont());
-    p.setPen(Qt::black);
-    p.drawText(QRect(0, 0, 75, 25), Qt::AlignCenter, caption);
-    return img;
-}
-
-// The small Moon beside the heading.
-QImage MoonIcon() {
-    QImage img(32, 32, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 60));
-    p.drawEllipse(1, 1, 30, 30);
-    p.setBrush(QColor(235, 235, 210));
-    p.drawChord(QRectF(1, 1, 30, 30), -90 * 16, 180 * 16);
-    p.drawEllipse(QRectF(9, 1, 14, 30));
-    return img;
-}
-
 }  // namespace
 
 TFactino::TFactino() : TSkinForm(QStringLiteral("Factino"), 700, 300) {
@@ -137,9 +104,11 @@ TFactino::TFactino() : TSkinForm(QStringLiteral("Factino"), 700, 300) {
         b->SetBounds(0, 0, 75, 25);
         b->SetCursor(crHandPoint);
     }
-    imgPrev->SetPicture(ButtonPicture(QStringLiteral("< Previous")));
-    imgOK->SetPicture(ButtonPicture(QStringLiteral("OK")));
-    imgNext->SetPicture(ButtonPicture(QStringLiteral("Next >")));
+    const QString skin = AppDir + QStringLiteral("/interface/forms/Factino/");
+    LoadSkinPicture(imgPrev, skin + QStringLiteral("imgPrev.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgOK, skin + QStringLiteral("imgOK.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgNext, skin + QStringLiteral("imgNext.png"), TPictureRole::Icon);
+    icon_ = LoadSkinImage(skin + QStringLiteral("imgIcon.png"));
     imgPrev->OnClick = [this] { StepBy(-1); };
     imgNext->OnClick = [this] { StepBy(+1); };
     imgOK->OnClick = [this] { Close(); };
@@ -168,7 +137,10 @@ void TFactino::Paint() {
     const int oneLine = fm.horizontalAdvance(factText_);
     const QRect wrapped = fm.boundingRect(QRect(0, 0, kLabelWidth, 100000), Qt::TextWordWrap, factText_);
     const int labelHeight = std::max(wrapped.height(), fm.height());
-    const FactBoxLayout l = LayoutFactBox(oneLine, kLabelTop, labelHeight);
+    // Stepping keeps the box's size (it only grows for a longer fact), so
+    // the box does not jump under the mouse with every Previous and Next.
+    const QSize atLeast = stepping_ ? QSize(layout_.Width, layout_.Height) : QSize();
+    const FactBoxLayout l = LayoutFactBox(oneLine, kLabelTop, labelHeight, atLeast);
     SetClientSize(l.Width, l.Height);
 
     // Background: grey gradient slanted by 30 degrees, darkened towards the
@@ -188,7 +160,7 @@ void TFactino::Paint() {
         p.setPen(Qt::black);
         p.setBrush(Qt::white);
         p.drawRect(25, 25, l.PanelRight - 25 - 1, l.PanelBottom - 25 - 1);
-        p.drawImage(30, 30, MoonIcon());
+        if (!icon_.isNull()) p.drawImage(30, 30, icon_);
         TFont heading;
         heading.Size = ScaledFontSize(15);
         heading.Bold = true;
@@ -244,6 +216,8 @@ void TFactino::StepBy(int delta) {
     const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
     const QString line = CurrentIndex < lines.size() ? lines[CurrentIndex] : QString();
     SetFactText(DecodeFactino(line));
+    stepping_ = true;
     Fit(false);
+    stepping_ = false;
     update();
 }

@@ -6,6 +6,8 @@
 // scrambled fact per line (shift 32, Scramble.h).
 #include "SkinForm.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,13 +35,15 @@ int PickRandomFact(const QStringList& lines, const std::function<double()>& rand
 int StepFactIndex(int index, int delta, int count);
 
 // The fact box's size and the places of its parts for a text of the given
-// width and the label's height (pixels).
+// width and the label's height (pixels), at least the size `atLeast` (the
+// size of the box while stepping keeps it; the white panel then fills the
+// room above the buttons).
 struct FactBoxLayout {
     int Width = 0, Height = 0;
     int OkLeft = 0, PrevLeft = 0, NextLeft = 0, ButtonTop = 0;
     int PanelRight = 0, PanelBottom = 0;  // the white panel from (25,25)
 };
-FactBoxLayout LayoutFactBox(int textWidth, int labelTop, int labelHeight);
+FactBoxLayout LayoutFactBox(int textWidth, int labelTop, int labelHeight, QSize atLeast = QSize());
 
 // ---- Window ------------------------------------------------------------------
 
@@ -81,4 +85,6 @@ private:
 
     QString factText_;
     FactBoxLayout layout_;
+    QImage icon_;            // the small Moon beside the heading
+    bool stepping_ = false;  // fitting after a Previous or Next
 };

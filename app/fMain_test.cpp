@@ -576,6 +576,38 @@ TEST(FactBox, ShowsTheDescrambledFactAndStepsThroughTheFile) {
     AppDir = savedAppDir;
 }
 
+// Stepping through facts of different lengths keeps the box's size (it only
+// grows for a longer fact), so Previous and Next stay under the mouse.
+TEST(FactBox, SteppingKeepsTheBoxAndItsButtonsInPlace) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Data")));
+    QFile f(dir.filePath(QStringLiteral("Data/MoonFacts.rec")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const char* facts[] = {"Short.",
+                           "A much longer fact that needs far more room than the first one does on its line.",
+                           "Short again.", "x"};
+    for (const char* fact : facts) f.write((ScrambleText(QString::fromLatin1(fact), 32) + QStringLiteral("\n")).toUtf8());
+    f.close();
+    const QString savedAppDir = AppDir;
+    AppDir = dir.path();
+    const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
+    TFactino* box = CreateForm<TFactino>();
+    box->MoonFactCount = 4;
+    box->DisplayModeless(lines[0], 0);
+    const int firstWidth = box->Width();
+    box->StepBy(+1);  // the long fact: the box grows
+    const QRect grown = box->geometry();
+    const QPoint next = box->imgNext->mapToGlobal(QPoint(0, 0));
+    EXPECT_GT(grown.width(), firstWidth);
+    box->StepBy(+1);  // short again: the box keeps its size and place
+    EXPECT_EQ(box->FactText(), QStringLiteral("Short again."));
+    EXPECT_EQ(box->geometry(), grown);
+    EXPECT_EQ(box->imgNext->mapToGlobal(QPoint(0, 0)), next);
+    box->Close();
+    QCoreApplication::processEvents();
+    AppDir = savedAppDir;
+}
+
 TEST(SplashWindow, IsRoundAndCountsTheFacts) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("data")));  // other letter case on disk

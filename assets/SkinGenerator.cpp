@@ -428,8 +428,10 @@ void DrawMark(QPainter& p, const SkinEntry::Mark& m) {
 }  // namespace
 
 QImage DrawSkinPicture(const SkinEntry& e) {
-    QImage img(e.width, e.height, QImage::Format_RGB32);
-    img.fill(kFaceBottom);
+    // The small Moon symbol stands on whatever lies behind it.
+    const bool clear = e.style == QLatin1String("moon");
+    QImage img(e.width, e.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img.fill(clear ? QColor(Qt::transparent) : kFaceBottom);
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRect r = img.rect();
@@ -585,12 +587,26 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(QPen(QColor(200, 120, 0), std::max(1.0, r / 12.0)));
         p.setBrush(QColor(255, 200, 40));
         p.drawEllipse(c, r, r);
-    } else if (s == "sun" || s == "moon") {
+    } else if (s == "sun") {
         img.fill(Qt::black);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(s == "sun" ? kAccent : QColor(200, 204, 212));
+        p.setBrush(kAccent);
         p.drawEllipse(QRectF(1, 1, e.width - 2, e.height - 2));
+    } else if (s == "moon") {
+        // A waxing Moon: the dark disc with its rim and the lit part.
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF disc(1, 1, e.width - 2, e.height - 2);
+        p.setPen(QPen(QColor(90, 96, 110), 1.0));
+        p.setBrush(QColor(52, 56, 70));
+        p.drawEllipse(disc);
+        QPainterPath lit;
+        lit.addEllipse(disc);
+        QPainterPath shade;
+        shade.addEllipse(disc.translated(-e.width * 0.38, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(236, 232, 212));
+        p.drawPath(lit.subtracted(shade));
     } else {
         Face(p, r, true);
         Caption(p, r, e.caption, 12);
