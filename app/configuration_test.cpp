@@ -8,8 +8,11 @@
 #include "fGlobals.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "looks_test_support.h"
+#include "orb_test_env.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -655,4 +658,47 @@ TEST_F(ConfigurationTest, BadNumberAtOkWarnsOnce) {
         EXPECT_FALSE(form->Released());
         box->SetText(good);
     }
+}
+
+// The window as a user sees it, by numbers: the OK spot and every other
+// clickable spot shows, every caption reads on the face and fits, no two
+// controls overlap, each control stands inside its group (the parallactic
+// angle among the features and options), the lists are wide enough for their
+// entries and the direction boxes stand level with their numbers.
+TEST_F(ConfigurationTest, WindowLooksRight) {
+    const QString savedAppDir = AppDir;
+    AppDir = QString::fromStdString(orbtest::RuntimeDir());
+    if (!QFileInfo::exists(AppDir + "/interface/forms/Configuration/lblExit.png")) {
+        AppDir = savedAppDir;
+        GTEST_SKIP() << "skin not built";
+    }
+    Open();
+    form->Show();
+    QCoreApplication::processEvents();
+    const QStringList problems = looks::WindowLookProblems(form);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+
+    const QRect groups[] = {{20, 50, 495, 84}, {20, 140, 495, 114}, {20, 260, 495, 78}, {20, 344, 292, 54},
+                            {316, 344, 199, 54}};
+    QList<QWidget*> controls;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->parentWidget() == form.data() && w->isVisibleTo(form) && w != form->imgInterface && w != form->imgTop &&
+            w != form->lblTitle && w != form->lblExit)
+            controls << w;
+    for (QWidget* w : controls) {
+        bool inGroup = false;
+        for (const QRect& g : groups) inGroup |= g.contains(w->geometry());
+        EXPECT_TRUE(inGroup) << w->metaObject()->className() << " at " << w->x() << "," << w->y() << " "
+                             << w->width() << "x" << w->height() << " stands outside the groups";
+        for (QWidget* other : controls)
+            if (other < w && other->geometry().intersects(w->geometry()))
+                ADD_FAILURE() << "controls overlap at " << w->x() << "," << w->y() << " and " << other->x() << ","
+                              << other->y();
+    }
+    EXPECT_TRUE(groups[1].contains(form->chkParallacticAngle->geometry()));
+    for (TComboBox* c : {form->cmbDateFormat, form->cmbDayOrder, form->cmbTimeZone})
+        EXPECT_LE(c->sizeHint().width(), c->width()) << c->currentText().toStdString();
+    EXPECT_EQ(form->pNSDirection->geometry().center().y(), form->txtLatSec->geometry().center().y());
+    EXPECT_EQ(form->pEWDirection->geometry().center().y(), form->txtLongSec->geometry().center().y());
+    AppDir = savedAppDir;
 }

@@ -10,7 +10,8 @@ TAbout::TAbout() : TSkinForm(QStringLiteral("About"), 230, 220) {
     LoadSkinPicture(imgAbout, AppDir + QStringLiteral("/interface/forms/About/Image1.png"), TPictureRole::Icon);
     imgAbout->SetCursor(crArrow);
     lblVersion = new TLabel(this);
-    lblVersion->SetBounds(10, 190, 210, 16);
+    // Below the picture's credits, which end at y 190.
+    lblVersion->SetBounds(10, 193, 210, 16);
     lblVersion->SetAlignment(TAlignment::Center);
     TFont f;
     f.Size = ScaledFontSize(8);

@@ -230,32 +230,6 @@ ColourValue FromQColor(const QColor& c) { return RGBColour(c.red(), c.green(), c
 
 const QColor kValueBackground(255, 255, 176);
 
-QImage RadioPicture(bool set) {
-    QImage img(13, 13, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(64, 64, 64), 1));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(0.5, 0.5, 12, 12));
-    if (set) {
-        p.setBrush(Qt::black);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(3.5, 3.5, 6, 6));
-    }
-    return img;
-}
-
-QImage ButtonPicture(const QString& text) {
-    QImage img(18, 18, QImage::Format_RGB32);
-    img.fill(QColor(200, 200, 200));
-    QPainter p(&img);
-    p.setPen(Qt::black);
-    p.drawRect(0, 0, 17, 17);
-    p.drawText(QRect(0, 0, 18, 18), Qt::AlignCenter, text);
-    return img;
-}
-
 }  // namespace
 
 TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
@@ -277,6 +251,7 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     lblTitle->SetCaption(QStringLiteral("Configuration"));
     BindTitle(this, *lblTitle);
     lblExit = new TLabel(this);
+    lblExit->setObjectName(QStringLiteral("lblExit"));
     lblExit->SetBounds(532 - 29, 8, 21, 21);
     lblExit->SetCursor(crHandPoint);
     lblExit->SetHint(QStringLiteral("Save settings and close"));
@@ -322,125 +297,127 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
         r->OnClick = std::move(click);
         return r;
     };
-    const auto picture = [&](int x, int y, const QString& glyph, const QString& hint, std::function<void()> click) {
+    const auto picture = [&](const char* name, int x, int y, const QString& hint, std::function<void()> click) {
         auto* p = new TImage(this);
-        p->SetBounds(x, y, 18, 18);
-        p->SetPicture(ButtonPicture(glyph));
+        p->setObjectName(QString::fromLatin1(name));
+        p->SetBounds(x, y, 60, 20);
         p->SetHint(hint);
         p->SetCursor(crHandPoint);
         p->OnClick = std::move(click);
         return p;
     };
+    const auto panel = [&](int x, int y, int w, int h) {
+        auto* p = new TPanel(this);
+        p->SetBounds(x, y, w, h);
+        p->SetFont(captionFont);
+        p->SetBordered(true);
+        return p;
+    };
 
-    // Place.
-    caption(QStringLiteral("Latitude:"), 28, 68);
-    txtLatDeg = box(92, 66, 24, 2);
-    txtLatMin = box(120, 66, 24, 2);
-    txtLatSec = box(148, 66, 24, 2);
-    pNSDirection = new TLabel(this);
-    pNSDirection->SetBounds(176, 66, 44, 19);
-    pNSDirection->SetTransparent(false);
-    NSSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 222, 68, [this] { NSSpinClick(); });
-    caption(QStringLiteral("Longitude:"), 28, 92);
-    txtLongDeg = box(92, 90, 30, 3);
-    txtLongMin = box(126, 90, 24, 2);
-    txtLongSec = box(154, 90, 24, 2);
-    pEWDirection = new TLabel(this);
-    pEWDirection->SetBounds(182, 90, 38, 19);
-    pEWDirection->SetTransparent(false);
-    EWSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 222, 92, [this] { EWSpinClick(); });
-    caption(QStringLiteral("Location:"), 260, 68);
-    cmbLocation = combo(318, 66, 150);
+    // Place (group 50..134): latitude, longitude and the two first check
+    // boxes on the left; the saved places, their buttons and the zone on the
+    // right.
+    caption(QStringLiteral("Latitude:"), 28, 59);
+    txtLatDeg = box(92, 57, 24, 2);
+    txtLatMin = box(120, 57, 24, 2);
+    txtLatSec = box(148, 57, 24, 2);
+    pNSDirection = panel(176, 57, 44, 19);
+    NSSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 224, 59, [this] { NSSpinClick(); });
+    caption(QStringLiteral("Longitude:"), 28, 83);
+    txtLongDeg = box(92, 81, 30, 3);
+    txtLongMin = box(126, 81, 24, 2);
+    txtLongSec = box(154, 81, 24, 2);
+    pEWDirection = panel(182, 81, 38, 19);
+    EWSpinButton = caption(QStringLiteral("\u25B2\u25BC"), 224, 83, [this] { EWSpinClick(); });
+    caption(QStringLiteral("Location:"), 260, 59);
+    cmbLocation = combo(318, 56, 192);
     cmbLocation->setEditable(true);
     cmbLocation->setInsertPolicy(QComboBox::NoInsert);
-    imgAdd = picture(472, 58, QStringLiteral("+"), QStringLiteral("Add location"), [this] { imgAddClick(); });
-    imgUpdate = picture(492, 58, QStringLiteral("\u2713"), QStringLiteral("Update location"), [this] { imgUpdateClick(); });
-    imgDelete = picture(472, 78, QStringLiteral("\u2212"), QStringLiteral("Delete location"), [this] { imgDeleteClick(); });
-    imgCancel = picture(492, 78, QStringLiteral("\u00D7"), QStringLiteral("New location"), [this] { imgCancelClick(); });
-    caption(QStringLiteral("Timezone:"), 260, 96);
-    cmbTimeZone = combo(318, 94, 110);
-    chkDaylightSavings = check(470, 118);
-    caption(QStringLiteral("DST:"), 440, 118, [this] { chkDaylightSavings->SetChecked(!chkDaylightSavings->Checked()); });
-    chkOpenGL = check(100, 120);
-    caption(QStringLiteral("Use OpenGL:"), 28, 120, [this] { chkOpenGL->SetChecked(!chkOpenGL->Checked()); });
-    chkEarthShine = check(240, 120);
-    caption(QStringLiteral("Show Earthshine:"), 140, 120, [this] { chkEarthShine->SetChecked(!chkEarthShine->Checked()); });
+    imgAdd = picture("imgAdd", 258, 81, QStringLiteral("Add location"), [this] { imgAddClick(); });
+    imgUpdate = picture("imgUpdate", 322, 81, QStringLiteral("Update location"), [this] { imgUpdateClick(); });
+    imgDelete = picture("imgDelete", 386, 81, QStringLiteral("Delete location"), [this] { imgDeleteClick(); });
+    imgCancel = picture("imgCancel", 450, 81, QStringLiteral("New location"), [this] { imgCancelClick(); });
+    chkOpenGL = check(98, 110);
+    caption(QStringLiteral("Use OpenGL:"), 28, 110, [this] { chkOpenGL->SetChecked(!chkOpenGL->Checked()); });
+    chkEarthShine = check(212, 110);
+    caption(QStringLiteral("Show Earthshine:"), 124, 110, [this] { chkEarthShine->SetChecked(!chkEarthShine->Checked()); });
+    caption(QStringLiteral("Timezone:"), 260, 110);
+    cmbTimeZone = combo(318, 107, 110);
+    caption(QStringLiteral("DST:"), 438, 110, [this] { chkDaylightSavings->SetChecked(!chkDaylightSavings->Checked()); });
+    chkDaylightSavings = check(468, 110);
 
-    // Features and options.
-    caption(QStringLiteral("Features Startup:"), 28, 166);
-    cmbDataFiles = combo(128, 164, 130);
-    caption(QStringLiteral("Print Map"), 270, 162);
-    caption(QStringLiteral("Background:"), 270, 176);
-    imgPrintBlack = radio(340, 164, [this] { SelectBackground(true); });
-    caption(QStringLiteral(" Black"), 354, 163, [this] { SelectBackground(true); });
-    imgPrintWhite = radio(340, 180, [this] { SelectBackground(false); });
-    caption(QStringLiteral(" White"), 354, 179, [this] { SelectBackground(false); });
-    caption(QStringLiteral("Distances:"), 400, 166);
-    imgKm = radio(458, 164, [this] { SelectDistance(true); });
-    caption(QStringLiteral(" Km"), 472, 163, [this] { SelectDistance(true); });
-    imgMiles = radio(458, 180, [this] { SelectDistance(false); });
-    caption(QStringLiteral(" Miles"), 472, 179, [this] { SelectDistance(false); });
-    caption(QStringLiteral("Identification Colour (Features):"), 28, 196);
-    pnlLineColour = new TLabel(this);
-    pnlLineColour->SetBounds(200, 194, 30, 16);
-    pnlLineColour->SetTransparent(false);
+    // Features and options (group 140..254).
+    caption(QStringLiteral("Features Startup:"), 28, 149);
+    cmbDataFiles = combo(124, 146, 130);
+    caption(QStringLiteral("Print Map"), 266, 145);
+    caption(QStringLiteral("Background:"), 266, 159);
+    imgPrintBlack = radio(334, 146, [this] { SelectBackground(true); });
+    caption(QStringLiteral(" Black"), 348, 145, [this] { SelectBackground(true); });
+    imgPrintWhite = radio(334, 162, [this] { SelectBackground(false); });
+    caption(QStringLiteral(" White"), 348, 161, [this] { SelectBackground(false); });
+    caption(QStringLiteral("Distances:"), 396, 149);
+    imgKm = radio(454, 146, [this] { SelectDistance(true); });
+    caption(QStringLiteral(" Km"), 468, 145, [this] { SelectDistance(true); });
+    imgMiles = radio(454, 162, [this] { SelectDistance(false); });
+    caption(QStringLiteral(" Miles"), 468, 161, [this] { SelectDistance(false); });
+    caption(QStringLiteral("Identification Colour (Features):"), 28, 184);
+    pnlLineColour = panel(210, 182, 30, 16);
     pnlLineColour->SetCursor(crHandPoint);
     pnlLineColour->OnClick = [this] { pnlLineColourClick(); };
-    caption(QStringLiteral("Eyepiece Sky B'gnd Colour:"), 250, 196);
-    pnlEyepieceColour = new TLabel(this);
-    pnlEyepieceColour->SetBounds(400, 194, 30, 16);
-    pnlEyepieceColour->SetTransparent(false);
+    caption(QStringLiteral("Eyepiece Sky B'gnd Colour:"), 266, 184);
+    pnlEyepieceColour = panel(444, 182, 30, 16);
     pnlEyepieceColour->SetCursor(crHandPoint);
     pnlEyepieceColour->OnClick = [this] { pnlEyepieceColourClick(); };
-    caption(QStringLiteral("Check for Upgrade on Startup:"), 28, 216);
-    chkUpgrade = check(200, 216);
-    caption(QStringLiteral("Disable \"Did You Know\" Screen:"), 250, 216,
+    caption(QStringLiteral("Check for Upgrade on Startup:"), 28, 203);
+    chkUpgrade = check(210, 202);
+    caption(QStringLiteral("Disable \"Did You Know\" Screen:"), 266, 203,
             [this] { ckhDisableFactino->SetChecked(!ckhDisableFactino->Checked()); });
-    ckhDisableFactino = check(420, 216);
-    caption(QStringLiteral("Use Lunar Explorer Large Screen:"), 28, 230,
+    ckhDisableFactino = check(444, 202);
+    caption(QStringLiteral("Use Lunar Explorer Large Screen:"), 28, 219,
             [this] { chkUse1024->SetChecked(!chkUse1024->Checked()); });
-    chkUse1024 = check(200, 230);
-    caption(QStringLiteral("Use Extended Crater Data:"), 250, 230);
-    chkExtendedData = check(420, 230);
-    caption(QStringLiteral("Show Parallactic Angle:"), 276, 120);
-    chkParallacticAngle = check(400, 120);
+    chkUse1024 = check(210, 218);
+    caption(QStringLiteral("Use Extended Crater Data:"), 266, 219);
+    chkExtendedData = check(444, 218);
+    caption(QStringLiteral("Show Parallactic Angle:"), 28, 235);
+    chkParallacticAngle = check(210, 234);
 
-    // Graphics and printing.
+    // Graphics and printing (group 260..338).
     const QString res[4] = {QStringLiteral("Low Resolution Graphics"), QStringLiteral("Medium Resolution Graphics"),
                             QStringLiteral("High Resolution Graphics"), QStringLiteral("Very High Resolution Graphics")};
     TImage** resImages[4] = {&imgLowRes, &imgMedRes, &imgHighRes, &imgVeryHighRes};
     for (int i = 0; i < 4; ++i) {
-        *resImages[i] = radio(28, 258 + 19 * i, [this, i] { SelectResolution(i + 1); });
-        caption(res[i], 44, 257 + 19 * i, [this, i] { SelectResolution(i + 1); });
+        *resImages[i] = radio(28, 267 + 17 * i, [this, i] { SelectResolution(i + 1); });
+        caption(res[i], 44, 266 + 17 * i, [this, i] { SelectResolution(i + 1); });
     }
     const QString printers[3] = {QStringLiteral("Laser Printer"), QStringLiteral("B/W Inkjet Printer"),
                                  QStringLiteral("Colour Inkjet Printer")};
     TImage** printerImages[3] = {&imgLaser, &imgBWInkjet, &imgColourInkjet};
     for (int i = 0; i < 3; ++i) {
-        *printerImages[i] = radio(220, 258 + 19 * i, [this, i] { SelectPrinter(i); });
-        caption(printers[i], 236, 257 + 19 * i, [this, i] { SelectPrinter(i); });
+        *printerImages[i] = radio(210, 267 + 17 * i, [this, i] { SelectPrinter(i); });
+        caption(printers[i], 226, 266 + 17 * i, [this, i] { SelectPrinter(i); });
     }
-    caption(QStringLiteral("Day Order:"), 358, 260);
-    cmbDayOrder = combo(425, 258, 85);
-    caption(QStringLiteral("Date Format:"), 358, 290);
-    cmbDateFormat = combo(425, 288, 85);
+    caption(QStringLiteral("Day Order:"), 340, 269);
+    cmbDayOrder = combo(404, 266, 108);
+    caption(QStringLiteral("Date Format:"), 340, 299);
+    cmbDateFormat = combo(404, 296, 108);
 
-    // Optics and explorer values.
-    caption(QStringLiteral("Default Optical Setup (Main Screen):"), 28, 352);
+    // Optics (group 344..398): each icon beside its own caption's row.
+    caption(QStringLiteral("Default Optical Setup (Main Screen):"), 28, 353);
     icoOptical = new TImage(this);
-    icoOptical->SetBounds(236, 354, 32, 32);
+    icoOptical->SetBounds(234, 346, 32, 32);
     icoOptical->SetCursor(crHandPoint);
     icoOptical->OnClick = [this] { icoOpticalClick(); };
-    caption(QStringLiteral("Default Optical Setup (Lunar Explorer):"), 28, 372);
+    caption(QStringLiteral("Default Optical Setup (Lunar Explorer):"), 28, 375);
     icoLEOptical = new TImage(this);
-    icoLEOptical->SetBounds(300, 354, 32, 32);
+    icoLEOptical->SetBounds(272, 363, 32, 32);
     icoLEOptical->SetCursor(crHandPoint);
     icoLEOptical->OnClick = [this] { icoLEOpticalClick(); };
+    // Explorer values (group 316..515 x 344..398).
     captionFont.Size = ScaledFontSize(7);
-    caption(QStringLiteral("Identification Ring Width (pixels):"), 366, 352);
-    txtIDRingWidth = box(495, 350, 18, 2);
-    caption(QStringLiteral("Tooltips Pause (secs):"), 366, 374);
-    txtTooltipPause = box(495, 372, 18, 2);
+    caption(QStringLiteral("Identification Ring Width (pixels):"), 322, 353);
+    txtIDRingWidth = box(488, 350, 22, 2);
+    caption(QStringLiteral("Tooltips Pause (secs):"), 322, 375);
+    txtTooltipPause = box(488, 372, 22, 2);
 
     // Hidden pictures.
     imgBinoculars = new TImage(this);
@@ -451,8 +428,6 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     imgRBUnset = new TImage(this);
     for (TImage* hidden : {imgBinoculars, imgTelescope, imgDiagonal, imgRefractorWithDiag, imgRBSet, imgRBUnset})
         hidden->SetVisible(false);
-    imgRBSet->SetPicture(RadioPicture(true));
-    imgRBUnset->SetPicture(RadioPicture(false));
 
     // Leaving a place box pads it and checks its range.
     txtLatDeg->OnExit = [this] { PlaceBoxExit(txtLatDeg, 90, true); };
@@ -478,6 +453,17 @@ void TConfiguration::FormCreate() {
     LoadSkinPicture(imgTelescope, AppDir + QStringLiteral("/icons/ConfigRefractor.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgDiagonal, AppDir + QStringLiteral("/icons/ConfigDiagonl.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgRefractorWithDiag, AppDir + QStringLiteral("/icons/ConfigRefractorWithDiag.bmp"), TPictureRole::Icon);
+    // The window's own pictures: the radio states, the location buttons and
+    // the mark of the OK spot (inside it, so the click goes to the spot).
+    const QString skin = AppDir + QStringLiteral("/interface/forms/Configuration/");
+    LoadSkinPicture(imgRBSet, skin + QStringLiteral("imgRBSet.png"), TPictureRole::Icon);
+    LoadSkinPicture(imgRBUnset, skin + QStringLiteral("imgRBUnset.png"), TPictureRole::Icon);
+    for (TImage* b : {imgAdd, imgUpdate, imgDelete, imgCancel})
+        LoadSkinPicture(b, skin + b->objectName() + QStringLiteral(".png"), TPictureRole::Icon);
+    auto* okMark = new TImage(lblExit);
+    okMark->SetBounds(0, 0, lblExit->Width(), lblExit->Height());
+    okMark->SetEnabled(false);
+    LoadSkinPicture(okMark, skin + QStringLiteral("lblExit.png"), TPictureRole::Icon);
 }
 
 void TConfiguration::PaintInterface() {
@@ -491,8 +477,11 @@ void TConfiguration::PaintInterface() {
         p.setPen(QPen(Qt::white, 2));
         p.drawLine(0, 39, 532, 39);
         // Etched group frames: a dark outline and a white one shifted by a pixel.
-        const QRect groups[] = {{20, 60, 495, 89}, {20, 157, 495, 86}, {20, 251, 495, 85}, {20, 345, 338, 51},
-                                {362, 345, 152, 51}};
+        const QRect groups[] = {{20, 50, 495, 84}, {20, 140, 495, 114}, {20, 260, 495, 78}, {20, 344, 292, 54},
+                                {316, 344, 199, 54}};
+        // A light wash inside each group keeps its dark captions readable
+        // where the gradient and the edge shading darken the face.
+        for (const QRect& g : groups) p.fillRect(g.adjusted(2, 2, -1, -1), QColor(255, 255, 255, 90));
         p.setBrush(Qt::NoBrush);
         for (const QRect& g : groups) {
             p.setPen(QPen(QColor(128, 128, 128), 0));

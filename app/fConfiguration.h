@@ -117,7 +117,7 @@ public:
     TImage *imgInterface, *imgTop;
     TLabel *lblTitle, *lblExit;
     TEdit *txtLatDeg, *txtLatMin, *txtLatSec, *txtLongDeg, *txtLongMin, *txtLongSec;
-    TLabel *pNSDirection, *pEWDirection;
+    TPanel *pNSDirection, *pEWDirection;
     TLabel *NSSpinButton, *EWSpinButton;  // either arrow switches the direction
     TComboBox *cmbLocation, *cmbTimeZone, *cmbDataFiles, *cmbDayOrder, *cmbDateFormat;
     TCheckBox *chkDaylightSavings, *chkOpenGL, *chkEarthShine, *chkUpgrade, *ckhDisableFactino, *chkUse1024,
@@ -126,7 +126,7 @@ public:
     TImage *imgPrintBlack, *imgPrintWhite, *imgKm, *imgMiles;
     TImage *imgLowRes, *imgMedRes, *imgHighRes, *imgVeryHighRes;
     TImage *imgLaser, *imgBWInkjet, *imgColourInkjet;
-    TLabel *pnlLineColour, *pnlEyepieceColour;
+    TPanel *pnlLineColour, *pnlEyepieceColour;
     TImage *icoOptical, *icoLEOptical;
     TImage *imgBinoculars, *imgTelescope, *imgDiagonal, *imgRefractorWithDiag;
     TImage *imgRBSet, *imgRBUnset;

@@ -426,44 +426,11 @@ TEST_F(MainWindowTest, EveryClickableSpotShowsAndEveryTextReads) {
     ASSERT_TRUE(m && !m->Released());
     m->Timer1Timer();
     QCoreApplication::processEvents();
-    const QImage shot = m->grab().toImage();
-    // What lies behind the labels: the window with every label hidden.
-    // (The controls have no meta-object of their own: found by their C++ type.)
-    QList<TLabel*> labels;
-    for (QWidget* w : m->findChildren<QWidget*>())
-        if (auto* l = dynamic_cast<TLabel*>(w); l && l->isVisibleTo(m)) labels << l;
-    for (TLabel* l : labels) l->hide();
-    const QImage behind = m->grab().toImage();
-    for (TLabel* l : labels) l->show();
-
-    int spots = 0;
-    for (QWidget* w : m->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(m) || w->testAttribute(Qt::WA_TransparentForMouseEvents)) continue;
-        const auto* events = dynamic_cast<TControlEvents*>(w);
+    const QStringList problems = looks::WindowLookProblems(m, [](QWidget* w) {
         const auto* date = dynamic_cast<TDateLabel*>(w);
-        const bool clickable = (events && (events->OnClick || events->OnMouseUp)) &&
-                               !(date && date->Caption().trimmed().isEmpty());
-        if (!clickable || w == m.data()) continue;
-        ++spots;
-        const QRect r(w->mapTo(m.data(), QPoint(0, 0)), w->size());
-        EXPECT_GE(looks::GreySpread(shot, r), 60) << w->objectName().toStdString() << " shows nothing at "
-                                                    << r.x() << "," << r.y();
-    }
-    EXPECT_GT(spots, 50);
-
-    for (TLabel* l : labels) {
-        // (A shadow only sets off the text above it.)
-        if (l->Caption().trimmed().isEmpty() || l->objectName().endsWith(QStringLiteral("Shadow"))) continue;
-        const QRect r(l->mapTo(m.data(), QPoint(0, 0)), l->size());
-        const QColor bg = looks::MeanColour(behind, r);
-        EXPECT_GE(looks::Contrast(l->Font().Color, bg), 4.5)
-            << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\" on "
-            << bg.name().toStdString();
-        if (!l->AutoSize()) {
-            const int width = QFontMetrics(l->Font().ToQFont()).horizontalAdvance(l->Caption());
-            EXPECT_LE(width, l->Width()) << l->objectName().toStdString() << " \"" << l->Caption().toStdString() << "\"";
-        }
-    }
+        return (date && date->Caption().trimmed().isEmpty()) || w->objectName().endsWith(QStringLiteral("Shadow"));
+    });
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 
     // The texts the window draws on its face: the clock line on its band,
     // the libration panel's captions on the panel, the readouts in their
@@ -476,6 +443,23 @@ TEST_F(MainWindowTest, EveryClickableSpotShowsAndEveryTextReads) {
         EXPECT_GE(looks::Contrast(QColor(0, 255, 255), looks::MeanColour(m->imgBackground->Picture(),
                                                                          QRect(w.X, w.Y, w.Width, w.Height))),
                   4.5);
+}
+
+// The about window: its close marks show, and the version label stands
+// clear of the picture's credits, readable.
+TEST_F(MainWindowTest, AboutWindowReads) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->icoAbout->OnClick();
+    ASSERT_TRUE(m->About);
+    QCoreApplication::processEvents();
+    const QStringList problems = looks::WindowLookProblems(m->About);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    // Nothing of the picture lies under the version label: only its face.
+    const QImage picture = m->About->imgAbout->Picture();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_LT(looks::GreySpread(picture, m->About->lblVersion->geometry()), 20);
 }
 
 // A readout redrawn with a shorter text leaves nothing of the longer one,

@@ -1,12 +1,18 @@
 #pragma once
 // Checks by numbers of how a window looks, for the window tests: whether a
 // spot shows anything, how well a text stands out from what lies behind it.
+#include "Controls.h"
+
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRect>
+#include <QStringList>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace looks {
 
@@ -55,6 +61,53 @@ inline int GreySpread(const QImage& img, QRect r) {
             hi = std::max(hi, g);
         }
     return r.isEmpty() ? 0 : hi - lo;
+}
+
+// What is wrong with how a window looks, one line per fault, checked on the
+// window as it is drawn now:
+//  - every spot the user clicks (a control with a click handler, taking the
+//    mouse) shows something: its area is no flat patch (grey spread >= 60);
+//  - every label's text stands out from what lies behind it (the window
+//    drawn without its labels) by a contrast of at least 4.5 : 1, and a
+//    label that does not size itself to its text is at least as wide as it.
+// `skip` leaves out controls that are not meant to be read or clicked so
+// (a shadow of a text, a blank day cell).
+inline QStringList WindowLookProblems(QWidget* window, const std::function<bool(QWidget*)>& skip = {}) {
+    QStringList problems;
+    const QImage shot = window->grab().toImage();
+    // (The controls have no meta-object of their own: found by their C++ type.)
+    QList<TLabel*> labels;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (auto* l = dynamic_cast<TLabel*>(w); l && l->isVisibleTo(window)) labels << l;
+    for (TLabel* l : labels) l->hide();
+    const QImage behind = window->grab().toImage();
+    for (TLabel* l : labels) l->show();
+    const auto where = [window](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const auto name = [](QWidget* w) {
+        const auto* l = dynamic_cast<TLabel*>(w);
+        return w->objectName() + (l ? QStringLiteral(" \"") + l->Caption() + QStringLiteral("\"") : QString());
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->testAttribute(Qt::WA_TransparentForMouseEvents) || (skip && skip(w))) continue;
+        const auto* events = dynamic_cast<TControlEvents*>(w);
+        if (!events || !(events->OnClick || events->OnMouseUp)) continue;
+        const QRect r = where(w);
+        if (GreySpread(shot, r) < 60)
+            problems << QStringLiteral("%1 at %2,%3 shows nothing").arg(name(w)).arg(r.x()).arg(r.y());
+    }
+    for (TLabel* l : labels) {
+        if (l->Caption().trimmed().isEmpty() || (skip && skip(l))) continue;
+        const QColor bg = MeanColour(behind, where(l));
+        const double contrast = Contrast(l->Font().Color, bg);
+        if (contrast < 4.5)
+            problems << QStringLiteral("%1 on %2: contrast %3").arg(name(l), bg.name()).arg(contrast, 0, 'f', 2);
+        if (!l->AutoSize()) {
+            const int width = QFontMetrics(l->Font().ToQFont()).horizontalAdvance(l->Caption());
+            if (width > l->Width())
+                problems << QStringLiteral("%1 is %2 wide in a box of %3").arg(name(l)).arg(width).arg(l->Width());
+        }
+    }
+    return problems;
 }
 
 }  // namespace looks

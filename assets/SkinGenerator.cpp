@@ -553,7 +553,10 @@ QImage DrawSkinPicture(const SkinEntry& e) {
             p.setPen(QPen(kGlyph, 2));
             p.drawLine(207, 15, 216, 24);
             p.drawLine(216, 15, 207, 24);
-            Caption(p, QRect(0, 188, e.width, 16), QStringLiteral("Moon data: IAU nomenclature, public-domain albedo map"), 8);
+            // The credits above the window's version label (which stands at
+            // y 193..209).
+            Caption(p, QRect(0, 168, e.width, 11), QStringLiteral("Moon data: IAU nomenclature,"), 9);
+            Caption(p, QRect(0, 179, e.width, 11), QStringLiteral("public-domain albedo map"), 9);
         } else {
             Caption(p, QRect(0, 8, e.width, 30), e.caption, 16);
             QFont f(kFontFamily);

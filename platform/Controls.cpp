@@ -431,6 +431,12 @@ TPanel::TPanel(QWidget* parent) : TControlT<QWidget>(parent) {}
 void TPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), color_);
+    if (bordered_) {
+        p.setPen(QColor(40, 40, 40));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(Qt::white);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
     p.setFont(font_.ToQFont());
     p.setPen(font_.Color);
     p.drawText(rect(), Qt::AlignCenter, caption_);

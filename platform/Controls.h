@@ -360,6 +360,10 @@ public:
     void SetFont(const TFont& font) { font_ = font; update(); }
     QColor Color() const { return color_; }
     void SetColor(const QColor& c) { color_ = c; update(); }
+    // A sunken edge (dark outside, white inside) that shows the box on any
+    // background and in any colour of its own.
+    bool Bordered() const { return bordered_; }
+    void SetBordered(bool v) { bordered_ = v; update(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -368,6 +372,7 @@ private:
     QString caption_;
     TFont font_;
     QColor color_ = Qt::lightGray;
+    bool bordered_ = false;
 };
 
 // ---- spin button ------------------------------------------------------------
