@@ -3,6 +3,7 @@
 #include "fAbout.h"
 #include "fFactino.h"
 #include "fMain.h"
+#include "fPrintOptions.h"
 #include "fSplash.h"
 
 #include "Scramble.h"
@@ -460,6 +461,26 @@ TEST_F(MainWindowTest, AboutWindowReads) {
     const QImage picture = m->About->imgAbout->Picture();
     ASSERT_FALSE(picture.isNull());
     EXPECT_LT(looks::GreySpread(picture, m->About->lblVersion->geometry()), 20);
+}
+
+// The other windows the main window opens: the month picker, the print
+// options and the monthly ephemeris table show every clickable spot, and
+// their captions read and fit.
+TEST_F(MainWindowTest, WindowsOfTheMainWindowRead) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->icoTable->OnClick();
+    PrintOptions()->Show();
+    m->lblSelectedmonth->OnClick();  // last: it closes when another window takes the focus
+    QCoreApplication::processEvents();
+    for (const char* name : {"MonthList", "PrintOptions", "TimesList"}) {
+        SCOPED_TRACE(name);
+        TSkinForm* f = FindForm(QString::fromLatin1(name));
+        ASSERT_NE(f, nullptr);
+        const QStringList problems = looks::WindowLookProblems(f);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // A readout redrawn with a shorter text leaves nothing of the longer one,
