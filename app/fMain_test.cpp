@@ -464,17 +464,18 @@ TEST_F(MainWindowTest, AboutWindowReads) {
 }
 
 // The other windows the main window opens: the month picker, the print
-// options and the monthly ephemeris table show every clickable spot, and
+// options, the monthly ephemeris table and the fact box show every
+// clickable spot, and
 // their captions read and fit.
 TEST_F(MainWindowTest, WindowsOfTheMainWindowRead) {
-    WriteSettings(SecondRunSettings("North", "24", true));
+    WriteSettings(SecondRunSettings("North", "24", false));  // with the fact box
     QPointer<TMain> m = Start();
     ASSERT_TRUE(m && !m->Released());
     m->icoTable->OnClick();
     PrintOptions()->Show();
     m->lblSelectedmonth->OnClick();  // last: it closes when another window takes the focus
     QCoreApplication::processEvents();
-    for (const char* name : {"MonthList", "PrintOptions", "TimesList"}) {
+    for (const char* name : {"MonthList", "PrintOptions", "TimesList", "Factino"}) {
         SCOPED_TRACE(name);
         TSkinForm* f = FindForm(QString::fromLatin1(name));
         ASSERT_NE(f, nullptr);
