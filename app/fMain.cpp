@@ -384,10 +384,11 @@ void TMain::CutPanelBackgrounds() {
     cut(imgSunParamsOrig, 174, 503);
     cut(imgLibParamsOrig, 284, 384);
     cut(imgClockBgnd, 0, 48);
-    // The captions in the colour of the Moon panel's captions: readable on
-    // the dark face.
+    // The captions in the colour of the Moon panel's captions, readable on
+    // the dark face; regular, so that "N-S:" and "in P.A.:" keep clear of the
+    // values drawn right after them.
     TCanvas& c = imgLibParamsOrig->Canvas();
-    SetPanelFont(c, true, InterfaceMissing ? QColor(Qt::black) : kAqua);
+    SetPanelFont(c, false, InterfaceMissing ? QColor(Qt::black) : kAqua);
     c.TextOut(3, 2, QStringLiteral("N-S:"));
     c.TextOut(115, 2, QStringLiteral("E-W:"));
     c.TextOut(115, 18, QStringLiteral("in P.A.:"));

@@ -440,6 +440,14 @@ TEST_F(MainWindowTest, EveryClickableSpotShowsAndEveryTextReads) {
     ASSERT_NE(face, nullptr);
     EXPECT_GE(looks::Contrast(QColor(0, 0, 128), looks::MeanColour(m->imgClockBgnd->Picture(), QRect(100, 4, 300, 16))), 4.5);
     EXPECT_GE(looks::Contrast(QColor(0, 255, 255), looks::MeanColour(*face, QRect(287, 386, 24, 12))), 4.5);
+    // The libration panel's captions end before the values (with their
+    // signs, 8 pixels left of the degrees) that follow them on their rows.
+    const QFontMetrics panelFont(ArialFont(9, false, Qt::white).ToQFont());
+    const struct { const char* text; int x, valueX; } captions[] = {
+        {"N-S:", 3, 37 - 8}, {"E-W:", 115, 163 - 8}, {"in P.A.:", 115, 163 - 8}, {"Pos.Ang.:", 3, 70 - 8},
+        {"CoLong.:", 3, 70 - 8}};
+    for (const auto& c : captions)
+        EXPECT_LE(c.x + panelFont.horizontalAdvance(QString::fromLatin1(c.text)), c.valueX) << c.text;
     for (const ReadoutWellRec& w : kReadoutWells)
         EXPECT_GE(looks::Contrast(QColor(0, 255, 255), looks::MeanColour(m->imgBackground->Picture(),
                                                                          QRect(w.X, w.Y, w.Width, w.Height))),
