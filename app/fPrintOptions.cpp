@@ -5,7 +5,6 @@
 #include "fObserver.h"
 #include "fPrint.h"
 
-#include <QPainter>
 #include <QPointer>
 
 PrintOptionsRec PrintOptionsFromSettings(const ConfigDataRec& c) {
@@ -60,16 +59,16 @@ TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)>
     Image1 = new TImage(this);
     Image1->SetBounds(0, 0, 220, 260);
     BindTitle(this, *Image1);
-    const auto check = [this](int y, const QString& caption) {
+    // The captions are part of the face; the boxes only tick.
+    const auto check = [this](int y) {
         auto* c = new TCheckBox(this);
-        c->SetBounds(30, y, 186, 17);
-        c->SetCaption(caption);
+        c->SetBounds(30, y, 17, 17);
         return c;
     };
-    chkDailyPhases = check(70, QStringLiteral("Daily phases"));
-    chkMajorPhases = check(90, QStringLiteral("Principal phases"));
-    chkMoonTimes = check(110, QStringLiteral("Moon rise, transit and set"));
-    chkSunTimes = check(130, QStringLiteral("Sun rise, transit and set"));
+    chkDailyPhases = check(70);
+    chkMajorPhases = check(90);
+    chkMoonTimes = check(110);
+    chkSunTimes = check(130);
     txtDensity = new TEdit(this);
     txtDensity->SetBounds(120, 165, 36, 19);
     txtDensity->SetMaxLength(3);
@@ -79,6 +78,9 @@ TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)>
         auto* l = new TLabel(this);
         l->SetBounds(158, y, 14, 10);
         l->SetCaption(glyph);
+        TFont f;
+        f.Color = QColor(208, 224, 255);  // the face's caption colour
+        l->SetFont(f);
         l->SetCursor(crHandPoint);
         l->OnClick = [this, step] { DensitySpin(step); };
         return l;
@@ -94,23 +96,8 @@ TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)>
 
 void TPrintOptions::FormCreate() {
     txtDensity->SetColors(Qt::black, QColor(255, 255, 176));
-    // The face: a plain panel with the captions and the OK button.
-    Image1->NewBitmap(220, 260);
-    QImage& face = Image1->PictureRef();
-    face.fill(QColor(212, 208, 200));
-    QPainter p(&face);
-    p.setPen(Qt::black);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 20, 220, 24), Qt::AlignCenter, QStringLiteral("Print Options"));
-    f.setPixelSize(11);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(30, 165, 90, 19), Qt::AlignVCenter, QStringLiteral("Shading (%):"));
-    p.drawRect(62, 210, 98, 28);
-    p.drawText(QRect(62, 210, 99, 29), Qt::AlignCenter, QStringLiteral("OK"));
+    // The face, with the captions and the OK button, is the skin's picture.
+    LoadSkinPicture(Image1, AppDir + QStringLiteral("/interface/forms/PrintOptions/Image1.png"), TPictureRole::Icon);
 }
 
 void TPrintOptions::FormShow() {

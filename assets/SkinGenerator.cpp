@@ -563,11 +563,13 @@ QImage DrawSkinPicture(const SkinEntry& e) {
             f.setPixelSize(12);
             p.setFont(f);
             p.setPen(kCaption);
-            // Captions beside the four check boxes (at 30,70 / 30,90 / 30,110 / 30,130) and the density box.
-            const char* rows[] = {"Daily phases", "Major phases", "Moon times", "Sun times"};
+            // Captions beside the four check boxes (at 30,70 / 30,90 / 30,110 / 30,130) and the density box
+            // (at 120,165).
+            const char* rows[] = {"Daily phases", "Principal phases", "Moon rise, transit and set",
+                                  "Sun rise, transit and set"};
             for (int i = 0; i < 4; ++i)
-                p.drawText(QPointF(50, 81 + 20 * i), QString::fromLatin1(rows[i]));
-            p.drawText(QPointF(30, 172), QStringLiteral("Density:"));
+                p.drawText(QPointF(50, 83 + 20 * i), QString::fromLatin1(rows[i]));
+            p.drawText(QPointF(30, 179), QStringLiteral("Shading (%):"));
             const QRect ok(62, 210, 99, 29);
             Face(p, ok, true, QColor(70, 78, 96), QColor(28, 32, 42));
             Caption(p, ok, QStringLiteral("OK"), 14);
