@@ -1,7 +1,6 @@
 #include "fMonthList.h"
 
-#include <QFont>
-#include <QPainter>
+#include "fGlobals.h"
 
 #include <algorithm>
 
@@ -32,45 +31,18 @@ void SelectMonth(DateTimeRec& selected, int month, bool& monthChanged) {
     selected.JD = JulianDayFromDate(selected);
 }
 
-QImage MonthNamesPicture() {
-    QImage img(kMonthPictureWidth, kMonthListHeight, QImage::Format_RGB32);
-    img.fill(QColor(40, 40, 40));
-    QPainter p(&img);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
-    for (int i = 0; i < 12; ++i) {
-        const QRect row(16, i * kMonthRowHeight, kMonthPictureWidth - 18, kMonthRowHeight);
-        p.setPen(QColor(70, 70, 70));
-        p.drawLine(0, row.bottom(), kMonthPictureWidth, row.bottom());
-        p.setPen(QColor(255, 255, 176));
-        p.drawText(row, Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(MonthNames[i].data(), int(MonthNames[i].size())));
-    }
-    return img;
-}
-
-QImage MonthArrowPicture() {
-    QImage img(12, kMonthRowHeight, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 255, 255));
-    const QPointF tri[3] = {QPointF(1, 8), QPointF(10, 14.5), QPointF(1, 21)};
-    p.drawPolygon(tri, 3);
-    return img;
-}
-
 TMonthList::TMonthList() : TSkinForm(QStringLiteral("MonthList"), kMonthPictureWidth, kMonthListHeight) {
     SetColor(Qt::black);
     imgMonths = new TImage(this);
     imgMonths->SetBounds(0, 0, kMonthPictureWidth, kMonthListHeight);
-    imgMonths->SetPicture(MonthNamesPicture());
+    // The names (rows of 29 pixels) and the arrow are the skin's pictures.
+    const QString skin = AppDir + QStringLiteral("/interface/forms/MonthList/");
+    LoadSkinPicture(imgMonths, skin + QStringLiteral("imgMonths.png"), TPictureRole::Icon);
+    if (!imgMonths->PictureEmpty()) imgMonths->SetBounds(0, 0, imgMonths->Picture().width(), kMonthListHeight);
     imgMonths->SetCursor(crHandPoint);
     imgMonthArrow = new TImage(this);
     imgMonthArrow->SetBounds(10, 0, 12, kMonthRowHeight);
-    imgMonthArrow->SetPicture(MonthArrowPicture());
+    LoadSkinPicture(imgMonthArrow, skin + QStringLiteral("imgMonthArrow.png"), TPictureRole::Icon);
     imgMonthArrow->SetVisible(false);
     imgMonthArrow->SetEnabled(false);  // the names beneath take the mouse
     imgMonths->OnMouseMove = [this](TShiftState, int, int y) { MonthsMouseMove(y); };

@@ -36,11 +36,6 @@ QPoint MonthListPosition(int mainLeft, int mainTop, int width, int height, int s
 // its JD recomputed. A month outside 1..12 is clamped.
 void SelectMonth(DateTimeRec& selected, int month, bool& monthChanged);
 
-// The month picture drawn in code: the twelve month names (English, pale
-// yellow on dark grey) in rows of 29 pixels, and the arrow (12 by 29).
-QImage MonthNamesPicture();
-QImage MonthArrowPicture();
-
 class TMonthList : public TSkinForm {
 public:
     TMonthList();

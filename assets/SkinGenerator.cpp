@@ -507,6 +507,23 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setBrush(kAccent);
         const double h = e.height, w = e.width;
         p.drawPolygon(QPolygonF({QPointF(2, h * 0.2), QPointF(w - 2, h / 2), QPointF(2, h * 0.8)}));
+    } else if (s == "monthnames") {
+        // The twelve month names in rows of equal height, room on the left
+        // for the hover arrow (x 10..21).
+        img.fill(QColor(24, 26, 34));
+        QFont f(kFontFamily);
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        const char* const names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+        const int row = e.height / 12;
+        for (int i = 0; i < 12; ++i) {
+            p.setPen(QColor(52, 58, 72));
+            p.drawLine(0, (i + 1) * row - 1, e.width, (i + 1) * row - 1);
+            p.setPen(QColor(255, 255, 176));
+            p.drawText(QRect(24, i * row, e.width - 24, row), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(names[i]));
+        }
     } else if (s == "field") {
         // A pale box to type into.
         img.fill(QColor(250, 250, 236));
