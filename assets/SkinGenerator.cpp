@@ -429,7 +429,7 @@ void DrawMark(QPainter& p, const SkinEntry::Mark& m) {
 
 QImage DrawSkinPicture(const SkinEntry& e) {
     // The small Moon symbol stands on whatever lies behind it.
-    const bool clear = e.style == QLatin1String("moon");
+    const bool clear = e.style == QLatin1String("crescent");
     QImage img(e.width, e.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img.fill(clear ? QColor(Qt::transparent) : kFaceBottom);
     QPainter p(&img);
@@ -609,13 +609,13 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(QPen(QColor(200, 120, 0), std::max(1.0, r / 12.0)));
         p.setBrush(QColor(255, 200, 40));
         p.drawEllipse(c, r, r);
-    } else if (s == "sun") {
+    } else if (s == "sun" || s == "moon") {
         img.fill(Qt::black);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(kAccent);
+        p.setBrush(s == "sun" ? kAccent : QColor(200, 204, 212));
         p.drawEllipse(QRectF(1, 1, e.width - 2, e.height - 2));
-    } else if (s == "moon") {
+    } else if (s == "crescent") {
         // A waxing Moon: the dark disc with its rim and the lit part.
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF disc(1, 1, e.width - 2, e.height - 2);

@@ -117,17 +117,18 @@ PlatformServices DefaultServices() {
         return dialog.selectedFiles().first();
     };
     s.OpenDialog = [](const OpenDialogRequest& r) {
-        QFileDialog dialog(DialogOwner(), r.Title, r.InitialDir, r.Filter);
+        QFileDialog dialog(nullptr, r.Title, r.InitialDir, r.Filter);
+        StandOverActiveWindow(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
         return dialog.selectedFiles().first();
     };
     s.FontDialog = [](const QFont& initial) -> std::optional<QFont> {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, initial, DialogOwner());
-        if (!ok) return std::nullopt;
-        return f;
+        QFontDialog dialog(initial);
+        StandOverActiveWindow(dialog);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.selectedFont();
     };
     s.OpenUrl = OpenUrlOrTell;
     s.LaunchUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
