@@ -638,9 +638,13 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         QFont f(kFontFamily);
         f.setPixelSize(12);
         p.setFont(f);
-        p.setPen(kLabel);
-        for (const SkinEntry::Label& l : e.labels)
+        // On a face's lighter title bar (its top 40 pixels at most) a label
+        // takes the title's brighter colour, so that it reads there too.
+        const int bar = s == "background" ? std::min(40, e.height / 4) : 0;
+        for (const SkinEntry::Label& l : e.labels) {
+            p.setPen(l.y < bar ? kCaption : kLabel);
             p.drawText(QRect(l.x, l.y, e.width - l.x, 16), Qt::AlignLeft | Qt::AlignTop, l.text);
+        }
     }
     return img;
 }
