@@ -1,5 +1,7 @@
 #include "RangeAlertBox.h"
 
+#include "WindowFrames.h"
+
 #include <QPushButton>
 
 namespace tidepost {
@@ -7,11 +9,7 @@ namespace tidepost {
 QRect CentredFrame(const QSize& size, const QRect& window, const QRect& screen) {
     QRect f(QPoint(0, 0), size);
     f.moveCenter(window.isValid() ? window.center() : screen.center());
-    if (f.right() > screen.right()) f.moveRight(screen.right());
-    if (f.bottom() > screen.bottom()) f.moveBottom(screen.bottom());
-    if (f.left() < screen.left()) f.moveLeft(screen.left());
-    if (f.top() < screen.top()) f.moveTop(screen.top());
-    return f;
+    return KeptOnScreen(f, screen);
 }
 
 void RangeAlertBox::open(const RangeAlert& alert, QWidget* window, const QRect& screen,
