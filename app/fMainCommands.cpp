@@ -6,7 +6,6 @@
 
 #include <exception>
 
-
 #include "Pictures.h"
 #include "fConfigData.h"
 #include "fGlobals.h"

@@ -640,7 +640,7 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setFont(f);
         // On a face's lighter title bar (its top 40 pixels at most) a label
         // takes the title's brighter colour, so that it reads there too.
-        const int bar = s == "background" ? std::min(40, e.height / 4) : 0;
+        const int bar = s == "background" || s == "eclipsedetails" ? std::min(40, e.height / 4) : 0;
         for (const SkinEntry::Label& l : e.labels) {
             p.setPen(l.y < bar ? kCaption : kLabel);
             p.drawText(QRect(l.x, l.y, e.width - l.x, 16), Qt::AlignLeft | Qt::AlignTop, l.text);
