@@ -1,6 +1,8 @@
 #include "fMain.h"
 
 #include "Database.h"
+#include "FeaturesUserCopy.h"
+#include "UserData.h"
 #include "fConfiguration.h"
 #include "fMainCommands.h"
 #include "fTimesList.h"
@@ -207,7 +209,14 @@ void TMain::FormCreate() {
     Main = this;
     // 1-2. The program's folder and the features database beside it.
     AppDir = Context.AppFolder.isEmpty() ? ProgramFolder() : Context.AppFolder;
-    FeaturesConnectionString = FeaturesDatabasePath(AppDir);
+    // The windows use the user's own copy of it (made or brought up to date
+    // now), which keeps the user's features, pictures, notes and eyepieces
+    // through rebuilds, reinstalls and upgrades of the program.
+    const QString shipped = FeaturesDatabasePath(AppDir);
+    const UserFeaturesCopyRec userCopy = PrepareUserFeaturesDatabase(shipped, UserDataFolder());
+    FeaturesConnectionString = userCopy.Path;
+    // A missing shipped file is reported when the feature types are read.
+    if (!userCopy.Ok && QFileInfo::exists(shipped)) ShowDatabaseError(this, userCopy.Error);
     // Every date text names the month as the user's regional settings do.
     const QLocale locale = Services().Locale();
     std::array<std::string, 12> monthNames;

@@ -29,8 +29,10 @@ class TMainCommands;
 // Globals of the main window (AppDir, DpiScale and InterfaceMissing are in
 // fGlobals.h).
 extern TMain* Main;
-// Where the features database is: the SQLite file Data/FeaturesData.dat
-// under AppDir. Every window that opens the database uses it.
+// Where the features database is: the user's copy of the shipped file
+// Data/FeaturesData.dat under AppDir (FeaturesUserCopy.h), or the shipped
+// file itself when no copy can be made. Every window that opens the
+// database uses it.
 extern QString FeaturesConnectionString;
 // Number of lines of the facts file (counted by the splash window).
 extern int MoonFactCount;

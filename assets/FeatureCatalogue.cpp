@@ -1,6 +1,7 @@
 #include "FeatureCatalogue.h"
 
 #include "Database.h"
+#include "FeaturesUserCopy.h"
 #include "MoonSphere.h"
 #include "Scramble.h"
 
@@ -548,6 +549,11 @@ QString BuildFeaturesDatabase(const QString& path, const std::vector<Nomenclatur
             " WHERE featuretypeidx <> ?"),
                 userIdx))
         return Fail(c, QStringLiteral("restoring picture and note flags"));
+
+    // The stamp by which the users' copies see that the catalogue changed.
+    const auto digest = CatalogueDigest(c);
+    if (!digest || !WriteCatalogueStamp(c, *digest))
+        return Fail(c, QStringLiteral("writing the catalogue stamp"));
 
     if (!c.Exec(QStringLiteral("COMMIT")))
         return Fail(c, QStringLiteral("committing"));

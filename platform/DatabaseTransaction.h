@@ -1,0 +1,38 @@
+#pragma once
+// One change to the features database as a single transaction: every
+// statement between Begin and Commit is written together or not at all.
+// A transaction that ends without Commit (an error, an early return) is
+// rolled back, so the file is left as it was before.
+//
+//   FeaturesTransaction t(conn);
+//   if (!t.Began() || !conn.Exec(...) || !conn.Exec(...) || !t.Commit())
+//       return false;  // conn.lastError() says why; nothing was written
+#include "Database.h"
+
+class FeaturesTransaction {
+public:
+    // Starts an immediate (writing) transaction at once.
+    explicit FeaturesTransaction(FeaturesConnection& conn) : conn_(conn) {
+        began_ = conn_.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~FeaturesTransaction() {
+        // A successful rollback leaves lastError() as the failure that
+        // stopped the change.
+        if (began_ && !finished_) conn_.Exec(QStringLiteral("ROLLBACK"));
+    }
+    FeaturesTransaction(const FeaturesTransaction&) = delete;
+    FeaturesTransaction& operator=(const FeaturesTransaction&) = delete;
+
+    bool Began() const { return began_; }
+    // Writes the change; false (rolled back) when it cannot be written.
+    bool Commit() {
+        if (!began_ || finished_) return false;
+        finished_ = conn_.Exec(QStringLiteral("COMMIT"));
+        return finished_;
+    }
+
+private:
+    FeaturesConnection& conn_;
+    bool began_ = false;
+    bool finished_ = false;
+};
