@@ -393,15 +393,20 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
 
 bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event, double startJD,
                                 double theta, double eta) {
+    return NextFeatureTerminatorEventAfter(kind, event, startJD, Observer.SelectedDate.JD, theta, eta);
+}
+
+bool NextFeatureTerminatorEventAfter(TerminatorEventKind kind, DateTimeRec& event, double startJD,
+                                     double afterLocalJD, double theta, double eta) {
     event = DateTimeRec{};
-    if (!ZoneIsValid() || !std::isfinite(Observer.SelectedDate.JD)) return false;
+    if (!ZoneIsValid() || !std::isfinite(afterLocalJD)) return false;
     const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
     double x0 = startJD;
     for (int attempt = 0; attempt < kTerminatorMaxAttempts; ++attempt) {
         const TerminatorIterationRec it = FeatureTerminatorIteration(x0, kind, theta, eta);
         if (!it.Converged) return false;
         const double local = it.JD + z;
-        if (local > Observer.SelectedDate.JD) {
+        if (local > afterLocalJD) {
             if (local < kFirstJD || local >= kBeyondLastJD) return false;
             event = DateFromJulianDay(local);
             event.JD = 0.0;
@@ -420,5 +425,15 @@ FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& su
                                                theta, eta);
     found.Sunset = NextFeatureTerminatorEvent(TerminatorEventKind::Sunset, sunset, startJD,
                                               theta, eta);
+    return found;
+}
+
+FeatureSunEventsFound FeatureSunriseSunsetAfter(DateTimeRec& sunrise, DateTimeRec& sunset, double startJD,
+                                                double afterLocalJD, double theta, double eta) {
+    FeatureSunEventsFound found;
+    found.Sunrise = NextFeatureTerminatorEventAfter(TerminatorEventKind::Sunrise, sunrise, startJD, afterLocalJD,
+                                                    theta, eta);
+    found.Sunset = NextFeatureTerminatorEventAfter(TerminatorEventKind::Sunset, sunset, startJD, afterLocalJD,
+                                                   theta, eta);
     return found;
 }

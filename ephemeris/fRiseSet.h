@@ -167,6 +167,11 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
 bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event,
                                 double startJD, double theta, double eta);
 
+// The same with the events counted after afterLocalJD (a local Julian Day)
+// instead of after the selected date.
+bool NextFeatureTerminatorEventAfter(TerminatorEventKind kind, DateTimeRec& event,
+                                     double startJD, double afterLocalJD, double theta, double eta);
+
 // Which of the two events FeatureSunriseSunset found.
 struct FeatureSunEventsFound {
     bool Sunrise = false;
@@ -179,3 +184,10 @@ struct FeatureSunEventsFound {
 // gave up.
 FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& sunset,
                                            double startJD, double theta, double eta);
+
+// The same with both events counted after afterLocalJD (a local Julian Day)
+// instead of after the selected date: the first sunrise and the first
+// sunset after that instant.
+FeatureSunEventsFound FeatureSunriseSunsetAfter(DateTimeRec& sunrise, DateTimeRec& sunset,
+                                                double startJD, double afterLocalJD,
+                                                double theta, double eta);
