@@ -95,6 +95,12 @@ void Glyph(QPainter& p, const QString& g, int w, int h, bool disabled = false) {
         p.drawRect(QRectF(6, 13, 20, 10));
         p.drawRect(QRectF(10, 6, 12, 7));
         p.drawRect(QRectF(10, 20, 12, 7));
+    } else if (g == "database") {  // a stack of discs
+        p.drawEllipse(QRectF(8, 6, 16, 6));
+        p.drawLine(QPointF(8, 9), QPointF(8, 23));
+        p.drawLine(QPointF(24, 9), QPointF(24, 23));
+        p.drawArc(QRectF(8, 13, 16, 6), 180 * 16, 180 * 16);
+        p.drawArc(QRectF(8, 20, 16, 6), 180 * 16, 180 * 16);
     } else if (g == "exit") {
         cross(QPointF(9, 9), QPointF(23, 23));
     } else if (g == "minimise") {

@@ -1,5 +1,12 @@
 #include "ExplorerWindows.h"
 
+#include "fEeyepieces.h"
+#include "fFeatureEdit.h"
+#include "fFeatureImage.h"
+#include "fFeatureMenu.h"
+#include "fFeatureNotes.h"
+#include "fFeatures.h"
+#include "fFteaturesDB.h"
 #include "fGlobe.h"
 
 void RegisterExplorerWindows() {
@@ -7,4 +14,20 @@ void RegisterExplorerWindows() {
     RegisterSingleWindow<TLunarExplorer>(TWindowKind::Explorer, [](TLunarExplorer* w, const WindowOpenArgs&) {
         w->Show();
     });
+    // The feature windows.
+    RegisterSingleWindow<TFeaturesDB>(TWindowKind::FeaturesList,
+                                      [](TFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindow<TFeatures>(TWindowKind::LunarFeatures,
+                                    [](TFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindow<TFeatureMenu>(TWindowKind::FeatureMenu, [](TFeatureMenu* w, const WindowOpenArgs& a) {
+        w->Display(a.Position.x(), a.Position.y(), a.Type, a.Name, a.Index, a.Latitude, a.Longitude);
+    });
+    RegisterSingleWindow<TFeatureImage>(TWindowKind::FeatureImages, [](TFeatureImage* w, const WindowOpenArgs& a) {
+        w->Display(a.Index, a.Type, a.Name);
+    });
+    RegisterSingleWindow<TFeatureNotes>(TWindowKind::FeatureNotes, [](TFeatureNotes* w, const WindowOpenArgs& a) {
+        w->Display(a.Index, a.Type, a.Name);
+    });
+    RegisterSingleWindow<TFeatureEdit>(TWindowKind::UserFeatures, [](TFeatureEdit* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindow<TEyepieces>(TWindowKind::Eyepieces, [](TEyepieces* w, const WindowOpenArgs&) { w->Show(); });
 }

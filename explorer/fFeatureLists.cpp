@@ -1,0 +1,143 @@
+#include "fFeatureLists.h"
+
+#include "Scramble.h"
+#include "Services.h"
+#include "fRiseSet.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+const QColor kNameColour(255, 255, 176);
+const QColor kPlaceColour(255, 255, 230);
+const QColor kDiameterColour(255, 255, 255);
+const QColor kCommentColour(0, 245, 255);
+
+const QString kNameSearchPath = QStringLiteral("/research/lunar_orbiter/bin/rslt_nam.html?");
+const QString kAreaSearchPath = QStringLiteral("/research/lunar_orbiter/bin/srch_crd.shtml?");
+const QString kSeparator = QStringLiteral("%7C");
+
+// The extended set is left out unless the user asked for it.
+QString ExtendedFilter(bool useExtended) {
+    return useExtended ? QString() : QStringLiteral(" AND extendeddata = 0");
+}
+
+// A number in the shortest general notation of at most 15 significant
+// digits, in the C locale whatever the user's settings ("9.75", "-20.25").
+QString AddressNumber(double v) {
+    // Below a nanodegree is arithmetic noise (0.1 - 0.25 + 0.15), not a place.
+    if (std::abs(v) < 1e-9) v = 0.0;
+    return QString::number(v, 'g', 15);
+}
+
+}  // namespace
+
+bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
+                     std::vector<QStringList>& rows) {
+    auto q = conn.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
+                                     " diameter, featuretype, comment FROM features WHERE featuretype = ?")
+                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+                      {type});
+    if (!q) return false;
+    while (q->next()) {
+        QStringList r;
+        r.reserve(kFeatureListColumnCount);
+        for (int c = 0; c < flComment; ++c) r << q->value(c).toString();
+        r << DescrambleText(q->value(flComment).toString(), 32);
+        rows.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {
+    const auto cell = [&](int c) { return cells.value(c); };
+    std::vector<RowTextRec> t;
+    t.push_back({h + 10, false, cell(flName), kNameColour});
+    if (!chartsWithoutPlace || cell(flType) != kRuklChartType) {
+        const QString second = QStringLiteral("\"");
+        t.push_back({h + 295, true, cell(flLongDeg), kPlaceColour});
+        t.push_back({h + 295, false, QStringLiteral("\u00b0"), kPlaceColour});
+        t.push_back({h + 302, false, cell(flLongMin) + QLatin1Char('\''), kPlaceColour});
+        t.push_back({h + 320, false, cell(flLongSec) + second, kPlaceColour});
+        t.push_back({h + 340, false, cell(flLongDir), kPlaceColour});
+        t.push_back({h + 190, false, cell(flLatDeg) + QStringLiteral("\u00b0"), kPlaceColour});
+        t.push_back({h + 210, false, cell(flLatMin) + QLatin1Char('\''), kPlaceColour});
+        t.push_back({h + 228, false, cell(flLatSec) + second, kPlaceColour});
+        t.push_back({h + 248, false, cell(flLatDir), kPlaceColour});
+        t.push_back({h + 385, true, cell(flDiameter), kDiameterColour});
+        t.push_back({h + 385, false, QStringLiteral(" km"), kDiameterColour});
+    }
+    t.push_back({h + 415, false, cell(commentColumn), kCommentColour});
+    return t;
+}
+
+QString PhotoArchiveNameSearch(const QString& name) {
+    return kPhotoArchiveHost + kNameSearchPath + QString::fromLatin1(QUrl::toPercentEncoding(name)) + kSeparator
+           + QLatin1Char('0');
+}
+
+QString PhotoArchiveAreaSearch(double latitude, double longitude) {
+    const QStringList bounds = {AddressNumber(latitude - 0.25), AddressNumber(latitude + 0.25),
+                                AddressNumber(longitude - 0.25), AddressNumber(longitude + 0.25)};
+    QStringList encoded;
+    for (const QString& b : bounds) encoded << QString::fromLatin1(QUrl::toPercentEncoding(b));
+    return kPhotoArchiveHost + kAreaSearchPath + encoded.join(kSeparator) + kSeparator + QLatin1Char('0');
+}
+
+QString FeatureWebAddress(const QString& type, const QString& name, double latitude, double longitude) {
+    if (type == kLunarPropertyType) return PhotoArchiveAreaSearch(latitude, longitude);
+    if (type == kLunar100Type) return PhotoArchiveNameSearch(name.mid(4));
+    return PhotoArchiveNameSearch(name);
+}
+
+bool OpenWebAddress(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) || u.host().isEmpty())
+        return false;
+    Services().OpenUrl(url);
+    return true;
+}
+
+DateTimeRec RiseSetStartDate(const DateTimeRec& selected) {
+    DateTimeRec start = selected;
+    start.Day = 1;
+    start.JD = JulianDayFromDate(start);
+    return start;
+}
+
+bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useExtended,
+                       std::vector<FeaturePlaceRec>& places) {
+    auto q = conn.Run(QStringLiteral("SELECT name, latitude, longitude FROM features WHERE featuretype = ?")
+                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+                      {type});
+    if (!q) return false;
+    while (q->next())
+        places.push_back({q->value(0).toString(), q->value(1).toDouble(), q->value(2).toDouble()});
+    return true;
+}
+
+std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
+                                                  const DateTimeRec& start,
+                                                  const std::function<void(int done)>& progress) {
+    std::vector<FeatureRiseSetRec> rows;
+    rows.reserve(places.size());
+    const auto text = [](bool found, const DateTimeRec& r) {
+        return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
+    };
+    for (const FeaturePlaceRec& p : places) {
+        DateTimeRec sunrise, sunset;
+        const FeatureSunEventsFound found =
+            FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude);
+        rows.push_back({p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset)});
+        if (progress && rows.size() % 256 == 0) progress(static_cast<int>(rows.size()));
+    }
+    return rows;
+}
+
+QString RiseSetShownText(const QString& text) {
+    if (text == kNoEventText) return text;
+    return text.left(5) + text.mid(8);
+}

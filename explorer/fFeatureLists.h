@@ -1,0 +1,118 @@
+#pragma once
+// The features database as the feature list windows read it: the rows of
+// one feature type, where a row's texts stand in a list picture, the
+// addresses of the outside photo-archive searches, and the next lunar
+// sunrise and sunset over every feature of a type.
+//
+// Plain functions over an open FeaturesConnection; no widgets.
+#include "Database.h"
+#include "fDates.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// ---- the rows of a feature type --------------------------------------------
+
+// The texts of a features list row, in this order.
+enum FeatureListColumn : int {
+    flName, flLatDeg, flLatMin, flLatSec, flLatDir, flLongDeg, flLongMin, flLongSec, flLongDir,
+    flDiameter, flType, flComment,
+    kFeatureListColumnCount
+};
+
+// The type name of the atlas chart rows, which are listed without place or size.
+inline const QString kRuklChartType = QStringLiteral("R\u00fckl Chart");
+// The type name of the user's own features.
+inline const QString kLunarPropertyType = QStringLiteral("Lunar Property");
+inline const QString kLunar100Type = QStringLiteral("Lunar 100");
+
+// Reads the features of one type, sorted by their sort name (alphaname),
+// each as kFeatureListColumnCount texts with the comment descrambled; rows
+// of the extended set only when useExtended. Appends to rows (the rows read
+// before a failure stay); false on a failure (conn.lastError()).
+bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
+                     std::vector<QStringList>& rows);
+
+// A text of a list row as drawn: its left edge at X, or, when RightEdge, its
+// right edge at X.
+struct RowTextRec {
+    int X = 0;
+    bool RightEdge = false;
+    QString Text;
+    QColor Colour;
+};
+
+// Where the texts of a feature row stand (x relative to the list picture,
+// shifted by h, the negative horizontal scroll): the name at h + 10; unless
+// the row is an atlas chart, the latitude (degrees at h + 190, minutes at
+// 210, seconds at 228, direction at 248), the longitude (degrees ending at
+// h + 295, minutes at 302, seconds at 320, direction at 340) and the
+// diameter's number ending at h + 385 followed by " km"; the comment (the
+// row's text number commentColumn) at h + 415. Colours: name
+// RGB(255,255,176), place RGB(255,255,230), diameter white, comment
+// RGB(0,245,255). With chartsWithoutPlace false every row shows its place.
+std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h,
+                                        bool chartsWithoutPlace = true);
+
+// ---- photo-archive searches -------------------------------------------------
+
+// The outside lunar photo archive whose search service the feature windows open.
+inline const QString kPhotoArchiveHost = QStringLiteral("https://www.lpi.usra.edu");
+
+// The archive's search for a feature name: its name-search page with the
+// name percent-encoded (UTF-8) and "%7C0" after it.
+QString PhotoArchiveNameSearch(const QString& name);
+// The archive's search of the box 0.25 degrees around a place (decimal
+// degrees, north and east positive), its four bounds as C-locale numbers of
+// at most 15 significant digits joined by "%7C", then "%7C0".
+QString PhotoArchiveAreaSearch(double latitude, double longitude);
+// The feature menu's address for a feature: the area search for the user's
+// own features (which the archive cannot know by name), the name without
+// its 4-character number prefix for the "Lunar 100", else the whole name.
+QString FeatureWebAddress(const QString& type, const QString& name, double latitude, double longitude);
+
+// Opens an http or https address in the user's browser (Services().OpenUrl);
+// any other address is not opened and gives false.
+bool OpenWebAddress(const QString& url);
+
+// ---- lunar sunrise and sunset over the features of a type -------------------
+
+// The start of the rise and set table: the selected local date and time
+// with the day set to 1, its Julian Day worked out again.
+DateTimeRec RiseSetStartDate(const DateTimeRec& selected);
+
+struct FeaturePlaceRec {
+    QString Name;
+    double Latitude = 0.0;   // degrees, north positive
+    double Longitude = 0.0;  // degrees, east positive
+};
+
+// Name, latitude and longitude of the features of a type, sorted by their
+// sort name; extended rows only when useExtended. Appends; false on a failure.
+bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useExtended,
+                       std::vector<FeaturePlaceRec>& places);
+
+inline const QString kNoEventText = QStringLiteral("*****");
+
+// One row of the rise and set table: the texts of FormatDateTimeText, or
+// kNoEventText when the search gave up.
+struct FeatureRiseSetRec {
+    QString Name, Sunrise, Sunset;
+};
+
+// The first lunar sunrise and the first lunar sunset over each place after
+// the start (a local date and time, normally RiseSetStartDate), in local
+// time of the observer's zone. progress (when given) is told every few
+// rows how many are done.
+std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
+                                                  const DateTimeRec& start,
+                                                  const std::function<void(int done)>& progress = {});
+
+// A time text as the rise and set list shows it: its first 5 characters
+// (hours and minutes) and its characters from the 9th on (the two blanks
+// and the date); kNoEventText unchanged.
+QString RiseSetShownText(const QString& text);

@@ -1,0 +1,183 @@
+#include "fFeatureNotes.h"
+
+#include "fFeatureEditing.h"
+#include "fFeatureWindows.h"
+#include "fGlobals.h"
+#include "fListWindow.h"
+
+#include <QTextCursor>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kMaxTextLength = 80;
+const QColor kNotesColour(255, 255, 192);
+const QColor kCommentColour(0, 255, 255);
+
+}  // namespace
+
+DateTimeRec LocalDateTimeRec(const QDateTime& local) {
+    DateTimeRec r{};
+    const QDate d = local.date();
+    const QTime t = local.time();
+    r.Day = static_cast<std::uint16_t>(d.day());
+    r.Month = static_cast<std::uint16_t>(d.month());
+    r.Year = static_cast<std::uint16_t>(d.year());
+    r.Hour = static_cast<std::uint16_t>(t.hour());
+    r.Minute = static_cast<std::uint16_t>(t.minute());
+    r.Second = static_cast<std::uint16_t>(t.second());
+    r.JD = JulianDayFromDate(r);
+    return r;
+}
+
+TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidth, kHeight) {
+    SetCaption(QStringLiteral("Feature Notes"));
+    SetColor(Qt::black);
+    const auto image = [this](const char* name, int x, int y, int w, int h, int cursor) {
+        auto* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        i->SetBounds(x, y, w, h);
+        i->SetCursor(cursor);
+        return i;
+    };
+    imgInterface = image("imgInterface", 0, 0, kWidth, kHeight, crArrow);
+    lblTitle = MakeTitleLabel(this, QRect(200, 2, 400, 36));
+    icoMinimise = image("icoMinimise", 740, 10, 21, 21, crHandPoint);
+    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit = image("icoExit", 767, 10, 21, 21, crHandPoint);
+    icoExit->SetHint(QStringLiteral("Close down this screen"));
+    icoExit->OnClick = [this] { Close(); };
+
+    lblFeatureName = new TLabel(this);
+    lblFeatureName->setObjectName(QStringLiteral("lblFeatureName"));
+    lblFeatureName->SetFont(ArialFont(10, true, kListValueColour));
+    lblFeatureName->SetAutoSize(true);
+    lblFeatureName->SetTop(42);
+
+    MakeCaption(this, QStringLiteral("Comments:"), 20, 63);
+    memoComments = new TMemo(this);
+    memoComments->setObjectName(QStringLiteral("memoComments"));
+    memoComments->SetBounds(20, 82, 759, 68);
+    memoComments->SetReadOnly(true);
+    memoComments->SetFont(ArialFont(9, false, kCommentColour));  // 12 pixels at 96 dpi
+    memoComments->SetColors(kCommentColour, Qt::black);
+
+    MakeCaption(this, QStringLiteral("Observation Notes:"), 20, 167);
+    reUserNotes = new TMemo(this);
+    reUserNotes->setObjectName(QStringLiteral("reUserNotes"));
+    reUserNotes->SetBounds(20, 193, 760, 387);
+    reUserNotes->SetFont(ArialFont(9, false, kNotesColour));
+    reUserNotes->SetColors(kNotesColour, Qt::black);
+    reUserNotes->OnChange = [this] {
+        if (loading_) return;
+        Modified = true;
+        reUserNotes->SetColors(kNotesColour, Qt::black);
+    };
+
+    imgDateTime = image("imgDateTime", 564, 157, 35, 31, crHandPoint);
+    imgDateTime->SetHint(QStringLiteral("Click to insert current date and time into the notes"));
+    imgDateTime->OnClick = [this] { imgDateTimeClick(); };
+    imgDeleteNote = image("imgDeleteNote", 615, 157, 81, 30, crHandPoint);
+    imgDeleteNote->SetHint(QStringLiteral("Saves the notes"));
+    imgDeleteNote->OnClick = [this] { imgDeleteNoteClick(); };
+    imgCancelNote = image("imgCancelNote", 699, 157, 83, 30, crHandPoint);
+    imgCancelNote->SetHint(QStringLiteral("Deletes all text in the notes"));
+    imgCancelNote->OnClick = [this] { imgCancelNoteClick(); };
+}
+
+void TFeatureNotes::FormCreate() {
+    conn_ = OpenFeaturesDatabase();
+    loading_ = true;
+    reUserNotes->Clear();
+    loading_ = false;
+    const auto picture = [this](TImage* image, const char* relative) {
+        LoadPictureReporting(image, [image, relative] { image->LoadFromFile(SkinPath(QString::fromLatin1(relative))); });
+    };
+    LoadPictureReporting(imgInterface,
+                         [this] { LoadJpegIntoImage(SkinPath(QStringLiteral("/interface/FeatureNotes.jpg")), imgInterface); });
+    picture(icoExit, "/icons/APExit.bmp");
+    picture(icoMinimise, "/icons/LEMinimiseb.bmp");
+    picture(imgDeleteNote, "/bitmaps/FNSave.bmp");
+    picture(imgCancelNote, "/bitmaps/FNClear.bmp");
+    picture(imgDateTime, "/bitmaps/FNDateTime.bmp");
+    RefuseIfInterfaceMissing(this);
+}
+
+void TFeatureNotes::Display(int Row, const QString& Type, const QString& Name) {
+    if (Released()) return;
+    ExplorerRow = Row;
+    FeatureType = Type.left(kMaxTextLength);
+    FeatureName = Name.left(kMaxTextLength);
+    lblFeatureName->SetCaption(FeatureType + QStringLiteral(": ") + FeatureName);
+    Show();
+}
+
+void TFeatureNotes::FormShow() {
+    shown_ = true;
+    RestoreFormPosition(this);
+    lblFeatureName->SetLeft((kWidth - lblFeatureName->Width()) / 2);
+    reUserNotes->SetColors(kNotesColour, Qt::black);
+    GetUserNotes(FeatureType, FeatureName);
+}
+
+void TFeatureNotes::GetUserNotes(const QString& Type, const QString& Name) {
+    loading_ = true;
+    memoComments->Clear();
+    reUserNotes->Clear();
+    const auto notes = ReadFeatureNotes(*conn_, Type, Name);
+    if (notes) {
+        if (!notes->Comment.isEmpty()) memoComments->AddLine(notes->Comment);
+        reUserNotes->SetText(notes->Notes);
+        NotesUnreadable = notes->Unreadable;
+        NotesExist = notes->Stored > 0;
+    }
+    loading_ = false;
+    Modified = false;
+    if (!notes) ShowDatabaseError(this, conn_->lastError());
+}
+
+bool TFeatureNotes::SaveUserNotes() {
+    if (NotesUnreadable) {
+        ShowMessageBox(QStringLiteral("The notes stored for this feature could not be read, so they are kept as they"
+                                      " are and the notes shown were not saved."),
+                       kErrorCaption, mbOK, TMsgIcon::Error);
+        return false;
+    }
+    const QString text = reUserNotes->Text();
+    const double now = LocalDateTimeRec(Services().Now()).JD;
+    if (SaveFeatureNotes(*conn_, FeatureType, FeatureName, text, now) != TWriteOutcome::Written) {
+        ShowDatabaseError(this, conn_->lastError());
+        return false;
+    }
+    NotesExist = !NotesToStore(text).isEmpty();
+    Modified = false;
+    return true;
+}
+
+void TFeatureNotes::imgDateTimeClick() {
+    const QString stamp = NotesDateStamp(LocalDateTimeRec(Services().Now()));
+    QTextCursor c = reUserNotes->textCursor();
+    c.clearSelection();
+    c.insertText(stamp);
+    reUserNotes->setTextCursor(c);
+    reUserNotes->setFocus(Qt::OtherFocusReason);
+}
+
+void TFeatureNotes::imgCancelNoteClick() { reUserNotes->Clear(); }
+
+void TFeatureNotes::FormCloseQuery(bool& canClose) {
+    if (!Modified || Released()) return;
+    const int answer = ShowMessageBox(QStringLiteral("The notes on ") + FeatureName
+                                          + QStringLiteral(" have been changed. Save them before closing?"),
+                                      ApplicationTitle(), mbYes | mbNo | mbCancel, TMsgIcon::Question);
+    if (answer == mrYes) canClose = SaveUserNotes();
+    else canClose = answer == mrNo;
+}
+
+void TFeatureNotes::FormClose(TCloseAction& action) {
+    action = caFree;
+    if (!shown_) return;  // refused at creation
+    TellFeatureFlag(ExplorerRow, FeatureType, FeatureName, TFeatureFlag::Notes, NotesExist);
+    FocusFeatureSearch();
+}

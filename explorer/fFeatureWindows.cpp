@@ -1,0 +1,85 @@
+#include "fFeatureWindows.h"
+
+#include "fFeatureLists.h"
+#include "fGlobals.h"
+#include "fMain.h"
+#include "fWindowOpeners.h"
+
+namespace {
+
+FeatureFlagListener& Listener() {
+    static FeatureFlagListener listener;
+    return listener;
+}
+
+const QColor kCaptionColour(214, 220, 232);
+
+}  // namespace
+
+std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase() {
+    return std::make_unique<FeaturesConnection>(FeaturesConnectionString);
+}
+
+QStringList WindowFeatureTypes() {
+    if (Main != nullptr && Main->cmbDatafiles != nullptr && Main->cmbDatafiles->ItemCount() > 0)
+        return Main->cmbDatafiles->Items();
+    auto conn = OpenFeaturesDatabase();
+    const auto types = FeatureTypeList(*conn);
+    if (!types) {
+        ShowDatabaseError(nullptr, conn->lastError());
+        return {};
+    }
+    return *types;
+}
+
+void SetFeatureFlagListener(FeatureFlagListener listener) { Listener() = std::move(listener); }
+
+void TellFeatureFlag(int explorerRow, const QString& type, const QString& name, TFeatureFlag flag, bool on) {
+    if (Listener() && OpenedWindow(TWindowKind::Explorer) != nullptr) Listener()(explorerRow, type, name, flag, on);
+}
+
+void FocusFeatureSearch() {
+    if (TSkinForm* search = OpenedWindow(TWindowKind::FeatureSearch)) search->BringToFront();
+}
+
+QString SkinPath(const QString& relative) { return AppDir + relative; }
+
+TLabel* MakeTitleLabel(TSkinForm* window, const QRect& bounds) {
+    auto* l = new TLabel(window);
+    l->setObjectName(QStringLiteral("lblTitle"));
+    l->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    BindTitle(window, *l);
+    return l;
+}
+
+TLabel* MakeHeading(TSkinForm* window, const QString& text, int x, int y) {
+    auto* l = new TLabel(window);
+    TFont f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = ScaledFontSize(8.25);  // 11 pixels at 96 dpi
+    f.Color = kCaptionColour;
+    l->SetFont(f);
+    l->SetAutoSize(true);
+    l->SetCaption(text);
+    l->SetLeft(x);
+    l->SetTop(y);
+    return l;
+}
+
+TLabel* MakeCaption(TSkinForm* window, const QString& text, int x, int y) {
+    auto* l = MakeHeading(window, text, x, y);
+    TFont f = l->Font();
+    f.Size = ScaledFontSize(9);
+    f.Bold = true;
+    l->SetFont(f);
+    return l;
+}
+
+void DrawRowTexts(TCanvas& canvas, const std::vector<RowTextRec>& texts, int y) {
+    canvas.Brush.Style = TBrushStyle::Clear;
+    for (const RowTextRec& t : texts) {
+        canvas.Font.Color = t.Colour;
+        const int x = t.RightEdge ? t.X - canvas.TextWidth(t.Text) : t.X;
+        canvas.TextOut(x, y, t.Text);
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the feature windows share: their connection to the features
+// database, the list of feature types, and the news they give the
+// explorer's feature list when a feature's pictures or notes change.
+#include "Database.h"
+#include "Controls.h"
+#include "SkinForm.h"
+#include "fFeatureLists.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// A window's own connection to the features database (FeaturesConnectionString).
+std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase();
+
+// The feature types in display order: the main window's hidden list, or,
+// without a main window, the database's (the database error box when it
+// cannot be read).
+QStringList WindowFeatureTypes();
+
+// Which flag of the explorer's feature list a change concerns.
+enum class TFeatureFlag { Images, Notes };
+// The explorer's feature list listens while it is open: the flag of the
+// feature (type and name) shown in its row `explorerRow` (the row the
+// feature menu was opened for) is now on or off. An empty listener stops
+// listening.
+using FeatureFlagListener = std::function<void(int explorerRow, const QString& type, const QString& name,
+                                               TFeatureFlag flag, bool on)>;
+void SetFeatureFlagListener(FeatureFlagListener listener);
+// Tells the explorer's list, when the explorer is open and listening.
+void TellFeatureFlag(int explorerRow, const QString& type, const QString& name, TFeatureFlag flag, bool on);
+
+// Gives the feature search window the focus when it is open.
+void FocusFeatureSearch();
+
+// A frame or background picture of a feature window (AppDir + relative).
+QString SkinPath(const QString& relative);
+
+// A label used as a window's title: its drag handle, with the title text.
+TLabel* MakeTitleLabel(TSkinForm* window, const QRect& bounds);
+// A column heading over a list (Arial, 11 pixels, the skin's caption colour).
+TLabel* MakeHeading(TSkinForm* window, const QString& text, int x, int y);
+// A caption beside an entry box.
+TLabel* MakeCaption(TSkinForm* window, const QString& text, int x, int y);
+
+// Draws the texts of a list row (FeatureRowTexts) on a list picture's canvas.
+void DrawRowTexts(TCanvas& canvas, const std::vector<RowTextRec>& texts, int y);

@@ -1,0 +1,118 @@
+#include "fFeatures.h"
+
+#include "fConfigData.h"
+#include "fFeatureLists.h"
+#include "fFeatureWindows.h"
+#include "fGlobals.h"
+#include "fObserver.h"
+#include "fWindowOpeners.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 650, kHeight = 550;
+constexpr int kFrameLeft = 25, kFrameTop = 70, kListWidth = 583, kListHeight = 448, kRowHeight = 16;
+
+// Texts of a row: the name, the two event texts, then the two as shown.
+enum { kName, kSunrise, kSunset, kSunriseShown, kSunsetShown };
+
+}  // namespace
+
+TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) {
+    SetCaption(QStringLiteral("Rise/Set of Lunar Features"));
+    SetColor(Qt::black);
+    const auto image = [this](const char* name, int x, int y, int w, int h) {
+        auto* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        i->SetBounds(x, y, w, h);
+        i->SetCursor(crArrow);
+        return i;
+    };
+    const int right = kFrameLeft + kListWidth + 17;
+    imgTop = image("imgTop", 0, 0, kWidth, kFrameTop);
+    imgBottom = image("imgBottom", 0, kFrameTop + kListHeight, kWidth, kHeight - kFrameTop - kListHeight);
+    imgLeft = image("imgLeft", 0, kFrameTop, kFrameLeft, kListHeight);
+    imgRight = image("imgRight", right, kFrameTop, kWidth - right, kListHeight);
+    lblTitle = MakeTitleLabel(this, QRect(240, 2, 300, 36));
+    icoDatabase = image("icoDatabase", 25, 8, 32, 32);
+    icoDatabase->SetCursor(crHandPoint);
+    icoDatabase->SetHint(QStringLiteral("Lunar Features Database"));
+    icoDatabase->OnClick = [this] { icoDatabaseClick(); };
+    icoMinimise = image("icoMinimise", 583, 12, 21, 21);
+    icoMinimise->SetCursor(crHandPoint);
+    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit = image("icoExit", 610, 12, 21, 21);
+    icoExit->SetCursor(crHandPoint);
+    icoExit->SetHint(QStringLiteral("Close down this screen"));
+    icoExit->OnClick = [this] { Close(); };
+
+    cmbDataFiles = new TComboBox(this);
+    cmbDataFiles->setObjectName(QStringLiteral("cmbDataFiles"));
+    cmbDataFiles->SetBounds(66, 13, 170, 22);
+    cmbDataFiles->SetHint(QStringLiteral("Select a different list of features to display"));
+    cmbDataFiles->OnChange = [this] { DisplaySunRiseSetTimes(); };
+
+    MakeHeading(this, QStringLiteral("Feature Name"), 33, 54);
+    MakeHeading(this, QStringLiteral("Lunar Sunrise"), 284, 54);
+    MakeHeading(this, QStringLiteral("Lunar Sunset"), 464, 54);
+
+    List = new TListView(this, QRect(kFrameLeft, kFrameTop, kListWidth, kListHeight), kRowHeight);
+    List->ScrollBarBounds = QRect(kFrameLeft + kListWidth - 1, kFrameTop, 17, kListHeight - 1);
+    List->Font = ArialFont(8.2, false, kListValueColour);
+    List->Columns = {{kName, 10, kListValueColour},
+                     {kSunriseShown, 250, QColor(0, 255, 255)},
+                     {kSunsetShown, 430, QColor(255, 255, 255)}};
+    List->AttachWheel(this);
+}
+
+void TFeatures::FormCreate() {
+    conn_ = OpenFeaturesDatabase();
+    LoadSkinBitmap(imgTop, SkinPath(QStringLiteral("/interface/LFSSTTop.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgBottom, SkinPath(QStringLiteral("/interface/LFSSTBottom.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgLeft, SkinPath(QStringLiteral("/interface/LFSSTLeft.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgRight, SkinPath(QStringLiteral("/interface/LFSSTRight.jpg")), TPictureRole::Background);
+    LoadSkinPicture(icoDatabase, SkinPath(QStringLiteral("/icons/LFSSTDataBase.bmp")), TPictureRole::Icon);
+    LoadSkinPicture(icoMinimise, SkinPath(QStringLiteral("/icons/LVMinimise.bmp")), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, SkinPath(QStringLiteral("/icons/LVExit.bmp")), TPictureRole::Icon);
+}
+
+void TFeatures::Display(int Index) {
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
+    cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
+    DisplaySunRiseSetTimes();
+}
+
+void TFeatures::FormShow() { RestoreFormPosition(this); }
+
+void TFeatures::DisplaySunRiseSetTimes() {
+    // Every row runs the iterative search: the busy cursor, and the window
+    // kept drawn while it works.
+    THourglass busy;
+    StartDate = RiseSetStartDate(Observer.SelectedDate);
+    std::vector<FeaturePlaceRec> places;
+    const bool ok = ReadFeaturePlaces(*conn_, cmbDataFiles->Text(), ConfigData.UseExtendedData, places);
+    const auto rows = FeatureRiseSetRows(places, StartDate, [](int) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    std::vector<ListRowRec> entries;
+    entries.reserve(rows.size());
+    for (const FeatureRiseSetRec& r : rows)
+        entries.push_back({{r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise), RiseSetShownText(r.Sunset)}, {}, 0});
+    List->SetRows(std::move(entries));
+    if (!ok) ShowDatabaseError(this, conn_->lastError());
+    Show();
+}
+
+void TFeatures::DisplayDataBitmap() { List->Redraw(); }
+
+void TFeatures::icoDatabaseClick() {
+    THourglass busy;
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.Index = ConfigData.FeatureIdx;
+    if (TSkinForm* w = OpenWindow(TWindowKind::FeaturesList, a)) w->BringToFront();
+}

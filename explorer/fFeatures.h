@@ -1,0 +1,44 @@
+#pragma once
+// The rise and set window: for every feature of one type, the first lunar
+// sunrise and the first lunar sunset over it from the first day of the
+// month selected in the main window (at the selected time of day), in local
+// time. A drop-down list chooses the type; the database icon opens the
+// features list window.
+//
+//   auto* w = CreateForm<TFeatures>();
+//   w->Display(ConfigData.FeatureIdx);
+#include "Database.h"
+#include "SkinForm.h"
+#include "fDates.h"
+#include "fListWindow.h"
+
+#include <memory>
+
+class TFeatures : public TSkinForm {
+public:
+    TFeatures();
+
+    // Fills the type list, chooses type number Index, works out the table
+    // and shows the window.
+    void Display(int Index);
+    // Works out the table for the chosen type from the main window's
+    // selected month (the busy cursor meanwhile) and shows the window.
+    void DisplaySunRiseSetTimes();
+    void DisplayDataBitmap();
+    // The database icon: the features list window.
+    void icoDatabaseClick();
+
+    TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *icoDatabase, *icoMinimise, *icoExit;
+    TLabel* lblTitle;
+    TComboBox* cmbDataFiles;
+    TListView* List;  // imgData, ScrollBar1 and the hidden grid
+    // The start of the table last worked out (local date and time).
+    DateTimeRec StartDate{};
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    std::unique_ptr<FeaturesConnection> conn_;
+};

@@ -1,0 +1,138 @@
+#include "fFteaturesDB.h"
+
+#include "fConfigData.h"
+#include "fFeatureLists.h"
+#include "fFeatureWindows.h"
+#include "fGlobals.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 546;
+constexpr int kListLeft = 25, kListTop = 77, kListWidth = 733, kListHeight = 432, kRowHeight = 16;
+constexpr int kMaxTextOffset = 2500;  // pixels the row texts can be moved to the left
+
+struct HeadingRec { const char* text; int x; };
+constexpr HeadingRec kHeadings[] = {
+    {"Feature Name", 36}, {"Lunar Latitude", 214}, {"Lunar Longitude", 298}, {"Diam.", 400}, {"Comments", 439}};
+
+}  // namespace
+
+TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight) {
+    SetCaption(QStringLiteral("Lunar Features Database Screen"));
+    SetColor(Qt::black);
+    const auto image = [this](const char* name, int x, int y, int w, int h) {
+        auto* i = new TImage(this);
+        i->setObjectName(QString::fromLatin1(name));
+        i->SetBounds(x, y, w, h);
+        i->SetCursor(crArrow);
+        return i;
+    };
+    imgTop = image("imgTop", 0, 0, kWidth, kListTop);
+    imgBottom = image("imgBottom", 0, kListTop + kListHeight + 17, kWidth, kHeight - (kListTop + kListHeight + 17));
+    imgLeft = image("imgLeft", 0, kListTop, kListLeft, kListHeight + 17);
+    imgRight = image("imgRight", kListLeft + kListWidth + 17, kListTop, kWidth - (kListLeft + kListWidth + 17),
+                     kListHeight + 17);
+    lblTitle = MakeTitleLabel(this, QRect(240, 2, 320, 36));
+    icoMinimise = image("icoMinimise", 716, 4, 32, 32);
+    icoMinimise->SetCursor(crHandPoint);
+    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
+    icoMinimise->OnClick = [this] { Minimise(); };
+    icoExit = image("icoExit", 756, 4, 32, 32);
+    icoExit->SetCursor(crHandPoint);
+    icoExit->SetHint(QStringLiteral("Close down this screen"));
+    icoExit->OnClick = [this] { Close(); };
+
+    cmbDataFiles = new TComboBox(this);
+    cmbDataFiles->setObjectName(QStringLiteral("cmbDataFiles"));
+    cmbDataFiles->SetBounds(25, 10, 200, 22);
+    cmbDataFiles->SetHint(QStringLiteral("Select a different list of features to display"));
+    cmbDataFiles->OnChange = [this] {
+        THourglass busy;
+        LoadFeatureData();
+    };
+
+    for (const HeadingRec& h : kHeadings) Headings << MakeHeading(this, QString::fromLatin1(h.text), h.x, 54);
+
+    List = new TListView(this, QRect(kListLeft, kListTop, kListWidth, kListHeight), kRowHeight);
+    List->ScrollBarBounds = QRect(kListWidth + 24, kListTop, 17, kListHeight - 1);
+    List->Font = ArialFont(8.2, false, kListValueColour);
+    List->OnDrawRow = [this](TCanvas& c, int entry, int y) {
+        c.Font = List->Font;
+        DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, flComment, -ScrollBar2->Position()), y + 1);
+    };
+    List->Picture->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
+        if (b == mbRight) ListRightRelease(x + List->Picture->Left(), y + List->Picture->Top());
+    };
+    List->AttachWheel(this);
+
+    ScrollBar2 = new TScrollBar(this, Qt::Horizontal);
+    ScrollBar2->setObjectName(QStringLiteral("ScrollBar2"));
+    ScrollBar2->SetBounds(kListLeft, kListTop + kListHeight, kListWidth, 17);
+    ScrollBar2->SetMax(kMaxTextOffset);
+    ScrollBar2->SetLargeChange(50);
+    ScrollBar2->OnChange = [this] {
+        PlaceHeadings();
+        DisplayDataBitmap();
+    };
+}
+
+void TFeaturesDB::FormCreate() {
+    conn_ = OpenFeaturesDatabase();
+    LoadSkinBitmap(imgTop, SkinPath(QStringLiteral("/Interface/LFDBTop.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgBottom, SkinPath(QStringLiteral("/Interface/LFDBBottom.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgLeft, SkinPath(QStringLiteral("/Interface/LFDBLeft.jpg")), TPictureRole::Background);
+    LoadSkinBitmap(imgRight, SkinPath(QStringLiteral("/Interface/LFDBRight.jpg")), TPictureRole::Background);
+    LoadSkinPicture(icoMinimise, SkinPath(QStringLiteral("/icons/Minimise.bmp")), TPictureRole::Icon);
+    LoadSkinPicture(icoExit, SkinPath(QStringLiteral("/icons/Exit.bmp")), TPictureRole::Icon);
+}
+
+void TFeaturesDB::Display(int Index) {
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
+    cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
+    Show();
+}
+
+void TFeaturesDB::FormShow() {
+    RestoreFormPosition(this);
+    LoadFeatureData();
+}
+
+void TFeaturesDB::LoadFeatureData() {
+    std::vector<QStringList> rows;
+    const bool ok = ReadFeatureList(*conn_, cmbDataFiles->Text(), ConfigData.UseExtendedData, rows);
+    std::vector<ListRowRec> entries;
+    entries.reserve(rows.size());
+    for (QStringList& r : rows) entries.push_back({std::move(r), {}, 0});
+    // Back to the left edge before the rows are drawn.
+    {
+        const QSignalBlocker quiet(ScrollBar2);
+        ScrollBar2->SetPosition(0);
+    }
+    PlaceHeadings();
+    List->SetRows(std::move(entries));
+    if (!ok) ShowDatabaseError(this, conn_->lastError());
+}
+
+void TFeaturesDB::DisplayDataBitmap() { List->Redraw(); }
+
+void TFeaturesDB::PlaceHeadings() {
+    // The headings move with the row texts; those moved past the list's
+    // left edge are hidden.
+    const int h = ScrollBar2->Position();
+    for (int i = 0; i < Headings.size(); ++i) {
+        const int x = kHeadings[i].x - h;
+        Headings[i]->SetLeft(x);
+        Headings[i]->SetVisible(x >= kListLeft);
+    }
+}
+
+void TFeaturesDB::ListRightRelease(int x, int y) {
+    // Below the last row there is no feature to search for.
+    const int entry = List->EntryAt(x, y);
+    if (entry < 0) return;
+    OpenWebAddress(PhotoArchiveNameSearch(List->Row(entry).Texts.value(flName)));
+}

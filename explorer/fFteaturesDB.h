@@ -1,0 +1,44 @@
+#pragma once
+// The features list window: every feature of one type with its place,
+// diameter and comment, sorted by name. A drop-down list chooses the type;
+// a right click on a row opens the outside photo archive's search for the
+// feature in the browser.
+//
+//   auto* w = CreateForm<TFeaturesDB>();
+//   w->Display(ConfigData.FeatureIdx);
+#include "Database.h"
+#include "SkinForm.h"
+#include "fListWindow.h"
+
+#include <memory>
+
+class TFeaturesDB : public TSkinForm {
+public:
+    TFeaturesDB();
+
+    // Fills the type list, chooses type number Index and shows the window.
+    void Display(int Index);
+    // Reads the chosen type into the list (the scroll bars back to the top
+    // and the left) and draws it.
+    void LoadFeatureData();
+    // Draws the visible rows.
+    void DisplayDataBitmap();
+    // A right button released over the list at (x, y) (window coordinates).
+    void ListRightRelease(int x, int y);
+
+    TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *icoMinimise, *icoExit;
+    TLabel* lblTitle;
+    TComboBox* cmbDataFiles;
+    TListView* List;         // the list picture (imgData), ScrollBar1 and the hidden grid
+    TScrollBar* ScrollBar2;  // horizontal: the texts move left by its position (pixels)
+    QList<TLabel*> Headings;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    void PlaceHeadings();
+
+    std::unique_ptr<FeaturesConnection> conn_;
+};
