@@ -299,6 +299,7 @@ bool ReadUserFeatures(FeaturesConnection& conn, std::vector<QStringList>& rows) 
         QStringList r;
         r.reserve(kUserFeatureColumnCount);
         for (int c = 0; c < ufComment; ++c) r << q->value(c).toString();
+        r[ufDiameter] = DiameterText(q->value(ufDiameter));
         r << DescrambleText(q->value(ufComment).toString(), 32);
         rows.push_back(std::move(r));
     }

@@ -34,6 +34,13 @@ QString AddressNumber(double v) {
 
 }  // namespace
 
+QString DiameterText(const QVariant& km) {
+    bool ok = false;
+    const double d = km.toDouble(&ok);
+    if (!ok || km.isNull()) return km.toString();
+    return QString::number(std::nearbyint(d * 10.0) / 10.0, 'g', 15);
+}
+
 bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
                      std::vector<QStringList>& rows) {
     auto q = conn.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
@@ -45,6 +52,7 @@ bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExte
         QStringList r;
         r.reserve(kFeatureListColumnCount);
         for (int c = 0; c < flComment; ++c) r << q->value(c).toString();
+        r[flDiameter] = DiameterText(q->value(flDiameter));
         r << DescrambleText(q->value(flComment).toString(), 32);
         rows.push_back(std::move(r));
     }
@@ -131,7 +139,9 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
         DateTimeRec sunrise, sunset;
         const FeatureSunEventsFound found =
             FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude);
-        rows.push_back({p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset)});
+        if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
+        if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
+        rows.push_back({p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset), sunrise, sunset});
         if (progress && rows.size() % 256 == 0) progress(static_cast<int>(rows.size()));
     }
     return rows;

@@ -30,6 +30,11 @@ inline const QString kRuklChartType = QStringLiteral("R\u00fckl Chart");
 inline const QString kLunarPropertyType = QStringLiteral("Lunar Property");
 inline const QString kLunar100Type = QStringLiteral("Lunar 100");
 
+// A diameter (km) as the lists show it: to a tenth of a kilometre, without
+// a trailing ".0" ("93", "12.5"); the catalogue keeps more decimals than a
+// list column has room for.
+QString DiameterText(const QVariant& km);
+
 // Reads the features of one type, sorted by their sort name (alphaname),
 // each as kFeatureListColumnCount texts with the comment descrambled; rows
 // of the extended set only when useExtended. Appends to rows (the rows read
@@ -102,6 +107,9 @@ inline const QString kNoEventText = QStringLiteral("*****");
 // kNoEventText when the search gave up.
 struct FeatureRiseSetRec {
     QString Name, Sunrise, Sunset;
+    // The events as local dates and times (JD local); all zero when the
+    // search gave up.
+    DateTimeRec SunriseTime{}, SunsetTime{};
 };
 
 // The first lunar sunrise and the first lunar sunset over each place after

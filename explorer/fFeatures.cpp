@@ -36,7 +36,11 @@ TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) 
     imgBottom = image("imgBottom", 0, kFrameTop + kListHeight, kWidth, kHeight - kFrameTop - kListHeight);
     imgLeft = image("imgLeft", 0, kFrameTop, kFrameLeft, kListHeight);
     imgRight = image("imgRight", right, kFrameTop, kWidth - right, kListHeight);
-    lblTitle = MakeTitleLabel(this, QRect(240, 2, 300, 36));
+    // The title stands beside the type list, which takes the frame's left half.
+    lblTitle = MakeTitleLabel(this, QRect(250, 2, 320, 36));
+    lblTitle->SetFont(ArialFont(13, true, QColor(214, 220, 232)));
+    lblTitle->SetCaption(QStringLiteral("Sunrise & Sunset at Features"));
+    lblTitle->SetTop(12);
     icoDatabase = image("icoDatabase", 25, 8, 32, 32);
     icoDatabase->SetCursor(crHandPoint);
     icoDatabase->SetHint(QStringLiteral("Lunar Features Database"));
