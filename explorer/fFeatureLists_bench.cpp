@@ -1,23 +1,62 @@
-// Speed of the feature list windows' work on the shipped catalogue: the
-// largest type (the craters, extended set included) read into list rows,
-// and the next lunar sunrise and sunset over every crater.
+// Speed of the feature list windows on the shipped catalogue: the features
+// list window filled with the largest type (the craters, extended set
+// included), its rows read alone, and the next lunar sunrise and sunset over
+// every crater.
 #include "Database.h"
+#include "fConfigData.h"
 #include "fFeatureLists.h"
+#include "fFteaturesDB.h"
+#include "fGlobals.h"
+#include "fMain.h"
 #include "fObserver.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QString>
+
+#include <memory>
 
 #include <cstdlib>
 
 namespace {
 
-QString ShippedDatabase() {
-    if (const char* dir = std::getenv("ORB_RUNTIME_DIR"))
-        return QString::fromLocal8Bit(dir) + QStringLiteral("/Data/FeaturesData.dat");
-    return QStringLiteral(ORB_BENCH_RUNTIME_DIR "/Data/FeaturesData.dat");
+QString RuntimeDir();
+
+QString ShippedDatabase() { return RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"); }
+
+QString RuntimeDir() {
+    if (const char* dir = std::getenv("ORB_RUNTIME_DIR")) return QString::fromLocal8Bit(dir);
+    return QStringLiteral(ORB_BENCH_RUNTIME_DIR);
 }
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "orb_explorer_bench";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<QApplication> app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }();
+    return *app;
+}
+
+// The features list window filled with every crater, extended set included:
+// read, descrambled, put into the list and drawn (target: under 150 ms).
+void BM_FeaturesListWindowCraters(benchmark::State& s) {
+    App();
+    AppDir = RuntimeDir();
+    FeaturesConnectionString = ShippedDatabase();
+    ConfigData.UseExtendedData = true;
+    auto* w = CreateForm<TFeaturesDB>();
+    w->Display(2);
+    for (auto _ : s) {
+        w->LoadFeatureData();
+        s.counters["rows"] = w->List->EntryCount();
+    }
+    DestroyAllForms();
+}
+BENCHMARK(BM_FeaturesListWindowCraters)->Unit(benchmark::kMillisecond);
 
 // Every crater read into the list's texts, comments descrambled (target: under 150 ms).
 void BM_CraterListRows(benchmark::State& s) {

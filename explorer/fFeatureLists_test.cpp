@@ -1,0 +1,315 @@
+// The features lists' data: the rows of a type on a small fixture and on the
+// shipped catalogue, where a row's texts stand, the photo-archive addresses
+// as exact strings, and the lunar sunrise and sunset over features against
+// an independent computation.
+#include "fFeatureLists.h"
+
+#include "FeaturesUserCopy.h"
+#include "Services.h"
+#include "fObserver.h"
+#include "orb_features_fixture.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+class FixtureDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("FeaturesData.dat");
+        ASSERT_TRUE(orbtest::WriteShippedFeatures(path));
+        conn = std::make_unique<FeaturesConnection>(path);
+    }
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<FeaturesConnection> conn;
+};
+
+QStringList Names(const std::vector<QStringList>& rows) {
+    QStringList n;
+    for (const QStringList& r : rows) n << r.value(flName);
+    return n;
+}
+
+TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(ReadFeatureList(*conn, "Craters", false, rows));
+    // By sort name: "Andel" before "Copernicus"; the extended crater left out.
+    EXPECT_EQ(Names(rows), (QStringList{QString::fromUtf8("And\u011bl"), "Copernicus", "D'Arrest", "Tycho"}));
+    EXPECT_EQ(rows[0], (QStringList{QString::fromUtf8("And\u011bl"), "10", "24", "51", "S", "12", "23", "01", "E",
+                                    "32.9", "Craters", "Karel; Czech astronomer (1884-1947)."}));
+    EXPECT_EQ(rows[2].value(flDiameter), "30");
+
+    rows.clear();
+    ASSERT_TRUE(ReadFeatureList(*conn, "Craters", true, rows));
+    EXPECT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[2].value(flName), "Copernicus A");
+
+    // Counts per type; a type without features and a name that is no type
+    // (put in as a value, never as SQL) give nothing.
+    const std::map<QString, std::size_t> counts = {{"Mare", 1}, {"Lunar 100", 2}, {QString::fromUtf8("R\u00fckl Chart"), 1},
+                                                   {"Fossa", 0}, {"Craters' OR '1'='1", 0}};
+    for (const auto& [type, n] : counts) {
+        rows.clear();
+        ASSERT_TRUE(ReadFeatureList(*conn, type, true, rows)) << type.toStdString();
+        EXPECT_EQ(rows.size(), n) << type.toStdString();
+    }
+    // The rows read before a failure stay (the table is gone here).
+    rows = {QStringList{"kept"}};
+    ASSERT_TRUE(conn->Exec("DROP TABLE features"));
+    EXPECT_FALSE(ReadFeatureList(*conn, "Craters", true, rows));
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(conn->lastError().message.isEmpty());
+}
+
+TEST(FeatureLists, DiameterTexts) {
+    const struct { QVariant km; const char* text; } cases[] = {
+        {96.0699, "96.1"}, {93.0, "93"}, {0.0, "0"}, {12.55, "12.6"}, {3474.8, "3474.8"}, {QVariant(5), "5"},
+        {QVariant(QStringLiteral("n/a")), "n/a"}};
+    for (const auto& c : cases) EXPECT_EQ(DiameterText(c.km), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(FeatureLists, RowTextsStandAtTheirColumns) {
+    const QStringList row = {"Tycho", "43", "17", "45", "S", "11", "12", "55", "W", "85.3", "Craters", "Bright rays"};
+    const auto t = FeatureRowTexts(row, flComment, 0);
+    ASSERT_EQ(t.size(), 13u);
+    const struct { int x; bool right; const char* text; } want[] = {
+        {10, false, "Tycho"},  {295, true, "11"},      {295, false, "\u00b0"}, {302, false, "12'"},  {320, false, "55\""},
+        {340, false, "W"},     {190, false, "43\u00b0"}, {210, false, "17'"},  {228, false, "45\""}, {248, false, "S"},
+        {385, true, "85.3"},   {385, false, " km"},    {415, false, "Bright rays"}};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].X, want[i].x) << i;
+        EXPECT_EQ(t[i].RightEdge, want[i].right) << i;
+        EXPECT_EQ(t[i].Text, QString::fromUtf8(want[i].text)) << i;
+    }
+    EXPECT_EQ(t[0].Colour, QColor(255, 255, 176));
+    EXPECT_EQ(t[1].Colour, QColor(255, 255, 230));
+    EXPECT_EQ(t[10].Colour, QColor(255, 255, 255));
+    EXPECT_EQ(t[12].Colour, QColor(0, 245, 255));
+
+    // Scrolled 120 pixels: every text moves left with the row.
+    const auto scrolled = FeatureRowTexts(row, flComment, -120);
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(scrolled[i].X, t[i].X - 120);
+
+    // An atlas chart shows its name and comment only; the user's list shows
+    // every row's place.
+    const QStringList chart = {"Chart 31", "", "", "", "", "", "", "", "", "0", QString::fromUtf8("R\u00fckl Chart"), "Around Copernicus"};
+    const auto c = FeatureRowTexts(chart, flComment, 0);
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[1].Text, "Around Copernicus");
+    EXPECT_EQ(FeatureRowTexts(chart, flComment, 0, false).size(), 13u);
+}
+
+TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {
+    // Any regional settings: numbers are written the C way.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString byName = QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?");
+    const QString byArea = QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/srch_crd.shtml?");
+    const struct { const char* type; const char* name; double lat, lon; const char* query; } cases[] = {
+        {"Craters", "Copernicus", 9.6209, -20.0786, "Copernicus%7C0"},
+        {"Craters", "D'Arrest", 2.2648, 14.6041, "D%27Arrest%7C0"},
+        {"Craters", "And\u011bl", -10.4141, 12.3835, "And%C4%9Bl%7C0"},
+        {"Craters", "Angstr\u00f6m", 29.8957, -41.6674, "Angstr%C3%B6m%7C0"},
+        {"Mare", "Mare Imbrium", 32.8, -15.6, "Mare%20Imbrium%7C0"},
+        {"Craters", "a&b=c#d?e/f%", 0, 0, "a%26b%3Dc%23d%3Fe%2Ff%25%7C0"},
+        {"Lunar 100", "007 Copernicus", 9.6209, -20.0786, "Copernicus%7C0"},
+        {"Lunar 100", "001 Moon", 0, 0, "Moon%7C0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FeatureWebAddress(QString::fromUtf8(c.type), QString::fromUtf8(c.name), c.lat, c.lon),
+                  byName + QString::fromLatin1(c.query))
+            << c.name;
+    // The user's own features: the box 0.25 degrees around the place.
+    EXPECT_EQ(FeatureWebAddress("Lunar Property", "Pat's Hill", 10, -20),
+              byArea + "9.75%7C10.25%7C-20.25%7C-19.75%7C0");
+    EXPECT_EQ(FeatureWebAddress("Lunar Property", "x", 0.1, 0.25), byArea + "-0.15%7C0.35%7C0%7C0.5%7C0");
+    EXPECT_EQ(FeatureWebAddress("Lunar Property", "x", -89.123456, 179.9),
+              byArea + "-89.373456%7C-88.873456%7C179.65%7C180.15%7C0");
+    // The features list searches by the name as it stands.
+    EXPECT_EQ(PhotoArchiveNameSearch("007 Copernicus"), byName + "007%20Copernicus%7C0");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(FeatureLists, OnlyWebAddressesAreOpened) {
+    std::vector<QString> opened;
+    PlatformServices fake;
+    fake.OpenUrl = [&](const QString& u) { opened.push_back(u); };
+    ScopedServices scope(fake);
+    EXPECT_TRUE(OpenWebAddress("https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?Tycho%7C0"));
+    EXPECT_TRUE(OpenWebAddress("http://example.org/a"));
+    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org/x", "/usr/bin/xterm",
+                            "https://", "mailto:a@b.c"})
+        EXPECT_FALSE(OpenWebAddress(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+// ---- lunar sunrise and sunset ---------------------------------------------------
+
+TEST(FeatureRiseSet, StartsOnTheFirstOfTheSelectedMonthAtTheSelectedTime) {
+    DateTimeRec selected{};
+    selected.Day = 31;
+    selected.Month = 3;
+    selected.Year = 2025;
+    selected.Hour = 14;
+    selected.Minute = 5;
+    selected.JD = JulianDayFromDate(selected);
+    const DateTimeRec start = RiseSetStartDate(selected);
+    EXPECT_EQ(start.Day, 1);
+    EXPECT_EQ(start.Month, 3);
+    EXPECT_EQ(start.Year, 2025);
+    EXPECT_EQ(start.Hour, 14);
+    EXPECT_EQ(start.Minute, 5);
+    EXPECT_DOUBLE_EQ(start.JD, selected.JD - 30.0);
+}
+
+// Reference events, computed independently of the program's ephemeris:
+// the Sun's direction seen from the Moon from python3-ephem 4.1.4's
+// astrometric geocentric places of the Sun and the Moon (J2000), turned into
+// the Moon's body frame by the IAU rotation model (WGCCRE 2009, mean Earth
+// frame; it gives Meeus's example 53.a, l0 67.89 b0 1.46, to 0.01 deg), with
+// Delta T 69 s. The Sun's altitude over a point is asin(sun . normal); the
+// first rising and the first setting zero crossing after the start were
+// found on an hourly grid and bisected to under a second, then put into
+// local time by the zone (minutes east, summer time included). JDs are
+// local. (python3-ephem's own Moon().colong differs from this by up to
+// 0.3 deg, some 40 minutes of sunrise, so it was not used directly.)
+struct RiseSetCase {
+    const char* name;
+    double lat, lon;
+    int year, month, day, hour, minute;  // the start, local
+    int zoneMinutes;
+    double sunriseJD, sunsetJD;
+};
+constexpr RiseSetCase kRiseSetCases[] = {
+    {"Copernicus", 9.6209, -20.0786, 2025, 3, 1, 21, 0, 60, 2460743.31507, 2460758.11248},
+    {"Tycho", -43.2958, -11.2153, 2025, 3, 1, 21, 0, 60, 2460742.56178, 2460757.37302},
+    {"Plato", 51.6192, -9.3825, 2025, 3, 1, 21, 0, 60, 2460742.46125, 2460757.24655},
+    {"Petavius", -25.3914, 60.7776, 2025, 3, 1, 21, 0, 60, 2460736.65781, 2460751.46881},
+    {"Grimaldi", -5.375, -68.363, 2025, 3, 1, 21, 0, 60, 2460747.28240, 2460762.06422},
+    {"D'Arrest", 2.2648, 14.6041, 2025, 3, 1, 21, 0, 60, 2460740.46342, 2460755.26418},
+    {"Copernicus", 9.6209, -20.0786, 2024, 7, 1, 14, 5, -240, 2460506.66853, 2460521.46004},
+    {"Tycho", -43.2958, -11.2153, 2024, 7, 1, 14, 5, -240, 2460506.08245, 2460520.61290},
+    {"Plato", 51.6192, -9.3825, 2024, 7, 1, 14, 5, -240, 2460505.65554, 2460520.70580},
+    {"Petavius", -25.3914, 60.7776, 2024, 7, 1, 14, 5, -240, 2460500.13958, 2460514.76315},
+    {"Grimaldi", -5.375, -68.363, 2024, 7, 1, 14, 5, -240, 2460510.65835, 2460495.91674},
+    {"D'Arrest", 2.2648, 14.6041, 2024, 7, 1, 14, 5, -240, 2460503.84705, 2460518.60815},
+    {"Copernicus", 9.6209, -20.0786, 2026, 12, 1, 0, 30, 330, 2461393.00366, 2461378.18649},
+    {"Tycho", -43.2958, -11.2153, 2026, 12, 1, 0, 30, 330, 2461392.15273, 2461377.59193},
+    {"Plato", 51.6192, -9.3825, 2026, 12, 1, 0, 30, 330, 2461392.24332, 2461377.17613},
+    {"Petavius", -25.3914, 60.7776, 2026, 12, 1, 0, 30, 330, 2461386.28675, 2461401.20249},
+    {"Grimaldi", -5.375, -68.363, 2026, 12, 1, 0, 30, 330, 2461396.95395, 2461382.18096},
+    {"D'Arrest", 2.2648, 14.6041, 2026, 12, 1, 0, 30, 330, 2461390.13746, 2461404.95858},
+};
+
+class FeatureRiseSetTest : public ::testing::Test {
+protected:
+    void TearDown() override { Observer = saved; }
+    ObserverStateRec saved = Observer;
+};
+
+TEST_F(FeatureRiseSetTest, AgreesWithAnIndependentComputation) {
+    constexpr double tolMinutes = 30.0;
+    double worst = 0.0;
+    for (const RiseSetCase& c : kRiseSetCases) {
+        DateTimeRec selected{};
+        selected.Day = 28;  // a later day of the month: the table still counts from the first
+        selected.Month = static_cast<std::uint16_t>(c.month);
+        selected.Year = static_cast<std::uint16_t>(c.year);
+        selected.Hour = static_cast<std::uint16_t>(c.hour);
+        selected.Minute = static_cast<std::uint16_t>(c.minute);
+        selected.JD = JulianDayFromDate(selected);
+        Observer.SelectedDate = selected;
+        // The zone split into standard and summer time as the main window keeps it.
+        Observer.TZMinutes = c.zoneMinutes == -240 ? -300 : c.zoneMinutes;
+        Observer.DSTMinutes = c.zoneMinutes == -240 ? 60 : 0;
+        const auto rows = FeatureRiseSetRows({{QString::fromLatin1(c.name), c.lat, c.lon}}, RiseSetStartDate(selected));
+        ASSERT_EQ(rows.size(), 1u);
+        const FeatureRiseSetRec& r = rows[0];
+        ASSERT_NE(r.Sunrise, kNoEventText) << c.name;
+        ASSERT_NE(r.Sunset, kNoEventText) << c.name;
+        const double riseErr = (r.SunriseTime.JD - c.sunriseJD) * 1440.0;
+        const double setErr = (r.SunsetTime.JD - c.sunsetJD) * 1440.0;
+        EXPECT_LE(std::abs(riseErr), tolMinutes) << c.name << " " << c.year << "-" << c.month << " sunrise, expected "
+                                                 << c.sunriseJD << " got " << r.SunriseTime.JD;
+        EXPECT_LE(std::abs(setErr), tolMinutes) << c.name << " " << c.year << "-" << c.month << " sunset, expected "
+                                                << c.sunsetJD << " got " << r.SunsetTime.JD;
+        worst = std::max({worst, std::abs(riseErr), std::abs(setErr)});
+        // The texts are those of the events.
+        EXPECT_EQ(r.Sunrise, QString::fromStdString(FormatDateTimeText(r.SunriseTime)));
+    }
+    std::printf("worst difference from the reference: %.1f minutes\n", worst);
+}
+
+TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    DateTimeRec start{};
+    start.Day = 1;
+    start.Month = 3;
+    start.Year = 2025;
+    start.JD = JulianDayFromDate(start);
+    const auto rows = FeatureRiseSetRows({{"Pole", 90.0, 0.0}, {"Nowhere", std::nan(""), 0.0}}, start);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const FeatureRiseSetRec& r : rows) {
+        EXPECT_EQ(r.Sunrise, kNoEventText);
+        EXPECT_EQ(r.Sunset, kNoEventText);
+        EXPECT_EQ(r.SunriseTime.Day, 0);
+    }
+    EXPECT_EQ(RiseSetShownText("14:36:12  08 December 2026"), "14:36  08 December 2026");
+    EXPECT_EQ(RiseSetShownText(kNoEventText), kNoEventText);
+}
+
+TEST_F(FixtureDatabase, PlacesOfAType) {
+    std::vector<FeaturePlaceRec> places;
+    ASSERT_TRUE(ReadFeaturePlaces(*conn, "Craters", false, places));
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[3].Name, "Tycho");
+    EXPECT_DOUBLE_EQ(places[3].Latitude, -43.2958);
+    EXPECT_DOUBLE_EQ(places[3].Longitude, -11.2153);
+}
+
+// ---- the shipped catalogue -------------------------------------------------------
+
+TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
+    FeaturesConnection c(orbtest::ShippedFeaturesDatabase());
+    // The stamp the users' copies compare with.
+    EXPECT_EQ(ReadCatalogueStamp(c).value_or("none"), CatalogueDigest(c).value_or("?"));
+    const QStringList types = FeatureTypeList(c).value();
+    ASSERT_EQ(types.size(), 22);
+    int total = 0;
+    for (const QString& type : types) {
+        std::vector<QStringList> all, basic;
+        ASSERT_TRUE(ReadFeatureList(c, type, true, all));
+        ASSERT_TRUE(ReadFeatureList(c, type, false, basic));
+        auto q = c.Run("SELECT COUNT(*), SUM(extendeddata = 0) FROM features WHERE featuretype = ?", {type});
+        ASSERT_TRUE(q && q->next());
+        EXPECT_EQ(static_cast<int>(all.size()), q->value(0).toInt()) << type.toStdString();
+        EXPECT_EQ(static_cast<int>(basic.size()), q->value(1).toInt()) << type.toStdString();
+        for (std::size_t i = 1; i < all.size(); ++i) ASSERT_EQ(all[i].size(), kFeatureListColumnCount);
+        total += static_cast<int>(all.size());
+    }
+    EXPECT_GT(total, 9000);
+    std::vector<QStringList> craters;
+    ASSERT_TRUE(ReadFeatureList(c, "Craters", true, craters));
+    EXPECT_EQ(craters.size(), 8650u);
+    // Names with an apostrophe and with letters beyond ASCII come back whole,
+    // their comments readable.
+    int named = 0;
+    for (const QStringList& r : craters) {
+        if (r[flName] == "D'Arrest" || r[flName] == QString::fromUtf8("Angstr\u00f6m")) {
+            ++named;
+            EXPECT_FALSE(r[flComment].isEmpty());
+            EXPECT_NE(r[flComment], kScrambleErrorMarker);
+        }
+    }
+    EXPECT_EQ(named, 2);
+}
+
+}  // namespace
