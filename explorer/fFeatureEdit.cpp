@@ -24,6 +24,7 @@ const QString kEast = QStringLiteral("East"), kWest = QStringLiteral("West");
 TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Feature Edit"));
     SetColor(Qt::black);
+    SetCursor(crHandPoint);  // the hand over the window's surface, the arrow over its frame
     const auto image = [this](const char* name, int x, int y, int w, int h, int cursor) {
         auto* i = new TImage(this);
         i->setObjectName(QString::fromLatin1(name));
