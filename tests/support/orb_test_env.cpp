@@ -58,3 +58,12 @@ std::string SourceDir() {
 }
 
 }  // namespace orbtest
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer runtime of GCC up to 13 takes some dynamic TLS
+// blocks of a newer glibc for an old glibc's and hands the leak checker a
+// range that is no memory, which crashes it at exit ("Tracer caught signal
+// 11") after a test has passed, depending only on where a block happens to
+// land. Its __tls_get_addr interceptor is left off in the tests.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
