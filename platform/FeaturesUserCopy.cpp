@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -68,9 +69,17 @@ std::optional<int> SchemaVersion(FeaturesConnection& conn) {
     return q->value(0).toInt();
 }
 
-// The shipped file, opened for reading only.
+// The shipped file, opened for reading only: SQLite then never writes to it
+// or beside it (no journal, not even the rollback of one left by a crash).
 std::unique_ptr<FeaturesConnection> OpenShipped(const QString& path) {
-    return std::make_unique<FeaturesConnection>(path);
+    auto c = std::make_unique<FeaturesConnection>(path);
+    QSqlDatabase db = c->database();
+    if (db.isOpen()) {
+        db.close();
+        db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        db.open();
+    }
+    return c;
 }
 
 // The catalogue's stamp of the shipped file: its stored stamp, or its
@@ -126,58 +135,79 @@ bool MakeCopy(FeaturesConnection& shipped, const QString& target, DatabaseError*
     return true;
 }
 
-// Replaces the copy's catalogue rows by the shipped file's, in one
-// transaction. `shippedStamp` is the stamp the copy gets.
-bool RefreshCatalogue(FeaturesConnection& copy, const QString& shippedPath, const QString& shippedStamp,
-                      bool& refreshed, DatabaseError* error) {
-    // Attaching is not allowed inside a transaction.
-    if (!copy.Exec(QStringLiteral("ATTACH DATABASE ? AS shipped"), {shippedPath})) {
-        *error = Failure(QStringLiteral("Reading ") + shippedPath, copy.lastError());
+// Copies every row of a query on the shipped file into the copy with one
+// prepared statement of `columns` placeholders.
+bool CopyRows(FeaturesConnection& shipped, FeaturesConnection& copy, const QString& select,
+              const QVariantList& values, const QString& insert, int columns, DatabaseError* error) {
+    auto rows = shipped.Run(select, values);
+    if (!rows) {
+        *error = shipped.lastError();
         return false;
     }
-    bool ok = false;
-    {
-        FeaturesTransaction t(copy);
-        ok = t.Began();
-        // Another running copy of the program may have refreshed it already.
-        const auto current = ok ? ReadCatalogueStamp(copy) : std::nullopt;
-        ok = ok && current;
-        if (ok && *current == shippedStamp) {
-            ok = t.Commit();
-        } else if (ok) {
-            const QVariantList user = {kLunarPropertyTypeIdx};
-            ok = CreateFeaturesSchema(copy)
-                 && copy.Exec(QStringLiteral("DELETE FROM main.features WHERE featuretypeidx <> ?"), user)
-                 && copy.Exec(QStringLiteral("DELETE FROM main.FeatureType"))
-                 && copy.Exec(QStringLiteral("DELETE FROM main.RuklChart"))
-                 && copy.Exec(QStringLiteral("DELETE FROM main.meteorshowers"))
-                 && copy.Exec(QStringLiteral("INSERT INTO main.features (%1) SELECT %1 FROM shipped.features"
-                                             " WHERE featuretypeidx <> ? ORDER BY id")
-                                  .arg(kFeatureColumns),
-                              user)
-                 && copy.Exec(QStringLiteral("INSERT INTO main.FeatureType (feature_type, \"index\")"
-                                             " SELECT feature_type, \"index\" FROM shipped.FeatureType"))
-                 && copy.Exec(QStringLiteral("INSERT INTO main.RuklChart (name, chart) SELECT name, chart"
-                                             " FROM shipped.RuklChart"))
-                 && copy.Exec(QStringLiteral("INSERT INTO main.meteorshowers (%1) SELECT %1 FROM shipped.meteorshowers")
-                                  .arg(kShowerColumns))
-                 // The new rows' flags from the user's picture links and notes.
-                 && copy.Exec(QStringLiteral(
-                                  "UPDATE main.features SET"
-                                  " images = EXISTS (SELECT 1 FROM main.images i WHERE i.featurename = features.name"
+    QSqlQuery q(copy.database());
+    if (!q.prepare(insert)) {
+        *error = {QStringLiteral("DatabaseStatementError"), q.lastError().text()};
+        return false;
+    }
+    while (rows->next()) {
+        for (int i = 0; i < columns; ++i) q.bindValue(i, rows->value(i));
+        if (!q.exec()) {
+            *error = {QStringLiteral("DatabaseStatementError"), q.lastError().text()};
+            return false;
+        }
+    }
+    if (rows->lastError().isValid()) {
+        *error = {QStringLiteral("DatabaseStatementError"), rows->lastError().text()};
+        return false;
+    }
+    return true;
+}
+
+// Replaces the copy's catalogue rows by the shipped file's, in one
+// transaction. `shippedStamp` is the stamp the copy gets.
+bool RefreshCatalogue(FeaturesConnection& copy, FeaturesConnection& shipped, const QString& shippedStamp,
+                      bool& refreshed, DatabaseError* error) {
+    const auto fail = [&](const DatabaseError& why) {
+        *error = Failure(QStringLiteral("Bringing the catalogue of the user's features database up to date"), why);
+        return false;
+    };
+    FeaturesTransaction t(copy);
+    if (!t.Began()) return fail(copy.lastError());
+    // Another running copy of the program may have refreshed it already.
+    const auto current = ReadCatalogueStamp(copy);
+    if (!current) return fail(copy.lastError());
+    if (*current == shippedStamp) return t.Commit() || fail(copy.lastError());
+
+    const QVariantList user = {kLunarPropertyTypeIdx};
+    if (!CreateFeaturesSchema(copy) || !copy.Exec(QStringLiteral("DELETE FROM features WHERE featuretypeidx <> ?"), user)
+        || !copy.Exec(QStringLiteral("DELETE FROM FeatureType")) || !copy.Exec(QStringLiteral("DELETE FROM RuklChart"))
+        || !copy.Exec(QStringLiteral("DELETE FROM meteorshowers")))
+        return fail(copy.lastError());
+    DatabaseError why;
+    const auto placeholders = [](int n) { return QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")); };
+    if (!CopyRows(shipped, copy,
+                  QStringLiteral("SELECT %1 FROM features WHERE featuretypeidx <> ? ORDER BY id").arg(kFeatureColumns), user,
+                  QStringLiteral("INSERT INTO features (%1) VALUES (%2)").arg(kFeatureColumns, placeholders(17)), 17, &why)
+        || !CopyRows(shipped, copy, QStringLiteral("SELECT feature_type, \"index\" FROM FeatureType"), {},
+                     QStringLiteral("INSERT INTO FeatureType (feature_type, \"index\") VALUES (?, ?)"), 2, &why)
+        || !CopyRows(shipped, copy, QStringLiteral("SELECT name, chart FROM RuklChart"), {},
+                     QStringLiteral("INSERT INTO RuklChart (name, chart) VALUES (?, ?)"), 2, &why)
+        || !CopyRows(shipped, copy, QStringLiteral("SELECT %1 FROM meteorshowers").arg(kShowerColumns), {},
+                     QStringLiteral("INSERT INTO meteorshowers (%1) VALUES (%2)").arg(kShowerColumns, placeholders(8)), 8,
+                     &why))
+        return fail(why);
+    // The new rows' flags from the user's picture links and notes.
+    if (!copy.Exec(QStringLiteral("UPDATE features SET"
+                                  " images = EXISTS (SELECT 1 FROM images i WHERE i.featurename = features.name"
                                   " AND i.featuretype = features.featuretype),"
-                                  " notes = EXISTS (SELECT 1 FROM main.usernotes u WHERE u.featurename = features.name"
+                                  " notes = EXISTS (SELECT 1 FROM usernotes u WHERE u.featurename = features.name"
                                   " AND u.featuretype = features.featuretype)"
                                   " WHERE featuretypeidx <> ?"),
-                              user)
-                 && WriteCatalogueStamp(copy, shippedStamp) && t.Commit();
-            refreshed = ok;
-        }
-        if (!ok) *error = Failure(QStringLiteral("Bringing the catalogue of the user's features database up to date"),
-                                  copy.lastError());
-    }
-    copy.Exec(QStringLiteral("DETACH DATABASE shipped"));
-    return ok;
+                   user)
+        || !WriteCatalogueStamp(copy, shippedStamp) || !t.Commit())
+        return fail(copy.lastError());
+    refreshed = true;
+    return true;
 }
 
 }  // namespace
@@ -268,8 +298,7 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
         r.Ok = false;
         return r;
     }
-    shipped.reset();
     if (*copyStamp == *shippedStamp && *version == kFeaturesSchemaVersion) return r;
-    if (!RefreshCatalogue(copy, shippedPath, *shippedStamp, r.Refreshed, &r.Error)) r.Ok = false;
+    if (!RefreshCatalogue(copy, *shipped, *shippedStamp, r.Refreshed, &r.Error)) r.Ok = false;
     return r;
 }
