@@ -22,6 +22,8 @@
 #include "orb_features_fixture.h"
 #include "orb_qt_events.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -498,6 +500,34 @@ TEST_F(FeatureWindows, UserFeaturesWindowAddsChangesAndDeletes) {
     EXPECT_EQ(w->List->EntryCount(), 0);
     EXPECT_EQ(w->SelectedId, 0);
     EXPECT_EQ(w->SelectedRow, TFeatureEdit::kNoRow);
+}
+
+TEST_F(FeatureWindows, WithoutTheUsersCopyTheShippedFileIsOnlyRead) {
+    // The program's folder with its features database and no skin.
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath("Data"));
+    const QString file = program.filePath("Data/FeaturesData.dat");
+    ASSERT_TRUE(QFile::copy(shipped, file));
+    AppDir = program.path();
+    FeaturesConnectionString = file;
+    const auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    ScopedMessageLog log;
+    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>();
+    w->Show();
+    log.Clear();  // the missing skin's boxes
+    w->txtFeatureName->SetText("Mine");
+    for (TEdit* e : {w->txtLatDeg, w->txtLatMin, w->txtLatSec, w->txtLongDeg, w->txtLongMin, w->txtLongSec, w->txtDiameter})
+        e->SetText("1");
+    w->imgAddClick();
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].Caption, kDatabaseErrorCaption);
+    EXPECT_EQ(w->List->EntryCount(), 0);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(program.filePath("Data")).entryList(QDir::Files), QStringList{"FeaturesData.dat"});
 }
 
 // ---- eyepieces ------------------------------------------------------------------------

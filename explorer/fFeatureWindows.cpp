@@ -5,6 +5,8 @@
 #include "fMain.h"
 #include "fWindowOpeners.h"
 
+#include <QFileInfo>
+
 namespace {
 
 FeatureFlagListener& Listener() {
@@ -17,7 +19,11 @@ const QColor kCaptionColour(214, 220, 232);
 }  // namespace
 
 std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase() {
-    return std::make_unique<FeaturesConnection>(FeaturesConnectionString);
+    // Without the user's copy the windows read the shipped file, which is
+    // never written: a change then fails with the database's message.
+    const bool shipped = QFileInfo(FeaturesConnectionString) == QFileInfo(FeaturesDatabasePath(AppDir));
+    return std::make_unique<FeaturesConnection>(FeaturesConnectionString,
+                                                shipped ? FeaturesAccess::ReadOnly : FeaturesAccess::ReadWrite);
 }
 
 QStringList WindowFeatureTypes() {

@@ -15,7 +15,8 @@
 #include <memory>
 #include <vector>
 
-// A window's own connection to the features database (FeaturesConnectionString).
+// A window's own connection to the features database (FeaturesConnectionString):
+// read-only when that is the shipped file beside the program.
 std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase();
 
 // The feature types in display order: the main window's hidden list, or,

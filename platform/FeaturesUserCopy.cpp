@@ -72,14 +72,7 @@ std::optional<int> SchemaVersion(FeaturesConnection& conn) {
 // The shipped file, opened for reading only: SQLite then never writes to it
 // or beside it (no journal, not even the rollback of one left by a crash).
 std::unique_ptr<FeaturesConnection> OpenShipped(const QString& path) {
-    auto c = std::make_unique<FeaturesConnection>(path);
-    QSqlDatabase db = c->database();
-    if (db.isOpen()) {
-        db.close();
-        db.setConnectOptions(db.connectOptions() + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        db.open();
-    }
-    return c;
+    return std::make_unique<FeaturesConnection>(path, FeaturesAccess::ReadOnly);
 }
 
 // The catalogue's stamp of the shipped file: its stored stamp, or its
