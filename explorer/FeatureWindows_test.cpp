@@ -394,6 +394,32 @@ TEST_F(FeatureWindows, NotesAreSavedStampedAndNeverLostWithoutAsking) {
     EXPECT_EQ(Count(*conn, "SELECT COUNT(*) FROM usernotes WHERE featurename = 'Copernicus'"), 1);
 }
 
+TEST_F(FeatureWindows, EndingTheProgramAsksAboutUnsavedNotes) {
+    // The main window, whose closing ends the program.
+    QPointer<FakeExplorer> main = CreateForm<FakeExplorer>();
+    SetMainForm(main);
+    main->Show();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    w->Display(2, "Craters", "Tycho");
+    w->reUserNotes->SetText("Rays reach Mare Serenitatis");
+    {
+        ScopedMessageLog cancel(mrCancel);
+        main->Close();
+        EXPECT_EQ(cancel.Messages().size(), 1u);
+    }
+    orbtest::FlushDeletes();
+    ASSERT_FALSE(main.isNull());
+    EXPECT_TRUE(main->isVisible());
+    {
+        ScopedMessageLog yes(mrYes);
+        main->Close();
+    }
+    orbtest::FlushDeletes();
+    SetMainForm(nullptr);
+    EXPECT_TRUE(main.isNull());
+    EXPECT_EQ(Count(*conn, "SELECT COUNT(*) FROM usernotes WHERE featurename = 'Tycho'"), 1);
+}
+
 TEST_F(FeatureWindows, NotesThatCannotBeReadAreNeverSavedOver) {
     const QString damaged = "12345XX";
     ASSERT_TRUE(conn->Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype) VALUES (1, 't', ?, 'Tycho', 'Craters')",

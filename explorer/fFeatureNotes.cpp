@@ -5,6 +5,7 @@
 #include "fGlobals.h"
 #include "fListWindow.h"
 
+#include <QEvent>
 #include <QTextCursor>
 
 namespace {
@@ -114,6 +115,7 @@ void TFeatureNotes::Display(int Row, const QString& Type, const QString& Name) {
 }
 
 void TFeatureNotes::FormShow() {
+    if (!shown_ && MainForm() != nullptr) MainForm()->installEventFilter(this);
     shown_ = true;
     RestoreFormPosition(this);
     lblFeatureName->SetLeft((kWidth - lblFeatureName->Width()) / 2);
@@ -166,13 +168,25 @@ void TFeatureNotes::imgDateTimeClick() {
 
 void TFeatureNotes::imgCancelNoteClick() { reUserNotes->Clear(); }
 
-void TFeatureNotes::FormCloseQuery(bool& canClose) {
-    if (!Modified || Released()) return;
+bool TFeatureNotes::ConfirmUnsavedNotes() {
+    if (!Modified || Released()) return true;
     const int answer = ShowMessageBox(QStringLiteral("The notes on ") + FeatureName
                                           + QStringLiteral(" have been changed. Save them before closing?"),
                                       ApplicationTitle(), mbYes | mbNo | mbCancel, TMsgIcon::Question);
-    if (answer == mrYes) canClose = SaveUserNotes();
-    else canClose = answer == mrNo;
+    if (answer == mrYes) return SaveUserNotes();
+    if (answer != mrNo) return false;
+    Modified = false;  // dropped: not asked about again
+    return true;
+}
+
+void TFeatureNotes::FormCloseQuery(bool& canClose) { canClose = ConfirmUnsavedNotes(); }
+
+bool TFeatureNotes::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::Close && watched == MainForm() && watched != this && !ConfirmUnsavedNotes()) {
+        e->ignore();  // the program goes on
+        return true;
+    }
+    return TSkinForm::eventFilter(watched, e);
 }
 
 void TFeatureNotes::FormClose(TCloseAction& action) {

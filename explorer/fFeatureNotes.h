@@ -42,11 +42,17 @@ public:
     bool NotesUnreadable = false;  // a stored note could not be descrambled
     bool Modified = false;         // the notes box differs from what is stored
 
+    // With unsaved edits: asks whether to save them (Yes saves, No drops
+    // them, Cancel keeps them); true when the edits may go.
+    bool ConfirmUnsavedNotes();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
     void FormClose(TCloseAction& action) override;
+    // Closing the main window ends the program: the notes are asked about first.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     std::unique_ptr<FeaturesConnection> conn_;
