@@ -349,8 +349,15 @@ constexpr int kTerminatorMaxAttempts = 8;
 
 }  // namespace
 
+SunSelenographicRec SunSelenographicAt(double jd) {
+    MoonDataRec moon;
+    SunDataRec sun;
+    CalculateMoonData(moon, sun, jd);
+    return {moon.Colongitude, moon.SunSelenoLat};
+}
+
 TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind kind,
-                                                  double theta, double eta) {
+                                                  double theta, double eta, SunSelenographicSource* source) {
     TerminatorIterationRec r;
     r.JD = jd;
     if (!std::isfinite(jd) || !std::isfinite(theta) || !std::isfinite(eta) ||
@@ -360,12 +367,10 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
     const double sinEta = Sind(eta);
     const bool sunrise = kind == TerminatorEventKind::Sunrise;
     double x = jd;
-    MoonDataRec moon;
-    SunDataRec sun;
     while (r.Steps < kTerminatorMaxSteps) {
-        CalculateMoonData(moon, sun, x);
-        const double c0 = moon.Colongitude;
-        const double b0 = moon.SunSelenoLat;
+        const SunSelenographicRec sun = source ? source->At(x) : SunSelenographicAt(x);
+        const double c0 = sun.Colongitude;
+        const double b0 = sun.Latitude;
         const double h = Asind(std::sin(b0) * sinEta + std::cos(b0) * cosEta * Sind(c0 + theta));
         ++r.Steps;
         if (!std::isfinite(h)) break;
@@ -397,13 +402,14 @@ bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event, do
 }
 
 bool NextFeatureTerminatorEventAfter(TerminatorEventKind kind, DateTimeRec& event, double startJD,
-                                     double afterLocalJD, double theta, double eta) {
+                                     double afterLocalJD, double theta, double eta,
+                                     SunSelenographicSource* source) {
     event = DateTimeRec{};
     if (!ZoneIsValid() || !std::isfinite(afterLocalJD)) return false;
     const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
     double x0 = startJD;
     for (int attempt = 0; attempt < kTerminatorMaxAttempts; ++attempt) {
-        const TerminatorIterationRec it = FeatureTerminatorIteration(x0, kind, theta, eta);
+        const TerminatorIterationRec it = FeatureTerminatorIteration(x0, kind, theta, eta, source);
         if (!it.Converged) return false;
         const double local = it.JD + z;
         if (local > afterLocalJD) {
@@ -429,11 +435,12 @@ FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& su
 }
 
 FeatureSunEventsFound FeatureSunriseSunsetAfter(DateTimeRec& sunrise, DateTimeRec& sunset, double startJD,
-                                                double afterLocalJD, double theta, double eta) {
+                                                double afterLocalJD, double theta, double eta,
+                                                SunSelenographicSource* source) {
     FeatureSunEventsFound found;
     found.Sunrise = NextFeatureTerminatorEventAfter(TerminatorEventKind::Sunrise, sunrise, startJD, afterLocalJD,
-                                                    theta, eta);
+                                                    theta, eta, source);
     found.Sunset = NextFeatureTerminatorEventAfter(TerminatorEventKind::Sunset, sunset, startJD, afterLocalJD,
-                                                   theta, eta);
+                                                   theta, eta, source);
     return found;
 }

@@ -136,6 +136,26 @@ enum class TerminatorEventKind : int { Sunrise = 0, Sunset = 1 };
 // Steps the terminator iteration may take before it gives up.
 inline constexpr int kTerminatorMaxSteps = 1000;
 
+// The Sun's selenographic place as the terminator search uses it.
+struct SunSelenographicRec {
+    double Colongitude = 0.0;  // degrees (MoonDataRec::Colongitude)
+    double Latitude = 0.0;     // radians (MoonDataRec::SunSelenoLat)
+};
+
+// The Sun's selenographic colongitude and latitude at jd (calculation
+// time), from CalculateMoonData.
+SunSelenographicRec SunSelenographicAt(double jd);
+
+// Where the terminator search takes the Sun's selenographic place from:
+// SunSelenographicAt itself when none is given, or a caller's faster
+// stand-in for it (such as an interpolated table of it over a month, for
+// searches over thousands of points).
+class SunSelenographicSource {
+public:
+    virtual ~SunSelenographicSource() = default;
+    virtual SunSelenographicRec At(double jd) = 0;
+};
+
 // The result of FeatureTerminatorIteration.
 struct TerminatorIterationRec {
     double JD = 0.0;        // the event's JD (the same time scale as the start)
@@ -154,7 +174,8 @@ struct TerminatorIterationRec {
 // CalculateMoonData. Latitudes at or beyond +/-90 deg, or non-finite input,
 // give Converged = false at once.
 TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind kind,
-                                                  double theta, double eta);
+                                                  double theta, double eta,
+                                                  SunSelenographicSource* source = nullptr);
 
 // The next lunar sunrise or sunset over the point after the shared
 // Observer.SelectedDate.JD, searched from startJD (normally that JD), as
@@ -170,7 +191,8 @@ bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event,
 // The same with the events counted after afterLocalJD (a local Julian Day)
 // instead of after the selected date.
 bool NextFeatureTerminatorEventAfter(TerminatorEventKind kind, DateTimeRec& event,
-                                     double startJD, double afterLocalJD, double theta, double eta);
+                                     double startJD, double afterLocalJD, double theta, double eta,
+                                     SunSelenographicSource* source = nullptr);
 
 // Which of the two events FeatureSunriseSunset found.
 struct FeatureSunEventsFound {
@@ -190,4 +212,5 @@ FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& su
 // sunset after that instant.
 FeatureSunEventsFound FeatureSunriseSunsetAfter(DateTimeRec& sunrise, DateTimeRec& sunset,
                                                 double startJD, double afterLocalJD,
-                                                double theta, double eta);
+                                                double theta, double eta,
+                                                SunSelenographicSource* source = nullptr);

@@ -2,7 +2,6 @@
 
 #include "Scramble.h"
 #include "Services.h"
-#include "fRiseSet.h"
 
 #include <QUrl>
 
@@ -127,18 +126,54 @@ bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useEx
     return true;
 }
 
+SunSelenographicTable::SunSelenographicTable(double centreJD)
+    : origin_(std::isfinite(centreJD) ? std::floor(centreJD) - kCount * kStepDays / 4 : 0.0),
+      values_(kCount), filled_(kCount, false) {}
+
+const SunSelenographicRec& SunSelenographicTable::Sample(int i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (!filled_[k]) {
+        values_[k] = SunSelenographicAt(origin_ + i * kStepDays);
+        filled_[k] = true;
+        ++samples_;
+    }
+    return values_[k];
+}
+
+SunSelenographicRec SunSelenographicTable::At(double jd) {
+    const double t = (jd - origin_) / kStepDays;
+    if (!std::isfinite(t) || t < 1.0 || t >= kCount - 2) return SunSelenographicAt(jd);
+    const int i = static_cast<int>(std::floor(t));
+    const double u = t - i;
+    // Lagrange weights of the samples i-1, i, i+1, i+2.
+    const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2, -(u + 1) * u * (u - 2) / 2,
+                         (u + 1) * u * (u - 1) / 6};
+    const double c0 = Sample(i).Colongitude;
+    double c = 0.0, b = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const SunSelenographicRec& s = Sample(i - 1 + k);
+        // The colongitude unwrapped across 360 degrees round sample i.
+        c += w[k] * (c0 + std::remainder(s.Colongitude - c0, 360.0));
+        b += w[k] * s.Latitude;
+    }
+    c = std::fmod(c, 360.0);
+    if (c < 0.0) c += 360.0;
+    return {c, b};
+}
+
 std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
                                                   const DateTimeRec& start,
                                                   const std::function<void(int done)>& progress) {
     std::vector<FeatureRiseSetRec> rows;
     rows.reserve(places.size());
+    SunSelenographicTable table(start.JD);
     const auto text = [](bool found, const DateTimeRec& r) {
         return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
     };
     for (const FeaturePlaceRec& p : places) {
         DateTimeRec sunrise, sunset;
         const FeatureSunEventsFound found =
-            FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude);
+            FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude, &table);
         if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
         if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
         rows.push_back({p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset), sunrise, sunset});

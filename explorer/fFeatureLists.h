@@ -7,6 +7,7 @@
 // Plain functions over an open FeaturesConnection; no widgets.
 #include "Database.h"
 #include "fDates.h"
+#include "fRiseSet.h"
 
 #include <QColor>
 #include <QString>
@@ -100,6 +101,29 @@ struct FeaturePlaceRec {
 // sort name; extended rows only when useExtended. Appends; false on a failure.
 bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useExtended,
                        std::vector<FeaturePlaceRec>& places);
+
+// The Sun's selenographic place over the months round a date, sampled from
+// the ephemeris every 3 hours as the search asks for it and interpolated
+// (cubic, four samples) in between: the rise and set search over thousands
+// of features then costs a few hundred ephemeris evaluations instead of
+// one per step. Interpolation error below 1e-5 degree; outside the table
+// the ephemeris is used directly.
+class SunSelenographicTable : public SunSelenographicSource {
+public:
+    explicit SunSelenographicTable(double centreJD);
+    SunSelenographicRec At(double jd) override;
+    int Samples() const { return samples_; }  // ephemeris evaluations made
+
+private:
+    static constexpr double kStepDays = 0.125;
+    static constexpr int kCount = 2048;  // 256 days
+    const SunSelenographicRec& Sample(int i);
+
+    double origin_;
+    std::vector<SunSelenographicRec> values_;
+    std::vector<bool> filled_;
+    int samples_ = 0;
+};
 
 inline const QString kNoEventText = QStringLiteral("*****");
 

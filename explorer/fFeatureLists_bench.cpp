@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QString>
 
 #include <memory>
@@ -30,21 +29,9 @@ QString RuntimeDir() {
     return QStringLiteral(ORB_BENCH_RUNTIME_DIR);
 }
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "orb_explorer_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-    return *app;
-}
-
 // The features list window filled with every crater, extended set included:
 // read, descrambled, put into the list and drawn (target: under 150 ms).
 void BM_FeaturesListWindowCraters(benchmark::State& s) {
-    App();
     AppDir = RuntimeDir();
     FeaturesConnectionString = ShippedDatabase();
     ConfigData.UseExtendedData = true;
@@ -93,4 +80,4 @@ BENCHMARK(BM_CraterRiseSet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The module's benchmark main (fGlobe_bench.cpp) makes the application object.

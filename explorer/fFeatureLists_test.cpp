@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 
 namespace {
 
@@ -245,6 +246,42 @@ TEST_F(FeatureRiseSetTest, AgreesWithAnIndependentComputation) {
         EXPECT_EQ(r.Sunrise, QString::fromStdString(FormatDateTimeText(r.SunriseTime)));
     }
     std::printf("worst difference from the reference: %.1f minutes\n", worst);
+}
+
+TEST_F(FeatureRiseSetTest, TheInterpolatedSunAgreesWithTheEphemeris) {
+    constexpr double tolDeg = 1e-5;
+    const double centre = 2460736.5;
+    SunSelenographicTable table(centre);
+    double worstColong = 0.0, worstLat = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        // Spread over the table and beyond its ends, off the sample grid.
+        const double jd = centre - 80.0 + i * 0.4377;
+        const SunSelenographicRec a = table.At(jd), b = SunSelenographicAt(jd);
+        worstColong = std::max(worstColong, std::abs(std::remainder(a.Colongitude - b.Colongitude, 360.0)));
+        worstLat = std::max(worstLat, std::abs(a.Latitude - b.Latitude) * 180.0 / std::numbers::pi);
+        EXPECT_GE(a.Colongitude, 0.0);
+        EXPECT_LT(a.Colongitude, 360.0);
+    }
+    EXPECT_LT(worstColong, tolDeg);
+    EXPECT_LT(worstLat, tolDeg);
+    EXPECT_LT(table.Samples(), 2048);
+
+    // The search over the table finds the events the ephemeris itself gives.
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    DateTimeRec start{};
+    start.Day = 1;
+    start.Month = 3;
+    start.Year = 2025;
+    start.Hour = 21;
+    start.JD = JulianDayFromDate(start);
+    for (const RiseSetCase& c : kRiseSetCases) {
+        DateTimeRec rise, set;
+        FeatureSunriseSunsetAfter(rise, set, start.JD, start.JD, c.lon, c.lat);
+        const auto rows = FeatureRiseSetRows({{"x", c.lat, c.lon}}, start);
+        EXPECT_NEAR(rows[0].SunriseTime.JD, JulianDayFromDate(rise), 2.0 / 86400) << c.name;
+        EXPECT_NEAR(rows[0].SunsetTime.JD, JulianDayFromDate(set), 2.0 / 86400) << c.name;
+    }
 }
 
 TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {

@@ -7,7 +7,7 @@
 
 #include <sys/resource.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <memory>
 #include <numbers>
@@ -118,7 +118,8 @@ BENCHMARK(BM_LargestMapsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);  // fonts for the grid's labels
+    // Fonts for the grid's labels; widgets for the feature windows' benchmarks.
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
