@@ -29,44 +29,6 @@ enum : int {
     kSinus, kVallis, kLunarProperty, kRuklChart
 };
 
-// Atlas chart frames: standard columns and the rows of eight.
-struct Column { double cx, w; };
-constexpr Column kColumns[12] = {
-    {0, 0},  // unused: columns count from 1
-    {-0.438125, 0.08555}, {-0.352475, 0.08755}, {-0.264825, 0.08755}, {-0.177175, 0.08755},
-    {-0.090525, 0.08755}, {-0.003875, 0.08755}, {0.084025, 0.08755}, {0.171575, 0.08755},
-    {0.2588, 0.08755},     {0.347025, 0.08755},  {0.43525, 0.08955}};
-constexpr double kChartHeight = 0.12;
-
-std::vector<ChartFrame> MakeChartFrames() {
-    std::vector<ChartFrame> f;
-    auto col = [&](int c, double cy) { f.push_back({kColumns[c].cx, cy, kColumns[c].w, kChartHeight}); };
-    auto own = [&](double cx, double w, double cy) { f.push_back({cx, cy, w, kChartHeight}); };
-    // Charts 1-7.
-    own(-0.269825, 0.09755, 0.42);
-    for (int c = 4; c <= 8; ++c) col(c, 0.42);
-    own(0.2658, 0.10305, 0.42);
-    // Charts 8-16.
-    own(-0.362475, 0.10755, 0.30);
-    for (int c = 3; c <= 8; ++c) col(c, 0.30);
-    own(0.2588, 0.09005, 0.30);
-    own(0.36, 0.113, 0.30);
-    // Charts 17-27 (chart 26 stands 0.01 higher), then three full rows.
-    for (int c = 1; c <= 11; ++c) col(c, c == 10 ? 0.19 : 0.18);
-    for (const double cy : {0.06, -0.06, -0.18})
-        for (int c = 1; c <= 11; ++c) col(c, cy);
-    // Charts 61-69.
-    own(-0.362475, 0.10755, -0.30);
-    for (int c = 3; c <= 8; ++c) col(c, -0.30);
-    own(0.2588, 0.09005, -0.30);
-    own(0.36, 0.113, -0.30);
-    // Charts 70-76.
-    own(-0.269825, 0.09755, -0.42);
-    for (int c = 4; c <= 8; ++c) col(c, -0.42);
-    own(0.2658, 0.10305, -0.42);
-    return f;
-}
-
 // Sort key: the name with its accents taken off ("Stöfler" sorts as "Stofler").
 QString AlphaName(const QString& name) {
     const QString d = name.normalized(QString::NormalizationForm_D);
@@ -324,11 +286,6 @@ double SignedLongitude(double lon) {
 
 DmsTexts LatitudeTexts(double lat) { return Dms(lat, "N", "S"); }
 DmsTexts LongitudeTexts(double lon) { return Dms(lon, "E", "W"); }
-
-const ChartFrame& RuklChartFrame(int chart) {
-    static const std::vector<ChartFrame> frames = MakeChartFrames();
-    return frames.at(std::size_t(std::clamp(chart, 1, 76) - 1));
-}
 
 std::vector<int> ChartsForFeature(double lat, double lon, double diameterKm) {
     MoonSphereParams p;

@@ -5,6 +5,8 @@
 // Debian's stellarium-data) for every named feature; our own tables for
 // landing sites, probe impact sites, domes, the "Lunar 100" selection,
 // atlas chart membership, example eyepieces and meteor showers.
+#include "AtlasCharts.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,12 +49,8 @@ struct DmsTexts { QString deg, min, sec, dir; };
 DmsTexts LatitudeTexts(double latitudeDeg);    // dir "N"/"S"
 DmsTexts LongitudeTexts(double longitudeDeg);  // dir "E"/"W", input -180..180
 
-// The 76 atlas chart frames in the explorer's scene units (Moon radius 0.48,
-// x east, y north, at the mean orientation: libration latitude -0.45 deg).
-struct ChartFrame { double cx, cy, w, h; };
-const ChartFrame& RuklChartFrame(int chart);   // 1..76
-inline constexpr double kChartSceneRadius = 0.48;
-inline constexpr double kChartMeanLibrationLatitude = -0.45;
+// The 76 atlas chart frames (RuklChartFrame) are those the explorer
+// outlines (AtlasCharts.h).
 inline constexpr double kMoonRadiusKm = 1737.4;
 
 // Charts (ascending) whose frame holds the feature's projected disc, at least

@@ -7,7 +7,16 @@
 #include "fFeatureNotes.h"
 #include "fFeatures.h"
 #include "fFteaturesDB.h"
+#include "fExplorerProntMenu.h"
 #include "fGlobe.h"
+#include "fLabelSetup.h"
+#include "fMapMenu.h"
+
+namespace {
+
+TLunarExplorer* OpenExplorer() { return dynamic_cast<TLunarExplorer*>(OpenedWindow(TWindowKind::Explorer)); }
+
+}  // namespace
 
 void RegisterExplorerWindows() {
     // The explorer: one window, brought to the front when it is open.
@@ -30,4 +39,23 @@ void RegisterExplorerWindows() {
     });
     RegisterSingleWindow<TFeatureEdit>(TWindowKind::UserFeatures, [](TFeatureEdit* w, const WindowOpenArgs&) { w->Show(); });
     RegisterSingleWindow<TEyepieces>(TWindowKind::Eyepieces, [](TEyepieces* w, const WindowOpenArgs&) { w->Show(); });
+    // The explorer's label settings, modal over the explorer.
+    RegisterSingleWindow<TLabelSetup>(TWindowKind::LabelSetup, [](TLabelSetup* w, const WindowOpenArgs& a) {
+        w->PlaceOver(a.From);
+        w->ShowModal();
+    });
+    // The report menu's map sub-menu: only beside an open explorer that
+    // shows a hemisphere (the pole maps have no alternates).
+    RegisterSingleWindow<TMapMenu>(
+        TWindowKind::MapMenu, [](TMapMenu* w, const WindowOpenArgs& a) { w->Display(a.Position.x(), a.Position.y()); },
+        [](const WindowOpenArgs&) {
+            const TLunarExplorer* e = OpenExplorer();
+            return e != nullptr && !e->Scene.PoleViewShown;
+        });
+    // The explorer's print menu.
+    RegisterSingleWindow<TExplorerPrintMenu>(TWindowKind::ExplorerPrintMenu,
+                                             [](TExplorerPrintMenu* w, const WindowOpenArgs& a) {
+                                                 w->Display(a.Position.x(), a.Position.y(),
+                                                            dynamic_cast<TLunarExplorer*>(a.From));
+                                             });
 }

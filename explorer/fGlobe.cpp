@@ -1,5 +1,6 @@
 #include "fGlobe.h"
 
+#include "AtlasCharts.h"
 #include "Database.h"
 #include "Pictures.h"
 #include "SettingsStore.h"
@@ -8,9 +9,12 @@
 #include "fMain.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "fMapMenu.h"
+#include "fPrint.h"
 #include "fWindowOpeners.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QFontMetrics>
 #include <QPalette>
 #include <QSignalBlocker>
@@ -56,6 +60,15 @@ QChar DecimalPoint() {
 }
 
 }  // namespace
+
+double MapPrintScale(int itemIndex) {
+    switch (itemIndex) {
+    case 1: return 0.75;
+    case 2: return 0.5;
+    case 3: return 0.25;
+    default: return 1.0;
+    }
+}
 
 ExplorerContext MainWindowExplorerContext() {
     ExplorerContext c;
@@ -175,6 +188,13 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (const char* k : {"100%", "75%", "50%", "25%"}) ComboBox1->AddItem(QString::fromLatin1(k));
     ComboBox1->SetItemIndex(0);
+    lblRuklChart = label("lblRuklChart", QString(), ArialFont(9, true, kAqua));
+    lblRuklChart->SetVisible(false);
+    pnlMapKey = new QWidget(this);
+    pnlMapKey->setObjectName(QStringLiteral("pnlMapKey"));
+    pnlMapKey->setVisible(false);
+    imgMapKey = new TImage(pnlMapKey);
+    imgMapKey->setObjectName(QStringLiteral("imgMapKey"));
     icoProjection = icon("icoProjection", "Toggle Spherical or Mercator Projection");
     icoOptics = icon("icoOptics", "Switch Between Different Optics");
     icoFace = icon("icoFace", "Display Near or Far Side of Moon");
@@ -210,13 +230,8 @@ void TLunarExplorer::WireEvents() {
     icoMinimise->OnClick = [this] { Minimise(); };
     icoMenu->OnClick = [this] { icoMenuClick(); };
     icoPrint->OnClick = [this] { icoPrintClick(); };
-    icoLabels->OnMouseUp = [this](TMouseButton b, TShiftState, int, int) {
-        if (b != mbRight) return;
-        WindowOpenArgs a;
-        a.Caller = Name();
-        a.From = this;
-        OpenWindow(TWindowKind::LabelSetup, a);
-    };
+    icoLabels->OnMouseUp = [this](TMouseButton b, TShiftState, int, int) { icoLabelsMouseUp(b); };
+    icoStdView->OnClick = [this] { icoStdViewClick(); };
     icoExit->OnClick = [this] { icoExitClick(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     const struct { TRadioButton* button; ExplorerView view; } views[] = {
@@ -318,6 +333,7 @@ void TLunarExplorer::xxx() {
     lblToNS->SetBounds(x + 46, 156, 44, 16);
     lblToEW->SetBounds(x + 46, 172, 44, 16);
     lblDistance->SetBounds(x, 190, 90, 16);
+    lblRuklChart->move(x, 210);
     ComboBox1->SetBounds(l.ComboBox1.left(), l.ComboBox1.top(), l.ComboBox1.width(), l.ComboBox1.height());
     const int top = 10;
     TImage* left[8] = {icoProjection, icoOptics, icoFace, icoTerminator, icoStdView, icoMenu, icoLibrationAnim,
@@ -340,6 +356,7 @@ void TLunarExplorer::xxx() {
     ShowDistanceLabels();
     lblTitle->raise();
     lblDate->raise();
+    PlaceMapKey();
     for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) k->raise();
 }
 
@@ -500,6 +517,7 @@ void TLunarExplorer::FormDeactivate() {
 void TLunarExplorer::UpdateDisplay() {
     if (Scene.SphericalProjection) {
         Scene.RenderGlobeInto(frame_);
+        DrawOverlays(frame_, Scene.GlobeParams(), labels_);
         GLSceneViewer1->SetPicture(frame_);
         GLSceneViewer1->SetVisible(true);
         Image1->SetVisible(false);
@@ -546,7 +564,7 @@ void TLunarExplorer::UpdateIcons() {
     icoMenu->SetVisible(CanOpenWindow(TWindowKind::ReportMenu, me));
     icoPrint->SetVisible(CanOpenWindow(TWindowKind::ExplorerPrintMenu, me));
     icoLabels->SetVisible(globe && !pole && CanOpenWindow(TWindowKind::LabelSetup, me));
-    icoStdView->SetVisible(CanOpenWindow(TWindowKind::EyepieceMenu, me));
+    icoStdView->SetVisible(true);
     rdoNPole->setEnabled(globe && !animating);
     rdoSPole->setEnabled(globe && !animating);
 }
@@ -612,16 +630,23 @@ void TLunarExplorer::icoOpticsClick() {
     THourglass wait;
     Scene.OpticsClick();
     UpdateIcons();
-    UpdateDisplay();
+    AfterViewChange();
 }
 
 void TLunarExplorer::icoFaceClick() {
     if (Scene.PoleViewShown) return;
     THourglass wait;
     Scene.FaceClick();
+    // An alternate map follows to the other side; without one for that side
+    // the standard map stays.
+    if (AlternateMapType != 0) {
+        const AlternateMapRec m = AlternateMapFiles(Scene.AppDir, AlternateMapType, Scene.NearSideShown,
+                                                    Scene.Settings.Resolution);
+        if (!m.Map.isEmpty()) DisplayAlternateMap(m.Map, m.Key);
+    }
     CheckViewButton();
     UpdateIcons();
-    UpdateDisplay();
+    AfterViewChange();
 }
 
 void TLunarExplorer::icoTerminatorClick() {
@@ -644,10 +669,15 @@ void TLunarExplorer::SelectView(ExplorerView v) {
         return;
     }
     THourglass wait;
+    if (IsPoleView(v)) {
+        // The pole maps have no alternates and no key.
+        AlternateMapType = 0;
+        pnlMapKey->setVisible(false);
+    }
     Scene.SelectView(v);
     CheckViewButton();
     UpdateIcons();
-    UpdateDisplay();
+    AfterViewChange();
 }
 
 void TLunarExplorer::icoResizeClick() {
@@ -723,7 +753,7 @@ void TLunarExplorer::KnobUp(TImage* knob) {
     if (wasDragging && knob == imgZoom) {
         THourglass wait;
         Scene.ZoomRelease();
-        UpdateDisplay();
+        AfterViewChange();
     }
 }
 
@@ -827,3 +857,173 @@ void TLunarExplorer::Timer2Timer() {
     UpdateDisplay();
     if (f.Last) icoLibrationStopClick();
 }
+
+// ---- labels ---------------------------------------------------------------------
+
+void TLunarExplorer::AfterViewChange() {
+    if (LabelsOn && Scene.SphericalProjection) RefreshMapDisplay();
+    else UpdateDisplay();
+}
+
+void TLunarExplorer::DestroyObjects() {
+    labels_ = LabelSprites();
+    labelRows_.clear();
+}
+
+void TLunarExplorer::UpdateLabelFont() {
+    THourglass wait;
+    DestroyObjects();
+    if (LabelsOn && Scene.SphericalProjection && db_) {
+        LabelQueryRec q;
+        q.Settings = LabelSettingsFromConfig(ConfigData);
+        q.Moon = Scene.ExplorerMoonData;
+        q.NearSide = Scene.NearSideShown;
+        q.ViewWidth = Scene.ViewSize();
+        q.FocalLength = Scene.CameraFocalLength();
+        // A failure keeps the labels read before it.
+        if (!ReadFeatureLabels(*db_, q, labelRows_)) ShowDatabaseError(this, db_->lastError());
+        labels_ = LabelSprites(labelRows_, LabelFontFor(q.Settings, Scene.ViewSize()));
+    }
+    UpdateDisplay();
+}
+
+void TLunarExplorer::RefreshMapDisplay() {
+    DestroyObjects();
+    UpdateDisplay();
+    UpdateLabelFont();
+}
+
+void TLunarExplorer::icoLabelsMouseUp(TMouseButton button) {
+    if (button == mbLeft) {
+        LabelsOn = !LabelsOn;
+    } else if (button == mbRight) {
+        WindowOpenArgs a;
+        a.Caller = Name();
+        a.From = this;
+        OpenWindow(TWindowKind::LabelSetup, a);
+    }
+    DestroyObjects();
+    if (LabelsOn) UpdateLabelFont();
+    else UpdateDisplay();
+}
+
+void TLunarExplorer::DrawOverlays(QImage& picture, const GlobeViewParams& p, const LabelSprites& labels) const {
+    if (LabelsOn) DrawFeatureLabels(picture, p, labels);
+    if (chartFrameShown_ && RuklChartNumber >= 1) DrawChartOverlay(picture, ChartOverlay(p, RuklChartNumber));
+    if (Scene.EyepieceViewOn) DrawEyepieceRing(picture);
+}
+
+// ---- eyepiece view and standard view ------------------------------------------------
+
+void TLunarExplorer::SetEyepieceView(bool on, double factor) {
+    chartFrameShown_ = false;
+    Scene.EyepieceColour = ColourOf(ConfigData.EyepieceColour);
+    Scene.SetEyepieceView(on, factor);
+    UpdateDisplay();
+}
+
+void TLunarExplorer::ChangeToStandardView(bool on, double factor) {
+    ParallacticTilt = ConfigData.ShowParallacticAngle;
+    Scene.Settings.ShowParallacticAngle = ParallacticTilt;
+    const MoonDataRec main = Context.MainMoonData ? Context.MainMoonData() : Scene.ExplorerMoonData;
+    if (ParallacticTilt) Scene.ParallacticRoll = (Scene.SouthernView ? -1.0 : 1.0) * main.ParallacticAngle;
+    SetEyepieceView(on, factor);
+    if (ChartShown()) HideRuklChart();
+    Scene.ExplorerMoonData = main;
+    AfterViewChange();
+}
+
+void TLunarExplorer::icoStdViewClick() {
+    THourglass wait;
+    AlternateMapType = 0;
+    DisplayAlternateMap(QString(), QString());
+    ChangeToStandardView(false, 100);
+}
+
+// ---- atlas charts and alternate maps ---------------------------------------------
+
+bool TLunarExplorer::ChartShown() const { return !lblRuklChart->isHidden(); }
+
+void TLunarExplorer::DisplayRuklChart(int chartNumber) {
+    Scene.SetEyepieceView(false, 100);
+    Scene.SelectView(ExplorerView::AllQuadrants);
+    Scene.ParallacticRoll = 0.0;
+    Scene.ExplorerMoonData.TopoLibrationLat = kChartMeanLibrationLatitude;
+    Scene.ExplorerMoonData.TopoLibrationLong = kChartMeanLibrationLongitude;
+    RuklChartNumber = std::clamp(chartNumber, 1, kAtlasChartCount);
+    chartFrameShown_ = true;
+    CheckViewButton();
+    UpdateIcons();
+    AfterViewChange();
+}
+
+void TLunarExplorer::HideRuklChart() {
+    chartFrameShown_ = false;
+    lblRuklChart->SetVisible(false);
+}
+
+bool TLunarExplorer::DisplayAlternateMap(const QString& mapPath, const QString& keyPath) {
+    const QString previous = Scene.MapFileName;
+    try {
+        Scene.MapFileName = mapPath.isEmpty()
+                                ? GetMapName(Scene.AppDir, Scene.View, Scene.NearSideShown, Scene.Settings.Resolution)
+                                : mapPath;
+        Scene.LoadMap();
+        if (keyPath.isEmpty()) {
+            pnlMapKey->setVisible(false);
+        } else {
+            imgMapKey->SetPicture(LoadPictureFile(keyPath));
+            PlaceMapKey();
+            pnlMapKey->setVisible(true);
+            pnlMapKey->raise();
+        }
+    } catch (const std::exception& e) {
+        Scene.MapFileName = previous;
+        ShowMessageBox(QStringLiteral("Exception: ") + ExceptionClassName(e) + QStringLiteral("\r\nException Message: ")
+                           + ExceptionMessage(e),
+                       QStringLiteral("Orbelline Pro Graphics Error"), mbOK, TMsgIcon::Error);
+        UpdateDisplay();
+        return false;
+    }
+    UpdateDisplay();
+    return true;
+}
+
+void TLunarExplorer::PlaceMapKey() {
+    const QSize key = imgMapKey->Picture().size();
+    imgMapKey->SetBounds(0, 0, key.width(), key.height());
+    pnlMapKey->setGeometry(Layout.ViewLeft + Layout.ViewSize - key.width(), Layout.ViewTop, key.width(), key.height());
+}
+
+// ---- printing ---------------------------------------------------------------------
+
+QImage TLunarExplorer::PrintPicture(const QColor& background) const {
+    if (!Scene.SphericalProjection) return Scene.FlatViewAtMapResolution();
+    constexpr int kSize = 2048;
+    GlobeViewParams p = Scene.GlobeParams();
+    const double k = double(kSize) / Scene.ViewSize();
+    p.width = p.height = kSize;
+    p.centreX *= k;
+    p.centreY *= k;
+    p.radiusPx *= k;
+    if (!Scene.EyepieceViewOn) p.background = background;
+    QImage picture = Scene.RenderGlobeWith(p);
+    const LabelSprites labels(labelRows_, LabelFontFor(LabelSettingsFromConfig(ConfigData), kSize));
+    DrawOverlays(picture, p, labels);
+    return picture;
+}
+
+void TLunarExplorer::PrintCurrentMap() {
+    THourglass wait;
+    QPrinter& printer = ProgramPrinter();
+    if (!Services().PrintDialog(printer)) return;
+    const QImage picture = PrintPicture(ConfigData.PrintBlackBackground ? QColor(Qt::black) : QColor(Qt::white));
+    const double scale = MapPrintScale(ComboBox1->ItemIndex());
+    PrintPageOn(printer, QPageLayout::Portrait, [&](TCanvas& canvas) {
+        const int side = int(std::nearbyint((canvas.Width() - 1) * scale));
+        canvas.StretchDraw(QRect(0, 0, side, side), picture);
+        PrintFooter(canvas);
+    });
+}
+
+void TLunarExplorer::PrintListedFeatures() {}

@@ -10,6 +10,7 @@
 // the window openers (TWindowKind::Explorer, ExplorerWindows.h).
 #include "SkinForm.h"
 #include "fGlobeView.h"
+#include "fLabels.h"
 
 #include <QImage>
 #include <QString>
@@ -18,6 +19,10 @@
 #include <memory>
 
 class FeaturesConnection;
+
+// The map print scale of the scale box's entry ("100%", "75%", "50%",
+// "25%"); 1 for any other entry.
+double MapPrintScale(int itemIndex);
 
 // What the explorer reads from and writes to the main window, and where it
 // finds the features database and the memory for its maps.
@@ -60,6 +65,9 @@ public:
     TLabel *lblDistanceCalc, *lblFrom, *lblTo, *lblFromNS, *lblFromEW, *lblToNS, *lblToEW, *lblDistance;
     TLabel* lblDate;
     TComboBox* ComboBox1;  // the map print scale
+    TLabel* lblRuklChart;  // "Rükl Chart: N" while a chart is shown
+    QWidget* pnlMapKey;    // the colour key of an alternate map
+    TImage* imgMapKey;
     TImage *icoProjection, *icoOptics, *icoFace, *icoTerminator, *icoStdView, *icoMenu, *icoLibrationAnim,
         *icoLibrationStop, *icoGrid, *icoPrint, *icoResize, *icoLabels, *icoMinimise, *icoExit;
     TTimer Timer1{30000, false};  // renews the terminator features of the list
@@ -84,6 +92,7 @@ public:
     bool SearchInProgress = false;
     int AlternateMapType = 0;
     int SelectedListRow = 32000;
+    int RuklChartNumber = 0;  // the atlas chart last chosen (0: none yet)
     AnimationRec Animation;
     bool AnimationRunning() const { return Timer2.Enabled(); }
 
@@ -118,6 +127,51 @@ public:
     // Draws the current view (globe or flat map) and places the knobs.
     void UpdateDisplay();
 
+    // ---- labels ------------------------------------------------------------------
+    // Rebuilds the labels for the view (while LabelsOn on the globe; else
+    // there are none).
+    void UpdateLabelFont();
+    // Removes every label.
+    void DestroyObjects();
+    // Labels removed, the view redrawn, the labels rebuilt.
+    void RefreshMapDisplay();
+    // A release on the labels icon: the left button toggles the labels, the
+    // right one opens the label settings first (modal); then the labels are
+    // made again.
+    void icoLabelsMouseUp(TMouseButton button);
+    const LabelSprites& Labels() const { return labels_; }
+
+    // ---- eyepiece view and standard view -------------------------------------
+    // The eyepiece view on (with a combination's Factor) or off; a shown
+    // atlas chart is hidden.
+    void SetEyepieceView(bool on, double factor);
+    // Back to the Moon of the main window: the parallactic angle as the
+    // settings say, the eyepiece view as asked, no atlas chart.
+    void ChangeToStandardView(bool on, double factor);
+    // The standard view icon: the standard map, no eyepiece, no chart.
+    void icoStdViewClick();
+
+    // ---- atlas charts and alternate maps --------------------------------------
+    // Outlines chart N (1..76) with the Moon at the atlas's mean orientation
+    // and everything outside the chart dimmed.
+    void DisplayRuklChart(int chartNumber);
+    bool ChartShown() const;
+    // Shows a map (an empty path: the standard map) on the globe with its
+    // colour key (an empty path: none). False when the map cannot be loaded
+    // (the graphics error box shown; the previous map stays).
+    bool DisplayAlternateMap(const QString& mapPath, const QString& keyPath);
+
+    // ---- printing -----------------------------------------------------------------
+    // The picture of the view as the map printout has it: the globe at
+    // size x size pixels with its labels, chart frame and eyepiece ring on
+    // the given background, or the flat map's view cut from the working map
+    // at the map's own resolution.
+    QImage PrintPicture(const QColor& background) const;
+    // Prints the current view, scaled by the print scale box.
+    void PrintCurrentMap();
+    // Prints the list the panel last loaded, titled after it.
+    void PrintListedFeatures();
+
     void FormActivate() override;
     void FormDeactivate() override;
 
@@ -143,7 +197,15 @@ private:
     void KnobUp(TImage* knob);
     void DrawTracks();
 
+    void DrawOverlays(QImage& picture, const GlobeViewParams& p, const LabelSprites& labels) const;
+    void HideRuklChart();
+    void PlaceMapKey();
+    void AfterViewChange();
+
     std::unique_ptr<FeaturesConnection> db_;
     QImage frame_;  // the globe's last picture
+    LabelSprites labels_;
+    bool chartFrameShown_ = false;
+    std::vector<FeatureLabelRec> labelRows_;
     TImage* dragKnob_ = nullptr;
 };

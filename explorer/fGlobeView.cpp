@@ -1,5 +1,6 @@
 #include "fGlobeView.h"
 
+#include "AtlasCharts.h"
 #include "Pictures.h"
 #include "fMoonView.h"
 
@@ -535,7 +536,7 @@ GridStyleRec ExplorerScene::GridStyle() const {
     s.Frame = Frame();
     const int W = base_.isNull() ? MapPixels(Settings.Resolution) : base_.width();
     if (SphericalProjection) {
-        s.ShownWidth = 2.0 * viewSize_ * kExplorerSphereRadius * FocalLength() / 100.0;
+        s.ShownWidth = 2.0 * viewSize_ * kExplorerSphereRadius * CameraFocalLength() / 100.0;
     } else {
         const int S = std::max(viewSize_, RoundHalfEven((W - viewSize_) * FlatZoom + viewSize_));
         s.ShownWidth = S;
@@ -803,6 +804,9 @@ bool ExplorerScene::SetZoomPosition(int position) {
     const int before = ZoomSlider.Position;
     ZoomSlider.Position = std::clamp(position, ZoomSlider.Min, ZoomSlider.Max);
     ZoomSlider.Offset = ZoomKnobOffset(ZoomSlider);
+    // Zooming in the eyepiece view goes on from the lowered base focal
+    // length; the field stop keeps its size on the screen.
+    if (EyepieceViewOn) eyepieceFocal_ = FocalLength();
     if (SphericalProjection) return true;
     if (PrepareMapBitmap(FlatZoomOf(ZoomSlider))) {
         PlaceFlatSliders();
@@ -819,13 +823,34 @@ void ExplorerScene::ZoomRelease() {
 }
 
 void ExplorerScene::CentreOnSelectedPoint(int x, int y) {
-    const double k = 100.0 / std::max(1, FocalLength());
+    const double k = 100.0 / std::max(1.0, CameraFocalLength());
     LeftRightSlider.Position =
         std::clamp(LeftRightSlider.Position + RoundHalfEven(k * (x - viewSize_ / 2.0)), 0, LeftRightSlider.Max);
     UpDownSlider.Position =
         std::clamp(UpDownSlider.Position + RoundHalfEven(k * (y - viewSize_ / 2.0)), 0, UpDownSlider.Max);
     if (SphericalProjection) GlobePanFromSliders();
     else FlatPanFromSliders();
+}
+
+void ExplorerScene::SetEyepieceView(bool on, double factor) {
+    EyepieceViewOn = on;
+    if (!on) {
+        BaseFocalLength = 100;
+        eyepieceFocal_ = 100.0;
+        ZoomSlider.Position = ZoomSlider.Min;
+        ZoomSlider.Offset = ZoomKnobOffset(ZoomSlider);
+        return;
+    }
+    if (!SphericalProjection) {
+        FlatZoom = 0.0;
+        PrepareMapBitmap(0.0);
+    }
+    if (BaseFocalLength > RoundHalfEven(factor)) BaseFocalLength = std::max(1, RoundHalfEven(factor));
+    const int range = std::max(1, ZoomSlider.Range);
+    ZoomSlider.Position =
+        std::clamp(RoundHalfEven((factor - BaseFocalLength) * range / 600.0), ZoomSlider.Min, ZoomSlider.Max);
+    ZoomSlider.Offset = ZoomKnobOffset(ZoomSlider);
+    eyepieceFocal_ = EyepieceFocalLength(factor, ExplorerMoonData.Semidiameter);
 }
 
 // ---- flat map -------------------------------------------------------------------
@@ -884,13 +909,24 @@ QImage ExplorerScene::FlatViewPicture() const {
     return out;
 }
 
+QImage ExplorerScene::FlatViewAtMapResolution() const {
+    if (working_.isNull()) return FlatViewPicture();
+    const int W = working_.width(), H = working_.height();
+    const double S = StretchSize();
+    const int side = std::clamp(RoundHalfEven(viewSize_ / S * W), 1, W);
+    const int left = std::clamp(RoundHalfEven(flatLeft() / S * W), 0, W - side);
+    const int top = std::clamp(RoundHalfEven(flatTop() / S * H), 0, H - std::min(side, H));
+    const ViewFlipRec f = Flip();
+    return working_.copy(left, top, side, std::min(side, H)).mirrored(f.FlipX(), f.FlipY());
+}
+
 // ---- globe ---------------------------------------------------------------------
 
 GlobeViewParams ExplorerScene::GlobeParams() const {
     GlobeViewParams p;
     const int V = viewSize_;
     p.width = p.height = V;
-    const double k = FocalLength() / 100.0;
+    const double k = CameraFocalLength() / 100.0;
     p.radiusPx = V * kExplorerSphereRadius * k;
     const double panX = LeftRightSlider.Range > 0
                           ? double(LeftRightSlider.Position - SliderCentre(LeftRightSlider)) / LeftRightSlider.Range
@@ -911,7 +947,7 @@ GlobeViewParams ExplorerScene::GlobeParams() const {
     p.sunLatitude = ExplorerMoonData.SunSelenoLat / kDeg;
     p.ambient = PhaseShading ? kPhaseAmbient : kNoPhaseAmbient;
     p.diffuse = kSunlightGain;
-    p.background = Qt::black;
+    p.background = EyepieceViewOn ? EyepieceColour : QColor(Qt::black);
     return p;
 }
 
@@ -928,6 +964,13 @@ void ExplorerScene::RenderGlobeInto(QImage& out) const {
         return;
     }
     globe_->RenderInto(out, GlobeParams());
+}
+
+QImage ExplorerScene::RenderGlobeWith(const GlobeViewParams& p) const {
+    if (globe_) return globe_->Render(p);
+    QImage out(std::max(1, p.width), std::max(1, p.height), QImage::Format_RGB32);
+    out.fill(p.background);
+    return out;
 }
 
 // ---- readouts -------------------------------------------------------------------
@@ -954,4 +997,60 @@ std::optional<QPointF> ExplorerScene::ViewPointOf(double latitude, double longit
     const ViewFlipRec f = Flip();
     const double x = u - flatLeft(), y = v - flatTop();
     return QPointF(f.FlipX() ? V - x : x, f.FlipY() ? V - y : y);
+}
+
+// ---------------------------------------------------------------------------
+// Eyepiece view
+
+double EyepieceFocalLength(double factor, double semidiameterDeg) {
+    return factor * 60.0 * 2.0 * semidiameterDeg / 30.0;
+}
+
+std::optional<double> EyepieceFactor(double telescopeFocal, double eyepieceFocal, double apparentFieldDeg) {
+    if (eyepieceFocal == 0.0 || apparentFieldDeg == 0.0) return std::nullopt;
+    return 50.0 / apparentFieldDeg * (telescopeFocal / eyepieceFocal);
+}
+
+void DrawEyepieceRing(QImage& view) {
+    QPainter p(&view);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const double V = view.width();
+    QPainterPath outside;
+    outside.addRect(QRectF(-1, -1, V + 2, view.height() + 2));
+    QPainterPath field;
+    field.addEllipse(QPointF(V / 2.0, view.height() / 2.0), kEyepieceFieldRadius * V, kEyepieceFieldRadius * V);
+    p.fillPath(outside.subtracted(field), Qt::black);
+}
+
+// ---------------------------------------------------------------------------
+// Atlas chart frames
+
+QPointF ScenePointToView(const GlobeViewParams& p, double sx, double sy) {
+    const double scale = p.radiusPx / kExplorerSphereRadius;  // pixels per scene unit
+    const bool flipX = p.turned != p.mirrored, flipY = p.turned;
+    return QPointF(p.centreX + (flipX ? -sx : sx) * scale, p.centreY - (flipY ? -sy : sy) * scale);
+}
+
+ChartOverlayRec ChartOverlay(const GlobeViewParams& p, int chart) {
+    const ChartFrame& f = RuklChartFrame(chart);
+    auto rect = [&p](double left, double bottom, double right, double top) {
+        return QRectF(ScenePointToView(p, left, top), ScenePointToView(p, right, bottom)).normalized();
+    };
+    ChartOverlayRec o;
+    const double l = f.cx - f.w / 2, r = f.cx + f.w / 2, b = f.cy - f.h / 2, t = f.cy + f.h / 2;
+    o.Frame = rect(l, b, r, t);
+    o.Masks[0] = rect(-0.5, t, 0.5, t + 1.0);  // top
+    o.Masks[1] = rect(-0.5, b - 1.0, 0.5, b);  // bottom
+    o.Masks[2] = rect(l - 1.0, b, l, t);       // left
+    o.Masks[3] = rect(r, b, r + 1.0, t);       // right
+    return o;
+}
+
+void DrawChartOverlay(QImage& view, const ChartOverlayRec& o) {
+    QPainter p(&view);
+    for (const QRectF& m : o.Masks) p.fillRect(m, QColor(0, 0, 0, 128));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(204, 204, 0), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(o.Frame);
 }

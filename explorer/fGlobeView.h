@@ -306,6 +306,7 @@ public:
     double ParallacticRoll = 0.0;  // degrees, clockwise; applies in the "All Quadrants" view
     int LabelRoll = 0;
     bool EyepieceViewOn = false;
+    QColor EyepieceColour = Qt::black;  // the sky inside the eyepiece's field
     QString MapFileName;
     MoonDataRec ExplorerMoonData{};
 
@@ -365,6 +366,18 @@ public:
     // Centres the view on a point of the view (pixels).
     void CentreOnSelectedPoint(int x, int y);
     int FocalLength() const { return ::FocalLength(ZoomSlider, BaseFocalLength); }
+    // The camera's focal length: the zoom slider's, or in the eyepiece view
+    // the one that shows the Moon as large as the eyepiece does.
+    double CameraFocalLength() const { return EyepieceViewOn ? eyepieceFocal_ : FocalLength(); }
+
+    // ---- eyepiece view ----
+    // The eyepiece view on or off. On: the Moon is shown as large as a
+    // combination whose Factor = 50 x power / apparent field gives
+    // (EyepieceFocalLength), the zoom's base focal length lowered to
+    // round(Factor) when it is larger and the zoom knob placed for Factor;
+    // the flat map's zoom returns to 0. Off: base and focal length 100, the
+    // zoom knob at its left end.
+    void SetEyepieceView(bool on, double factor);
 
     // ---- flat map ----
     // Stretches the working map to the zoom (0 .. 1.5) and keeps the point at
@@ -381,12 +394,19 @@ public:
     int FlatCentreY() const;
     // The square the view shows (Image1), turned and mirrored.
     QImage FlatViewPicture() const;
+    // The same square cut from the working map at the map's own
+    // resolution (round(view / stretched size x map width) pixels), turned
+    // and mirrored as the view shows it (the map printout).
+    QImage FlatViewAtMapResolution() const;
 
     // ---- the globe ----
     GlobeViewParams GlobeParams() const;
     // The globe's picture of the view (ViewSize() square).
     QImage RenderGlobe() const;
     void RenderGlobeInto(QImage& out) const;
+    // The globe drawn with other parameters (a larger picture for the
+    // printer); the background alone while no map is loaded.
+    QImage RenderGlobeWith(const GlobeViewParams& p) const;
 
     // ---- readouts ----
     // The point under a pixel of the view (continuous coordinates, pixel
@@ -431,4 +451,43 @@ private:
     // knob positions (0 .. Max) the unturned view would show.
     int panX_ = 0, panY_ = 0;
     int flatKnobX_ = 0, flatKnobY_ = 0;
+    double eyepieceFocal_ = 100.0;
 };
+
+// ---------------------------------------------------------------------------
+// Eyepiece view
+
+// The camera's focal length that shows the Moon through a combination:
+// Factor x the Moon's apparent diameter in arcminutes / 30, with
+// semidiameterDeg the Moon's topocentric semidiameter in degrees. A
+// combination whose true field equals the Moon's diameter shows it as large
+// as the standard view (focal length 100) does.
+double EyepieceFocalLength(double factor, double semidiameterDeg);
+// Factor = 50 / apparent field x (telescope focal length / eyepiece focal
+// length); nothing for an eyepiece focal length or apparent field of 0,
+// which gives the standard display.
+std::optional<double> EyepieceFactor(double telescopeFocal, double eyepieceFocal, double apparentFieldDeg);
+// The eyepiece's field stop: the ring that hides everything outside the
+// field, a circle of 0.476 x the view's width about the view's centre
+// (the ring's inner edge, whatever the focal length).
+inline constexpr double kEyepieceFieldRadius = 0.476;
+void DrawEyepieceRing(QImage& view);
+
+// ---------------------------------------------------------------------------
+// Atlas chart frames
+
+// Where a point of the scene shows in the view: scene units as
+// AtlasCharts.h has them (disc radius 0.48, the view 1 unit wide at focal
+// length 100, x east and y north as binoculars show the Moon), placed with
+// the globe's centre and scale and turned and mirrored as its picture is.
+QPointF ScenePointToView(const GlobeViewParams& p, double sx, double sy);
+// A chart's outline and the four planes that dim everything outside it
+// (top, bottom, left, right; each one scene unit long), in view pixels.
+struct ChartOverlayRec {
+    QRectF Frame;
+    QRectF Masks[4];
+};
+ChartOverlayRec ChartOverlay(const GlobeViewParams& p, int chart);
+// The masks darken the picture to half its light; the outline is drawn in
+// yellow.
+void DrawChartOverlay(QImage& view, const ChartOverlayRec& o);

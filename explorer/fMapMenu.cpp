@@ -1,0 +1,127 @@
+#include "fMapMenu.h"
+
+#include "Pictures.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fGlobe.h"
+#include "fWindowOpeners.h"
+
+const std::array<MapMenuRowRec, kAlternateMapCount> kMapMenuRows = {{
+    {"imgStandardMap", "StandardMap.bmp", "standard map"},
+    {"imgHydrogen", "HydrogenMap.bmp", "hydrogen map"},
+    {"imgIron", "IronMap.bmp", "iron map"},
+    {"imgPotassium", "PotassiumMap.bmp", "potassium map"},
+    {"imgGravity", "GravityMap.bmp", "gravity map"},
+    {"imgClementine750nm", "Clementine750nmMap.bmp", "750 nm map"},
+}};
+
+AlternateMapRec AlternateMapFiles(const QString& appDir, int type, bool nearSide, int resolution) {
+    const QString side = nearSide ? QStringLiteral("Near") : QStringLiteral("Far");
+    const QString moon = appDir + QStringLiteral("/Bitmaps/Moon") + side;
+    const QString keys = appDir + QStringLiteral("/Bitmaps/");
+    switch (type) {
+    case amHydrogen: return {moon + QStringLiteral("1024Hydrogen.jpg"), keys + QStringLiteral("MoonHydrogenMapKey.jpg")};
+    case amIron: return {moon + QStringLiteral("1024Iron.jpg"), keys + QStringLiteral("MoonIronMapKey.jpg")};
+    // The potassium map is read with the iron map's key.
+    case amPotassium: return {moon + QStringLiteral("1024Potassium.jpg"), keys + QStringLiteral("MoonIronMapKey.jpg")};
+    case amGravity: return {moon + QStringLiteral("1024Gravity.jpg"), keys + QStringLiteral("MoonGravityMapKey.jpg")};
+    case amClementine750:
+        if (resolution == 1 || resolution == 2) return {moon + QStringLiteral("1024Clementine750nm.jpg"), QString()};
+        if (resolution == 3) return {moon + QStringLiteral("2048Clementine750nm.jpg"), QString()};
+        return {};
+    default: return {};
+    }
+}
+
+bool AlternateMapAvailable(const QString& appDir, int type, bool nearSide, int resolution) {
+    if (type == amStandard) return true;
+    const AlternateMapRec m = AlternateMapFiles(appDir, type, nearSide, resolution);
+    if (m.Map.isEmpty() || FindFileCaseInsensitive(m.Map).isEmpty()) return false;
+    return m.Key.isEmpty() || !FindFileCaseInsensitive(m.Key).isEmpty();
+}
+
+// ---------------------------------------------------------------------------
+
+TMapMenu::TMapMenu() : TPopupMenu(QStringLiteral("MapMenu"), 180, 20) {
+    SetCaption(QStringLiteral("Map Menu"));
+    for (int i = 0; i < kAlternateMapCount; ++i) {
+        TImage* row = AddRow(QString::fromLatin1(kMapMenuRows[std::size_t(i)].Control), QImage(), TMenuRowKind::Item,
+                             i == 1 ? 2 : 0);
+        row->OnClick = [this, i] { RowClick(i); };
+        Rows[std::size_t(i)] = row;
+    }
+    // A greyed row takes no mark.
+    OnRowHover = [this](TImage* row) {
+        for (int i = 0; i < kAlternateMapCount; ++i)
+            if (Rows[std::size_t(i)] == row && !available_[std::size_t(i)]) imgArrow->SetVisible(false);
+    };
+    FitToRows();
+}
+
+void TMapMenu::FormCreate() {
+    const QString folder = AppDir + QStringLiteral("/bitmaps/");
+    for (int i = 0; i < kAlternateMapCount; ++i) {
+        TImage* row = Rows[std::size_t(i)];
+        const QString path = folder + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Picture);
+        if (LoadPictureReporting(row, [&] { row->LoadFromFile(path); })) InterfaceMissing = true;
+        pictures_[std::size_t(i)] = row->Picture();
+    }
+    LoadSkinPicture(imgArrow, AppDir + QStringLiteral("/interface/forms/MapMenu/imgArrow.png"), TPictureRole::Icon);
+}
+
+TLunarExplorer* TMapMenu::Explorer() const {
+    return dynamic_cast<TLunarExplorer*>(OpenedWindow(TWindowKind::Explorer));
+}
+
+void TMapMenu::Display(int left, int top) {
+    const TLunarExplorer* e = Explorer();
+    const QString dir = e ? e->Scene.AppDir : AppDir;
+    const bool near = e ? e->Scene.NearSideShown : true;
+    const int resolution = e ? e->Scene.Settings.Resolution : ConfigData.Resolution;
+    for (int i = 0; i < kAlternateMapCount; ++i) {
+        const bool ok = AlternateMapAvailable(dir, i, near, resolution);
+        available_[std::size_t(i)] = ok;
+        TImage* row = Rows[std::size_t(i)];
+        const QImage& picture = pictures_[std::size_t(i)];
+        if (ok) {
+            row->SetPicture(picture);
+            row->SetHint(QString());
+            row->SetCursor(crHandPoint);
+        } else {
+            // Greyed: the picture at a third of its light.
+            QImage faint = picture;
+            if (!faint.isNull()) {
+                faint = faint.convertToFormat(QImage::Format_RGB32);
+                for (int y = 0; y < faint.height(); ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(faint.scanLine(y));
+                    for (int x = 0; x < faint.width(); ++x)
+                        line[x] = qRgb(qRed(line[x]) / 3, qGreen(line[x]) / 3, qBlue(line[x]) / 3);
+                }
+            }
+            row->SetPicture(faint);
+            row->SetHint(QStringLiteral("The ") + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Title)
+                         + QStringLiteral(" is not installed with this copy of Orbelline Pro."));
+            row->SetCursor(crArrow);
+        }
+    }
+    ArrowLeft = 7;
+    Popup(left, top);
+}
+
+void TMapMenu::RowClick(int i) {
+    if (i < 0 || i >= kAlternateMapCount || !available_[std::size_t(i)]) return;
+    TLunarExplorer* e = Explorer();
+    if (!e) {
+        CloseMenuChain();
+        return;
+    }
+    e->AlternateMapType = i;
+    const AlternateMapRec m = AlternateMapFiles(e->Scene.AppDir, i, e->Scene.NearSideShown, e->Scene.Settings.Resolution);
+    DisplayMap(m.Map, m.Key);
+}
+
+void TMapMenu::DisplayMap(const QString& mapPath, const QString& keyPath) {
+    THourglass wait;
+    if (TLunarExplorer* e = Explorer()) e->DisplayAlternateMap(mapPath, keyPath);
+    CloseMenuChain();
+}

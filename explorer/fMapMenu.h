@@ -1,0 +1,68 @@
+#pragma once
+// The map menu: the sub-menu of the report menu's Moon maps row while the
+// explorer is open. Its six rows put another map on the explorer's globe:
+// the standard photographic map, the hydrogen, iron, potassium and gravity
+// maps with their colour keys, and the 750 nm map. A map whose file is not
+// installed beside the program is shown greyed with a hint and cannot be
+// chosen.
+//
+// The report menu opens it through OpenWindow(TWindowKind::MapMenu, ...)
+// with the position beside its Moon maps row and itself as From.
+#include "PopupMenu.h"
+
+#include <QString>
+
+#include <array>
+
+// The maps of AlternateMapType 1..5 (0 is the standard map).
+enum TAlternateMap : int { amStandard, amHydrogen, amIron, amPotassium, amGravity, amClementine750 };
+inline constexpr int kAlternateMapCount = 6;
+
+// A map of one type for a side and its colour key; an empty map for the
+// standard map (its path is the explorer's standard map) and for the 750 nm
+// map at a Resolution other than 1, 2 or 3 (none is made); an empty key for
+// none.
+struct AlternateMapRec {
+    QString Map;
+    QString Key;
+};
+AlternateMapRec AlternateMapFiles(const QString& appDir, int type, bool nearSide, int resolution);
+// Whether the map of a type can be shown: the standard map always; another
+// only when its file (and its key, when it has one) is there.
+bool AlternateMapAvailable(const QString& appDir, int type, bool nearSide, int resolution);
+
+// The rows' control names and picture files (under AppDir + "/bitmaps/").
+struct MapMenuRowRec {
+    const char* Control;
+    const char* Picture;
+    const char* Title;  // what the hint of a greyed row names
+};
+extern const std::array<MapMenuRowRec, kAlternateMapCount> kMapMenuRows;
+
+class TLunarExplorer;
+
+class TMapMenu : public TPopupMenu {
+public:
+    TMapMenu();
+
+    std::array<TImage*, kAlternateMapCount> Rows{};
+    // Whether row i can be chosen (its map is installed).
+    bool RowAvailable(int i) const { return available_[std::size_t(i)]; }
+
+    // Places the menu and shows it; the rows' maps are looked up for the
+    // explorer's side and resolution.
+    void Display(int left, int top);
+    // A click on row i: the explorer shows its map, and the menus close.
+    void RowClick(int i);
+    // Shows the map and its key on the explorer, then closes this menu and
+    // the report menu.
+    void DisplayMap(const QString& mapPath, const QString& keyPath);
+
+protected:
+    void FormCreate() override;
+
+private:
+    TLunarExplorer* Explorer() const;
+    std::array<bool, kAlternateMapCount> available_{};
+    std::array<QImage, kAlternateMapCount> pictures_{};
+};
