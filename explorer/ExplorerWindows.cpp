@@ -14,7 +14,7 @@
 
 namespace {
 
-TLunarExplorer* OpenExplorer() { return dynamic_cast<TLunarExplorer*>(OpenedWindow(TWindowKind::Explorer)); }
+TLunarExplorer* OpenExplorer() { return dynamic_cast<TLunarExplorer*>(FindForm(QStringLiteral("LunarExplorer"))); }
 
 }  // namespace
 

@@ -642,7 +642,9 @@ void TLunarExplorer::icoFaceClick() {
     if (AlternateMapType != 0) {
         const AlternateMapRec m = AlternateMapFiles(Scene.AppDir, AlternateMapType, Scene.NearSideShown,
                                                     Scene.Settings.Resolution);
-        if (!m.Map.isEmpty()) DisplayAlternateMap(m.Map, m.Key);
+        if (AlternateMapAvailable(Scene.AppDir, AlternateMapType, Scene.NearSideShown, Scene.Settings.Resolution))
+            DisplayAlternateMap(m.Map, m.Key);
+        else pnlMapKey->setVisible(false);
     }
     CheckViewButton();
     UpdateIcons();

@@ -63,14 +63,14 @@ void TMapMenu::FormCreate() {
     for (int i = 0; i < kAlternateMapCount; ++i) {
         TImage* row = Rows[std::size_t(i)];
         const QString path = folder + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Picture);
-        if (LoadPictureReporting(row, [&] { row->LoadFromFile(path); })) InterfaceMissing = true;
+        LoadPictureReporting(row, [&] { row->LoadFromFile(path); });
         pictures_[std::size_t(i)] = row->Picture();
     }
     LoadSkinPicture(imgArrow, AppDir + QStringLiteral("/interface/forms/MapMenu/imgArrow.png"), TPictureRole::Icon);
 }
 
 TLunarExplorer* TMapMenu::Explorer() const {
-    return dynamic_cast<TLunarExplorer*>(OpenedWindow(TWindowKind::Explorer));
+    return dynamic_cast<TLunarExplorer*>(FindForm(QStringLiteral("LunarExplorer")));
 }
 
 void TMapMenu::Display(int left, int top) {

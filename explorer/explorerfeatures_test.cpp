@@ -1,0 +1,526 @@
+// The explorer's feature tools in the window: labels and their settings,
+// atlas charts, the eyepiece and standard views, alternate maps and the
+// map menu, and the printouts. The build's maps, skin and features
+// database, a fake main window, a temporary settings file and recorded
+// message boxes.
+#include "fGlobe.h"
+
+#include "Database.h"
+#include "ExplorerWindows.h"
+#include "SettingsStore.h"
+#include "fConfigData.h"
+#include "fGlobals.h"
+#include "fLabelSetup.h"
+#include "fMapMenu.h"
+#include "fObserver.h"
+#include "fPrint.h"
+#include "orb_pdf.h"
+#include "orb_qt_events.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+
+bool RuntimeDataPresent() {
+    return QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
+        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
+        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"));
+}
+
+// A page of a PDF as a picture (pdftoppm at the given resolution).
+QImage PdfPage(const QString& pdf, int page, int dpi) {
+    const QString stem = pdf + QStringLiteral("-page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, stem});
+    if (!p.waitForFinished(60000)) return QImage();
+    return QImage(stem + QStringLiteral(".png"));
+}
+
+class ExplorerFeaturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        savedObserver = Observer;
+        savedConfig = ConfigData;
+        savedAppDir = AppDir;
+        AppDir = RuntimeDir();
+        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
+        ProgramSettings().CreateKey(SettingsKeyName);
+        log = std::make_unique<ScopedMessageLog>();
+        PlatformServices s;
+        s.ScreenSize = [] { return QSize(1600, 1200); };
+        screen = std::make_unique<ScopedServices>(s);
+        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
+        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        appFolder = RuntimeDir();
+        ConfigData.UseOpenGL = true;
+        ConfigData.Resolution = 2;
+        ConfigData.LEOpticalSetup = 0;
+        ConfigData.LE1024 = false;
+        ConfigData.LatDir = QStringLiteral("North");
+        ConfigData.ShowParallacticAngle = false;
+        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
+        ConfigData.EyepieceColour = RGBColour(0, 0, 80);
+        ConfigData.RingWidth = 2;
+        ConfigData.UseExtendedData = false;
+        ConfigData.PrintBlackBackground = false;
+        ConfigData.LabelFontName = QStringLiteral("Arial");
+        ConfigData.LabelFontSize = 1.6;
+        ConfigData.LabelFontStyle = 0;
+        ConfigData.PixelThreshhold = 18;
+        for (int i = 0; i < LabelTypeCount; ++i) {
+            ConfigData.ShowLabel[std::size_t(i)] = true;
+            ConfigData.LabelColour[std::size_t(i)] = RGBColour(255, 40, 200);
+        }
+        DpiScale = 1.0;
+        Observer.SelectedDate = DateFromJulianDay(2460388.5);  // 19 March 2024, 00:00 local
+        Observer.SelectedDate.JD = 2460388.5;
+        Observer.TZMinutes = 60;
+        Observer.DSTMinutes = 0;
+        Observer.ObserverLongitude = 0.0;
+        Observer.ObserverLatitude = 51.5 * kDeg;
+        SunDataRec sun{};
+        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 1.0 / 24.0);
+    }
+
+    void TearDown() override {
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+        screen.reset();
+        log.reset();
+        Observer = savedObserver;
+        ConfigData = savedConfig;
+        AppDir = savedAppDir;
+    }
+
+    ExplorerContext Context() {
+        ExplorerContext c;
+        c.MainMoonData = [this] { return moon; };
+        c.TimeOffset = [] { return 0.0; };
+        c.SetExplorerOpen = [](bool) {};
+        c.MainWindowHasFocus = [] { return false; };
+        c.FeaturesDatabase = database;
+        c.AppFolder = appFolder;
+        return c;
+    }
+
+    QPointer<TLunarExplorer> Open() {
+        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
+        e->Show();
+        QCoreApplication::processEvents();
+        return e;
+    }
+
+    // A program folder of its own: the build's, with the given extra files
+    // in its bitmaps folder.
+    void MakeAppFolder(const std::vector<std::pair<QString, QImage>>& extraMaps) {
+        appFolder = tmp.filePath(QStringLiteral("app"));
+        QDir().mkpath(appFolder + QStringLiteral("/bitmaps"));
+        for (const char* sub : {"interface", "icons", "Data"})
+            QFile::link(RuntimeDir() + QLatin1Char('/') + QLatin1String(sub), appFolder + QLatin1Char('/') + QLatin1String(sub));
+        const QDir maps(RuntimeDir() + QStringLiteral("/bitmaps"));
+        for (const QString& f : maps.entryList(QDir::Files))
+            QFile::link(maps.filePath(f), appFolder + QStringLiteral("/bitmaps/") + f);
+        for (const auto& m : extraMaps) ASSERT_TRUE(m.second.save(appFolder + QStringLiteral("/bitmaps/") + m.first));
+    }
+
+    // Sends the printouts to a PDF file.
+    QString PrintToPdf(const QString& name) {
+        const QString pdf = tmp.filePath(name);
+        ProgramPrinter().setOutputFormat(QPrinter::PdfFormat);
+        ProgramPrinter().setOutputFileName(pdf);
+        return pdf;
+    }
+
+    QTemporaryDir tmp;
+    ObserverStateRec savedObserver;
+    ConfigDataRec savedConfig;
+    QString savedAppDir;
+    std::unique_ptr<ScopedMessageLog> log;
+    std::unique_ptr<ScopedServices> screen;
+    QString database, appFolder;
+    MoonDataRec moon{};
+};
+
+int PixelsOfColour(const QImage& img, const QColor& c, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p(img.pixel(x, y));
+            n += std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) <= tolerance;
+        }
+    return n;
+}
+
+}  // namespace
+
+// ---- labels -------------------------------------------------------------------------
+
+TEST_F(ExplorerFeaturesTest, LabelsIconTogglesAndTheSettingsRebuildThem) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const QColor labelColour(255, 40, 200);
+    EXPECT_FALSE(e->LabelsOn);
+    EXPECT_EQ(PixelsOfColour(e->GLSceneViewer1->Picture(), labelColour), 0);
+    e->icoLabelsMouseUp(mbLeft);
+    EXPECT_TRUE(e->LabelsOn);
+    EXPECT_GT(e->Labels().size(), 100u);
+    EXPECT_GT(PixelsOfColour(e->GLSceneViewer1->Picture(), labelColour), 500);
+    // The label of Ptolemaeus (154 km) begins where the globe shows the crater.
+    const auto at = e->Scene.ViewPointOf(-9.1605, -1.8373);
+    ASSERT_TRUE(at);
+    int near = 0;
+    const QImage globe = e->GLSceneViewer1->Picture();
+    for (int dy = -10; dy <= 2; ++dy)
+        for (int dx = 0; dx <= 40; ++dx) {
+            const QColor p(globe.pixel(int(at->x()) + dx, int(at->y()) + dy));
+            near += std::abs(p.red() - 255) + std::abs(p.green() - 40) + std::abs(p.blue() - 200) <= 60;
+        }
+    EXPECT_GT(near, 10);
+
+    // The right button opens the settings (here a stand-in that turns every
+    // flag off); the labels are made again from them.
+    {
+        ScopedWindowOpeners openers;
+        int opened = 0;
+        RegisterWindowOpener(TWindowKind::LabelSetup, [&](const WindowOpenArgs& a) -> TSkinForm* {
+            ++opened;
+            EXPECT_EQ(a.From, e.data());
+            ConfigData.ShowLabel.fill(false);
+            return nullptr;
+        });
+        e->icoLabelsMouseUp(mbRight);
+        EXPECT_EQ(opened, 1);
+    }
+    EXPECT_TRUE(e->LabelsOn);
+    EXPECT_EQ(e->Labels().size(), 0u);
+    EXPECT_EQ(PixelsOfColour(e->GLSceneViewer1->Picture(), labelColour), 0);
+    // Off again: no labels, also after a zoom.
+    ConfigData.ShowLabel.fill(true);
+    e->icoLabelsMouseUp(mbLeft);
+    EXPECT_FALSE(e->LabelsOn);
+    EXPECT_EQ(e->Labels().size(), 0u);
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// A zoom rebuilds the labels for the new focal length: smaller features
+// get one.
+TEST_F(ExplorerFeaturesTest, ZoomLabelsSmallerFeatures) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->icoLabelsMouseUp(mbLeft);
+    const std::size_t before = e->Labels().size();
+    e->Scene.SetZoomPosition(46);
+    orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+    orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(8, 8));
+    EXPECT_GT(e->Scene.CameraFocalLength(), 300);
+    EXPECT_GT(e->Labels().size(), before);
+}
+
+TEST_F(ExplorerFeaturesTest, LabelSettingsWindowEditsAndStoresTheSettings) {
+    ConfigData.ShowLabel[3] = false;
+    ConfigData.LabelColour[5] = RGBColour(9, 8, 7);
+    QPointer<TLabelSetup> w = CreateForm<TLabelSetup>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Width(), 480);
+    EXPECT_EQ(w->Height(), 437);
+    EXPECT_FALSE(w->imgTitle->PictureEmpty());
+    EXPECT_FALSE(w->imgTickAll->PictureEmpty());
+    EXPECT_EQ(w->lblColour[0]->Caption(), QStringLiteral("Albedo Label Colour"));
+    EXPECT_EQ(w->lblColour[21]->Caption(), QStringLiteral("Terminator Label Colour"));
+    EXPECT_EQ(w->chkColour[11]->pos(), QPoint(250, 181));  // the second column's first row
+    EXPECT_EQ(w->pnlColour[10]->pos(), QPoint(48, 177 + 220));
+    EXPECT_FALSE(w->chkColour[3]->Checked());
+    EXPECT_TRUE(w->chkColour[4]->Checked());
+    EXPECT_EQ(w->pnlColour[5]->Color(), QColor(9, 8, 7));
+    EXPECT_EQ(w->pnlFontSize->Caption(), QStringLiteral("16"));
+    EXPECT_EQ(w->pnlFontStyle->Caption(), QStringLiteral("Regular"));
+    EXPECT_EQ(w->txtFeaturePixels->Text(), QStringLiteral("18"));
+
+    w->TickAllCheckboxes(false);
+    for (bool on : ConfigData.ShowLabel) EXPECT_FALSE(on);
+    orbtest::Click(w->imgTickAll, Qt::LeftButton, QPoint(5, 5));
+    for (bool on : ConfigData.ShowLabel) EXPECT_TRUE(on);
+    orbtest::Click(w->chkColour[2], Qt::LeftButton, QPoint(6, 6));
+    EXPECT_FALSE(ConfigData.ShowLabel[2]);
+
+    PlatformServices dialogs;
+    dialogs.ColourDialog = [](const QColor& initial) {
+        EXPECT_EQ(initial, QColor(9, 8, 7));
+        return std::optional<QColor>(QColor(1, 2, 3));
+    };
+    QFont chosen(QStringLiteral("Liberation Serif"));
+    chosen.setPointSize(20);
+    chosen.setBold(true);
+    std::vector<int> initialSizes;
+    dialogs.FontDialog = [&](const QFont& initial) {
+        initialSizes.push_back(initial.pointSize());
+        return std::optional<QFont>(chosen);
+    };
+    {
+        ScopedServices scope(dialogs);
+        orbtest::Click(w->pnlColour[5], Qt::LeftButton, QPoint(5, 5));
+        orbtest::Click(w->Button1, Qt::LeftButton, QPoint(5, 5));
+    }
+    EXPECT_EQ(ConfigData.LabelColour[5], RGBColour(1, 2, 3));
+    EXPECT_EQ(w->pnlColour[5]->Color(), QColor(1, 2, 3));
+    EXPECT_EQ(initialSizes, std::vector<int>{16});
+    EXPECT_EQ(w->pnlFontName->Caption(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(w->pnlFontStyle->Caption(), QStringLiteral("Bold"));
+    EXPECT_EQ(w->pnlFontSize->Caption(), QStringLiteral("20"));
+    EXPECT_DOUBLE_EQ(ConfigData.LabelFontSize, 2.0);
+    EXPECT_EQ(ConfigData.LabelFontStyle, 1);
+    // An underlined font: kept for this run, the stored style unchanged.
+    chosen.setBold(false);
+    chosen.setUnderline(true);
+    dialogs.ColourDialog = {};
+    {
+        ScopedServices scope(dialogs);
+        w->Button1Click();
+    }
+    EXPECT_EQ(w->pnlFontStyle->Caption(), QStringLiteral("Bold"));
+    EXPECT_EQ(ConfigData.LabelFontStyle, 4);
+    // The size threshold takes digits only.
+    w->txtFeaturePixels->SetText(QString());
+    w->txtFeaturePixels->setFocus();
+    orbtest::Type(w->txtFeaturePixels, QStringLiteral("x7"));
+    EXPECT_EQ(w->txtFeaturePixels->Text(), QStringLiteral("7"));
+    EXPECT_EQ(ConfigData.PixelThreshhold, 7);
+
+    w->Close();
+    QCoreApplication::processEvents();
+    auto stored = [](const char* name) { return ProgramSettings().ReadValue(SettingsKeyName, QString::fromLatin1(name)); };
+    EXPECT_EQ(stored("LabelFontName"), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(stored("LabelFontSize"), QStringLiteral("20"));
+    EXPECT_EQ(stored("LabelFontStyle"), QStringLiteral("1"));
+    EXPECT_EQ(stored("PixelThreshhold"), QStringLiteral("7"));
+    EXPECT_EQ(stored("LabelColourF"), QStringLiteral("197121"));
+    EXPECT_EQ(stored("ShowLabelC"), QStringLiteral("False"));
+    EXPECT_EQ(stored("ShowLabelV"), QStringLiteral("True"));
+}
+
+// ---- charts, eyepiece view, standard view ------------------------------------------------
+
+TEST_F(ExplorerFeaturesTest, AtlasChartThenEyepieceThenStandardView) {
+    ConfigData.ShowParallacticAngle = true;
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->SelectView(ExplorerView::NorthEast);
+    e->DisplayRuklChart(31);
+    EXPECT_EQ(e->RuklChartNumber, 31);
+    EXPECT_TRUE(e->rdoAllQuads->Checked());
+    EXPECT_DOUBLE_EQ(e->Scene.ParallacticRoll, 0.0);
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLat, -0.45);
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLong, 0.0);
+    // The frame in yellow, the view outside it dimmed.
+    const QImage globe = e->GLSceneViewer1->Picture();
+    const ChartOverlayRec c = ChartOverlay(e->Scene.GlobeParams(), 31);
+    const QPoint edge(int(c.Frame.left()), int(c.Frame.center().y()));
+    const QColor frame(globe.pixel(edge));
+    EXPECT_GT(frame.red(), 150);
+    EXPECT_GT(frame.green(), 150);
+    EXPECT_LT(frame.blue(), 60);
+    // Copernicus (9.6 N, 20.1 W) lies in chart 31.
+    const auto copernicus = e->Scene.ViewPointOf(9.6209, -20.0786);
+    ASSERT_TRUE(copernicus);
+    EXPECT_TRUE(c.Frame.contains(*copernicus));
+
+    // The eyepiece view hides the chart and shows the field.
+    const double factor = *EyepieceFactor(1200, 9, 66);
+    e->SetEyepieceView(true, factor);
+    EXPECT_TRUE(e->Scene.EyepieceViewOn);
+    const QImage field = e->GLSceneViewer1->Picture();
+    EXPECT_EQ(QColor(field.pixel(2, 2)), QColor(Qt::black));
+    EXPECT_EQ(PixelsOfColour(field, QColor(204, 204, 0), 10), 0);
+    EXPECT_NEAR(e->Scene.CameraFocalLength(), EyepieceFocalLength(factor, e->Scene.ExplorerMoonData.Semidiameter), 1e-9);
+
+    // The standard view: the main window's Moon, no eyepiece, no chart,
+    // the parallactic angle as set.
+    e->icoStdViewClick();
+    EXPECT_FALSE(e->Scene.EyepieceViewOn);
+    EXPECT_EQ(e->Scene.CameraFocalLength(), 100);
+    EXPECT_FALSE(e->ChartShown());
+    EXPECT_DOUBLE_EQ(e->Scene.ExplorerMoonData.TopoLibrationLong, moon.TopoLibrationLong);
+    EXPECT_DOUBLE_EQ(e->Scene.ParallacticRoll, moon.ParallacticAngle);
+    EXPECT_EQ(PixelsOfColour(e->GLSceneViewer1->Picture(), QColor(204, 204, 0), 10), 0);
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// With the eyepiece's sky colour inside the field and the ring outside.
+TEST_F(ExplorerFeaturesTest, EyepieceFieldColours) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->SetEyepieceView(true, *EyepieceFactor(600, 25, 52));  // a small Moon in a wide field
+    const QImage field = e->GLSceneViewer1->Picture();
+    const int V = field.width();
+    EXPECT_EQ(QColor(field.pixel(V / 2, V / 2 - int(0.4 * V))), QColor(0, 0, 80));
+    EXPECT_EQ(QColor(field.pixel(V / 2, V / 2 - int(0.49 * V))), QColor(Qt::black));
+    e->SetEyepieceView(false, 100);
+    EXPECT_EQ(QColor(e->GLSceneViewer1->Picture().pixel(2, 2)), QColor(Qt::black));
+}
+
+// ---- alternate maps ----------------------------------------------------------------
+
+// No hydrogen, iron, potassium, gravity or 750 nm map is installed with the
+// program: their rows are greyed with a hint.
+TEST_F(ExplorerFeaturesTest, MapMenuGreysTheMapsThatAreNotInstalled) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    QPointer<TMapMenu> menu = CreateForm<TMapMenu>();
+    menu->Display(100, 100);
+    EXPECT_TRUE(menu->RowAvailable(amStandard));
+    for (int i = amHydrogen; i <= amClementine750; ++i) {
+        EXPECT_FALSE(menu->RowAvailable(i)) << i;
+        EXPECT_TRUE(menu->Rows[std::size_t(i)]->Hint().contains(QLatin1String("not installed"))) << i;
+    }
+    EXPECT_TRUE(menu->Rows[1]->Visible());
+    menu->RowClick(amIron);
+    EXPECT_EQ(e->AlternateMapType, 0);
+    EXPECT_FALSE(menu->Released());
+    EXPECT_FALSE(InterfaceMissing);
+}
+
+// With a hydrogen map and its key beside the program, the row works: the
+// globe takes the map, the key stands at the view's right edge, the side
+// switch looks for the map of the other side, the standard view returns.
+TEST_F(ExplorerFeaturesTest, MapMenuShowsAnInstalledMapWithItsKey) {
+    QImage map(256, 256, QImage::Format_RGB32);
+    map.fill(QColor(230, 30, 30));
+    QImage key(60, 180, QImage::Format_RGB32);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 60; ++x) key.setPixel(x, y, qRgb(y, 0, 255 - y));
+    MakeAppFolder({{QStringLiteral("MoonNear1024Hydrogen.jpg"), map}, {QStringLiteral("MoonHydrogenMapKey.jpg"), key}});
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const QImage before = e->GLSceneViewer1->Picture();
+    QPointer<TMapMenu> menu = CreateForm<TMapMenu>();
+    menu->Display(100, 100);
+    EXPECT_TRUE(menu->RowAvailable(amHydrogen));
+    EXPECT_FALSE(menu->RowAvailable(amIron));
+    menu->RowClick(amHydrogen);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu.isNull() || menu->Released());
+    EXPECT_EQ(e->AlternateMapType, amHydrogen);
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonNear1024Hydrogen.jpg")));
+    const QImage after = e->GLSceneViewer1->Picture();
+    const QColor centreBefore(before.pixel(251, 251)), centreAfter(after.pixel(251, 251));
+    EXPECT_GT(centreAfter.red(), centreAfter.green() + 40) << "the hydrogen map on the globe";
+    EXPECT_LT(std::abs(centreBefore.red() - centreBefore.green()), 30);
+    EXPECT_TRUE(e->pnlMapKey->isVisibleTo(e));
+    EXPECT_EQ(e->pnlMapKey->size(), QSize(60, 180));
+    EXPECT_EQ(e->pnlMapKey->geometry().right() + 1, e->GLSceneViewer1->geometry().right() + 1);
+    EXPECT_EQ(e->imgMapKey->Picture().size(), key.size());
+
+    // The far side has no hydrogen map here: the standard far map, no key.
+    e->icoFaceClick();
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonFar1024.jpg")));
+    EXPECT_FALSE(e->pnlMapKey->isVisibleTo(e));
+    e->icoFaceClick();
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonNear1024Hydrogen.jpg")));
+    EXPECT_TRUE(e->pnlMapKey->isVisibleTo(e));
+    e->icoStdViewClick();
+    EXPECT_EQ(e->AlternateMapType, 0);
+    EXPECT_TRUE(e->Scene.MapFileName.endsWith(QLatin1String("MoonNear1024.jpg")));
+    EXPECT_FALSE(e->pnlMapKey->isVisibleTo(e));
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// The report menu offers the map sub-menu beside the explorer, except in a
+// pole view.
+TEST_F(ExplorerFeaturesTest, ReportMenuOffersTheMapsExceptInAPoleView) {
+    ScopedWindowOpeners openers;
+    RegisterExplorerWindows();
+    // The report menu shows a row exactly when its window can open.
+    auto hasMaps = [] {
+        WindowOpenArgs a;
+        a.Caller = QStringLiteral("LunarExplorer");
+        return CanOpenWindow(TWindowKind::MapMenu, a);
+    };
+    EXPECT_FALSE(hasMaps()) << "no explorer open";
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(hasMaps());
+    e->SelectView(ExplorerView::NorthPole);
+    EXPECT_FALSE(hasMaps());
+    e->SelectView(ExplorerView::AllQuadrants);
+    EXPECT_TRUE(hasMaps());
+}
+
+// ---- map printout --------------------------------------------------------------------
+
+TEST_F(ExplorerFeaturesTest, MapPrintoutScaledIntoTheTopLeftSquare) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->ComboBox1->SetItemIndex(3);  // 25 %
+    const QString pdf = PrintToPdf(QStringLiteral("map.pdf"));
+    PlatformServices confirm;
+    confirm.PrintDialog = [](QPrinter&) { return true; };
+    {
+        ScopedServices scope(confirm);
+        e->PrintCurrentMap();
+    }
+    const orbtest::PdfInfoRec info = orbtest::PdfInfo(pdf);
+    ASSERT_EQ(info.Pages, 1);
+    EXPECT_LT(info.Width, info.Height) << "portrait";
+    EXPECT_TRUE(orbtest::PdfText(pdf).contains(QLatin1String("Printed by Orbelline Pro")));
+    const QImage page = PdfPage(pdf, 1, 40);
+    ASSERT_FALSE(page.isNull());
+    const int W = page.width();
+    // The Moon inside the square a quarter of the page wide; white beyond it.
+    auto dark = [&page](const QRect& r) {
+        int n = 0, all = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++all) n += qGray(page.pixel(x, y)) < 200;
+        return double(n) / all;
+    };
+    EXPECT_GT(dark(QRect(W / 16, W / 16, W / 8, W / 8)), 0.2);
+    EXPECT_LT(dark(QRect(W * 3 / 10, W / 16, W / 2, W / 2)), 0.01);
+    EXPECT_LT(dark(QRect(W / 16, W * 3 / 10, W / 8, W / 2)), 0.01);
+
+    // Cancelling the dialog prints nothing.
+    QFile::remove(pdf);
+    PlatformServices cancel;
+    cancel.PrintDialog = [](QPrinter&) { return false; };
+    {
+        ScopedServices scope(cancel);
+        e->PrintCurrentMap();
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// The flat map prints its view cut from the map at the map's resolution,
+// turned as the optics show it.
+TEST_F(ExplorerFeaturesTest, FlatMapPrintsAtTheMapsResolution) {
+    ConfigData.LEOpticalSetup = 1;  // a telescope: turned through 180 degrees
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    e->icoProjectionClick();
+    ASSERT_FALSE(e->Scene.SphericalProjection);
+    const QImage picture = e->PrintPicture(Qt::white);
+    ASSERT_EQ(picture.size(), QSize(1024, 1024));
+    const QImage& map = e->Scene.WorkingMap();
+    for (const QPoint& p : {QPoint(100, 200), QPoint(700, 300), QPoint(512, 900)})
+        EXPECT_EQ(picture.pixel(p), map.pixel(1023 - p.x(), 1023 - p.y()));
+}
