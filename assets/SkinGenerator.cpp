@@ -538,6 +538,27 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(QColor(170, 174, 184));
         p.drawLine(1, 1, e.width - 2, 1);
         p.drawLine(1, 1, 1, e.height - 2);
+    } else if (s.startsWith(QStringLiteral("mark:"))) {
+        // A list row's small marker on the row's own ground: "mark:camera:black"
+        // (pictures) or "mark:notes:grey" (notes), black or grey rows.
+        const QStringList part = s.split(QLatin1Char(':'));
+        img.fill(part.value(2) == QStringLiteral("grey") ? QColor(70, 70, 70) : QColor(0, 0, 0));
+        p.setRenderHint(QPainter::Antialiasing);
+        const double w = e.width, h = e.height;
+        if (part.value(1) == QStringLiteral("camera")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(200, 204, 212));
+            p.drawRoundedRect(QRectF(0.5, h * 0.3, w - 1, h * 0.65), 1, 1);
+            p.drawRect(QRectF(w * 0.3, h * 0.12, w * 0.35, h * 0.25));
+            p.setBrush(QColor(30, 30, 30));
+            p.drawEllipse(QPointF(w / 2, h * 0.62), h * 0.22, h * 0.22);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(255, 255, 176));
+            p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+            p.setPen(QPen(QColor(90, 90, 90), 1));
+            for (double y = 3; y < h - 1; y += 2) p.drawLine(QPointF(1.5, y), QPointF(w - 1.5, y));
+        }
     } else if (s == "highlight") {
         img.fill(QColor(0, 0, 96));
         p.setPen(QPen(kAccent, 1));

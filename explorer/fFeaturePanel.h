@@ -3,11 +3,21 @@
 // the terminator, the lists of a feature set, the feature under a point of
 // the map and the texts the panel draws. No widgets here: TLunarExplorer
 // (fGlobe.h) fills its grid and draws from what these give.
+#include "Canvas.h"
+#include "Controls.h"
 #include "Database.h"
+#include "fDates.h"
+#include "fGlobeView.h"
 #include "fMoonCalcs.h"
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 // ---- the terminator band ---------------------------------------------------
 
@@ -33,3 +43,131 @@ TerminatorBandRec TerminatorBand(const MoonDataRec& moon, bool useExtended);
 // The band as an SQL condition on table features and its values, in order.
 QString TerminatorBandCondition();
 QVariantList TerminatorBandValues(const TerminatorBandRec& band);
+
+// ---- the rows of the panel's lists ------------------------------------------
+
+// The 16 texts of a feature list row, in this order (FeatureListColumns):
+// the comment descrambled, the pictures and notes flags "1" or "0", the
+// latitude and longitude (decimal degrees, north and east positive) last.
+enum FeatureListColumn : int {
+    fcName, fcLatDeg, fcLatMin, fcLatSec, fcLatDir, fcLongDeg, fcLongMin, fcLongSec, fcLongDir,
+    fcDiameter, fcComment, fcImages, fcNotes, fcType, fcLatitude, fcLongitude,
+    kFeatureListColumnCount
+};
+// "SELECT <the 16 columns> FROM features".
+QString FeatureListSelect();
+// Runs a statement that selects the 16 columns and appends its rows; the
+// rows read before a failure stay, and false is returned
+// (conn.lastError()).
+bool ReadFeatureListRows(FeaturesConnection& conn, const QString& sql, const QVariantList& values,
+                         std::vector<QStringList>& rows);
+
+// The features on the terminator, by name, then diameter.
+bool ReadTerminatorFeatures(FeaturesConnection& conn, const TerminatorBandRec& band, std::vector<QStringList>& rows);
+
+// ---- the feature sets of the drop-down list ----------------------------------
+
+inline const QString kTerminatorFeaturesItem = QStringLiteral("Terminator Features");
+inline const QString kNoChartItem = QStringLiteral("R\u00fckl Chart Features - No Chart Selected");
+inline const QString kFeatureIdentifiedItem = QStringLiteral("Feature Identified");
+inline const QString kChartListItem = QStringLiteral("R\u00fckl Chart");
+// "Rükl Chart N Features".
+QString ChartFeaturesItem(int chart);
+
+// The drop-down's items for the feature types in display order: the
+// terminator features, one item per type (" Features" added unless the
+// type is the craters, the domes, the atlas charts, or names landing
+// sites, probes or the user's property), the chosen chart's features (or
+// kNoChartItem while none is chosen), and "Feature Identified" last.
+QStringList FeatureSetItems(const QStringList& types, int chosenChart = 0);
+// The feature type an item lists: its text before " Features" (or all of
+// it), at most 25 characters.
+QString FeatureSetType(const QString& item);
+
+// The rows of a drop-down item other than the terminator's, by sort name:
+// a chart's features for ChartFeaturesItem(chart), none for kNoChartItem
+// and kFeatureIdentifiedItem, else the features of the item's type (the
+// extended set only when useExtended).
+bool ReadFeatureSet(FeaturesConnection& conn, const QString& item, int chart, bool useExtended,
+                    std::vector<QStringList>& rows);
+
+// ---- the feature under a point -------------------------------------------------
+
+// One feature as identified on the map.
+struct FeatureRec {
+    QString Name;
+    QString FeatureType;
+    DmsTextRec Latitude{};   // its Sign holds "N" or "S"
+    DmsTextRec Longitude{};  // its Sign holds "E" or "W"
+    double Diameter = 0.0;   // km
+    QString Comment;         // descrambled
+    int Notes = 0;           // 1: the user has notes on it
+    int Images = 0;          // 1: it has pictures
+};
+
+// The smallest feature whose box (its radius in degrees either way of its
+// latitude and longitude, edges included) holds the point; of equal
+// diameters the catalogue's row before its "Lunar 100" twin, then by name.
+// Nothing when no feature holds it; a failed query (conn.lastError()) finds
+// nothing too.
+std::optional<FeatureRec> SearchForFeature(FeaturesConnection& conn, double latitude, double longitude,
+                                           bool* failed = nullptr);
+
+// ---- texts of the identified feature -------------------------------------------
+
+// A text broken into lines that each stay narrower than maxWidth pixels:
+// each line is the longest beginning that fits, cut at its last blank (the
+// blank dropped); a word wider than the whole line is broken where it stops
+// fitting. An empty text gives one empty line.
+QStringList WrapPanelText(const QString& text, int maxWidth, const std::function<int(const QString&)>& width);
+
+// A sunrise or sunset over the feature as the panel shows it: hours and
+// minutes, two blanks and the date ("06:41  20 March 2024"); "*****" when
+// the search gave up.
+QString PanelEventText(const DateTimeRec& event);
+
+// ---- marking from a list ---------------------------------------------------------
+
+// The view a feature at whole degrees (latitude a, longitude b) is shown in,
+// from the view now chosen: a quadrant view turns to the feature's own
+// quadrant when the feature lies on the hemisphere shown (a feature on the
+// equator or the central meridian goes to the southern or eastern one),
+// else to all quadrants; all quadrants stays; on the globe a feature from
+// 70 degrees north or south is shown in that pole's view.
+ExplorerView QuadrantForFeature(int a, int b, ExplorerView current, bool nearSideShown, bool globe);
+
+// ---- drawing the panel ------------------------------------------------------------
+
+// The list's small pictures: the camera (pictures) and the notes marks,
+// black on the black rows and grey on the grey ones.
+struct PanelIconsRec {
+    QImage CameraBlack, CameraGrey, NotesBlack, NotesGrey;
+};
+
+// How the panel is drawn at the window's size.
+struct PanelLayoutRec {
+    int RowHeight = 16;      // ListRowHeight: 16 up to 800 pixels wide, else 18
+    int TextTop = 1;         // the text line's y within a row: 1, or 2 above 800 pixels
+    int LatitudeShift = 0;   // -13 at exactly 1024 pixels wide
+    double DpiScale = 1.0;
+};
+PanelLayoutRec PanelLayoutFor(int windowWidth, double dpiScale);
+// The list's font: Arial at round(8.2 x DpiScale) points, 8 at DpiScale 1.
+TFont PanelFont(double dpiScale, const QColor& colour, bool bold = false);
+
+// Draws the list rows of the grid (its rows 0 .. RowCount - 2) from
+// firstRow on, the texts shifted left by hOffset pixels, onto the panel:
+// the panel black, each row striped by its grid row (RGB(0,0,96) for the
+// selected row), the markers by the visible row. Gives the rows drawn.
+int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hOffset, int selectedRow,
+                    const PanelLayoutRec& layout, const PanelIconsRec& icons);
+
+// The identified feature on the panel: name, place, diameter, the comment
+// broken to the panel's width from line 5, and, when its events are given,
+// the next lunar sunrise and sunset and its picture and notes marks. Gives
+// the first line after the comment.
+struct PanelEventsRec {
+    QString Sunrise, Sunset;  // PanelEventText
+};
+int DrawIdentifiedFeature(QImage& panel, const FeatureRec& feature, const PanelLayoutRec& layout,
+                          const std::optional<PanelEventsRec>& events, const PanelIconsRec& icons);

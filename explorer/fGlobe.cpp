@@ -6,6 +6,8 @@
 #include "SettingsStore.h"
 #include "fConfigData.h"
 #include "fGlobals.h"
+#include "fListWindow.h"
+#include "fRiseSet.h"
 #include "fMain.h"
 #include "fMainState.h"
 #include "fObserver.h"
@@ -81,6 +83,7 @@ ExplorerContext MainWindowExplorerContext() {
         const QWidget* active = QApplication::activeWindow();
         return active != nullptr && active == MainForm();
     };
+    c.FeatureTypes = [] { return Main ? Main->cmbDatafiles->Items() : QStringList(); };
     c.FeaturesDatabase = FeaturesConnectionString;
     c.AppFolder = AppDir;
     return c;
@@ -213,6 +216,7 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
     for (TImage* k : {imgUpDown, imgLeftRight, imgZoom}) k->raise();
     Scene.Allocator = Context.Allocator;
     WireEvents();
+    WireFeaturePanel();
 }
 
 TLunarExplorer::~TLunarExplorer() = default;
@@ -385,6 +389,11 @@ void TLunarExplorer::LoadSkin() {
     for (TImage* k : {imgUpDown, imgLeftRight, imgZoom})
         LoadSkinPicture(k, dir + QStringLiteral("/interface/forms/LunarExplorer/") + k->objectName() + QStringLiteral(".png"),
                         TPictureRole::Icon);
+    const QString marks = dir + QStringLiteral("/interface/forms/LunarExplorer/");
+    panelIcons_.CameraBlack = HolderPicture(marks + QStringLiteral("imgCameraBlack.png"));
+    panelIcons_.CameraGrey = HolderPicture(marks + QStringLiteral("imgCameraGrey.png"));
+    panelIcons_.NotesBlack = HolderPicture(marks + QStringLiteral("imgNotesBlack.png"));
+    panelIcons_.NotesGrey = HolderPicture(marks + QStringLiteral("imgNotesGrey.png"));
     auto holder = [&](const QString& file) { return HolderPicture(dir + QStringLiteral("/icons/") + file); };
     IconPictures& p = Pictures;
     p.icoGridOn = holder(QStringLiteral("LEGridOn") + s + QStringLiteral(".bmp"));
@@ -443,10 +452,13 @@ void TLunarExplorer::FormShow() {
     Scene.SphericalProjection = Scene.Settings.UseOpenGL;
     Scene.NearSideShown = true;
     Scene.SouthernView = Scene.Settings.Southern;
+    FillFeatureSets();
     ShowWithFallback();
     RestoreFormPosition(this);
     UpdateIcons();
     UpdateDisplay();
+    InitialiseScrollBars();
+    UpdateTerminatorFeatures();
 }
 
 void TLunarExplorer::ShowWithFallback() {
@@ -962,6 +974,11 @@ void TLunarExplorer::DisplayRuklChart(int chartNumber) {
 void TLunarExplorer::HideRuklChart() {
     chartFrameShown_ = false;
     lblRuklChart->SetVisible(false);
+    const int item = cmbDataSet->ItemCount() - 2;
+    if (item <= 0) return;
+    cmbDataSet->setItemText(item, kNoChartItem);
+    // The chart's list was shown: the list of no chart (empty) instead.
+    if (cmbDataSet->ItemIndex() == item) cmbDataSetClick();
 }
 
 bool TLunarExplorer::DisplayAlternateMap(const QString& mapPath, const QString& keyPath) {
@@ -1029,3 +1046,207 @@ void TLunarExplorer::PrintCurrentMap() {
 }
 
 void TLunarExplorer::PrintListedFeatures() {}
+
+// ---- the feature list panel ---------------------------------------------------------
+
+void TLunarExplorer::WireFeaturePanel() {
+    Timer1.OnTimer = [this] { UpdateTerminatorFeatures(); };
+    cmbDataSet->OnChange = [this] { cmbDataSetClick(); };
+    ScrollBar1->OnChange = [this] {
+        SetCursor(crDefault);
+        DisplayDataBitmap();
+    };
+    ScrollBar1->OnScroll = [this](TScrollCode code, int& pos) {
+        ScrollListPage(ScrollBar1, code, pos, ListShownRows, Layout.ListPageRows, StringGrid1);
+    };
+    ScrollBar2->SetMin(0);
+    ScrollBar2->SetMax(2500);
+    ScrollBar2->OnChange = [this] { DisplayDataBitmap(); };
+    ScrollBar2->OnScroll = [this](TScrollCode code, int& pos) {
+        if (code == scPageUp) pos = std::max(0, ScrollBar2->Position() - 50);
+        else if (code == scPageDown) pos = std::min(2500, ScrollBar2->Position() + 50);
+    };
+    OnMouseWheel = [this](TShiftState, int delta, QPoint, bool& handled) {
+        ScrollBar1->SetPosition(ListWheelStep(ScrollBar1->Position(), delta, wheelToggle_, ScrollBar1->Max()));
+        DisplayDataBitmap();
+        handled = true;
+    };
+    imgData->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) { ListMouseUp(b, x, y); };
+    imgData->OnMouseMove = [this](TShiftState, int, int y) {
+        const bool overRows = !FeatureIdentifiedShown() && y >= 0 && y < Layout.ListRowHeight * ListShownRows;
+        imgData->SetCursor(overRows ? crHandPoint : crDefault);
+    };
+    GLSceneViewer1->OnClick = [this] { IdentifySelectedFeature(); };
+    // On the flat map a release on the map identifies the feature under it.
+    OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
+        const QRect view(Layout.ViewLeft, Layout.ViewTop, Layout.ViewSize, Layout.ViewSize);
+        if (b == mbLeft && !Scene.SphericalProjection && view.contains(x, y)) {
+            THourglass wait;
+            PointerMovedTo(x - view.left(), y - view.top());
+            IdentifySelectedFeature();
+        }
+    };
+}
+
+void TLunarExplorer::FillFeatureSets() {
+    QStringList types = Context.FeatureTypes ? Context.FeatureTypes() : QStringList();
+    if (types.isEmpty() && db_) {
+        if (const auto t = FeatureTypeList(*db_)) types = *t;
+    }
+    cmbDataSet->ClearItems();
+    for (const QString& item : FeatureSetItems(types, ChartShown() ? RuklChartNumber : 0)) cmbDataSet->AddItem(item);
+    cmbDataSet->SetItemIndex(0);
+    ShowListScrollBars(true);
+}
+
+bool TLunarExplorer::FeatureIdentifiedShown() const { return cmbDataSet->Text() == kFeatureIdentifiedItem; }
+
+void TLunarExplorer::FillGrid(const std::vector<QStringList>& rows) {
+    StringGrid1.SetColCount(kFeatureListColumnCount);
+    StringGrid1.SetRowCount(1);
+    StringGrid1.Clear();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        StringGrid1.SetRowCount(int(k) + 2);
+        for (int c = 0; c < kFeatureListColumnCount && c < rows[k].size(); ++c) StringGrid1.SetCell(c, int(k), rows[k][c]);
+    }
+}
+
+void TLunarExplorer::OnTerminator() {
+    if (!db_) return;
+    std::vector<QStringList> rows;
+    const bool ok = ReadTerminatorFeatures(*db_, TerminatorBand(Scene.ExplorerMoonData, ConfigData.UseExtendedData), rows);
+    FillGrid(rows);
+    listTitle_ = kTerminatorFeaturesItem;
+    if (!ok) ShowDatabaseError(this, db_->lastError());
+}
+
+void TLunarExplorer::UpdateTerminatorFeatures() {
+    OnTerminator();
+    InitialiseScrollBars();
+    DisplayDataBitmap();
+}
+
+void TLunarExplorer::ShowListScrollBars(bool shown) {
+    ScrollBar1->SetVisible(shown);
+    ScrollBar2->SetVisible(shown);
+}
+
+void TLunarExplorer::cmbDataSetClick() {
+    THourglass wait;
+    const QString item = cmbDataSet->Text();
+    if (cmbDataSet->ItemIndex() == 0) {
+        Timer1.SetEnabled(true);
+        OnTerminator();
+    } else {
+        Timer1.SetEnabled(false);
+        if (AnimationRunning()) icoLibrationStopClick();
+        if (db_) {
+            std::vector<QStringList> rows;
+            const bool ok = ReadFeatureSet(*db_, item, RuklChartNumber, ConfigData.UseExtendedData, rows);
+            FillGrid(rows);
+            if (item != kFeatureIdentifiedItem) listTitle_ = item;
+            if (!ok) ShowDatabaseError(this, db_->lastError());
+        }
+    }
+    InitialiseScrollBars();
+    SelectedListRow = 32000;
+    ShowListScrollBars(item != kFeatureIdentifiedItem);
+    DisplayDataBitmap();
+    if (ScrollBar1->Visible()) ScrollBar1->setFocus();
+}
+
+void TLunarExplorer::InitialiseScrollBars() {
+    const QSignalBlocker block1(ScrollBar1), block2(ScrollBar2);
+    ScrollBar1->SetPosition(0);
+    const int max = StringGrid1.RowCount() - Layout.ListPageRows - 1;
+    ScrollBar1->SetMax(max >= 1 ? max : 0);
+    ScrollBar2->SetPosition(0);
+}
+
+void TLunarExplorer::DisplayDataBitmap() {
+    QImage panel(Layout.imgData.width(), Layout.imgData.height(), QImage::Format_RGB32);
+    const PanelLayoutRec layout = PanelLayoutFor(Width(), DpiScale);
+    if (FeatureIdentifiedShown()) {
+        // The identified feature stays on the panel (its marks redrawn).
+        if (IdentifiedFeature.Name.isEmpty()) {
+            panel.fill(Qt::black);
+        } else {
+            std::optional<PanelEventsRec> events;
+            if (IdentifiedFeature.Diameter != 0) {
+                DateTimeRec rise{}, set{};
+                FeatureSunriseSunset(rise, set, Observer.SelectedDate.JD, DmsRecordToDegrees(IdentifiedFeature.Longitude),
+                                     DmsRecordToDegrees(IdentifiedFeature.Latitude));
+                events = PanelEventsRec{PanelEventText(rise), PanelEventText(set)};
+            }
+            DrawIdentifiedFeature(panel, IdentifiedFeature, layout, events, panelIcons_);
+        }
+        ListShownRows = 0;
+    } else {
+        ListShownRows = DrawFeatureList(panel, StringGrid1, ScrollBar1->Position(), ScrollBar2->Position(), SelectedListRow,
+                                        layout, panelIcons_);
+    }
+    imgData->SetPicture(panel);
+}
+
+void TLunarExplorer::IdentifySelectedFeature() {
+    IdentifiedFeature = FeatureRec{};
+    std::optional<FeatureRec> found;
+    if (!SearchInProgress && db_) {
+        SearchInProgress = true;
+        bool failed = false;
+        found = SearchForFeature(*db_, PointerLatitude, PointerLongitude, &failed);
+        SearchInProgress = false;
+        if (failed) ShowDatabaseError(this, db_->lastError());
+    }
+    if (!found) {
+        QImage panel(Layout.imgData.width(), Layout.imgData.height(), QImage::Format_RGB32);
+        panel.fill(Qt::black);
+        imgData->SetPicture(panel);
+        return;
+    }
+    Timer1.SetEnabled(false);
+    IdentifiedFeature = *found;
+    cmbDataSet->SetItemIndex(cmbDataSet->ItemCount() - 1);
+    DisplayDataBitmap();
+    ShowListScrollBars(false);
+}
+
+void TLunarExplorer::SelectQuadrantAndMarkFeature(int latitude, int longitude, const QString& name, const QString& type) {
+    const ExplorerView v =
+        QuadrantForFeature(latitude, longitude, Scene.View, Scene.NearSideShown, Scene.SphericalProjection);
+    if (v != Scene.View) SelectView(v);
+    DisplayFeatureOnMap(type.left(25), name.left(80));
+}
+
+void TLunarExplorer::ListMouseUp(TMouseButton button, int x, int y) {
+    (void)x;
+    const int R = Layout.ListRowHeight;
+    if (y < 0 || y >= R * ListShownRows) return;
+    const int row = y / R + ScrollBar1->Position();
+    if (row < 0 || row >= StringGrid1.RowCount() - 1) return;
+    if (button != mbLeft) return;
+    SelectedListRow = row;
+    DisplayDataBitmap();
+    if (cmbDataSet->Text() == kChartListItem) {
+        ChooseRuklChart(row + 1);
+        return;
+    }
+    // The row's own type: a type list's, or any of the terminator's or a
+    // chart's rows.
+    const QString type = StringGrid1.Cell(fcType, row).left(25);
+    auto whole = [&](int degrees, int direction, const char* negative) {
+        const int v = StringGrid1.Cell(degrees, row).trimmed().toInt();
+        return StringGrid1.Cell(direction, row).trimmed() == QLatin1String(negative) ? -v : v;
+    };
+    SelectQuadrantAndMarkFeature(whole(fcLatDeg, fcLatDir, "S"), whole(fcLongDeg, fcLongDir, "W"),
+                                 StringGrid1.Cell(fcName, row), type);
+}
+
+void TLunarExplorer::ChooseRuklChart(int chartNumber) {
+    RuklChartNumber = std::clamp(chartNumber, 1, kAtlasChartCount);
+    lblRuklChart->SetCaption(QStringLiteral("R\u00fckl Chart: %1").arg(RuklChartNumber));
+    lblRuklChart->SetVisible(true);
+    DisplayRuklChart(RuklChartNumber);
+    const int item = cmbDataSet->ItemCount() - 2;
+    if (item > 0) cmbDataSet->setItemText(item, ChartFeaturesItem(RuklChartNumber));
+}

@@ -9,6 +9,7 @@
 // main window comes in through ExplorerContext. The program opens it through
 // the window openers (TWindowKind::Explorer, ExplorerWindows.h).
 #include "SkinForm.h"
+#include "fFeaturePanel.h"
 #include "fGlobeView.h"
 #include "fLabels.h"
 
@@ -31,6 +32,7 @@ struct ExplorerContext {
     std::function<double()> TimeOffset;               // the main window's TimeOffset, days
     std::function<void(bool)> SetExplorerOpen;        // the main window's ExplorerOpen
     std::function<bool()> MainWindowHasFocus;         // the window that has the focus now is the main window
+    std::function<QStringList()> FeatureTypes;        // the main window's feature types, in display order
     QString FeaturesDatabase;                         // path of the features database
     QString AppFolder;                                // the program's folder
     MapAllocator Allocator = DefaultMapAllocator;
@@ -127,6 +129,32 @@ public:
     // Draws the current view (globe or flat map) and places the knobs.
     void UpdateDisplay();
 
+    // ---- the feature list panel -----------------------------------------------------
+    FeatureRec IdentifiedFeature;
+    int ListShownRows = 0;
+    // The terminator band query into the grid.
+    void OnTerminator();
+    // OnTerminator, the scroll bars set up, the list drawn (Timer1's tick).
+    void UpdateTerminatorFeatures();
+    // Loads the list of the drop-down's chosen item.
+    void cmbDataSetClick();
+    void InitialiseScrollBars();
+    // Draws the list (or, while "Feature Identified" is chosen, the feature).
+    void DisplayDataBitmap();
+    // Identifies the feature under the pointer and shows it on the panel.
+    void IdentifySelectedFeature();
+    // Shows a feature (whole degrees of latitude and longitude, name, type)
+    // in the view that holds it and marks it.
+    void SelectQuadrantAndMarkFeature(int latitude, int longitude, const QString& name, const QString& type);
+    // A release of a mouse button over the list at (x, y) of the panel.
+    void ListMouseUp(TMouseButton button, int x, int y);
+    // The chart list's row for chart N: the chart shown and its features
+    // offered in the drop-down.
+    void ChooseRuklChart(int chartNumber);
+    bool FeatureIdentifiedShown() const;
+    // What the grid lists, as the list printout's title names it.
+    QString ListedTitle() const { return listTitle_; }
+
     // ---- labels ------------------------------------------------------------------
     // Rebuilds the labels for the view (while LabelsOn on the globe; else
     // there are none).
@@ -197,6 +225,10 @@ private:
     void KnobUp(TImage* knob);
     void DrawTracks();
 
+    void FillFeatureSets();
+    void FillGrid(const std::vector<QStringList>& rows);
+    void ShowListScrollBars(bool shown);
+    void WireFeaturePanel();
     void DrawOverlays(QImage& picture, const GlobeViewParams& p, const LabelSprites& labels) const;
     void HideRuklChart();
     void PlaceMapKey();
@@ -206,6 +238,9 @@ private:
     QImage frame_;  // the globe's last picture
     LabelSprites labels_;
     bool chartFrameShown_ = false;
+    PanelIconsRec panelIcons_;
+    QString listTitle_;
+    bool wheelToggle_ = false;
     std::vector<FeatureLabelRec> labelRows_;
     TImage* dragKnob_ = nullptr;
 };
