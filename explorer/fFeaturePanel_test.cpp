@@ -1,0 +1,249 @@
+// The explorer's feature panel as plain functions: the terminator band,
+// the lists of the feature sets, the feature under a point, the panel's
+// texts and the view a listed feature is shown in.
+#include "fFeaturePanel.h"
+
+#include "Database.h"
+#include "fObserver.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+QString DatabasePath() { return QString::fromStdString(orbtest::RuntimeDir()) + QStringLiteral("/Data/FeaturesData.dat"); }
+
+MoonDataRec MoonAt(double utJD) {
+    Observer.ObserverLongitude = 0.0;
+    Observer.ObserverLatitude = 51.5 * kDeg;
+    MoonDataRec m{};
+    SunDataRec sun{};
+    CalculateMoonData(m, sun, utJD);
+    return m;
+}
+
+class FeaturePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(DatabasePath())) GTEST_SKIP() << "features database not built";
+        conn = std::make_unique<FeaturesConnection>(DatabasePath());
+        ASSERT_TRUE(conn->isOpen());
+    }
+    int Count(const QString& sql, const QVariantList& values = {}) {
+        auto q = conn->Run(sql, values);
+        EXPECT_TRUE(q && q->next());
+        return q ? q->value(0).toInt() : -1;
+    }
+    std::unique_ptr<FeaturesConnection> conn;
+};
+
+}  // namespace
+
+TEST(TerminatorBand, LongitudeFromTheBrightLimbAndThePhaseAngle) {
+    const struct { double chi, i, T; } cases[] = {
+        {270, 90, 0},      // first quarter: the morning terminator on the central meridian
+        {270, 180, 90},    // new: at the east limb
+        {270, 0, -90},     // full
+        {90, 90, 0},       // last quarter: the evening terminator
+        {90, 30, 60},      // waning gibbous
+        {180, 57, -90},    // s = 0 (bright limb exactly at 180): -90
+        {300, 120, 30},    // a waxing crescent
+    };
+    for (const auto& c : cases) {
+        MoonDataRec m{};
+        m.BrightLimbAngle = c.chi;
+        m.PhaseAngle = c.i;
+        EXPECT_DOUBLE_EQ(TerminatorLongitude(m), c.T) << c.chi << " " << c.i;
+    }
+    EXPECT_DOUBLE_EQ(FeatureRadiusDegrees(10920.0 / 180.0), 1.0);  // 60.67 km: a degree either way
+}
+
+// The features on the terminator at 18 March 2024 23:00 UT. python3-ephem
+// (4.1.4) gives the Sun's selenographic colongitude then as 14.4489
+// degrees: a waxing Moon whose morning terminator runs along longitude
+// -14.45. The engine's colongitude agrees within 0.2 degree (the
+// colongitude moves that much in 24 minutes); the list holds exactly the
+// features whose box reaches the band about T + L (checked with a query of
+// the test's own), and every one of them lies within its radius and the
+// band's offset from the colongitude's terminator.
+TEST_F(FeaturePanelTest, TerminatorFeaturesAtAKnownInstant) {
+    const MoonDataRec moon = MoonAt(2460388.5 - 1.0 / 24.0);
+    const double colongitude = 14.4489;  // python3-ephem, ephem.Moon().colong
+    ASSERT_NEAR(moon.Colongitude, colongitude, 0.2);
+    const TerminatorBandRec band = TerminatorBand(moon, false);
+    const double centre = band.T + band.L;
+    const double terminator = -moon.Colongitude;  // the morning terminator of a waxing Moon
+    ASSERT_LT(std::abs(centre - terminator), 2.0) << "the band follows the Sun's colongitude";
+
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(ReadTerminatorFeatures(*conn, band, rows));
+    ASSERT_GT(rows.size(), 10u);
+    // An independent statement of the same band.
+    auto q = conn->Run(QStringLiteral("SELECT name FROM features WHERE extendeddata = 0 AND name NOT LIKE '001 %'"
+                                      " AND name NOT LIKE '002 %' AND abs(longitude - ?) <= diameter * 180.0 / 10920.0"
+                                      " ORDER BY name, diameter"),
+                       {centre});
+    ASSERT_TRUE(q);
+    QStringList expected;
+    while (q->next()) expected << q->value(0).toString();
+    QStringList listed;
+    for (const QStringList& r : rows) {
+        listed << r[fcName];
+        const double radius = FeatureRadiusDegrees(r[fcDiameter].toDouble());
+        EXPECT_LE(std::abs(r[fcLongitude].toDouble() - terminator), radius + std::abs(centre - terminator) + 0.1)
+            << r[fcName].toStdString();
+        EXPECT_EQ(r.size(), kFeatureListColumnCount);
+    }
+    EXPECT_EQ(listed, expected);
+    // The whole-Moon rows are never on it, however large they are.
+    for (const QString& n : listed) {
+        EXPECT_FALSE(n.startsWith(QLatin1String("001 ")));
+        EXPECT_FALSE(n.startsWith(QLatin1String("002 ")));
+    }
+    // The extended set adds rows only when asked for.
+    std::vector<QStringList> extended;
+    ASSERT_TRUE(ReadTerminatorFeatures(*conn, TerminatorBand(moon, true), extended));
+    EXPECT_GT(extended.size(), rows.size());
+}
+
+TEST_F(FeaturePanelTest, FeatureSetItemsAndTheirLists) {
+    const auto types = FeatureTypeList(*conn);
+    ASSERT_TRUE(types);
+    const QStringList items = FeatureSetItems(*types);
+    ASSERT_EQ(items.size(), types->size() + 3);
+    EXPECT_EQ(items.front(), QStringLiteral("Terminator Features"));
+    EXPECT_EQ(items.back(), QStringLiteral("Feature Identified"));
+    EXPECT_EQ(items[items.size() - 2], QStringLiteral("R\u00fckl Chart Features - No Chart Selected"));
+    EXPECT_TRUE(items.contains(QStringLiteral("Craters")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Domes")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Landing Sites")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Lunar Probes")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Lunar Property")));
+    EXPECT_TRUE(items.contains(QStringLiteral("R\u00fckl Chart")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Mare Features")));
+    EXPECT_TRUE(items.contains(QStringLiteral("Lunar 100 Features")));
+    EXPECT_EQ(FeatureSetItems(*types, 31)[items.size() - 2], QStringLiteral("R\u00fckl Chart 31 Features"));
+
+    const struct { QString item; int chart; QString countSql; } sets[] = {
+        {QStringLiteral("Craters"), 0, QStringLiteral("SELECT count(*) FROM features WHERE featuretype = 'Craters' AND extendeddata = 0")},
+        {QStringLiteral("Mare Features"), 0, QStringLiteral("SELECT count(*) FROM features WHERE featuretype = 'Mare'")},
+        {QStringLiteral("R\u00fckl Chart"), 0, QStringLiteral("SELECT count(*) FROM features WHERE featuretypeidx = 22")},
+        {QStringLiteral("R\u00fckl Chart 31 Features"), 31,
+         QStringLiteral("SELECT count(*) FROM features f JOIN RuklChart c ON c.name = f.alphaname AND c.chart = 31")},
+        {QStringLiteral("R\u00fckl Chart Features - No Chart Selected"), 0, QStringLiteral("SELECT 0")},
+        {QStringLiteral("Feature Identified"), 0, QStringLiteral("SELECT 0")},
+    };
+    for (const auto& s : sets) {
+        std::vector<QStringList> rows;
+        ASSERT_TRUE(ReadFeatureSet(*conn, s.item, s.chart, false, rows)) << s.item.toStdString();
+        EXPECT_EQ(int(rows.size()), Count(s.countSql)) << s.item.toStdString();
+    }
+    // Lists go by the sort name; the chart rows carry no place.
+    std::vector<QStringList> charts;
+    ASSERT_TRUE(ReadFeatureSet(*conn, QStringLiteral("R\u00fckl Chart"), 0, false, charts));
+    EXPECT_EQ(charts.front()[fcName], QStringLiteral("Chart 01"));
+    EXPECT_EQ(charts.back()[fcName], QStringLiteral("Chart 76"));
+    EXPECT_TRUE(charts.front()[fcLatDeg].isEmpty());
+    // A type name is bound, never pasted into the statement.
+    std::vector<QStringList> none;
+    EXPECT_TRUE(ReadFeatureSet(*conn, QStringLiteral("x' OR '1'='1 Features"), 0, true, none));
+    EXPECT_TRUE(none.empty());
+}
+
+// Copernicus and its "Lunar 100" twin share place and size: a click on it
+// identifies the crater itself.
+TEST_F(FeaturePanelTest, IdentificationPrefersTheCatalogueRowToItsTwin) {
+    const auto f = SearchForFeature(*conn, 9.6209, -20.0786);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->Name, QStringLiteral("Copernicus"));
+    EXPECT_EQ(f->FeatureType, QStringLiteral("Craters"));
+    EXPECT_EQ(std::string(f->Latitude.Sign.c_str()), "N");
+    EXPECT_EQ(std::string(f->Longitude.Sign.c_str()), "W");
+    EXPECT_NEAR(DmsRecordToDegrees(f->Latitude), 9.6209, 1.0 / 3600.0);
+    EXPECT_NEAR(DmsRecordToDegrees(f->Longitude), -20.0786, 1.0 / 3600.0);
+    EXPECT_NEAR(f->Diameter, 96.07, 0.05);
+}
+
+TEST(FeatureAtPoint, SmallestFirstEdgesIncludedAndNamesBreakTies) {
+    FeaturesConnection conn(QStringLiteral(":memory:"));
+    ASSERT_TRUE(CreateFeaturesSchema(conn));
+    const struct { const char* name; const char* type; double lat, lon, d; } rows[] = {
+        {"Big", "Craters", 10, 10, 200},     {"Small", "Craters", 10, 10, 20},   {"Zeta", "Craters", -30, 40, 30},
+        {"Alpha", "Craters", -30, 40, 30},   {"003 Alpha", "Lunar 100", -30, 40, 30},
+    };
+    for (const auto& r : rows)
+        ASSERT_TRUE(conn.Exec(QStringLiteral("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude,"
+                                             " longitude, diameter, latdir, longdir) VALUES (?, ?, ?, 3, ?, ?, ?, 'N', 'E')"),
+                              {QString::fromLatin1(r.name), QString::fromLatin1(r.name), QString::fromLatin1(r.type), r.lat,
+                               r.lon, r.d}));
+    EXPECT_EQ(SearchForFeature(conn, 10, 10)->Name, QStringLiteral("Small"));
+    // On the edge of the small one's box (radius 20 / 2 x 360 / 10920 degrees).
+    const double r = FeatureRadiusDegrees(20);
+    EXPECT_EQ(SearchForFeature(conn, 10 + r, 10)->Name, QStringLiteral("Small"));
+    EXPECT_EQ(SearchForFeature(conn, 10 + r + 0.01, 10)->Name, QStringLiteral("Big"));
+    // Equal diameters: the catalogue row before the "Lunar 100", then by name.
+    EXPECT_EQ(SearchForFeature(conn, -30, 40)->Name, QStringLiteral("Alpha"));
+    EXPECT_FALSE(SearchForFeature(conn, 60, -100).has_value());
+    // A failed query finds nothing and says so.
+    FeaturesConnection empty(QStringLiteral(":memory:"));
+    bool failed = false;
+    EXPECT_FALSE(SearchForFeature(empty, 0, 0, &failed).has_value());
+    EXPECT_TRUE(failed);
+}
+
+// Lines stay narrower than the panel; a word longer than the line is
+// broken instead of running off the panel.
+TEST(PanelText, CommentsBrokenToThePanelsWidth) {
+    const auto width = [](const QString& t) { return int(t.size()) * 7; };  // 7 pixels a character
+    const struct { QString text; int max; QStringList lines; } cases[] = {
+        {QString(), 100, {QString()}},
+        {QStringLiteral("Named from nearby crater."), 200, {QStringLiteral("Named from nearby crater.")}},
+        {QStringLiteral("Named from nearby crater."), 100, {QStringLiteral("Named from"), QStringLiteral("nearby crater.")}},
+        {QStringLiteral("A Supercalifragilisticexpialidocious crater"), 100,
+         {QStringLiteral("A"), QStringLiteral("Supercalifragi"), QStringLiteral("listicexpialid"),
+          QStringLiteral("ocious crater")}},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = WrapPanelText(c.text, c.max, width);
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString();
+        for (const QString& l : lines) EXPECT_LT(width(l), c.max) << l.toStdString();
+    }
+    DateTimeRec none{};
+    EXPECT_EQ(PanelEventText(none), QStringLiteral("*****"));
+    DateTimeRec rise{};
+    rise.Day = 20;
+    rise.Month = 3;
+    rise.Year = 2024;
+    rise.Hour = 6;
+    rise.Minute = 41;
+    rise.Second = 59;
+    EXPECT_EQ(PanelEventText(rise), QStringLiteral("06:41  20 March 2024"));
+}
+
+TEST(ListMarking, ViewChosenForAListedFeature) {
+    using V = ExplorerView;
+    const struct { int a, b; V from; bool near, globe; V to; } cases[] = {
+        {20, -30, V::SouthEast, true, true, V::NorthWest},
+        {20, 30, V::NorthWest, true, true, V::NorthEast},
+        {-20, -30, V::NorthWest, true, true, V::SouthWest},
+        {0, 0, V::NorthWest, true, true, V::SouthEast},      // the last condition that holds wins
+        {0, -40, V::NorthEast, true, true, V::SouthWest},
+        {10, 150, V::NorthWest, true, true, V::AllQuadrants},  // on the far side while the near side shows
+        {10, 150, V::SouthWest, false, true, V::NorthEast},
+        {10, -30, V::AllQuadrants, true, true, V::AllQuadrants},
+        {75, 10, V::AllQuadrants, true, true, V::NorthPole},
+        {-80, 10, V::NorthWest, true, true, V::SouthPole},
+        {75, 10, V::NorthWest, true, false, V::NorthEast},     // no pole views on the flat map
+        {5, 5, V::NorthPole, true, true, V::NorthEast},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuadrantForFeature(c.a, c.b, c.from, c.near, c.globe), c.to) << c.a << "," << c.b;
+}
