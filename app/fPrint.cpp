@@ -539,7 +539,11 @@ bool PrintPageOn(QPrinter& printer, QPageLayout::Orientation orientation,
 }
 
 bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table) {
-    return PrintDocument(printer, QPageLayout::Portrait, [&](TCanvas& canvas, QPrinter& p) {
+    return PrintTableOn(printer, Table, QPageLayout::Portrait);
+}
+
+bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table, QPageLayout::Orientation orientation) {
+    return PrintDocument(printer, orientation, [&](TCanvas& canvas, QPrinter& p) {
         PrintTablePages(canvas, Table, [&p] { p.newPage(); });
     });
 }

@@ -221,6 +221,8 @@ int PrintTablePages(TCanvas& Canvas, const PrintTableRec& Table, const std::func
 // The table on a printer in portrait (the orientation is restored
 // afterwards), one document. False when the printer cannot start.
 bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table);
+// The same in the given orientation.
+bool PrintTableOn(QPrinter& printer, const PrintTableRec& Table, QPageLayout::Orientation orientation);
 
 // ---- a window's picture on a page ---------------------------------------------
 

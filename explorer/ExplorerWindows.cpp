@@ -8,6 +8,7 @@
 #include "fFeatures.h"
 #include "fFteaturesDB.h"
 #include "fExplorerProntMenu.h"
+#include "fFeatureSearch.h"
 #include "fGlobe.h"
 #include "fLabelSetup.h"
 #include "fMapMenu.h"
@@ -58,4 +59,8 @@ void RegisterExplorerWindows() {
                                                  w->Display(a.Position.x(), a.Position.y(),
                                                             dynamic_cast<TLunarExplorer*>(a.From));
                                              });
+    // The feature search, beside an open explorer.
+    RegisterSingleWindow<TFeatureSearch>(
+        TWindowKind::FeatureSearch, [](TFeatureSearch* w, const WindowOpenArgs&) { w->Show(); },
+        [](const WindowOpenArgs&) { return OpenExplorer() != nullptr; });
 }

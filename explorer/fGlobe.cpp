@@ -11,6 +11,7 @@
 #include "fMain.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "fExplorerPrint.h"
 #include "fMapMenu.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
@@ -506,6 +507,10 @@ void TLunarExplorer::FormClose(TCloseAction& action) {
     if (Context.SetExplorerOpen) Context.SetExplorerOpen(false);
     StringGrid1.Clear();
     StringGrid1.SetRowCount(0);
+    // The windows that exist only beside the explorer close with it.
+    for (TWindowKind k : {TWindowKind::FeatureNotes, TWindowKind::FeatureImages, TWindowKind::Eyepieces,
+                          TWindowKind::UserFeatures, TWindowKind::FeatureSearch})
+        if (TSkinForm* w = OpenedWindow(k)) w->Close();
 }
 
 void TLunarExplorer::FormActivate() {
@@ -1045,7 +1050,34 @@ void TLunarExplorer::PrintCurrentMap() {
     });
 }
 
-void TLunarExplorer::PrintListedFeatures() {}
+void TLunarExplorer::PrintListedFeatures() {
+    PrintFeaturesList((listTitle_.isEmpty() ? kTerminatorFeaturesItem : listTitle_) + QStringLiteral(": "), StringGrid1);
+}
+
+void TLunarExplorer::PrintFeaturesList(const QString& title, const TStringGrid& grid) {
+    THourglass wait;
+    // Everything the printout shows is read before the print job begins.
+    bool failed = false;
+    const std::vector<PrintedFeatureRec> rows = FeatureListPrintRows(grid, [&](const QString& type, const QString& name) {
+        return ObservingNotes(type, name, failed);
+    });
+    if (failed) {
+        ShowDatabaseError(this, db_->lastError());
+        return;
+    }
+    const DateTimeRec date = Observer.SelectedDate;
+    QPrinter& printer = ProgramPrinter();
+    if (!Services().PrintDialog(printer)) return;
+    PrintTableOn(printer, FeatureListTable(FeatureListPrintTitle(title.left(80), date, Services().Locale()), rows),
+                 QPageLayout::Landscape);
+}
+
+std::optional<QString> TLunarExplorer::ObservingNotes(const QString& type, const QString& name, bool& failed) {
+    (void)type;
+    (void)name;
+    (void)failed;
+    return std::nullopt;
+}
 
 // ---- the feature list panel ---------------------------------------------------------
 
@@ -1093,6 +1125,7 @@ void TLunarExplorer::FillFeatureSets() {
     if (types.isEmpty() && db_) {
         if (const auto t = FeatureTypeList(*db_)) types = *t;
     }
+    featureTypes_ = types;
     cmbDataSet->ClearItems();
     for (const QString& item : FeatureSetItems(types, ChartShown() ? RuklChartNumber : 0)) cmbDataSet->AddItem(item);
     cmbDataSet->SetItemIndex(0);

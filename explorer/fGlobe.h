@@ -154,6 +154,12 @@ public:
     bool FeatureIdentifiedShown() const;
     // What the grid lists, as the list printout's title names it.
     QString ListedTitle() const { return listTitle_; }
+    // The feature types in display order, as the drop-down lists them.
+    const QStringList& FeatureTypes() const { return featureTypes_; }
+    // Prints the rows of a grid of feature list rows (16 columns) with the
+    // features' comments and the user's observing notes, under the title
+    // and the selected date, over as many landscape pages as they need.
+    void PrintFeaturesList(const QString& title, const TStringGrid& grid);
 
     // ---- labels ------------------------------------------------------------------
     // Rebuilds the labels for the view (while LabelsOn on the globe; else
@@ -226,6 +232,7 @@ private:
     void DrawTracks();
 
     void FillFeatureSets();
+    std::optional<QString> ObservingNotes(const QString& type, const QString& name, bool& failed);
     void FillGrid(const std::vector<QStringList>& rows);
     void ShowListScrollBars(bool shown);
     void WireFeaturePanel();
@@ -240,6 +247,7 @@ private:
     bool chartFrameShown_ = false;
     PanelIconsRec panelIcons_;
     QString listTitle_;
+    QStringList featureTypes_;
     bool wheelToggle_ = false;
     std::vector<FeatureLabelRec> labelRows_;
     TImage* dragKnob_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QStyle>
@@ -414,6 +415,56 @@ TCheckBox::TCheckBox(QWidget* parent) : TControlT<QCheckBox>(parent) {
     QObject::connect(this, &QCheckBox::toggled, [this](bool) {
         if (OnClick) Guarded([&] { OnClick(); });
     });
+}
+
+// ---- TCheckListBox ----------------------------------------------------------
+
+TCheckListBox::TCheckListBox(QWidget* parent) : TControlT<QListWidget>(parent) {
+    setSelectionMode(QAbstractItemView::NoSelection);
+    QObject::connect(this, &QListWidget::itemChanged, [this](QListWidgetItem*) {
+        if (OnClickCheck) Guarded([&] { OnClickCheck(); });
+    });
+}
+
+void TCheckListBox::AddItem(const QString& text, bool checked) {
+    const QSignalBlocker block(this);
+    auto* item = new QListWidgetItem(text, this);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+QString TCheckListBox::ItemText(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it ? it->text() : QString();
+}
+
+bool TCheckListBox::Checked(int i) const {
+    const QListWidgetItem* it = item(i);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TCheckListBox::SetChecked(int i, bool checked) {
+    if (QListWidgetItem* it = item(i)) it->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void TCheckListBox::SetAllChecked(bool checked) {
+    for (int i = 0; i < count(); ++i) SetChecked(i, checked);
+}
+
+QStringList TCheckListBox::CheckedItems() const {
+    QStringList out;
+    for (int i = 0; i < count(); ++i)
+        if (Checked(i)) out << ItemText(i);
+    return out;
+}
+
+void TCheckListBox::SetFont(const TFont& font) { setFont(font.ToQFont()); }
+
+void TCheckListBox::SetColors(const QColor& text, const QColor& background) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, background);
+    setPalette(p);
 }
 
 // ---- TRadioButton -----------------------------------------------------------

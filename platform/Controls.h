@@ -22,6 +22,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -411,6 +412,28 @@ public:
     void SetFont(const TFont& font);
     void SetColors(const QColor& text, const QColor& background);
     TNotifyEvent OnChange;  // the text changed (typed or set)
+};
+
+// ---- check list -------------------------------------------------------------
+
+// A list of texts, each with its own check box (the feature types a search
+// takes). OnClickCheck fires when the user ticks or unticks an item.
+class TCheckListBox : public TControlT<QListWidget> {
+public:
+    explicit TCheckListBox(QWidget* parent);
+    void AddItem(const QString& text, bool checked = false);
+    void ClearItems() { clear(); }
+    int ItemCount() const { return count(); }
+    QString ItemText(int i) const;
+    bool Checked(int i) const;
+    void SetChecked(int i, bool checked);
+    // Every item ticked or unticked.
+    void SetAllChecked(bool checked);
+    // The texts of the ticked items, in order.
+    QStringList CheckedItems() const;
+    void SetFont(const TFont& font);
+    void SetColors(const QColor& text, const QColor& background);
+    TNotifyEvent OnClickCheck;
 };
 
 // ---- scroll bar -------------------------------------------------------------
