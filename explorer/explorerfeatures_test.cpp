@@ -9,6 +9,10 @@
 #include "ExplorerWindows.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
+#include "fExplorerPrint.h"
+#include "fFeaturePanel.h"
+#include "fFeatureSearch.h"
+#include "fListWindow.h"
 #include "fGlobals.h"
 #include "fLabelSetup.h"
 #include "fMapMenu.h"
@@ -523,4 +527,332 @@ TEST_F(ExplorerFeaturesTest, FlatMapPrintsAtTheMapsResolution) {
     const QImage& map = e->Scene.WorkingMap();
     for (const QPoint& p : {QPoint(100, 200), QPoint(700, 300), QPoint(512, 900)})
         EXPECT_EQ(picture.pixel(p), map.pixel(1023 - p.x(), 1023 - p.y()));
+}
+
+// ---- the feature list panel ----------------------------------------------------------
+
+namespace {
+
+int IndexOfItem(TComboBox* c, const QString& text) { return int(c->Items().indexOf(text)); }
+
+void Choose(TLunarExplorer* e, const QString& item) {
+    const int i = IndexOfItem(e->cmbDataSet, item);
+    ASSERT_GE(i, 0) << item.toStdString();
+    e->cmbDataSet->SetItemIndex(i);
+    e->cmbDataSetClick();
+}
+
+// Where a grid row is clicked on the panel (its middle).
+int RowY(TLunarExplorer* e, int row) { return (row - e->ScrollBar1->Position()) * e->Layout.ListRowHeight + 5; }
+
+}  // namespace
+
+TEST_F(ExplorerFeaturesTest, PanelTerminatorListOnTheTimer) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    FeaturesConnection conn(database);
+    const QStringList types = *FeatureTypeList(conn);
+    ASSERT_EQ(e->cmbDataSet->ItemCount(), types.size() + 3);
+    EXPECT_EQ(e->cmbDataSet->Text(), QStringLiteral("Terminator Features"));
+    EXPECT_TRUE(e->Timer1.Enabled());
+    EXPECT_EQ(e->Timer1.Interval(), 30000);
+    std::vector<QStringList> expected;
+    ASSERT_TRUE(ReadTerminatorFeatures(conn, TerminatorBand(moon, false), expected));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(e->StringGrid1.RowCount(), int(expected.size()) + 1);
+    EXPECT_EQ(e->StringGrid1.Cell(fcName, 0), expected.front()[fcName]);
+    EXPECT_EQ(e->ListShownRows, std::min(e->Layout.ListPageRows, int(expected.size())));
+    // Three days on: the next tick lists the features on the new terminator.
+    SunDataRec sun{};
+    CalculateMoonData(e->Scene.ExplorerMoonData, sun, Observer.SelectedDate.JD + 3.0);
+    const QString before = e->StringGrid1.Cell(fcName, 0);
+    e->Timer1.OnTimer();
+    std::vector<QStringList> later;
+    ASSERT_TRUE(ReadTerminatorFeatures(conn, TerminatorBand(e->Scene.ExplorerMoonData, false), later));
+    EXPECT_EQ(e->StringGrid1.RowCount(), int(later.size()) + 1);
+    EXPECT_NE(e->StringGrid1.Cell(fcName, 0), before);
+    // The wheel moves the list a row on every second turn of it.
+    const int max = e->ScrollBar1->Max();
+    if (max >= 1) {
+        orbtest::Wheel(e, QPoint(600, 400), -120);
+        EXPECT_EQ(e->ScrollBar1->Position(), 1);
+        orbtest::Wheel(e, QPoint(600, 400), -120);
+        EXPECT_EQ(e->ScrollBar1->Position(), 1);
+        orbtest::Wheel(e, QPoint(600, 400), 120);
+        EXPECT_EQ(e->ScrollBar1->Position(), 0);
+    }
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(ExplorerFeaturesTest, PanelTypeAndChartListsMarkAndShowCharts) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    Choose(e, QStringLiteral("Mare Features"));
+    EXPECT_FALSE(e->Timer1.Enabled());
+    EXPECT_EQ(e->StringGrid1.RowCount(), 22 + 1);
+    EXPECT_EQ(e->ListedTitle(), QStringLiteral("Mare Features"));
+    // A left click marks the row's feature on the map.
+    const QString name = e->StringGrid1.Cell(fcName, 3);
+    e->ListMouseUp(mbLeft, 40, RowY(e, 3));
+    EXPECT_EQ(e->SelectedListRow, 3);
+    ASSERT_TRUE(e->Scene.Marked().has_value());
+    EXPECT_EQ(e->Scene.Marked()->Name, name);
+    EXPECT_EQ(e->Scene.Marked()->Type, QStringLiteral("Mare"));
+
+    // The chart list: chart 31 chosen from its row.
+    Choose(e, QStringLiteral("R\u00fckl Chart"));
+    EXPECT_EQ(e->StringGrid1.RowCount(), 76 + 1);
+    e->ScrollBar1->SetPosition(20);
+    e->ListMouseUp(mbLeft, 40, RowY(e, 30));
+    EXPECT_EQ(e->RuklChartNumber, 31);
+    EXPECT_TRUE(e->ChartShown());
+    EXPECT_EQ(e->lblRuklChart->Caption(), QStringLiteral("R\u00fckl Chart: 31"));
+    const int chartItem = e->cmbDataSet->ItemCount() - 2;
+    EXPECT_EQ(e->cmbDataSet->Items()[chartItem], QStringLiteral("R\u00fckl Chart 31 Features"));
+    Choose(e, QStringLiteral("R\u00fckl Chart 31 Features"));
+    EXPECT_EQ(e->StringGrid1.RowCount(), 61 + 1);
+    // A chart's feature marked from its list: its own type is used.
+    e->ListMouseUp(mbLeft, 40, RowY(e, 0));
+    ASSERT_TRUE(e->Scene.Marked().has_value());
+    EXPECT_EQ(e->Scene.Marked()->Name, e->StringGrid1.Cell(fcName, 0));
+    // The standard view ends the chart: its list is empty again.
+    e->icoStdViewClick();
+    EXPECT_FALSE(e->ChartShown());
+    EXPECT_EQ(e->cmbDataSet->Items()[chartItem], QStringLiteral("R\u00fckl Chart Features - No Chart Selected"));
+    EXPECT_EQ(e->cmbDataSet->ItemIndex(), chartItem);
+    EXPECT_EQ(e->StringGrid1.RowCount(), 1);
+    // The terminator list again: its timer runs.
+    Choose(e, QStringLiteral("Terminator Features"));
+    EXPECT_TRUE(e->Timer1.Enabled());
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(ExplorerFeaturesTest, PanelIdentifiesTheFeatureUnderThePointer) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    Choose(e, QStringLiteral("Mare Features"));
+    e->ListMouseUp(mbLeft, 40, RowY(e, 2));
+    const auto marked = e->Scene.Marked();
+    // Copernicus, not its "Lunar 100" twin.
+    e->PointerLatitude = 9.7;
+    e->PointerLongitude = -20.0;
+    e->IdentifySelectedFeature();
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Copernicus"));
+    EXPECT_EQ(e->IdentifiedFeature.FeatureType, QStringLiteral("Craters"));
+    EXPECT_EQ(e->cmbDataSet->Text(), QStringLiteral("Feature Identified"));
+    EXPECT_FALSE(e->Timer1.Enabled());
+    EXPECT_FALSE(e->ScrollBar1->isVisibleTo(e));
+    EXPECT_EQ(e->ListShownRows, 0);
+    // The panel shows it: the name in white bold at the top.
+    const QImage panel = e->imgData->Picture();
+    int white = 0;
+    for (int y = 0; y < e->Layout.ListRowHeight; ++y)
+        for (int x = 0; x < panel.width(); ++x) white += qGray(panel.pixel(x, y)) > 200;
+    EXPECT_GT(white, 20);
+    // Left clicks on the panel do nothing meanwhile; the grid keeps its list.
+    e->ListMouseUp(mbLeft, 40, 5);
+    EXPECT_EQ(e->Scene.Marked()->Name, marked->Name);
+    EXPECT_EQ(e->StringGrid1.RowCount(), 22 + 1);
+    // On the flat map a release on the map identifies too.
+    e->icoProjectionClick();
+    const auto at = e->Scene.ViewPointOf(-43.3, -11.2);  // Tycho
+    ASSERT_TRUE(at);
+    orbtest::Click(e, Qt::LeftButton, QPoint(e->Layout.ViewLeft + int(at->x()), e->Layout.ViewTop + int(at->y())));
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Tycho"));
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// ---- the list printout -----------------------------------------------------------------
+
+namespace {
+
+TStringGrid ListGrid(int rows, const QString& comment = QString()) {
+    TStringGrid g(kFeatureListColumnCount, rows + 1);
+    for (int r = 0; r < rows; ++r) {
+        g.SetCell(fcName, r, QStringLiteral("Feature %1").arg(r + 1, 2, 10, QLatin1Char('0')));
+        g.SetCell(fcLatDeg, r, QStringLiteral("12"));
+        g.SetCell(fcLatMin, r, QStringLiteral("34"));
+        g.SetCell(fcLatSec, r, QStringLiteral("56"));
+        g.SetCell(fcLatDir, r, QStringLiteral("N"));
+        g.SetCell(fcLongDeg, r, QStringLiteral("7"));
+        g.SetCell(fcLongMin, r, QStringLiteral("08"));
+        g.SetCell(fcLongSec, r, QStringLiteral("09"));
+        g.SetCell(fcLongDir, r, QStringLiteral("W"));
+        g.SetCell(fcDiameter, r, QStringLiteral("42.5"));
+        g.SetCell(fcComment, r, comment);
+        g.SetCell(fcImages, r, QStringLiteral("0"));
+        g.SetCell(fcNotes, r, QStringLiteral("0"));
+        g.SetCell(fcType, r, QStringLiteral("Craters"));
+    }
+    return g;
+}
+
+}  // namespace
+
+TEST_F(ExplorerFeaturesTest, ListPrintoutTitlesPagesAndCuts) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    PlatformServices confirm;
+    confirm.PrintDialog = [](QPrinter&) { return true; };
+    ScopedServices scope(confirm);
+
+    // The panel's list, titled after what it lists.
+    Choose(e, QStringLiteral("Mare Features"));
+    const QString mare = PrintToPdf(QStringLiteral("mare.pdf"));
+    e->PrintListedFeatures();
+    orbtest::PdfInfoRec info = orbtest::PdfInfo(mare);
+    ASSERT_EQ(info.Pages, 1);
+    EXPECT_GT(info.Width, info.Height) << "landscape";
+    QString text = orbtest::PdfText(mare);
+    EXPECT_TRUE(text.contains(QLatin1String("Mare Features: 19 March 2024, 00:00"))) << text.left(300).toStdString();
+    for (const char* caption : {"Feature Name", "Latitude", "Longitude", "Diameter", "Comment/Notes"})
+        EXPECT_TRUE(text.contains(QLatin1String(caption))) << caption;
+    EXPECT_TRUE(text.contains(e->StringGrid1.Cell(fcName, 0)));
+    EXPECT_TRUE(text.contains(QLatin1String("Printed by Orbelline Pro")));
+
+    // 32 one-line rows fill a page; the 33rd begins the next with the
+    // title and the column heads again.
+    const QString full = PrintToPdf(QStringLiteral("full.pdf"));
+    e->PrintFeaturesList(QStringLiteral("Test Features: "), ListGrid(33));
+    info = orbtest::PdfInfo(full);
+    ASSERT_EQ(info.Pages, 2);
+    const QString page1 = orbtest::PdfText(full, 1), page2 = orbtest::PdfText(full, 2);
+    EXPECT_TRUE(page1.contains(QLatin1String("Feature 32")));
+    EXPECT_FALSE(page1.contains(QLatin1String("Feature 33")));
+    EXPECT_TRUE(page2.contains(QLatin1String("Feature 33")));
+    EXPECT_TRUE(page2.contains(QLatin1String("Test Features: 19 March 2024, 00:00")));
+    EXPECT_TRUE(page2.contains(QLatin1String("Comment/Notes")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("12\u00b0 34' 56\" N")));
+
+    // Cancelling prints nothing.
+    QFile::remove(full);
+    PlatformServices cancel;
+    cancel.PrintDialog = [](QPrinter&) { return false; };
+    {
+        ScopedServices no(cancel);
+        e->PrintFeaturesList(QStringLiteral("Test Features: "), ListGrid(3));
+    }
+    EXPECT_FALSE(QFileInfo::exists(full));
+}
+
+// A row whose comment is longer than a page is cut at the page's foot: no
+// text or band runs into the footer.
+TEST(ListPrintout, RowTallerThanThePageIsCut) {
+    QStringList words;
+    for (int i = 0; i < 2500; ++i) words << QStringLiteral("word%1").arg(i);
+    const TStringGrid grid = ListGrid(2, words.join(QLatin1Char(' ')));
+    const std::vector<PrintedFeatureRec> rows = FeatureListPrintRows(grid, {});
+    ASSERT_EQ(rows.size(), 2u);
+    const PrintTableRec table = FeatureListTable(QStringLiteral("Cut: "), rows);
+    QImage page(1100, 850, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    int pages = 1;
+    std::vector<QImage> printed;
+    const int count = PrintTablePages(canvas, table, [&] {
+        printed.push_back(page.copy());
+        page.fill(Qt::white);
+        ++pages;
+    });
+    printed.push_back(page.copy());
+    EXPECT_EQ(count, 2);  // each tall row on a page of its own
+    for (const QImage& p : printed) {
+        // Below the page frame's foot (height - the footer reserve) and above
+        // the footer's text.
+        const int frameFoot = p.height() - PrintFooterReserve;
+        const int footerTop = p.height() - PrintFooterReserve / 2 - 2;
+        ASSERT_GT(footerTop - frameFoot, 3);
+        for (int y = frameFoot; y < footerTop; ++y)
+            for (int x = 5; x < p.width() - 5; ++x)
+                ASSERT_GT(qGray(p.pixel(x, y)), 200) << "ink at " << x << "," << y << " between the rows' foot and the footer";
+    }
+}
+
+// ---- the feature search window -------------------------------------------------------
+
+TEST_F(ExplorerFeaturesTest, FeatureSearchWindowFindsMarksPrintsAndClosesWithTheExplorer) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    QPointer<TFeatureSearch> w = CreateForm<TFeatureSearch>();
+    ASSERT_TRUE(w);
+    w->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->Caption(), QStringLiteral("Feature Search"));
+    EXPECT_EQ(w->Width(), 800);
+    EXPECT_EQ(w->Height(), 430);
+    for (TImage* i : {w->imgTop, w->imgLeft, w->imgRight, w->imgBottom, w->imgSearch, w->icoPrinter})
+        EXPECT_FALSE(i->PictureEmpty()) << i->objectName().toStdString();
+    EXPECT_EQ(w->chklstFeatures->ItemCount(), e->FeatureTypes().size() - 1);  // every type but the atlas charts
+    EXPECT_EQ(w->chklstFeatures->CheckedItems().size(), w->chklstFeatures->ItemCount());
+    EXPECT_EQ(w->pNSDirectionFrom->Caption(), QStringLiteral("North"));
+    EXPECT_EQ(w->pEWDirectionTo->Caption(), QStringLiteral("West"));
+    FeaturesConnection conn(database);
+    auto count = [&conn](const char* where) {
+        auto q = conn.Run(QStringLiteral("SELECT count(*) FROM features WHERE extendeddata = 0 AND featuretypeidx <> 22"
+                                         " AND name NOT IN ('001 Moon', '002 Earthshine') AND ") + QString::fromLatin1(where));
+        return q && q->next() ? q->value(0).toInt() : -1;
+    };
+
+    // Only "To" given, 30 degrees south: features south of 30 S; the blank
+    // boxes show what was filled in.
+    w->txtLatDegTo->SetText(QStringLiteral("30"));
+    w->NSSpinButtonTo->ClickDown();
+    EXPECT_EQ(w->pNSDirectionTo->Caption(), QStringLiteral("South"));
+    orbtest::Click(w->imgSearch, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(w->List->EntryCount(), count("latitude <= -30"));
+    EXPECT_EQ(w->txtLatMinTo->Text(), QStringLiteral("00"));
+    EXPECT_EQ(w->txtLatSecTo->Text(), QStringLiteral("00"));
+    // From 10 N to 10 S: exchanged.
+    w->txtLatDegFrom->SetText(QStringLiteral("10"));
+    w->txtLatDegTo->SetText(QStringLiteral("10"));
+    w->imgSearchClick();
+    EXPECT_EQ(w->List->EntryCount(), count("latitude BETWEEN -10 AND 10"));
+    // With a diameter range and only the craters ticked.
+    w->lblUntickAll->OnClick();
+    w->chklstFeatures->SetChecked(int(w->chklstFeatures->CheckedItems().size()), false);
+    for (int i = 0; i < w->chklstFeatures->ItemCount(); ++i)
+        if (w->chklstFeatures->ItemText(i) == QLatin1String("Craters")) w->chklstFeatures->SetChecked(i, true);
+    w->txtDiameterFrom->SetText(QStringLiteral("50"));
+    w->txtDiameterTo->SetText(QStringLiteral(" 80"));
+    w->imgSearchClick();
+    const int craters = count("featuretype = 'Craters' AND latitude BETWEEN -10 AND 10 AND diameter BETWEEN 50 AND 80");
+    ASSERT_GT(craters, 5);
+    EXPECT_EQ(w->List->EntryCount(), craters);
+    for (int i = 1; i < w->List->EntryCount(); ++i)
+        EXPECT_LE(w->List->Grid.Cell(fcName, i - 1), w->List->Grid.Cell(fcName, i));
+
+    // A left click on a result marks it on the explorer's map.
+    const QString name = w->List->Grid.Cell(fcName, 1);
+    orbtest::Click(w->List->Picture, Qt::LeftButton, QPoint(50, 18 + 5));
+    ASSERT_TRUE(e->Scene.Marked().has_value());
+    EXPECT_EQ(e->Scene.Marked()->Name, name);
+
+    // A longitude box left with 5 shows 005.
+    w->txtLongDegFrom->SetText(QStringLiteral("5"));
+    w->txtLongDegFrom->OnExit();
+    EXPECT_EQ(w->txtLongDegFrom->Text(), QStringLiteral("005"));
+
+    // Printing the results through the explorer.
+    const QString pdf = PrintToPdf(QStringLiteral("search.pdf"));
+    {
+        PlatformServices confirm;
+        confirm.PrintDialog = [](QPrinter&) { return true; };
+        ScopedServices scope(confirm);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    const QString text = orbtest::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("Features Search Results: 19 March 2024, 00:00")));
+    EXPECT_TRUE(text.contains(name));
+
+    // Nothing ticked: an empty list.
+    w->lblUntickAll->OnClick();
+    w->imgSearchClick();
+    EXPECT_EQ(w->List->EntryCount(), 0);
+    EXPECT_EQ(w->List->ScrollBar->Max(), 0);
+    EXPECT_TRUE(log->Messages().empty());
+
+    // The explorer's closing closes the search.
+    e->Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.isNull() || w->Released() || !w->isVisible());
 }

@@ -191,6 +191,15 @@ TFeatureSearch::TFeatureSearch() : TSkinForm(QStringLiteral("FeatureSearch"), 80
     };
 }
 
+TFeatureSearch::~TFeatureSearch() {
+    // A box that loses the focus while the window is taken down has nothing
+    // left to check.
+    for (TEdit* box : {txtLatDegFrom, txtLatMinFrom, txtLatSecFrom, txtLongDegFrom, txtLongMinFrom, txtLongSecFrom,
+                       txtLatDegTo, txtLatMinTo, txtLatSecTo, txtLongDegTo, txtLongMinTo, txtLongSecTo, txtDiameterFrom,
+                       txtDiameterTo})
+        box->OnExit = {};
+}
+
 void TFeatureSearch::FormCreate() {
     const auto frame = [](TImage* image, const QString& file) {
         LoadPictureReporting(image, [&] { LoadJpegIntoImage(AppDir + file, image); });

@@ -17,6 +17,7 @@ class TLunarExplorer;
 class TFeatureSearch : public TSkinForm {
 public:
     TFeatureSearch();
+    ~TFeatureSearch() override;
 
     TImage *imgTop, *imgLeft, *imgRight, *imgBottom;
     TLabel* lblTitle;

@@ -511,6 +511,7 @@ void TLunarExplorer::FormClose(TCloseAction& action) {
     for (TWindowKind k : {TWindowKind::FeatureNotes, TWindowKind::FeatureImages, TWindowKind::Eyepieces,
                           TWindowKind::UserFeatures, TWindowKind::FeatureSearch})
         if (TSkinForm* w = OpenedWindow(k)) w->Close();
+    if (TSkinForm* search = FindForm(QStringLiteral("FeatureSearch"))) search->Close();
 }
 
 void TLunarExplorer::FormActivate() {
