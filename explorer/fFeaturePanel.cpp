@@ -4,7 +4,6 @@
 #include "fDates.h"
 #include "fGlobals.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +45,9 @@ QString NumberText(const QVariant& v) { return v.isNull() ? QString() : QString:
 // A diameter to a tenth of a kilometre, as the panel's column has room for.
 QString PanelDiameterText(const QVariant& km) {
     if (km.isNull()) return QString();
-    return QString::number(std::nearbyint(km.toDouble() * 10.0) / 10.0, 'f', 1).remove(QRegularExpression(QStringLiteral("\\.0$")));
+    QString t = QString::number(std::nearbyint(km.toDouble() * 10.0) / 10.0, 'f', 1);
+    if (t.endsWith(QLatin1String(".0"))) t.chop(2);
+    return t;
 }
 
 }  // namespace
@@ -63,6 +64,7 @@ bool ReadFeatureListRows(FeaturesConnection& conn, const QString& sql, const QVa
     if (!q) return false;
     while (q->next()) {
         QStringList r;
+        r.reserve(kFeatureListColumnCount);
         for (int c = 0; c < kFeatureListColumnCount; ++c) {
             const QVariant v = q->value(c);
             switch (c) {
@@ -75,7 +77,7 @@ bool ReadFeatureListRows(FeaturesConnection& conn, const QString& sql, const QVa
             default: r << v.toString();
             }
         }
-        rows.push_back(r);
+        rows.push_back(std::move(r));
     }
     return true;
 }

@@ -31,7 +31,10 @@ SearchStatementRec FeatureSearchStatement(const FeatureSearchCriteriaRec& c) {
     if (c.Types.isEmpty()) return s;
     QStringList marks;
     for (int i = 0; i < c.Types.size(); ++i) marks << QStringLiteral("?");
-    s.Sql = FeatureListSelect() + QStringLiteral(" WHERE name NOT IN (?, ?) AND featuretype <> ? AND featuretype IN (")
+    // The unary plus keeps the types from choosing the index: walking the
+    // name index gives the rows in their order without sorting them, much
+    // the faster way when many types are ticked.
+    s.Sql = FeatureListSelect() + QStringLiteral(" WHERE name NOT IN (?, ?) AND featuretype <> ? AND +featuretype IN (")
           + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
     s.Values << QStringLiteral("001 Moon") << QStringLiteral("002 Earthshine") << QStringLiteral("R\u00fckl Chart");
     for (const QString& t : c.Types) s.Values << t;

@@ -275,6 +275,10 @@ TEST_F(ExplorerWindowTest, DatabaseFailureShowsItsBox) {
     database = tmp.filePath(QStringLiteral("empty.dat"));  // no tables
     QPointer<TLunarExplorer> e = Open();
     ASSERT_TRUE(e);
+    // The terminator list at showing finds no table either.
+    ASSERT_EQ(log->Messages().size(), 1u);
+    EXPECT_EQ(log->Messages()[0].Caption, kDatabaseErrorCaption);
+    log->Clear();
     EXPECT_FALSE(e->DisplayFeatureOnMap(QStringLiteral("Craters"), QStringLiteral("Copernicus")));
     ASSERT_EQ(log->Messages().size(), 1u);
     EXPECT_EQ(log->Messages()[0].Caption, kDatabaseErrorCaption);

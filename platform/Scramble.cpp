@@ -3,7 +3,8 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
-#include <string>
+#include <algorithm>
+
 
 
 namespace {
@@ -51,43 +52,43 @@ QString ScrambleBytes(const QByteArray& bytes, int shift) {
 }
 
 std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
-    // Letters expand to their digit pairs; any other character is copied and
-    // only spoils the group of five it falls in (a stray character in the
-    // ignored remainder, such as a line end, does no harm).
-    std::u16string digits;
-    digits.reserve(std::size_t(scrambled.size()) * 2);
-    for (const QChar qc : scrambled) {
-        const char16_t c = qc.unicode();
-        if (c >= u'A' && c <= u'Z') {
-            const int pair = kScrambleUpperFirst + (c - u'A');
-            digits += char16_t(u'0' + pair / 10);
-            digits += char16_t(u'0' + pair % 10);
-        } else if (c >= u'a' && c <= u'z') {
-            const int pair = kScrambleLowerFirst + (c - u'a');
-            digits += char16_t(u'0' + pair / 10);
-            digits += char16_t(u'0' + pair % 10);
-        } else {
-            digits += c;
-        }
-    }
+    // Letters expand to their digit pairs; any other character is taken as
+    // it is and only spoils the group of five it falls in (a stray character
+    // in the ignored remainder, such as a line end, does no harm). The
+    // digits are read one at a time into groups of five, without building
+    // the expanded string.
     QByteArray bytes;
-    bytes.reserve(qsizetype(digits.size() / 5));
-    for (std::size_t g = 0; g + 5 <= digits.size(); g += 5) {
-        int d[5];
-        for (int i = 0; i < 5; ++i) {
-            const char16_t c = digits[g + std::size_t(i)];
-            if (c < u'0' || c > u'9')
-                return std::nullopt;  // the group is not a number
-            d[i] = c - u'0';
-        }
+    bytes.reserve(scrambled.size() * 2 / 5 + 1);
+    int d[5];
+    int filled = 0;
+    bool spoiled = false;
+    auto put = [&](char16_t c) -> bool {
+        if (c < u'0' || c > u'9') spoiled = true;
+        d[filled++] = c - u'0';
+        if (filled < 5) return true;
+        filled = 0;
+        if (spoiled) return false;  // the group is not a number
         const int code = d[0] * 100 + d[1] * 10 + d[2];
         const int k = d[3] * 10 + d[4];
-        if (k >= kOffsetCount)
-            return std::nullopt;
+        if (k >= kOffsetCount) return false;
         const int byte = code + shift - kScrambleOffsets[k];
-        if (byte < 0 || byte > 255)
-            return std::nullopt;
+        if (byte < 0 || byte > 255) return false;
         bytes += char(byte);
+        return true;
+    };
+    for (const QChar qc : scrambled) {
+        const char16_t c = qc.unicode();
+        bool ok = true;
+        if (c >= u'A' && c <= u'Z') {
+            const int pair = kScrambleUpperFirst + (c - u'A');
+            ok = put(char16_t(u'0' + pair / 10)) && put(char16_t(u'0' + pair % 10));
+        } else if (c >= u'a' && c <= u'z') {
+            const int pair = kScrambleLowerFirst + (c - u'a');
+            ok = put(char16_t(u'0' + pair / 10)) && put(char16_t(u'0' + pair % 10));
+        } else {
+            ok = put(c);
+        }
+        if (!ok) return std::nullopt;
     }
     return bytes;
 }
@@ -100,6 +101,9 @@ QString DescrambleText(const QString& scrambled, int shift) {
     const auto bytes = DescrambleBytes(scrambled, shift);
     if (!bytes)
         return kScrambleErrorMarker;
+    // Plain ASCII (most comments) needs no decoding.
+    if (std::all_of(bytes->cbegin(), bytes->cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(*bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
