@@ -666,8 +666,11 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         f.setPixelSize(12);
         p.setFont(f);
         // On a face's lighter title bar (its top 40 pixels at most) a label
-        // takes the title's brighter colour, so that it reads there too.
-        const int bar = s == "background" || s == "eclipsedetails" ? std::min(40, e.height / 4) : 0;
+        // takes the title's brighter colour, so that it reads there too; a
+        // top frame piece is lighter at its top as well.
+        const int bar = s == "background" || s == "eclipsedetails" ? std::min(40, e.height / 4)
+                      : s == "top"                                ? std::min(40, e.height)
+                                                                  : 0;
         for (const SkinEntry::Label& l : e.labels) {
             p.setPen(l.y < bar ? kCaption : kLabel);
             p.drawText(QRect(l.x, l.y, e.width - l.x, 16), Qt::AlignLeft | Qt::AlignTop, l.text);
