@@ -711,7 +711,11 @@ void TLunarExplorer::icoResizeClick() {
     Scene.SetViewSize(Layout.ViewSize);
     CentreDateLabel();
     UpdateIcons();
-    UpdateDisplay();
+    // The list for the panel's new size, the labels for the view's.
+    InitialiseScrollBars();
+    DisplayDataBitmap();
+    ShowListScrollBars(!FeatureIdentifiedShown());
+    AfterViewChange();
 }
 
 void TLunarExplorer::icoMenuClick() {
