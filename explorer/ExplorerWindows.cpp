@@ -8,6 +8,7 @@
 #include "fFeatures.h"
 #include "fFteaturesDB.h"
 #include "fExplorerProntMenu.h"
+#include "fEyepieceMenu.h"
 #include "fFeatureSearch.h"
 #include "fGlobe.h"
 #include "fLabelSetup.h"
@@ -63,4 +64,8 @@ void RegisterExplorerWindows() {
     RegisterSingleWindow<TFeatureSearch>(
         TWindowKind::FeatureSearch, [](TFeatureSearch* w, const WindowOpenArgs&) { w->Show(); },
         [](const WindowOpenArgs&) { return OpenExplorer() != nullptr; });
+    // The explorer's right-click menu over its globe.
+    RegisterSingleWindow<TEyepieceMenu>(TWindowKind::EyepieceMenu, [](TEyepieceMenu* w, const WindowOpenArgs& a) {
+        w->Display(a.Position, dynamic_cast<TLunarExplorer*>(a.From));
+    });
 }

@@ -67,9 +67,9 @@ void BM_TerminatorRefresh(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<QStringList> rows;
         if (!ReadTerminatorFeatures(conn, band, rows)) state.SkipWithError("the features database cannot be read");
-        TStringGrid grid(kFeatureListColumnCount, int(rows.size()) + 1);
+        TStringGrid grid(kExplorerListColumnCount, int(rows.size()) + 1);
         for (int r = 0; r < int(rows.size()); ++r)
-            for (int c = 0; c < kFeatureListColumnCount; ++c) grid.SetCell(c, r, rows[std::size_t(r)][c]);
+            for (int c = 0; c < kExplorerListColumnCount; ++c) grid.SetCell(c, r, rows[std::size_t(r)][c]);
         benchmark::DoNotOptimize(DrawFeatureList(panel, grid, 0, 0, 32000, PanelLayoutFor(800, 1.0), PanelIconsRec{}));
     }
 }

@@ -10,6 +10,9 @@
 #include "SettingsStore.h"
 #include "fConfigData.h"
 #include "fExplorerPrint.h"
+#include "fEyepieceMenu.h"
+#include "fFeatureEditing.h"
+#include "fFeatureWindows.h"
 #include "fFeaturePanel.h"
 #include "fFeatureSearch.h"
 #include "fListWindow.h"
@@ -667,7 +670,7 @@ TEST_F(ExplorerFeaturesTest, PanelIdentifiesTheFeatureUnderThePointer) {
 namespace {
 
 TStringGrid ListGrid(int rows, const QString& comment = QString()) {
-    TStringGrid g(kFeatureListColumnCount, rows + 1);
+    TStringGrid g(kExplorerListColumnCount, rows + 1);
     for (int r = 0; r < rows; ++r) {
         g.SetCell(fcName, r, QStringLiteral("Feature %1").arg(r + 1, 2, 10, QLatin1Char('0')));
         g.SetCell(fcLatDeg, r, QStringLiteral("12"));
@@ -855,4 +858,179 @@ TEST_F(ExplorerFeaturesTest, FeatureSearchWindowFindsMarksPrintsAndClosesWithThe
     e->Close();
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.isNull() || w->Released() || !w->isVisible());
+}
+
+// ---- the feature menu, the flags, the notes in the printout, the eyepiece menu ---------
+
+// The feature menu is always given the feature itself (name and type),
+// never a row of a list whose flags the pictures and notes windows would
+// then change.
+TEST_F(ExplorerFeaturesTest, FeatureMenuGetsTheFeatureItselfFromEveryList) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    ScopedWindowOpeners openers;
+    std::vector<WindowOpenArgs> opened;
+    RegisterWindowOpener(TWindowKind::FeatureMenu, [&](const WindowOpenArgs& a) -> TSkinForm* {
+        opened.push_back(a);
+        return nullptr;
+    });
+    // A row of a type list, with the right and the middle button.
+    Choose(e, QStringLiteral("Mare Features"));
+    e->ListMouseUp(mbRight, 40, RowY(e, 4));
+    e->ListMouseUp(mbMiddle, 40, RowY(e, 4));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].Name, e->StringGrid1.Cell(fcName, 4));
+    EXPECT_EQ(opened[0].Type, QStringLiteral("Mare"));
+    EXPECT_EQ(opened[0].Index, -1);
+    EXPECT_DOUBLE_EQ(opened[0].Latitude, e->StringGrid1.Cell(fcLatitude, 4).toDouble());
+    EXPECT_DOUBLE_EQ(opened[0].Longitude, e->StringGrid1.Cell(fcLongitude, 4).toDouble());
+    EXPECT_EQ(e->SelectedListRow, 32000) << "no row selected by the right button";
+    // The identified feature: its own name and place, not row 0 of the list.
+    e->PointerLatitude = 9.7;
+    e->PointerLongitude = -20.0;
+    e->IdentifySelectedFeature();
+    e->ListMouseUp(mbRight, 40, 5);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2].Name, QStringLiteral("Copernicus"));
+    EXPECT_EQ(opened[2].Type, QStringLiteral("Craters"));
+    EXPECT_EQ(opened[2].Index, -1);
+    EXPECT_NEAR(opened[2].Latitude, 9.6209, 1.0 / 3600);
+    EXPECT_NEAR(opened[2].Longitude, -20.0786, 1.0 / 3600);
+    // A result of the feature search.
+    QPointer<TFeatureSearch> w = CreateForm<TFeatureSearch>();
+    w->Show();
+    w->txtLatDegFrom->SetText(QStringLiteral("45"));
+    w->imgSearchClick();
+    ASSERT_GT(w->List->EntryCount(), 2);
+    orbtest::Click(w->List->Picture, Qt::RightButton, QPoint(50, 2 * 18 + 5));
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[3].Name, w->List->Grid.Cell(fcName, 2));
+    EXPECT_EQ(opened[3].Type, w->List->Grid.Cell(fcType, 2));
+    EXPECT_EQ(opened[3].Index, -1);
+}
+
+// The pictures and notes windows tell the explorer when a feature's flags
+// change: every list row of that feature (name and type) follows, and no
+// other.
+TEST_F(ExplorerFeaturesTest, FlagsFollowTheFeatureNotTheRow) {
+    // Opened as the program opens it: the feature windows tell only an
+    // explorer that the openers know.
+    ScopedWindowOpeners openers;
+    RegisterSingleWindowOpener(
+        TWindowKind::Explorer, [this] { return static_cast<TSkinForm*>(CreateForm<TLunarExplorer>(Context())); },
+        [](TSkinForm* w, const WindowOpenArgs&) { w->Show(); });
+    QPointer<TLunarExplorer> e = dynamic_cast<TLunarExplorer*>(OpenWindow(TWindowKind::Explorer));
+    ASSERT_TRUE(e);
+    Choose(e, QStringLiteral("Mare Features"));
+    QPointer<TFeatureSearch> w = CreateForm<TFeatureSearch>();
+    w->Show();
+    w->imgSearchClick();
+    const QString name = e->StringGrid1.Cell(fcName, 5);
+    TellFeatureFlag(0, QStringLiteral("Mare"), name, TFeatureFlag::Notes, true);
+    EXPECT_EQ(e->StringGrid1.Cell(fcNotes, 5), QStringLiteral("1"));
+    EXPECT_EQ(e->StringGrid1.Cell(fcNotes, 0), QStringLiteral("0")) << "row 0 is another feature";
+    int inSearch = 0;
+    for (int r = 0; r + 1 < w->List->Grid.RowCount(); ++r)
+        if (w->List->Grid.Cell(fcName, r) == name) {
+            EXPECT_EQ(w->List->Grid.Cell(fcNotes, r), QStringLiteral("1"));
+            ++inSearch;
+        }
+    EXPECT_EQ(inSearch, 1);
+    // The same name of another type is not touched.
+    TellFeatureFlag(5, QStringLiteral("Craters"), name, TFeatureFlag::Images, true);
+    EXPECT_EQ(e->StringGrid1.Cell(fcImages, 5), QStringLiteral("0"));
+    // Closed, the explorer no longer listens.
+    e->Close();
+    QCoreApplication::processEvents();
+    TellFeatureFlag(5, QStringLiteral("Mare"), name, TFeatureFlag::Images, true);
+}
+
+// The user's notes are in the list printout, read before the print job.
+TEST_F(ExplorerFeaturesTest, ListPrintoutCarriesTheObservingNotes) {
+    {
+        FeaturesConnection conn(database);
+        ASSERT_EQ(SaveFeatureNotes(conn, QStringLiteral("Mare"), QStringLiteral("Mare Crisium"),
+                                   QStringLiteral("Seen at dawn,\r\nsharp and grey."), 2460388.5),
+                  TWriteOutcome::Written);
+    }
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    Choose(e, QStringLiteral("Mare Features"));
+    int crisium = -1;
+    for (int r = 0; r + 1 < e->StringGrid1.RowCount(); ++r)
+        if (e->StringGrid1.Cell(fcName, r) == QLatin1String("Mare Crisium")) crisium = r;
+    ASSERT_GE(crisium, 0);
+    EXPECT_EQ(e->StringGrid1.Cell(fcNotes, crisium), QStringLiteral("1"));
+    const QString pdf = PrintToPdf(QStringLiteral("notes.pdf"));
+    int dialogs = 0;
+    PlatformServices confirm;
+    confirm.PrintDialog = [&](QPrinter&) {
+        ++dialogs;
+        return true;
+    };
+    {
+        ScopedServices scope(confirm);
+        e->PrintListedFeatures();
+    }
+    EXPECT_EQ(dialogs, 1);
+    const QString text = orbtest::PdfText(pdf).simplified();
+    EXPECT_TRUE(text.contains(QLatin1String("Observing Notes: Seen at dawn, sharp and grey."))) << text.toStdString();
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+TEST_F(ExplorerFeaturesTest, EyepieceMenuCentresMeasuresAndShowsTheCombinations) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    FeaturesConnection conn(database);
+    const auto combos = ReadEyepieceCombinations(conn);
+    ASSERT_TRUE(combos);
+    ASSERT_FALSE(combos->empty());
+    QPointer<TEyepieceMenu> menu = CreateForm<TEyepieceMenu>();
+    menu->Display(QPoint(300, 300), e);
+    ASSERT_EQ(menu->MenuRows.size(), combos->size() + 4);
+    EXPECT_EQ(menu->Height(), int(combos->size() + 1) * 22 + 68);
+    EXPECT_EQ(menu->MenuRows[2]->Top(), 46);
+    EXPECT_EQ(menu->RowKind(menu->MenuRows[2]), TMenuRowKind::Heading);
+    EXPECT_EQ(menu->MenuRows[0]->Hint(), QStringLiteral("Center map on point just click on"));
+    EXPECT_EQ(menu->MenuRows[4]->Hint(), QStringLiteral("Click on Telescope/Eyepiece combination to emulate view"));
+    for (std::size_t i = 1; i < menu->Combinations.size(); ++i)
+        EXPECT_LE(menu->Combinations[i - 1].Text, menu->Combinations[i].Text);
+    // A combination: the eyepiece view at its factor.
+    const EyepieceMenuRowRec c = menu->Combinations[1];
+    menu->RowClick(5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menu.isNull() || menu->Released());
+    ASSERT_TRUE(e->Scene.EyepieceViewOn);
+    EXPECT_NEAR(e->Scene.CameraFocalLength(),
+                EyepieceFocalLength(*EyepieceFactor(c.TelescopeFocal, c.EyepieceFocal, c.ApparentField),
+                                    e->Scene.ExplorerMoonData.Semidiameter),
+                1e-9);
+    // "No Eyepiece" ends it.
+    menu = CreateForm<TEyepieceMenu>();
+    menu->Display(QPoint(300, 300), e);
+    menu->RowClick(3);
+    EXPECT_FALSE(e->Scene.EyepieceViewOn);
+    // "Measure Distance": the next two left clicks measure.
+    menu = CreateForm<TEyepieceMenu>();
+    menu->Display(QPoint(300, 300), e);
+    menu->RowClick(1);
+    EXPECT_TRUE(e->MeasuringDistance);
+    // "Center": the point where the menu was opened comes to the middle.
+    menu = CreateForm<TEyepieceMenu>();
+    const QPoint view = e->GLSceneViewer1->mapToGlobal(QPoint(0, 0));
+    menu->Display(view + QPoint(400, 200), e);
+    const auto before = e->Scene.PointAt(400.5, 200.5);
+    menu->RowClick(0);
+    const auto after = e->Scene.PointAt(e->Scene.ViewSize() / 2.0, e->Scene.ViewSize() / 2.0);
+    ASSERT_TRUE(before && after);
+    // (The pan moves by slider steps, a little shorter than view pixels.)
+    EXPECT_NEAR(after->latitude, before->latitude, 2.0);
+    EXPECT_NEAR(after->longitude, before->longitude, 2.0);
+    // With no stored combination: four rows, 90 pixels.
+    ASSERT_TRUE(conn.Exec(QStringLiteral("DELETE FROM Eyepieces")));
+    menu = CreateForm<TEyepieceMenu>();
+    menu->Display(QPoint(300, 300), e);
+    EXPECT_EQ(menu->MenuRows.size(), 4u);
+    EXPECT_EQ(menu->Height(), 90);
+    EXPECT_TRUE(log->Messages().empty());
 }

@@ -1,6 +1,7 @@
 #include "fExplorerPrint.h"
 
 #include "fConfigData.h"
+#include "fFeatureLists.h"
 #include "fFeaturePanel.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::vector<PrintedFeatureRec> FeatureListPrintRows(const TStringGrid& grid, con
     for (int r = 0; r + 1 < grid.RowCount(); ++r) {
         PrintedFeatureRec p;
         p.Name = grid.Cell(fcName, r);
-        if (grid.Cell(fcType, r) != kChartListItem) {
+        if (grid.Cell(fcType, r) != kRuklChartType) {
             p.Latitude = PlaceText(grid, r, fcLatDeg, fcLatMin, fcLatSec, fcLatDir);
             p.Longitude = PlaceText(grid, r, fcLongDeg, fcLongMin, fcLongSec, fcLongDir);
             p.Diameter = grid.Cell(fcDiameter, r) + QStringLiteral(" km");

@@ -1,6 +1,7 @@
 #include "fFeaturePanel.h"
 
 #include "Scramble.h"
+#include "fFeatureLists.h"
 #include "fDates.h"
 #include "fGlobals.h"
 
@@ -42,14 +43,6 @@ constexpr int kCommentShift = 32;
 
 QString NumberText(const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 10); }
 
-// A diameter to a tenth of a kilometre, as the panel's column has room for.
-QString PanelDiameterText(const QVariant& km) {
-    if (km.isNull()) return QString();
-    QString t = QString::number(std::nearbyint(km.toDouble() * 10.0) / 10.0, 'f', 1);
-    if (t.endsWith(QLatin1String(".0"))) t.chop(2);
-    return t;
-}
-
 }  // namespace
 
 QString FeatureListSelect() {
@@ -64,11 +57,11 @@ bool ReadFeatureListRows(FeaturesConnection& conn, const QString& sql, const QVa
     if (!q) return false;
     while (q->next()) {
         QStringList r;
-        r.reserve(kFeatureListColumnCount);
-        for (int c = 0; c < kFeatureListColumnCount; ++c) {
+        r.reserve(kExplorerListColumnCount);
+        for (int c = 0; c < kExplorerListColumnCount; ++c) {
             const QVariant v = q->value(c);
             switch (c) {
-            case fcDiameter: r << PanelDiameterText(v); break;
+            case fcDiameter: r << DiameterText(v); break;
             case fcComment: r << (v.toString().isEmpty() ? QString() : DescrambleText(v.toString(), kCommentShift)); break;
             case fcImages:
             case fcNotes: r << (v.toInt() == 1 ? QStringLiteral("1") : QStringLiteral("0")); break;
@@ -140,7 +133,7 @@ std::optional<FeatureRec> SearchForFeature(FeaturesConnection& conn, double lati
             + QStringLiteral(" WHERE ? BETWEEN latitude - diameter / 2.0 * ? AND latitude + diameter / 2.0 * ?"
                              " AND ? BETWEEN longitude - diameter / 2.0 * ? AND longitude + diameter / 2.0 * ?"
                              " ORDER BY diameter, CASE WHEN featuretype = ? THEN 1 ELSE 0 END, name LIMIT 1"),
-        {latitude, k, k, longitude, k, k, QStringLiteral("Lunar 100")}, rows);
+        {latitude, k, k, longitude, k, k, kLunar100Type}, rows);
     if (!ok && failed) *failed = true;
     if (rows.empty()) return std::nullopt;
     const QStringList& r = rows.front();
@@ -276,7 +269,7 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
         if (grid.Cell(fcNotes, g) == QLatin1String("1")) c.Draw(h + 18, y + 2, even ? icons.NotesBlack : icons.NotesGrey);
         c.Font = PanelFont(layout.DpiScale, kNameColour);
         c.TextOut(h + 30, y, grid.Cell(fcName, g));
-        if (grid.Cell(fcType, g) != kChartListItem) {
+        if (grid.Cell(fcType, g) != kRuklChartType) {
             c.Font = PanelFont(layout.DpiScale, kPlaceColour);
             const QString quote = QStringLiteral("\"");
             TextRight(c, h + 300, y, grid.Cell(fcLongDeg, g) + QStringLiteral("\u00b0"));

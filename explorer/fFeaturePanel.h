@@ -49,10 +49,10 @@ QVariantList TerminatorBandValues(const TerminatorBandRec& band);
 // The 16 texts of a feature list row, in this order (FeatureListColumns):
 // the comment descrambled, the pictures and notes flags "1" or "0", the
 // latitude and longitude (decimal degrees, north and east positive) last.
-enum FeatureListColumn : int {
+enum ExplorerListColumn : int {
     fcName, fcLatDeg, fcLatMin, fcLatSec, fcLatDir, fcLongDeg, fcLongMin, fcLongSec, fcLongDir,
     fcDiameter, fcComment, fcImages, fcNotes, fcType, fcLatitude, fcLongitude,
-    kFeatureListColumnCount
+    kExplorerListColumnCount
 };
 // "SELECT <the 16 columns> FROM features".
 QString FeatureListSelect();

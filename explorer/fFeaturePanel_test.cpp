@@ -100,7 +100,7 @@ TEST_F(FeaturePanelTest, TerminatorFeaturesAtAKnownInstant) {
         const double radius = FeatureRadiusDegrees(r[fcDiameter].toDouble());
         EXPECT_LE(std::abs(r[fcLongitude].toDouble() - terminator), radius + std::abs(centre - terminator) + 0.1)
             << r[fcName].toStdString();
-        EXPECT_EQ(r.size(), kFeatureListColumnCount);
+        EXPECT_EQ(r.size(), kExplorerListColumnCount);
     }
     EXPECT_EQ(listed, expected);
     // The whole-Moon rows are never on it, however large they are.

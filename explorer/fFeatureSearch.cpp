@@ -181,6 +181,14 @@ TFeatureSearch::TFeatureSearch() : TSkinForm(QStringLiteral("FeatureSearch"), 80
     lblUntickAll->OnClick = [this] { chklstFeatures->SetAllChecked(false); };
     imgSearch->OnClick = [this] { imgSearchClick(); };
     icoPrinter->OnClick = [this] { icoPrinterClick(); };
+    List->OnEntryMouseDown = [this](TMouseButton b, int entry, int x, int y) {
+        if (b == mbLeft) return;
+        TLunarExplorer* e = Explorer();
+        if (!e) return;
+        const TStringGrid& g = List->Grid;
+        e->OpenFeatureMenu(mapToGlobal(QPoint(x, y)), g.Cell(fcType, entry), g.Cell(fcName, entry),
+                           g.Cell(fcLatitude, entry).toDouble(), g.Cell(fcLongitude, entry).toDouble());
+    };
     List->OnEntryClick = [this](int entry) {
         TLunarExplorer* e = Explorer();
         if (!e) return;
@@ -228,7 +236,7 @@ void TFeatureSearch::FormShow() {
     const TLunarExplorer* e = Explorer();
     chklstFeatures->ClearItems();
     for (const QString& t : e ? e->FeatureTypes() : QStringList())
-        if (t != kChartListItem) chklstFeatures->AddItem(t, true);
+        if (t != kRuklChartType) chklstFeatures->AddItem(t, true);
     const QColor value = ValueColour();
     for (TPanel* p : {pNSDirectionFrom, pNSDirectionTo, pEWDirectionFrom, pEWDirectionTo})
         p->SetFont(ArialFont(9, true, value));
@@ -307,6 +315,13 @@ void TFeatureSearch::icoPrinterClick() {
     if (TLunarExplorer* e = Explorer()) e->PrintFeaturesList(QStringLiteral("Features Search Results: "), List->Grid);
 }
 
+void TFeatureSearch::FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value) {
+    TStringGrid& g = List->Grid;
+    for (int r = 0; r + 1 < g.RowCount(); ++r)
+        if (g.Cell(fcName, r) == name && g.Cell(fcType, r) == type) g.SetCell(column, r, value);
+    List->Redraw();
+}
+
 void TFeatureSearch::DrawRow(TCanvas& c, int entry, int y) {
     const TStringGrid& g = List->Grid;
     const int h = -ScrollBar2->Position();
@@ -320,7 +335,7 @@ void TFeatureSearch::DrawRow(TCanvas& c, int entry, int y) {
     c.TextOut(h + 30, t, g.Cell(fcType, entry));
     c.Font.Color = ValueColour();
     c.TextOut(h + 100, t, g.Cell(fcName, entry));
-    if (g.Cell(fcType, entry) != kChartListItem) {
+    if (g.Cell(fcType, entry) != kRuklChartType) {
         c.Font.Color = kPlaceColour;
         const QString quote = QStringLiteral("\"");
         TextRight(c, h + 380, t, g.Cell(fcLongDeg, entry));

@@ -39,6 +39,8 @@ public:
     void imgSearchClick();
     // Prints the results through the explorer.
     void icoPrinterClick();
+    // A feature's pictures or notes flag changed: its result rows follow.
+    void FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value);
     // The criteria as the boxes give them now (each non-blank box checked
     // first; bounds completed in their boxes).
     FeatureSearchCriteriaRec Criteria();

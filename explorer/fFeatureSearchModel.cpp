@@ -1,5 +1,6 @@
 #include "fFeatureSearchModel.h"
 
+#include "fFeatureLists.h"
 #include "fFeaturePanel.h"
 
 #include <utility>
@@ -36,7 +37,7 @@ SearchStatementRec FeatureSearchStatement(const FeatureSearchCriteriaRec& c) {
     // the faster way when many types are ticked.
     s.Sql = FeatureListSelect() + QStringLiteral(" WHERE name NOT IN (?, ?) AND featuretype <> ? AND +featuretype IN (")
           + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
-    s.Values << QStringLiteral("001 Moon") << QStringLiteral("002 Earthshine") << QStringLiteral("R\u00fckl Chart");
+    s.Values << QStringLiteral("001 Moon") << QStringLiteral("002 Earthshine") << kRuklChartType;
     for (const QString& t : c.Types) s.Values << t;
     const struct { const std::optional<double>& v; const char* condition; } bounds[] = {
         {c.LatitudeFrom, " AND latitude >= ?"},   {c.LatitudeTo, " AND latitude <= ?"},

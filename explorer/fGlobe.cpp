@@ -12,6 +12,8 @@
 #include "fMainState.h"
 #include "fObserver.h"
 #include "fExplorerPrint.h"
+#include "fFeatureEditing.h"
+#include "fFeatureSearch.h"
 #include "fMapMenu.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
@@ -255,7 +257,10 @@ void TLunarExplorer::WireEvents() {
         k->OnMouseUp = [this, k](TMouseButton, TShiftState, int, int) { KnobUp(k); };
     }
     GLSceneViewer1->OnMouseMove = [this](TShiftState, int x, int y) { PointerMovedTo(x, y); };
-    GLSceneViewer1->OnMouseUp = [this](TMouseButton b, TShiftState, int, int) { GetDistanceMeasurement(b); };
+    GLSceneViewer1->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
+        GetDistanceMeasurement(b);
+        if (b == mbRight) OpenEyepieceMenu(x, y);
+    };
     // On the flat map the view is the window's own: its moves give the readout.
     OnMouseMove = [this](TShiftState, int x, int y) {
         if (ScreenCursor() == crHourGlass) return;
@@ -454,6 +459,9 @@ void TLunarExplorer::FormShow() {
     Scene.NearSideShown = true;
     Scene.SouthernView = Scene.Settings.Southern;
     FillFeatureSets();
+    SetFeatureFlagListener([this](int, const QString& type, const QString& name, TFeatureFlag flag, bool on) {
+        FeatureFlagChanged(type, name, flag, on);
+    });
     ShowWithFallback();
     RestoreFormPosition(this);
     UpdateIcons();
@@ -505,6 +513,7 @@ void TLunarExplorer::FormClose(TCloseAction& action) {
     Timer1.SetEnabled(false);
     Timer2.SetEnabled(false);
     if (Context.SetExplorerOpen) Context.SetExplorerOpen(false);
+    SetFeatureFlagListener({});
     StringGrid1.Clear();
     StringGrid1.SetRowCount(0);
     // The windows that exist only beside the explorer close with it.
@@ -1078,10 +1087,14 @@ void TLunarExplorer::PrintFeaturesList(const QString& title, const TStringGrid& 
 }
 
 std::optional<QString> TLunarExplorer::ObservingNotes(const QString& type, const QString& name, bool& failed) {
-    (void)type;
-    (void)name;
-    (void)failed;
-    return std::nullopt;
+    if (!db_ || failed) return std::nullopt;
+    const std::optional<FeatureNotesRec> n = ReadFeatureNotes(*db_, type, name);
+    if (!n) {
+        failed = true;
+        return std::nullopt;
+    }
+    if (n->Stored == 0) return std::nullopt;
+    return n->Notes.trimmed();
 }
 
 // ---- the feature list panel ---------------------------------------------------------
@@ -1140,12 +1153,12 @@ void TLunarExplorer::FillFeatureSets() {
 bool TLunarExplorer::FeatureIdentifiedShown() const { return cmbDataSet->Text() == kFeatureIdentifiedItem; }
 
 void TLunarExplorer::FillGrid(const std::vector<QStringList>& rows) {
-    StringGrid1.SetColCount(kFeatureListColumnCount);
+    StringGrid1.SetColCount(kExplorerListColumnCount);
     StringGrid1.SetRowCount(1);
     StringGrid1.Clear();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         StringGrid1.SetRowCount(int(k) + 2);
-        for (int c = 0; c < kFeatureListColumnCount && c < rows[k].size(); ++c) StringGrid1.SetCell(c, int(k), rows[k][c]);
+        for (int c = 0; c < kExplorerListColumnCount && c < rows[k].size(); ++c) StringGrid1.SetCell(c, int(k), rows[k][c]);
     }
 }
 
@@ -1257,12 +1270,23 @@ void TLunarExplorer::SelectQuadrantAndMarkFeature(int latitude, int longitude, c
 }
 
 void TLunarExplorer::ListMouseUp(TMouseButton button, int x, int y) {
-    (void)x;
+    const QPoint screen = imgData->mapToGlobal(QPoint(x, y));
+    if (FeatureIdentifiedShown()) {
+        // The identified feature's own menu; left clicks do nothing here.
+        if (button != mbLeft && !IdentifiedFeature.Name.isEmpty())
+            OpenFeatureMenu(screen, IdentifiedFeature.FeatureType, IdentifiedFeature.Name,
+                            DmsRecordToDegrees(IdentifiedFeature.Latitude), DmsRecordToDegrees(IdentifiedFeature.Longitude));
+        return;
+    }
     const int R = Layout.ListRowHeight;
     if (y < 0 || y >= R * ListShownRows) return;
     const int row = y / R + ScrollBar1->Position();
     if (row < 0 || row >= StringGrid1.RowCount() - 1) return;
-    if (button != mbLeft) return;
+    if (button != mbLeft) {
+        OpenFeatureMenu(screen, StringGrid1.Cell(fcType, row), StringGrid1.Cell(fcName, row),
+                        StringGrid1.Cell(fcLatitude, row).toDouble(), StringGrid1.Cell(fcLongitude, row).toDouble());
+        return;
+    }
     SelectedListRow = row;
     DisplayDataBitmap();
     if (cmbDataSet->Text() == kChartListItem) {
@@ -1287,4 +1311,46 @@ void TLunarExplorer::ChooseRuklChart(int chartNumber) {
     DisplayRuklChart(RuklChartNumber);
     const int item = cmbDataSet->ItemCount() - 2;
     if (item > 0) cmbDataSet->setItemText(item, ChartFeaturesItem(RuklChartNumber));
+}
+
+// ---- the feature menu, the pictures' and notes' flags, the eyepiece menu ---------------
+
+void TLunarExplorer::OpenFeatureMenu(const QPoint& screen, const QString& type, const QString& name, double latitude,
+                                     double longitude) {
+    if (OpenedWindow(TWindowKind::FeatureMenu)) return;
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.From = this;
+    a.Position = screen;
+    a.Type = type.left(80);
+    a.Name = name.left(80);
+    // The menu and the windows it opens address the feature by its name and
+    // type, never by a row of a list.
+    a.Index = -1;
+    a.Latitude = latitude;
+    a.Longitude = longitude;
+    OpenWindow(TWindowKind::FeatureMenu, a);
+}
+
+void TLunarExplorer::FeatureFlagChanged(const QString& type, const QString& name, TFeatureFlag flag, bool on) {
+    const int column = flag == TFeatureFlag::Images ? fcImages : fcNotes;
+    const QString value = on ? QStringLiteral("1") : QStringLiteral("0");
+    for (int r = 0; r + 1 < StringGrid1.RowCount(); ++r)
+        if (StringGrid1.Cell(fcName, r) == name && StringGrid1.Cell(fcType, r) == type) StringGrid1.SetCell(column, r, value);
+    if (IdentifiedFeature.Name == name && IdentifiedFeature.FeatureType == type) {
+        if (flag == TFeatureFlag::Images) IdentifiedFeature.Images = on ? 1 : 0;
+        else IdentifiedFeature.Notes = on ? 1 : 0;
+    }
+    DisplayDataBitmap();
+    if (auto* search = dynamic_cast<TFeatureSearch*>(FindForm(QStringLiteral("FeatureSearch"))))
+        search->FeatureFlagChanged(type, name, column, value);
+}
+
+void TLunarExplorer::OpenEyepieceMenu(int x, int y) {
+    if (OpenedWindow(TWindowKind::EyepieceMenu)) return;
+    WindowOpenArgs a;
+    a.Caller = Name();
+    a.From = this;
+    a.Position = GLSceneViewer1->mapToGlobal(QPoint(x, y));
+    OpenWindow(TWindowKind::EyepieceMenu, a);
 }

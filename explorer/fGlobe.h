@@ -10,6 +10,7 @@
 // the window openers (TWindowKind::Explorer, ExplorerWindows.h).
 #include "SkinForm.h"
 #include "fFeaturePanel.h"
+#include "fFeatureWindows.h"
 #include "fGlobeView.h"
 #include "fLabels.h"
 
@@ -152,6 +153,16 @@ public:
     // offered in the drop-down.
     void ChooseRuklChart(int chartNumber);
     bool FeatureIdentifiedShown() const;
+    // The feature menu at a screen point for one feature (unless a feature
+    // menu is open).
+    void OpenFeatureMenu(const QPoint& screen, const QString& type, const QString& name, double latitude,
+                         double longitude);
+    // A feature's pictures or notes flag changed (the feature windows tell):
+    // the lists showing it follow.
+    void FeatureFlagChanged(const QString& type, const QString& name, TFeatureFlag flag, bool on);
+    // The eyepiece menu at a point of the globe's view (a right button's
+    // release), unless it is open.
+    void OpenEyepieceMenu(int x, int y);
     // What the grid lists, as the list printout's title names it.
     QString ListedTitle() const { return listTitle_; }
     // The feature types in display order, as the drop-down lists them.
