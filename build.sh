@@ -2,7 +2,8 @@
 # Orbelline Pro: set up, build, run and test on Debian 12.
 #
 #   ./build.sh run    install what is missing, build, start Orbelline Pro
-#                     (./build.sh run tidepost starts Tidepost instead)
+#                     (./build.sh run orbelline-classic starts its classic
+#                     edition, ./build.sh run tidepost starts Tidepost)
 #   ./build.sh test   install what is missing, build with sanitizers, run every test
 #
 # Both are idempotent: packages already installed and an unchanged tree cost
@@ -58,8 +59,8 @@ case "${1:-}" in
   run)
     program=${2:-orbelline}
     case "$program" in
-      orbelline|tidepost) ;;
-      *) echo "Unknown program: $program (orbelline or tidepost)"; exit 2 ;;
+      orbelline|orbelline-classic|tidepost) ;;
+      *) echo "Unknown program: $program (orbelline, orbelline-classic or tidepost)"; exit 2 ;;
     esac
     install_missing
     ensure_data_source
@@ -79,7 +80,7 @@ case "${1:-}" in
     exec ctest -j "$jobs" --output-on-failure --no-tests=error
     ;;
   *)
-    sed -n '2,10p' "$0"
+    sed -n '2,11p' "$0"
     exit 2
     ;;
 esac

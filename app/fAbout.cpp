@@ -1,5 +1,6 @@
 #include "fAbout.h"
 
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMain.h"
 
@@ -17,7 +18,7 @@ TAbout::TAbout() : TSkinForm(QStringLiteral("About"), 230, 220) {
     f.Size = ScaledFontSize(8);
     f.Color = QColor(160, 170, 200);
     lblVersion->SetFont(f);
-    lblVersion->SetCaption(QStringLiteral("Orbelline Pro"));
+    lblVersion->SetCaption(ClassicEdition() ? QStringLiteral("Orbelline Pro V1.70") : QStringLiteral("Orbelline Pro"));
     lblExit = new TLabel(this);
     lblExit->SetBounds(204, 12, 15, 15);
     lblExit->OnClick = [this] { Close(); };

@@ -64,6 +64,16 @@ bool ParseConfigVersion(const QString& text, int& number) {
     return true;
 }
 
+bool ClassicUnknownSetting(const QString& name) {
+    for (const char* unknown : ClassicUnknownSettings)
+        if (name.compare(QLatin1String(unknown), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool EditionKnowsSetting(TEdition edition, const QString& name) {
+    return edition != TEdition::Classic || !ClassicUnknownSetting(name);
+}
+
 namespace {
 
 // A stored version below this (V2.63) belongs to a settings layout that is
@@ -145,7 +155,7 @@ public:
     SettingsKey& key_;
 };
 
-void WriteFirstRunValues(SettingsKey& key) {
+void WriteFirstRunValues(SettingsKey& key, TEdition edition) {
     const NamedText values[] = {
         {"Version", "V3.00"},
         {"LatDeg", "00"},
@@ -185,12 +195,15 @@ void WriteFirstRunValues(SettingsKey& key) {
         {"ShowParallacticAngle", "False"},
     };
     for (const NamedText& v : values)
-        key.WriteString(v.name, v.text ? QString::fromLatin1(v.text) : SettingIntText(EyepieceColourFirstRun));
+        if (EditionKnowsSetting(edition, QLatin1String(v.name)))
+            key.WriteString(v.name, v.text ? QString::fromLatin1(v.text) : SettingIntText(EyepieceColourFirstRun));
 }
 
 }  // namespace
 
-void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir, ConfigDataRec& record) {
+void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir, ConfigDataRec& record,
+                    TEdition edition) {
+    const auto knows = [edition](const char* name) { return EditionKnowsSetting(edition, QLatin1String(name)); };
     // The whole step reaches the disk as one file replacement.
     SettingsStore::DeferSave hold(store);
     record = ConfigDataRec{};
@@ -213,11 +226,11 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     if (key.OpenKey(SettingsKeyName, false)) {
         // 2. Values added by later versions.
         for (const NamedText& v : MissingValueDefaults)
-            if (key.ReadString(v.name).isEmpty()) key.WriteString(v.name, v.text);
+            if (knows(v.name) && key.ReadString(v.name).isEmpty()) key.WriteString(v.name, v.text);
     } else {
         // 3. First run.
         key.OpenKey(SettingsKeyName, true);
-        WriteFirstRunValues(key);
+        WriteFirstRunValues(key, edition);
         const QSize screen = hooks.ScreenSize();
         const QSize window = hooks.MainWindowSize();
         const int left = (screen.width() - window.width()) / 2;
@@ -293,9 +306,9 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     c.ShowEarthshine = r.Bool("ShowEarthshine");
     c.Resolution = r.Int("Resolution", 1, 1, 4);
     c.IdentifyColour = r.Int("IdentifyColour", IdentifyColourDefault, 0, LargestColour);
-    c.EyepieceColour = r.Int("EyepieceColour", EyepieceColourRepair, 0, LargestColour);
+    if (knows("EyepieceColour")) c.EyepieceColour = r.Int("EyepieceColour", EyepieceColourRepair, 0, LargestColour);
     c.OpticalSetup = r.Int("OpticalSetup", 0, 0, 3);
-    c.LEOpticalSetup = r.Int("LEOpticalSetup", 0, 0, 3);
+    if (knows("LEOpticalSetup")) c.LEOpticalSetup = r.Int("LEOpticalSetup", 0, 0, 3);
     c.LE1024 = r.Bool("LE1024");
     c.DisableFactinos = r.Bool("DisableFactinos");
     c.PrintBlackBackground = r.Bool("PrintBlackBackground");
@@ -311,15 +324,17 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
         c.LabelFontStyle = static_cast<std::uint8_t>(style >= 0 && style <= 3 ? style : 0);
     }
     c.PixelThreshhold = r.Int("PixelThreshhold", 18, 0, 999);  // its box holds three digits
-    c.UseExtendedData = r.Bool("UseExtendedData");
-    c.LookForUpgrade = r.Bool("LookForUpgrade");
+    if (knows("UseExtendedData")) c.UseExtendedData = r.Bool("UseExtendedData");
+    if (knows("LookForUpgrade")) c.LookForUpgrade = r.Bool("LookForUpgrade");
     // The ranges of their boxes in the configuration window: 0 to 99 pixels
     // and 0 to 99 seconds.
-    c.RingWidth = r.Int("RingWidth", 2, 0, 99);
-    c.TooltipPause = r.Int("TooltipPause", 1000, 0, 99000);
-    if (key.ReadString(QStringLiteral("ShowParallacticAngle")).isEmpty())
-        key.WriteString(QStringLiteral("ShowParallacticAngle"), QStringLiteral("True"));
-    c.ShowParallacticAngle = r.Bool("ShowParallacticAngle");
+    if (knows("RingWidth")) c.RingWidth = r.Int("RingWidth", 2, 0, 99);
+    if (knows("TooltipPause")) c.TooltipPause = r.Int("TooltipPause", 1000, 0, 99000);
+    if (knows("ShowParallacticAngle")) {
+        if (key.ReadString(QStringLiteral("ShowParallacticAngle")).isEmpty())
+            key.WriteString(QStringLiteral("ShowParallacticAngle"), QStringLiteral("True"));
+        c.ShowParallacticAngle = r.Bool("ShowParallacticAngle");
+    }
     for (int i = 0; i < LabelTypeCount; ++i) {
         c.LabelColour[i] = r.Int(LabelValueName(QStringLiteral("LabelColour"), i), LabelColourDefault, 0, LargestColour);
         const QString flag = LabelValueName(QStringLiteral("ShowLabel"), i);

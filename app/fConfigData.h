@@ -10,6 +10,7 @@
 // The windows that change a setting change the record and the key together
 // (opening the key without creating it); nothing is written at exit.
 #include "SettingsStore.h"
+#include "fEdition.h"
 
 #include <QSize>
 #include <QString>
@@ -158,5 +159,20 @@ extern const QString TimeZoneDamagedText;
 // is told first. A file that could not be read at all is not a first run:
 // the program runs on the defaults without the greeting and the help page
 // (the store keeps them in memory and leaves the file alone).
+//
+// Both editions share the key. The classic edition neither reads, repairs
+// nor writes the values it has no use for (ClassicUnknownSettings); their
+// fields stay zero and whatever the key holds under those names is kept for
+// the main program.
 void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir,
-                    ConfigDataRec& record = ConfigData);
+                    ConfigDataRec& record = ConfigData, TEdition edition = TEdition::Pro);
+
+// The values of the key the classic edition does not know.
+inline constexpr const char* ClassicUnknownSettings[] = {
+    "EyepieceColour", "LEOpticalSetup", "UseExtendedData", "LookForUpgrade", "EyepieceInfoUpdated",
+    "ShowParallacticAngle", "RingWidth", "TooltipPause", "UseKilometres",
+};
+// True when `name` (any letter case) is one of them.
+bool ClassicUnknownSetting(const QString& name);
+// True when the edition reads and writes the value `name`.
+bool EditionKnowsSetting(TEdition edition, const QString& name);

@@ -1,6 +1,7 @@
 #include "fConfiguration.h"
 
 #include "Services.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMain.h"
 #include "fMainState.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 // ---- lists ------------------------------------------------------------------
 
@@ -178,45 +181,50 @@ void CopyConfigForm(const ConfigFormRec& f, ConfigDataRec& c, const std::functio
     c.LEOpticalSetup = f.LEOpticalSetup;
 }
 
-bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c, const std::function<void(int)>& setTooltipDelay) {
+bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c, const std::function<void(int)>& setTooltipDelay,
+                         TEdition edition) {
     SettingsKey key(store);
     if (!key.OpenKey(SettingsKeyName, false)) return false;
     SettingsStore::DeferSave batch(store);
     const auto b = [](bool v) { return SettingBoolText(v); };
     const auto n = [](std::int64_t v) { return SettingIntText(v); };
-    key.WriteString(QStringLiteral("LatDeg"), c.LatDeg);
-    key.WriteString(QStringLiteral("LatMin"), c.LatMin);
-    key.WriteString(QStringLiteral("LatSec"), c.LatSec);
-    key.WriteString(QStringLiteral("LatDir"), c.LatDir);
-    key.WriteString(QStringLiteral("LongDeg"), c.LongDeg);
-    key.WriteString(QStringLiteral("LongMin"), c.LongMin);
-    key.WriteString(QStringLiteral("LongSec"), c.LongSec);
-    key.WriteString(QStringLiteral("LongDir"), c.LongDir);
-    key.WriteString(QStringLiteral("Location"), c.Location);
-    key.WriteString(QStringLiteral("DayOrder"), n(c.DayOrder));
-    key.WriteString(QStringLiteral("DateLayoutIdx"), n(c.DateLayoutIdx));
-    key.WriteString(QStringLiteral("DateFormat"), c.DateFormat);
-    key.WriteString(QStringLiteral("TimeZone"), n(c.TimeZone));
-    key.WriteString(QStringLiteral("DaylightSavings"), b(c.DaylightSavings));
-    key.WriteString(QStringLiteral("FeatureIdx"), n(c.FeatureIdx));
-    key.WriteString(QStringLiteral("PrinterType"), c.PrinterType);
-    key.WriteString(QStringLiteral("UseOpenGL"), b(c.UseOpenGL));
-    key.WriteString(QStringLiteral("ShowEarthshine"), b(c.ShowEarthshine));
-    key.WriteString(QStringLiteral("Resolution"), n(c.Resolution));
-    key.WriteString(QStringLiteral("IdentifyColour"), n(c.IdentifyColour));
-    key.WriteString(QStringLiteral("EyepieceColour"), n(c.EyepieceColour));
-    key.WriteString(QStringLiteral("OpticalSetup"), n(c.OpticalSetup));
-    key.WriteString(QStringLiteral("LEOpticalSetup"), n(c.LEOpticalSetup));
-    key.WriteString(QStringLiteral("LE1024"), b(c.LE1024));
-    key.WriteString(QStringLiteral("DisableFactinos"), b(c.DisableFactinos));
-    key.WriteString(QStringLiteral("PrintBlackBackground"), b(c.PrintBlackBackground));
-    key.WriteString(QStringLiteral("UseExtendedData"), b(c.UseExtendedData));
-    key.WriteString(QStringLiteral("LookForUpgrade"), b(c.LookForUpgrade));
-    key.WriteString(QStringLiteral("RingWidth"), n(c.RingWidth));
-    key.WriteString(QStringLiteral("TooltipPause"), n(c.TooltipPause));
-    if (setTooltipDelay) setTooltipDelay(c.TooltipPause);
-    key.WriteString(QStringLiteral("ShowParallacticAngle"), b(c.ShowParallacticAngle));
-    key.WriteString(QStringLiteral("UseKilometres"), b(c.UseKilometres));
+    // The values the edition knows; the others stay as the key holds them.
+    const auto put = [&key, edition](const QString& name, const QString& value) {
+        if (EditionKnowsSetting(edition, name)) key.WriteString(name, value);
+    };
+    put(QStringLiteral("LatDeg"), c.LatDeg);
+    put(QStringLiteral("LatMin"), c.LatMin);
+    put(QStringLiteral("LatSec"), c.LatSec);
+    put(QStringLiteral("LatDir"), c.LatDir);
+    put(QStringLiteral("LongDeg"), c.LongDeg);
+    put(QStringLiteral("LongMin"), c.LongMin);
+    put(QStringLiteral("LongSec"), c.LongSec);
+    put(QStringLiteral("LongDir"), c.LongDir);
+    put(QStringLiteral("Location"), c.Location);
+    put(QStringLiteral("DayOrder"), n(c.DayOrder));
+    put(QStringLiteral("DateLayoutIdx"), n(c.DateLayoutIdx));
+    put(QStringLiteral("DateFormat"), c.DateFormat);
+    put(QStringLiteral("TimeZone"), n(c.TimeZone));
+    put(QStringLiteral("DaylightSavings"), b(c.DaylightSavings));
+    put(QStringLiteral("FeatureIdx"), n(c.FeatureIdx));
+    put(QStringLiteral("PrinterType"), c.PrinterType);
+    put(QStringLiteral("UseOpenGL"), b(c.UseOpenGL));
+    put(QStringLiteral("ShowEarthshine"), b(c.ShowEarthshine));
+    put(QStringLiteral("Resolution"), n(c.Resolution));
+    put(QStringLiteral("IdentifyColour"), n(c.IdentifyColour));
+    put(QStringLiteral("EyepieceColour"), n(c.EyepieceColour));
+    put(QStringLiteral("OpticalSetup"), n(c.OpticalSetup));
+    put(QStringLiteral("LEOpticalSetup"), n(c.LEOpticalSetup));
+    put(QStringLiteral("LE1024"), b(c.LE1024));
+    put(QStringLiteral("DisableFactinos"), b(c.DisableFactinos));
+    put(QStringLiteral("PrintBlackBackground"), b(c.PrintBlackBackground));
+    put(QStringLiteral("UseExtendedData"), b(c.UseExtendedData));
+    put(QStringLiteral("LookForUpgrade"), b(c.LookForUpgrade));
+    put(QStringLiteral("RingWidth"), n(c.RingWidth));
+    put(QStringLiteral("TooltipPause"), n(c.TooltipPause));
+    if (setTooltipDelay && EditionKnowsSetting(edition, QStringLiteral("TooltipPause"))) setTooltipDelay(c.TooltipPause);
+    put(QStringLiteral("ShowParallacticAngle"), b(c.ShowParallacticAngle));
+    put(QStringLiteral("UseKilometres"), b(c.UseKilometres));
     key.CloseKey();
     return true;
 }
@@ -229,6 +237,21 @@ QColor ToQColor(ColourValue v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 
 ColourValue FromQColor(const QColor& c) { return RGBColour(c.red(), c.green(), c.blue()); }
 
 const QColor kValueBackground(255, 255, 176);
+
+// The window's frame: its height and the etched group frames. The classic
+// edition's window is lower: fewer options, no explorer-values group.
+struct ConfigFrameLayout {
+    int Height;
+    std::vector<QRect> Groups;
+};
+
+const ConfigFrameLayout& FrameLayout() {
+    static const ConfigFrameLayout pro{416, {{20, 50, 495, 84}, {20, 140, 495, 114}, {20, 260, 495, 78},
+                                             {20, 344, 292, 54}, {316, 344, 199, 54}}};
+    static const ConfigFrameLayout classic{334, {{20, 50, 495, 84}, {20, 140, 495, 78}, {20, 224, 495, 64},
+                                                 {20, 294, 495, 34}}};
+    return ClassicEdition() ? classic : pro;
+}
 
 }  // namespace
 
@@ -441,13 +464,67 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     cmbDayOrder->addItems(DayOrderEntries());
     cmbDateFormat->addItems(DateFormatEntries());
     QObject::connect(cmbLocation, qOverload<int>(&QComboBox::activated), this, [this](int) { cmbLocationClick(); });
+    if (ClassicEdition()) ArrangeForClassic();
     imgInterface->lower();
+}
+
+TLabel* TConfiguration::CaptionLabel(const QString& text) const {
+    // The controls have no meta-object of their own: a dynamic cast tells a label.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* l = dynamic_cast<TLabel*>(w); l && l->Caption() == text) return l;
+    return nullptr;
+}
+
+void TConfiguration::ArrangeForClassic() {
+    SetClientSize(532, 334);
+    imgInterface->SetBounds(0, 0, 532, 334);
+    imgTop->SetVisible(false);
+    // What the classic edition has no settings for.
+    for (QWidget* w : std::initializer_list<QWidget*>{imgKm, imgMiles, imgVeryHighRes, chkUpgrade, chkExtendedData,
+                                                      chkParallacticAngle, pnlEyepieceColour, txtIDRingWidth,
+                                                      txtTooltipPause, icoLEOptical})
+        w->setVisible(false);
+    for (const char* text : {"Distances:", " Km", " Miles", "Very High Resolution Graphics", "Eyepiece Sky B'gnd Colour:",
+                             "Check for Upgrade on Startup:", "Use Extended Crater Data:", "Show Parallactic Angle:",
+                             "Default Optical Setup (Lunar Explorer):", "Identification Ring Width (pixels):",
+                             "Tooltips Pause (secs):", "Background:"})
+        if (TLabel* l = CaptionLabel(QString::fromUtf8(text))) l->SetVisible(false);
+    const auto place = [](QWidget* w, int x, int y) {
+        if (w) w->move(x, y);
+    };
+    // Features and options: the print background on one line, the rest
+    // closed up into two rows.
+    if (TLabel* l = CaptionLabel(QStringLiteral("Print Map"))) {
+        l->SetCaption(QStringLiteral("Print Map Background: "));
+        place(l, 266, 149);
+    }
+    place(imgPrintBlack, 392, 149);
+    place(CaptionLabel(QStringLiteral(" Black")), 406, 148);
+    place(imgPrintWhite, 452, 149);
+    place(CaptionLabel(QStringLiteral(" White")), 466, 148);
+    place(CaptionLabel(QStringLiteral("Identification Colour (Features):")), 28, 174);
+    place(pnlLineColour, 210, 172);
+    place(CaptionLabel(QStringLiteral("Disable \"Did You Know\" Screen:")), 266, 174);
+    place(ckhDisableFactino, 444, 173);
+    place(CaptionLabel(QStringLiteral("Use Lunar Explorer Large Screen:")), 28, 196);
+    place(chkUse1024, 210, 195);
+    // Graphics and printing move up with their group.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->y() >= 260 && w->y() < 340) w->move(w->x(), w->y() - 36);
+    // The one optics setting.
+    if (TLabel* l = CaptionLabel(QStringLiteral("Default Optical Setup (Main Screen):"))) {
+        l->SetCaption(QStringLiteral("Default Optical Setup:"));
+        place(l, 28, 305);
+    }
+    place(icoOptical, 234, 295);
 }
 
 void TConfiguration::FormCreate() {
     PaintInterface();
-    // The top picture carries the title; the label shows it only without one.
-    if (LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/ConfigurationTop.jpg"), TPictureRole::Background))
+    // The top picture carries the title; the label shows it only without
+    // one (the classic edition's window has none).
+    if (!ClassicEdition() &&
+        LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/ConfigurationTop.jpg"), TPictureRole::Background))
         lblTitle->SetCaption(QString());
     LoadSkinPicture(imgBinoculars, AppDir + QStringLiteral("/icons/ConfigBinoculars.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgTelescope, AppDir + QStringLiteral("/icons/ConfigRefractor.bmp"), TPictureRole::Icon);
@@ -467,7 +544,8 @@ void TConfiguration::FormCreate() {
 }
 
 void TConfiguration::PaintInterface() {
-    imgInterface->NewBitmap(532, 416);
+    const ConfigFrameLayout& frame = FrameLayout();
+    imgInterface->NewBitmap(532, frame.Height);
     FillGradient(imgInterface, 30, 225, 225, 225, 128, 128, 128);
     QImage& pic = imgInterface->PictureRef();
     {
@@ -477,8 +555,7 @@ void TConfiguration::PaintInterface() {
         p.setPen(QPen(Qt::white, 2));
         p.drawLine(0, 39, 532, 39);
         // Etched group frames: a dark outline and a white one shifted by a pixel.
-        const QRect groups[] = {{20, 50, 495, 84}, {20, 140, 495, 114}, {20, 260, 495, 78}, {20, 344, 292, 54},
-                                {316, 344, 199, 54}};
+        const std::vector<QRect>& groups = frame.Groups;
         // A light wash inside each group keeps its dark captions readable
         // where the gradient and the edge shading darken the face.
         for (const QRect& g : groups) p.fillRect(g.adjusted(2, 2, -1, -1), QColor(255, 255, 255, 90));
@@ -727,7 +804,7 @@ void TConfiguration::lblExitClick() {
         return;
     }
     CopyConfigForm(f, ConfigData, [this] { host_.InvertPhaseIcons(); });
-    WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); });
+    WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); }, ProgramEdition());
     Close();
 }
 
@@ -735,7 +812,7 @@ void TConfiguration::FormClose(TCloseAction& action) {
     Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
     Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
     host_.RefreshLatAndLong();
-    action = caFree;
+    (void)action;  // released, or only hidden where the window is kept (MakeKeptConfiguration)
 }
 
 // ---- saved locations ----------------------------------------------------------
@@ -909,12 +986,30 @@ public:
 
 QPointer<TConfiguration> OpenWindow;
 
+MainConfigurationHost& Host() {
+    static MainConfigurationHost host;
+    return host;
+}
+
 }  // namespace
 
+TConfiguration* MakeKeptConfiguration() {
+    if (!IsLiveForm(OpenWindow.data())) {
+        OpenWindow = CreateForm<TConfiguration>(Host());
+        OpenWindow->SetCloseAction(caHide);
+    }
+    return OpenWindow;
+}
+
 void OpenConfiguration() {
-    if (IsFormOpen(OpenWindow.data())) return;
-    static MainConfigurationHost host;
-    OpenWindow = CreateForm<TConfiguration>(host);
+    // A kept window lives hidden between showings.
+    const bool kept = IsLiveForm(OpenWindow.data()) && OpenWindow->CloseAction() == caHide;
+    if (!kept && IsFormOpen(OpenWindow.data())) return;
+    if (kept && OpenWindow->isVisible()) {
+        OpenWindow->BringToFront();
+        return;
+    }
+    if (!kept) OpenWindow = CreateForm<TConfiguration>(Host());
     OpenWindow->ShowModal();
     if (!Main) return;
     // The main window takes the new settings afresh: day order, month and

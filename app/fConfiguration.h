@@ -86,9 +86,10 @@ void CopyConfigForm(const ConfigFormRec& f, ConfigDataRec& c, const std::functio
 // Writes the settings the window owns into the settings key, in the window's
 // order, opening the key without creating it; `setTooltipDelay` runs with
 // the pause (ms) where the order puts it. False when the key is missing
-// (nothing written).
+// (nothing written). The classic edition writes only the values it knows
+// (EditionKnowsSetting) and has no tooltip pause.
 bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c,
-                         const std::function<void(int)>& setTooltipDelay);
+                         const std::function<void(int)>& setTooltipDelay, TEdition edition = TEdition::Pro);
 
 // ---- the window's host ------------------------------------------------------
 
@@ -165,6 +166,9 @@ public:
     void imgDeleteClick();
     void imgCancelClick();
 
+    // The caption label showing this text (null when none does).
+    TLabel* CaptionLabel(const QString& text) const;
+
     // The controls as a form record, and back.
     ConfigFormRec ReadForm() const;
     void ShowForm(const ConfigFormRec& f);
@@ -178,6 +182,9 @@ protected:
 private:
     void PaintInterface();
     void Radio(TImage* image, bool set);
+    // The classic edition's smaller window: its options hidden, the groups
+    // moved up.
+    void ArrangeForClassic();
     void PlaceBoxExit(TEdit* box, int maximum, bool degrees);
     void Tell(const LocationMessage& m);
     bool Ask(const QString& text);
@@ -191,3 +198,7 @@ private:
 // Opens the configuration window for the main window (unless it is open),
 // modally, and applies the settings to the main window afterwards.
 void OpenConfiguration();
+// Makes the configuration window now, hidden, and keeps it: closing then
+// only hides it and OpenConfiguration shows it again (the classic edition
+// makes it at start). Gives the window.
+TConfiguration* MakeKeptConfiguration();

@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "Scramble.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMain.h"
 
@@ -111,6 +112,11 @@ TFactino::TFactino() : TSkinForm(QStringLiteral("Factino"), 700, 300) {
     icon_ = LoadSkinImage(skin + QStringLiteral("imgIcon.png"));
     imgPrev->OnClick = [this] { StepBy(-1); };
     imgNext->OnClick = [this] { StepBy(+1); };
+    // The classic edition's box has its OK button only.
+    if (ClassicEdition()) {
+        imgPrev->SetVisible(false);
+        imgNext->SetVisible(false);
+    }
     imgOK->OnClick = [this] { Close(); };
     SetKeyPreview(true);
     OnKeyDown = [this](int& key, TShiftState) {

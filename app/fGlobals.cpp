@@ -5,6 +5,8 @@
 #include "Services.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
+#include "fEdition.h"
+#include "fFeatureFiles.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -192,7 +194,10 @@ bool IsFormOpen(const void* Window) {
 }
 
 void CopyFeatureTypes(TComboBox* ComboBox, const QStringList& FeatureTypes) {
-    for (const QString& t : FeatureTypes) ComboBox->AddItem(t);
+    // The classic edition's list holds data file names; a window shows the
+    // set names.
+    const bool files = ClassicEdition();
+    for (const QString& t : FeatureTypes) ComboBox->AddItem(files ? FeatureSetName(t) : t);
 }
 
 // ---- lists ------------------------------------------------------------------

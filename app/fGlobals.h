@@ -125,7 +125,9 @@ void BindTitle(TSkinForm* Window, TControlEvents& Title);
 bool IsFormOpen(const void* Window);
 
 // Appends every feature type, in order, to the combo box (not cleared first).
-// The list comes from the main window's hidden feature-type list.
+// The list comes from the main window's hidden feature-type list; in the
+// classic edition it holds data file names, and each is appended as its set
+// name (the text before the first ".dat", FeatureSetName).
 void CopyFeatureTypes(TComboBox* ComboBox, const QStringList& FeatureTypes);
 
 // ---- lists ------------------------------------------------------------------

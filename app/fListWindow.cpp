@@ -1,5 +1,6 @@
 #include "fListWindow.h"
 
+#include "fEdition.h"
 #include "fGlobals.h"
 
 #include <QEvent>
@@ -180,6 +181,7 @@ void TListView::Wheel(int delta) {
 }
 
 void TListView::AttachWheel(TSkinForm* window) {
+    if (ClassicEdition()) return;  // the classic edition's lists scroll by their bars only
     window->OnMouseWheel = [this](TShiftState, int delta, QPoint, bool& handled) {
         Wheel(delta);
         handled = true;

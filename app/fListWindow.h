@@ -141,7 +141,8 @@ public:
     void MouseMove(int x, int y);
     // One wheel event (the form's OnMouseWheel, or AttachWheel).
     void Wheel(int delta);
-    // Lets every wheel event over the window scroll this list.
+    // Lets every wheel event over the window scroll this list (not in the
+    // classic edition, whose lists have no wheel scrolling).
     void AttachWheel(TSkinForm* window);
     // Selects an entry (or -1) and redraws.
     void Select(int entry);

@@ -4,6 +4,7 @@
 #include "FeaturesUserCopy.h"
 #include "UserData.h"
 #include "fConfiguration.h"
+#include "fFeatureFiles.h"
 #include "fMainCommands.h"
 #include "fTimesList.h"
 #include "Pictures.h"
@@ -207,16 +208,22 @@ bool TMain::TrayAvailable() const {
 
 void TMain::FormCreate() {
     Main = this;
-    // 1-2. The program's folder and the features database beside it.
+    const bool classic = Context.Edition == TEdition::Classic;
+    // 1-2. The program's folder and the features database beside it (the
+    // classic edition has none: its features are in data files).
     AppDir = Context.AppFolder.isEmpty() ? ProgramFolder() : Context.AppFolder;
     // The windows use the user's own copy of it (made or brought up to date
     // now), which keeps the user's features, pictures, notes and eyepieces
     // through rebuilds, reinstalls and upgrades of the program.
-    const QString shipped = FeaturesDatabasePath(AppDir);
-    const UserFeaturesCopyRec userCopy = PrepareUserFeaturesDatabase(shipped, UserDataFolder());
-    FeaturesConnectionString = userCopy.Path;
-    // A missing shipped file is reported when the feature types are read.
-    if (!userCopy.Ok && QFileInfo::exists(shipped)) ShowDatabaseError(this, userCopy.Error);
+    if (!classic) {
+        const QString shipped = FeaturesDatabasePath(AppDir);
+        const UserFeaturesCopyRec userCopy = PrepareUserFeaturesDatabase(shipped, UserDataFolder());
+        FeaturesConnectionString = userCopy.Path;
+        // A missing shipped file is reported when the feature types are read.
+        if (!userCopy.Ok && QFileInfo::exists(shipped)) ShowDatabaseError(this, userCopy.Error);
+    } else {
+        FeaturesConnectionString.clear();
+    }
     // Every date text names the month as the user's regional settings do.
     const QLocale locale = Services().Locale();
     std::array<std::string, 12> monthNames;
@@ -256,7 +263,9 @@ void TMain::FormCreate() {
     // 13. Buffers' fonts (set again each time they are drawn on).
     // 14. The settings.
     ProgramConfigLoadHooks hooks(this);
-    LoadConfigData(ProgramSettings(), hooks, AppDir);
+    LoadConfigData(ProgramSettings(), hooks, AppDir, ConfigData, Context.Edition);
+    // The classic edition's clock line names no constellation.
+    State.ConstellationInClock = !classic;
     // 15. Zone and earthshine.
     Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
     Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
@@ -478,8 +487,9 @@ void TMain::WireCommands() {
     // Moving over the background shows the arrow.
     SetCursor(crArrow);
     // The hint pause applies to the whole application; the configuration
-    // window changes it through the same routine.
-    SetHintPause(ConfigData.TooltipPause);
+    // window changes it through the same routine. The classic edition has no
+    // such setting and keeps the platform's pause.
+    if (!ClassicEdition()) SetHintPause(ConfigData.TooltipPause);
 }
 
 // ---------------------------------------------------------------------------
@@ -544,6 +554,11 @@ void TMain::FinishFirstShow() {
 
 void TMain::FillFeatureTypes() {
     cmbDatafiles->ClearItems();
+    if (ClassicEdition()) {
+        // The classic edition's sets: the data files of AppDir/Data.
+        for (const QString& file : FeatureDataFileNames(AppDir)) cmbDatafiles->AddItem(file);
+        return;
+    }
     // A missing database file is reported, never created empty by opening it.
     if (!QFileInfo::exists(FeaturesConnectionString)) {
         ShowDatabaseError(this, {QStringLiteral("DatabaseConnectionError"),

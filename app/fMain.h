@@ -7,6 +7,7 @@
 // functions of fMainState.h, fed by an injected clock.
 #include "SkinForm.h"
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMainState.h"
 
@@ -58,6 +59,8 @@ struct MainContext {
     QString AppFolder;         // the program's folder; empty: where the program file is
     // Whether the desktop has a notification area.
     std::function<bool()> TrayAvailable;
+    // Which program this main window belongs to (fEdition.h).
+    TEdition Edition = TEdition::Pro;
 };
 
 

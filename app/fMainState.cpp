@@ -391,7 +391,7 @@ LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
     r.Constellation = std::isnan(ra) ? std::string() : ConstellationText(ra);
 
     r.Phase = MoonPhaseName(age, state.NewMoons, state, sd);
-    r.ClockText = CutChars(clock + r.Phase.Name + r.Constellation, 80);
+    r.ClockText = CutChars(clock + r.Phase.Name + (state.ConstellationInClock ? r.Constellation : std::string()), 80);
     r.SiderealText = "LST: " + LocalSiderealTimeText(utcNow, Observer.ObserverLongitude);
     return r;
 }

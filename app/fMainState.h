@@ -63,6 +63,7 @@ struct MainStateRec {
     bool ExplorerOpen = false;
     bool FirstActivate = true;
     bool AltAzCaptions = true;
+    bool ConstellationInClock = true;   // the clock line ends with the constellation
     double LastClockJD = 0.0;           // the clock's local JD at the last advance (0: none yet)
 };
 

@@ -4,6 +4,7 @@
 
 #include "Guard.h"
 #include "Services.h"
+#include "fEdition.h"
 #include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
@@ -52,7 +53,7 @@ int FooterReserve(TCanvas& c) {
 }
 
 void BuildFooterText() {
-    PrintFooterText = (QStringLiteral("Printed by Orbelline Pro V") + kProgramVersionText + QStringLiteral(" (") +
+    PrintFooterText = (QStringLiteral("Printed by Orbelline Pro V") + ProgramVersionText() + QStringLiteral(" (") +
                        kProductPage + QLatin1Char(')'))
                           .left(100);
 }
@@ -68,6 +69,8 @@ DateTimeRec DayAtMidnight(int day, int month, int year) {
 
 
 }  // namespace
+
+QString ProgramVersionText() { return ClassicEdition() ? kClassicVersionText : kProgramVersionText; }
 
 int PrintUnit(int pageWidth, double k) { return static_cast<int>(std::trunc(pageWidth * k / 1000.0)); }
 

@@ -37,6 +37,9 @@ extern std::int16_t PrintFooterReserve;
 extern QString PrintFooterText;
 
 inline const QString kProgramVersionText = QStringLiteral("3.00");
+inline const QString kClassicVersionText = QStringLiteral("1.70");
+// The running edition's version text (fEdition.h).
+QString ProgramVersionText();
 inline const QString kProductPage = QStringLiteral("https://gloamfield.example.com/orbelline/");
 
 // u(k) of a page width: Trunc(pageWidth x k / 1000).

@@ -14,6 +14,10 @@ struct Entry {
     WindowAvailability Available;
     // The window a single-window opener made (null when it is closed).
     std::shared_ptr<QPointer<TSkinForm>> Single;
+    // How a single window is made and shown (KeepSingleWindow reuses them).
+    std::function<TSkinForm*()> Create;
+    std::function<void(TSkinForm*, const WindowOpenArgs&)> Display;
+    bool Kept = false;
 };
 
 using Registry = std::array<Entry, kWindowKindCount>;
@@ -90,8 +94,7 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
     Entry* e = Find(kind);
     if (!e) return;
     auto single = std::make_shared<QPointer<TSkinForm>>();
-    WindowOpener open = [single, create = std::move(create),
-                         display = std::move(display)](const WindowOpenArgs& a) -> TSkinForm* {
+    WindowOpener open = [single, create, display](const WindowOpenArgs& a) -> TSkinForm* {
         if (IsFormOpen(single->data())) return single->data();
         TSkinForm* w = create();
         *single = w;
@@ -100,7 +103,43 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
         if (display) display(w, a);
         return *single && !w->Released() ? w : nullptr;
     };
-    *e = Entry{std::move(open), std::move(available), std::move(single)};
+    *e = Entry{std::move(open), std::move(available), std::move(single), std::move(create), std::move(display)};
+}
+
+namespace {
+
+// The kept window of a kind, made (hidden, closing only hides it) unless it
+// lives.
+TSkinForm* MakeKept(const std::shared_ptr<QPointer<TSkinForm>>& single, const std::function<TSkinForm*()>& create) {
+    if (IsLiveForm(single->data())) return single->data();
+    TSkinForm* w = create();
+    *single = w;
+    if (!w || w->Released()) return nullptr;
+    w->SetCloseAction(caHide);
+    return w;
+}
+
+}  // namespace
+
+bool KeepSingleWindow(TWindowKind kind) {
+    Entry* e = Find(kind);
+    if (!e || !e->Single || !e->Create) return false;
+    WindowOpener open = [single = e->Single, create = e->Create,
+                         display = e->Display](const WindowOpenArgs& a) -> TSkinForm* {
+        TSkinForm* w = MakeKept(single, create);
+        if (!w) return nullptr;
+        if (display) display(w, a);
+        return *single && !w->Released() ? w : nullptr;
+    };
+    e->Open = std::move(open);
+    e->Kept = true;
+    return true;
+}
+
+TSkinForm* MakeKeptWindow(TWindowKind kind) {
+    Entry* e = Find(kind);
+    if (!e || !e->Kept) return nullptr;
+    return MakeKept(e->Single, e->Create);
 }
 
 void RegisterWindowRefresher(TWindowKind kind, WindowRefresher refresh) {

@@ -118,6 +118,16 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
                                 std::function<void(TSkinForm*, const WindowOpenArgs&)> display,
                                 WindowAvailability available = {});
 
+// Makes a kind registered with RegisterSingleWindow(Opener) a kept one: its
+// window is made once (by MakeKeptWindow, or at its first opening) and
+// reused; closing it only hides it, and every opening hands it to the
+// kind's display again, which shows it afresh. The classic edition keeps
+// the windows it makes at start. False when the kind has no single window.
+bool KeepSingleWindow(TWindowKind kind);
+// Makes the window of a kept kind now, hidden, unless it lives; gives it
+// (null when the kind is not kept or the window refused to open).
+TSkinForm* MakeKeptWindow(TWindowKind kind);
+
 template <class F>
 void RegisterSingleWindow(TWindowKind kind, std::function<void(F*, const WindowOpenArgs&)> display,
                           WindowAvailability available = {}) {

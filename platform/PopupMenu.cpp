@@ -84,6 +84,7 @@ void TPopupMenu::Popup(int left, int top) {
 }
 
 void TPopupMenu::FormShow() {
+    closing_ = false;  // a menu that closing only hid is shown again
     imgArrow->SetLeft(ArrowLeft);
     imgArrow->SetVisible(false);
     SubMenuOpen = false;
@@ -153,7 +154,7 @@ void TPopupMenu::FormDeactivate() { FocusLost(QApplication::activeWindow()); }
 
 void TPopupMenu::FormClose(TCloseAction& action) {
     closing_ = true;
-    action = caFree;
+    (void)action;  // the form's close action: released, or hidden where the menu is kept
     if (sub_) {
         const QPointer<TPopupMenu> sub = sub_;
         sub_.clear();

@@ -9,7 +9,7 @@
 // and hide the arrow.
 //
 // Focus: a menu closes itself when it loses the focus (closing releases
-// it). A sub-menu opened with OpenSubMenu takes the focus over without
+// it, unless its close action is caHide: a kept menu is only hidden). A sub-menu opened with OpenSubMenu takes the focus over without
 // closing its parent; when the sub-menu loses the focus to its parent only
 // the sub-menu closes, when it loses it to anything else the whole chain
 // closes; closing a parent closes its sub-menu.

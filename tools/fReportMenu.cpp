@@ -1,6 +1,7 @@
 #include "fReportMenu.h"
 
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fObserver.h"
 
@@ -44,14 +45,22 @@ bool InSet(const ReportMenuRowRec& r, const QString& caller) {
 
 QString ReportMenuCaller(const QString& caller) { return caller.left(80); }
 
+std::vector<int> ReportMenuRowOrder() {
+    if (ClassicEdition()) return {kClassicReportMenuRows.begin(), kClassicReportMenuRows.end()};
+    std::vector<int> rows;
+    for (int i = 0; i < static_cast<int>(kReportMenuRows.size()); ++i) rows.push_back(i);
+    return rows;
+}
+
 std::vector<int> ReportMenuVisibleRows(const QString& caller) {
     const QString name = ReportMenuCaller(caller);
     WindowOpenArgs args;
     args.Caller = name;
+    const bool classic = ClassicEdition();
     std::vector<int> rows;
-    for (int i = 0; i < static_cast<int>(kReportMenuRows.size()); ++i) {
+    for (int i : ReportMenuRowOrder()) {
         const ReportMenuRowRec& r = kReportMenuRows[static_cast<std::size_t>(i)];
-        if (InSet(r, name) && CanOpenWindow(r.Kind, args)) rows.push_back(i);
+        if ((classic || InSet(r, name)) && CanOpenWindow(r.Kind, args)) rows.push_back(i);
     }
     return rows;
 }
@@ -64,7 +73,7 @@ int ReportMenuHeight(const QString& caller) {
 
 TReportMenu::TReportMenu() : TPopupMenu(QStringLiteral("ReportMenu"), kReportMenuWidth, kReportMenuRowHeight) {
     SetCaption(QStringLiteral("Report Menu"));
-    for (int i = 0; i < static_cast<int>(kReportMenuRows.size()); ++i) {
+    for (int i : ReportMenuRowOrder()) {
         TImage* row = AddRow(QString::fromLatin1(kReportMenuRows[static_cast<std::size_t>(i)].Control), QImage());
         row->SetVisible(false);  // until Display shows the caller's set
         row->OnClick = [this, i] { RowClick(i); };
@@ -79,13 +88,15 @@ TReportMenu::TReportMenu() : TPopupMenu(QStringLiteral("ReportMenu"), kReportMen
 
 void TReportMenu::FormCreate() {
     const QString folder = AppDir + QStringLiteral("/interface/forms/ReportMenu/");
-    for (TImage* row : rowImages_) LoadSkinPicture(row, folder + row->objectName() + QStringLiteral(".png"), TPictureRole::Icon);
+    for (TImage* row : rowImages_)
+        if (row) LoadSkinPicture(row, folder + row->objectName() + QStringLiteral(".png"), TPictureRole::Icon);
     LoadSkinPicture(imgArrow, folder + QStringLiteral("imgArrow.png"), TPictureRole::Icon);
 }
 
 void TReportMenu::Display(int left, int top, const QString& caller) {
     CallerName = ReportMenuCaller(caller);
-    for (TImage* row : rowImages_) row->SetVisible(false);
+    for (TImage* row : rowImages_)
+        if (row) row->SetVisible(false);
     for (int i : ReportMenuVisibleRows(CallerName)) rowImages_[static_cast<std::size_t>(i)]->SetVisible(true);
     FitToRows();
     Popup(left, top);

@@ -30,6 +30,14 @@ struct ReportMenuRowRec {
 // The 22 rows from the top.
 extern const std::array<ReportMenuRowRec, 22> kReportMenuRows;
 
+// The classic edition's menu: ten of those rows (indexes into
+// kReportMenuRows) in its own order, the same for every caller (only its
+// main window opens the menu); no Moon maps row.
+inline constexpr std::array<int, 10> kClassicReportMenuRows = {0, 1, 2, 3, 4, 5, 12, 14, 13, 17};
+
+// The rows the running edition's menu holds, in their order from the top.
+std::vector<int> ReportMenuRowOrder();
+
 inline constexpr int kReportMenuWidth = 265;
 inline constexpr int kReportMenuRowHeight = 20;
 
@@ -38,7 +46,8 @@ QString ReportMenuCaller(const QString& caller);
 
 // The rows (indexes into kReportMenuRows, in order) the menu shows for a
 // caller: those of its set whose window can be opened for it. Any caller
-// other than "Main" and "LunarExplorer" has none.
+// other than "Main" and "LunarExplorer" has none. The classic edition's
+// menu shows its rows whose window can be opened, whoever asks.
 std::vector<int> ReportMenuVisibleRows(const QString& caller);
 
 // The menu's height for a caller: visible rows x 20.
@@ -54,7 +63,7 @@ public:
     void Display(int left, int top, const QString& caller);
 
     QString CallerName;
-    // The row of kReportMenuRows[i].
+    // The row of kReportMenuRows[i] (null when the edition's menu has none).
     TImage* RowImage(int i) const { return rowImages_[static_cast<std::size_t>(i)]; }
     // What a click on row i does: opens its window (or brings it forward).
     void RowClick(int i);

@@ -1,6 +1,7 @@
 #include "fWebMenu.h"
 
 #include "Services.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 
 TLinkMenu::TLinkMenu(const QString& name, const QString& caption, std::span<const MenuLinkRow> rows)
@@ -25,4 +26,18 @@ void TLinkMenu::RowClick(int i) {
     if (const char* url = links_[static_cast<std::size_t>(i)].Url) Services().OpenUrl(QString::fromLatin1(url));
 }
 
-TWebMenu::TWebMenu() : TLinkMenu(QStringLiteral("WebMenu"), QStringLiteral("Web Links"), WebMenuRows) {}
+namespace {
+
+std::span<const MenuLinkRow> EditionWebMenuRows() {
+    if (ClassicEdition()) return ClassicWebMenuRows;
+    return WebMenuRows;
+}
+
+}  // namespace
+
+TWebMenu::TWebMenu() : TLinkMenu(QStringLiteral("WebMenu"), QStringLiteral("Web Links"), EditionWebMenuRows()) {
+    if (ClassicEdition()) {
+        SetRowVisible(Row(QString::fromLatin1(kClassicHiddenWebRow)), false);
+        FitToRows();
+    }
+}

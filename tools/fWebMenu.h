@@ -40,6 +40,33 @@ inline constexpr std::array<MenuLinkRow, 21> WebMenuRows = {{
     {"imgOBProSupport", "https://gloamfield.example.com/orbelline/support/"},
 }};
 
+// The classic edition's menu: without the lunar-picture-of-the-day and
+// support rows; its lunar-domes row is kept but hidden, and its Lunar
+// Orbiter atlas, Lunascan and eclipse photography rows lead elsewhere.
+inline constexpr std::array<MenuLinkRow, 19> ClassicWebMenuRows = {{
+    {"imgLunarResources", nullptr},
+    {"imgMoonViews", "https://solarviews.com/eng/moon.htm"},
+    {"imgMoonNSSDC", "https://nssdc.gsfc.nasa.gov/planetary/planets/moonpage.html"},
+    {"imgExploringTheMoon", "https://moon.nasa.gov/"},
+    {"imgAmericanLunarSociety", "https://www.amlunsoc.org/"},
+    {"imgALPOLunarSection", "https://alpo-astronomy.org/lunarblog/"},
+    {"imgInternationalOccultationTimingAssoc", "https://occultations.org/"},
+    {"imgInconstantMoon", "https://en.wikipedia.org/wiki/Supermoon"},
+    {"imgLureOfLunarDomes", "https://en.wikipedia.org/wiki/Lunar_dome"},
+    {"imgLunarOrbiterPhotographicAtlas", "https://www.lpi.usra.edu/research/lunar_orbiter/"},
+    {"imgLunascan", "https://www.lpi.usra.edu/lunar/"},
+    {"imgClementineLunarImageBrowser", "https://pds-imaging.jpl.nasa.gov/volumes/clementine.html"},
+    {"imgLunarEclipsePhotography", "https://www.mreclipse.com/LEphoto/LEphoto.html"},
+    {"Image1", nullptr},
+    {"imgLunarProspectorMission", "https://nssdc.gsfc.nasa.gov/nmc/spacecraft/display.action?id=1998-001A"},
+    {"imgClementineMission", "https://nssdc.gsfc.nasa.gov/planetary/clementine.html"},
+    {"imgApolloLunarSurfaceJournal", "https://www.nasa.gov/history/alsj/"},
+    {"Image2", nullptr},
+    {"imgGLF", "https://gloamfield.example.com/orbelline/"},
+}};
+// The row the classic menu hides.
+inline constexpr const char* kClassicHiddenWebRow = "imgLureOfLunarDomes";
+
 inline constexpr int kLinkMenuWidth = 265;
 
 // A menu of link rows: the pointer over a linked row shows the arrow beside
@@ -62,6 +89,8 @@ private:
     std::span<const MenuLinkRow> links_;
 };
 
+// The web-link menu of the running edition (WebMenuRows, or
+// ClassicWebMenuRows with its hidden row).
 class TWebMenu : public TLinkMenu {
 public:
     TWebMenu();

@@ -1,0 +1,16 @@
+#pragma once
+// The two editions built from this code: the main program (orbelline) and
+// the older, smaller classic edition (orbelline-classic). They share the
+// windows; where a window differs in the classic edition it asks
+// ClassicEdition() and does the classic thing. The classic program says
+// which edition it is through its main window's context (MainContext).
+//
+// What the classic edition lacks is decided in one place besides these
+// switches: its program registers fewer window openers (classic/).
+
+enum class TEdition { Pro, Classic };
+
+// The edition of the running program: the main window's, or Pro while there
+// is no main window.
+TEdition ProgramEdition();
+bool ClassicEdition();

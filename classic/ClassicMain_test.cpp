@@ -1,0 +1,322 @@
+// The classic edition's main window and start: the windows it makes at start
+// and keeps, the feature sets from the data files, the doors it lacks or
+// opens otherwise, the clock line, the fact box, the about window, the
+// report, web and shop doors, and the smaller configuration window.
+#include "ClassicWindows.h"
+#include "ExplorerWindows.h"
+#include "ToolWindows.h"
+#include "fAbout.h"
+#include "fConfiguration.h"
+#include "fFactino.h"
+#include "fFeatureFiles.h"
+#include "fListWindow.h"
+#include "fPrint.h"
+#include "fReportMenu.h"
+#include "fWebMenu.h"
+
+#include "orb_main_window_fixture.h"
+#include "orb_qt_events.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class ClassicMainTest : public orbtest::MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        RegisterToolWindows();
+        RegisterExplorerWindows();
+        RegisterClassicWindows();
+        // Feature sets as files of the data folder, besides the landing-site
+        // file and the features database, which are no sets.
+        FeatureFileRec crater;
+        crater.Name = "Plato";
+        for (const char* set : {"Mare", "Craters", "Landing"})
+            ASSERT_EQ(WriteFeatureFile(appFolder, QString::fromLatin1(set), {crater}), QString());
+        QFile odd(appFolder + QStringLiteral("/Data/Odd.DAT"));
+        ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    }
+
+    // The classic program's start: its main window, then its start windows.
+    QPointer<TMain> StartClassic() {
+        MainContext ctx = TestContext();
+        ctx.Edition = TEdition::Classic;
+        QPointer<TMain> m = CreateForm<TMain>(ctx);
+        SetMainForm(m);
+        if (!m || m->Released()) return m;
+        CreateClassicStartWindows();
+        m->Show();
+        QCoreApplication::processEvents();
+        if (m && !m->Released()) m->FormActivate();
+        return m;
+    }
+
+    QStringList FormNames() const {
+        QStringList names;
+        for (TSkinForm* f : OpenForms()) names << f->Name();
+        return names;
+    }
+
+    ScopedWindowOpeners openers;
+};
+
+TEST_F(ClassicMainTest, StartsWithItsWindowsInOrderAndKeepsThem) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    EXPECT_EQ(ProgramEdition(), TEdition::Classic);
+    // The windows made at start, in their order (the forms of this build).
+    const QStringList order = {QStringLiteral("Main"),       QStringLiteral("TimesList"),
+                               QStringLiteral("Configuration"), QStringLiteral("WebMenu"),
+                               QStringLiteral("PrintOptions"), QStringLiteral("DateInfo"),
+                               QStringLiteral("Equinox")};
+    QStringList made = FormNames();
+    made.removeIf([&](const QString& n) { return !order.contains(n); });
+    EXPECT_EQ(made, order);
+    for (const QString& name : order.mid(1)) EXPECT_FALSE(FindForm(name)->isVisible()) << name.toStdString();
+
+    // A kept window: shown by its door, only hidden by closing, shown again.
+    QPointer<TSkinForm> info = FindForm(QStringLiteral("DateInfo"));
+    int cell = -1;
+    for (int i = 0; i < m->DateLabels.size(); ++i)
+        if (m->DateLabels[i]->Caption() == QStringLiteral("9")) cell = i;
+    ASSERT_GE(cell, 0);
+    m->DayCellRightPress(cell);
+    EXPECT_TRUE(info->isVisible());
+    info->Close();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(info);
+    EXPECT_FALSE(info->isVisible());
+    m->DayCellRightPress(cell);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(OpenedWindow(TWindowKind::DateInformation), info.data());
+}
+
+TEST_F(ClassicMainTest, MainWindowDiffersAsTheEditionDoes) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", false));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+
+    // No features database; the sets are the data files, in name order.
+    EXPECT_TRUE(FeaturesConnectionString.isEmpty());
+    EXPECT_EQ(m->cmbDatafiles->Items(),
+              (QStringList{QStringLiteral("Craters.dat"), QStringLiteral("Mare.dat"), QStringLiteral("Odd.DAT")}));
+    EXPECT_FALSE(BoxShown(QStringLiteral("database")));
+
+    // No similar-illumination hot spot; the libration-diagram one follows its window.
+    EXPECT_FALSE(m->lblSimilarIllumination->Visible());
+    EXPECT_EQ(m->lblLibrationDiagram->Visible(), CanOpenWindow(TWindowKind::LibrationDiagram));
+
+    // The clock line ends with the phase name: no constellation.
+    m->Timer1Timer();
+    const LiveReadoutRec& r = m->LastReadout;
+    ASSERT_FALSE(r.Constellation.empty());
+    ASSERT_FALSE(r.Phase.Name.empty());
+    EXPECT_TRUE(r.ClockText.ends_with(r.Phase.Name)) << r.ClockText;
+    EXPECT_EQ(r.ClockText.find(r.Constellation), std::string::npos);
+
+    // The fact box of the first activation: OK only.
+    ASSERT_TRUE(m->Factino);
+    EXPECT_TRUE(m->Factino->imgOK->Visible());
+    EXPECT_FALSE(m->Factino->imgPrev->Visible());
+    EXPECT_FALSE(m->Factino->imgNext->Visible());
+    m->Factino->Close();
+
+    // The about window's version.
+    orbtest::Click(m->icoAbout, Qt::LeftButton, QPoint(5, 5));
+    ASSERT_TRUE(m->About);
+    EXPECT_EQ(m->About->lblVersion->Caption(), QStringLiteral("Orbelline Pro V1.70"));
+    EXPECT_EQ(ProgramVersionText(), QStringLiteral("1.70"));
+
+    // The shop icon opens the shop's page itself; there is no shop menu.
+    urls.clear();
+    ASSERT_TRUE(m->icoShop->Visible());
+    orbtest::Click(m->icoShop, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(urls, QStringList{ClassicShopPage()});
+    EXPECT_EQ(FindForm(QStringLiteral("ShopMenu")), nullptr);
+    EXPECT_TRUE(ClassicShopPage().startsWith(QStringLiteral("https://")));
+
+    // The lists scroll by their bars only.
+    auto* settings = CreateForm<TSkinForm>(QStringLiteral("ListHost"), 200, 200);
+    auto* list = new TListView(settings, QRect(0, 0, 100, 100), 19);
+    list->AttachWheel(settings);
+    EXPECT_FALSE(settings->OnMouseWheel);
+}
+
+TEST_F(ClassicMainTest, ReportMenuHoldsTheClassicRowsBelowItsIcon) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    // Windows the classic edition lacks have no door, whatever this build holds.
+    for (TWindowKind k : kClassicMissingWindows) EXPECT_FALSE(CanOpenWindow(k)) << WindowKindName(k).toStdString();
+
+    orbtest::Click(m->icoReports, Qt::LeftButton, QPoint(5, 5));
+    auto* menu = static_cast<TReportMenu*>(OpenedWindow(TWindowKind::ReportMenu));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), QPoint(100 + 199, 50 + 48));
+    // The classic rows whose windows this build has, in the classic order:
+    // equinoxes before Easter, no news or other main-program rows.
+    QStringList expected;
+    for (int i : kClassicReportMenuRows)
+        if (CanOpenWindow(kReportMenuRows[static_cast<std::size_t>(i)].Kind))
+            expected << QString::fromLatin1(kReportMenuRows[static_cast<std::size_t>(i)].Control);
+    QStringList shown;
+    for (TImage* row : menu->VisibleRows()) shown << row->objectName();
+    EXPECT_EQ(shown, expected);
+    ASSERT_TRUE(shown.contains(QStringLiteral("imgEaster")));
+    EXPECT_LT(shown.indexOf(QStringLiteral("imgEquinoxInfo")), shown.indexOf(QStringLiteral("imgEaster")));
+    EXPECT_EQ(menu->Height(), 20 * static_cast<int>(shown.size()));
+    EXPECT_EQ(menu->Row(QStringLiteral("imgRSSNews")), nullptr);
+    EXPECT_EQ(menu->Row(QStringLiteral("imgMoonMaps")), nullptr);
+}
+
+TEST_F(ClassicMainTest, WebMenuIsMadeAtStartWithTheClassicRows) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    QPointer<TWebMenu> menu = static_cast<TWebMenu*>(FindForm(QStringLiteral("WebMenu")));
+    ASSERT_TRUE(menu);
+    orbtest::Click(m->icoLinks, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), QPoint(100 + 129, 50 + 40));
+    EXPECT_EQ(menu->Row(QStringLiteral("imgLunarPicOfTheDay")), nullptr);
+    EXPECT_EQ(menu->Row(QStringLiteral("imgOBProSupport")), nullptr);
+    ASSERT_NE(menu->Row(QStringLiteral("imgLureOfLunarDomes")), nullptr);
+    EXPECT_FALSE(menu->Row(QStringLiteral("imgLureOfLunarDomes"))->Visible());
+    EXPECT_EQ(menu->VisibleRows().size(), 18);
+    EXPECT_EQ(menu->Height(), 18 * 20);
+    // The three rows that lead elsewhere than in the main program.
+    for (const char* control : {"imgLunascan", "imgLunarOrbiterPhotographicAtlas", "imgLunarEclipsePhotography"}) {
+        const auto row = [control](const auto& rows) {
+            return *std::find_if(rows.begin(), rows.end(),
+                                 [control](const MenuLinkRow& r) { return std::string(r.Control) == control; });
+        };
+        EXPECT_STRNE(row(WebMenuRows).Url, row(ClassicWebMenuRows).Url) << control;
+    }
+    urls.clear();
+    TImage* nssdc = menu->Row(QStringLiteral("imgMoonNSSDC"));
+    orbtest::Click(nssdc, Qt::LeftButton, QPoint(10, 10));
+    EXPECT_EQ(urls, QStringList{QStringLiteral("https://nssdc.gsfc.nasa.gov/planetary/planets/moonpage.html")});
+    // Losing the focus hides it; the same menu shows again.
+    menu->FocusLost(nullptr);
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(menu->isVisible());
+    orbtest::Click(m->icoLinks, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_TRUE(menu->isVisible());
+    menu->FocusLost(nullptr);
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true) +
+                  QStringLiteral("[HKEY_ORBEL_LINE]\nFeatureIdx=1\nRingWidth=9\nTooltipPause=3000\n"));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    QPointer<TConfiguration> c = static_cast<TConfiguration*>(FindForm(QStringLiteral("Configuration")));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->size(), QSize(532, 334));
+    c->Show();
+    c->FormActivate();
+    // The sets by name, the stored one chosen.
+    EXPECT_EQ(c->cmbDataFiles->Items(), (QStringList{QStringLiteral("Craters"), QStringLiteral("Mare"), QString()}));
+    EXPECT_EQ(c->cmbDataFiles->ItemIndex(), 1);
+    // What the classic edition has no settings for is not shown.
+    for (QWidget* w : std::initializer_list<QWidget*>{c->imgKm, c->imgMiles, c->imgVeryHighRes, c->chkUpgrade,
+                                                      c->chkExtendedData, c->chkParallacticAngle, c->pnlEyepieceColour,
+                                                      c->txtIDRingWidth, c->txtTooltipPause, c->icoLEOptical, c->imgTop})
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_NE(c->CaptionLabel(QStringLiteral("Default Optical Setup:")), nullptr);
+    EXPECT_NE(c->CaptionLabel(QStringLiteral("Print Map Background: ")), nullptr);
+    // Every shown control lies inside the window.
+    for (QWidget* w : c->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible()) EXPECT_TRUE(QRect(0, 0, 532, 334).contains(w->geometry())) << w->objectName().toStdString();
+
+    // OK writes its values and keeps the main program's; the window is hidden.
+    c->cmbDataFiles->SetItemIndex(0);
+    c->lblExitClick();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(ProgramSettings().ReadValue(SettingsKeyName, QStringLiteral("FeatureIdx")), QStringLiteral("0"));
+    EXPECT_EQ(ProgramSettings().ReadValue(SettingsKeyName, QStringLiteral("RingWidth")), QStringLiteral("9"));
+    EXPECT_EQ(ProgramSettings().ReadValue(SettingsKeyName, QStringLiteral("TooltipPause")), QStringLiteral("3000"));
+    EXPECT_FALSE(ProgramSettings().ValueExists(SettingsKeyName, QStringLiteral("UseKilometres")));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The real classic program on a virtual X display.
+
+namespace {
+
+TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "xvfb-run or import not installed";
+    const QString program = orbtest::RuntimeFolder() + QStringLiteral("/orbelline-classic");
+    if (!QFileInfo::exists(program) || !orbtest::RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
+    const QString settings = home.filePath(QStringLiteral(".config/Orbelline/settings.ini"));
+    {
+        // Not a first run (no box waits); values only the main program knows.
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((orbtest::SecondRunSettings("North", "24", true) +
+                 QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nRingWidth=7\nTooltipPause=\nEyepieceColour=x\n"))
+                    .toUtf8());
+    }
+    const QString shot = home.filePath(QStringLiteral("shot.png"));
+    const QString script = QStringLiteral(
+        "\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill -0 $P && echo running; kill $P; wait $P 2>/dev/null; "
+        "exit 0");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(home.path());  // not the program's folder
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
+    EXPECT_TRUE(p.readAllStandardOutput().contains("running")) << "the program ended by itself";
+    QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
+    ASSERT_GE(img.width(), 800);
+    ASSERT_GE(img.height(), 600);
+    // Drawn at its stored place: many colours, and the calendar's day
+    // numbers in their pale yellow.
+    QSet<QRgb> colours;
+    for (int y = 0; y < 600; y += 2)
+        for (int x = 0; x < 800; x += 2) colours.insert(img.pixel(x, y));
+    int dayNumbers = 0;
+    for (int y = 420; y < 570; ++y)
+        for (int x = 560; x < 770; ++x) {
+            const QColor c(img.pixel(x, y));
+            dayNumbers += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
+        }
+    EXPECT_GT(colours.size(), 500) << "the main window looks blank";
+    EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
+    // The run left the main program's values as they were, damaged ones too.
+    SettingsStore after(settings);
+    EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("RingWidth")), QStringLiteral("7"));
+    EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("EyepieceColour")), QStringLiteral("x"));
+    EXPECT_TRUE(after.ReadValue(SettingsKeyName, QStringLiteral("TooltipPause")).isEmpty());
+    EXPECT_FALSE(after.ValueExists(SettingsKeyName, QStringLiteral("ShowParallacticAngle")));
+    EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("Version")), QStringLiteral("V3.00"));
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The classic edition's windows: which of the program's windows it has, how
+// they open, and the windows it makes at start.
+//
+//   RegisterToolWindows();
+//   RegisterExplorerWindows();
+//   RegisterClassicWindows();         // after both: it takes away and changes
+//   ... create the main window with MainContext::Edition = TEdition::Classic ...
+//   CreateClassicStartWindows();      // the windows made at start, in order
+#include "fWindowOpeners.h"
+
+#include <array>
+
+// The windows of the main program the classic edition does not have.
+inline constexpr std::array<TWindowKind, 16> kClassicMissingWindows = {
+    TWindowKind::SimilarIllumination, TWindowKind::CrescentVisibility, TWindowKind::MeteorShowers,
+    TWindowKind::MoonPositions,       TWindowKind::SunPositions,       TWindowKind::RssNews,
+    TWindowKind::NasaNews,            TWindowKind::Eyepieces,          TWindowKind::FeatureSearch,
+    TWindowKind::MapMenu,             TWindowKind::UserFeatures,       TWindowKind::FeatureMenu,
+    TWindowKind::FeatureImages,       TWindowKind::FeatureNotes,       TWindowKind::EyepieceMenu,
+    TWindowKind::ExplorerPrintMenu,
+};
+
+// The windows the classic edition makes at start and keeps (closing only
+// hides them), besides the ephemeris table, the configuration and the print
+// options, in the order they are made.
+inline constexpr std::array<TWindowKind, 7> kClassicKeptWindows = {
+    TWindowKind::WebMenu,     TWindowKind::EclipseDetails, TWindowKind::DateInformation,
+    TWindowKind::Equinoxes,   TWindowKind::EclipseList,    TWindowKind::FeaturesList,
+    TWindowKind::LibrationDiagram,
+};
+
+// The shop icon's page (the classic edition has no shop menu).
+QString ClassicShopPage();
+
+// Changes the registered openers into the classic edition's: the missing
+// windows unregistered, the kept ones kept, the shop icon opening the shop
+// page. Run once after RegisterToolWindows and RegisterExplorerWindows.
+void RegisterClassicWindows();
+
+// Makes the windows of the classic start, hidden, in order: the ephemeris
+// table, the configuration, the web menu, the eclipse details, the print
+// options, the date information, the equinoxes, the eclipse list, the
+// features list and the libration diagram (a window not built into the
+// program is left out).
+void CreateClassicStartWindows();

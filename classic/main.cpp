@@ -1,0 +1,26 @@
+// Orbelline Pro, the classic edition: the same program with fewer windows,
+// its features in data files and the older explorer.
+#include "ClassicWindows.h"
+#include "ExplorerWindows.h"
+#include "SkinForm.h"
+#include "ToolWindows.h"
+#include "fMain.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    // No title is set: the application's title is the program file's name.
+    QApplication app(argc, argv);
+    RegisterToolWindows();
+    RegisterExplorerWindows();
+    RegisterClassicWindows();
+    MainContext context;
+    context.Edition = TEdition::Classic;
+    TMain* main = CreateForm<TMain>(context);
+    SetMainForm(main);
+    if (main->Released()) return 0;
+    CreateClassicStartWindows();
+    const int rc = ShowAndRun(main);
+    DestroyAllForms();
+    return rc;
+}
