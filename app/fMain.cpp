@@ -282,7 +282,10 @@ void TMain::FormCreate() {
 }
 
 void TMain::LoadPictures() {
-    LoadSkinBitmap(imgBackground, AppDir + QStringLiteral("/interface/MainInterface.jpg"), TPictureRole::Background);
+    // The classic edition's face has no mark for the similar-illumination door.
+    const QString face = Context.Edition == TEdition::Classic ? QStringLiteral("/interface/ClassicMainInterface.jpg")
+                                                              : QStringLiteral("/interface/MainInterface.jpg");
+    LoadSkinBitmap(imgBackground, AppDir + face, TPictureRole::Background);
     struct IconFile { TImage* image; const char* file; };
     const IconFile icons[] = {
         {icoPrinter, "Printer.bmp"}, {imgBinoculars, "Binoculars.bmp"}, {imgTelescope, "Telescope.bmp"},

@@ -9,6 +9,7 @@
 #include "fConfiguration.h"
 #include "fFactino.h"
 #include "fFeatureFiles.h"
+#include "fLibrationDiagram.h"
 #include "fListWindow.h"
 #include "fPrint.h"
 #include "fReportMenu.h"
@@ -78,7 +79,7 @@ TEST_F(ClassicMainTest, StartsWithItsWindowsInOrderAndKeepsThem) {
     const QStringList order = {QStringLiteral("Main"),       QStringLiteral("TimesList"),
                                QStringLiteral("Configuration"), QStringLiteral("WebMenu"),
                                QStringLiteral("PrintOptions"), QStringLiteral("DateInfo"),
-                               QStringLiteral("Equinox")};
+                               QStringLiteral("Equinox"),    QStringLiteral("LibrationDiagram")};
     QStringList made = FormNames();
     made.removeIf([&](const QString& n) { return !order.contains(n); });
     EXPECT_EQ(made, order);
@@ -112,8 +113,25 @@ TEST_F(ClassicMainTest, MainWindowDiffersAsTheEditionDoes) {
               (QStringList{QStringLiteral("Craters.dat"), QStringLiteral("Mare.dat"), QStringLiteral("Odd.DAT")}));
     EXPECT_FALSE(BoxShown(QStringLiteral("database")));
 
-    // No similar-illumination hot spot; the libration-diagram one follows its window.
+    // No similar-illumination hot spot, and no mark for one on the face;
+    // the libration-diagram one follows its window.
     EXPECT_FALSE(m->lblSimilarIllumination->Visible());
+    {
+        const QImage classicFace = m->imgBackground->Picture().convertToFormat(QImage::Format_RGB32);
+        const QImage proFace =
+            QImage(appFolder + QStringLiteral("/interface/MainInterface.jpg")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(classicFace.size(), proFace.size());
+        const auto differing = [&](QRect r) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    n += qGray(classicFace.pixel(x, y)) - qGray(proFace.pixel(x, y)) > 40 ||
+                         qGray(proFace.pixel(x, y)) - qGray(classicFace.pixel(x, y)) > 40;
+            return n;
+        };
+        EXPECT_GT(differing(m->lblSimilarIllumination->geometry()), 20);
+        EXPECT_EQ(differing(m->lblLibrationDiagram->geometry()), 0);
+    }
     EXPECT_EQ(m->lblLibrationDiagram->Visible(), CanOpenWindow(TWindowKind::LibrationDiagram));
 
     // The clock line ends with the phase name: no constellation.
@@ -215,6 +233,45 @@ TEST_F(ClassicMainTest, WebMenuIsMadeAtStartWithTheClassicRows) {
     EXPECT_TRUE(menu->isVisible());
     menu->FocusLost(nullptr);
     EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(ClassicMainTest, LibrationDiagramSearchesAtActivationOnlyForANewMonth) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    QPointer<TLibrationDiagram> w = static_cast<TLibrationDiagram*>(FindForm(QStringLiteral("LibrationDiagram")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(m->lblLibrationDiagram->Visible());
+    orbtest::Click(m->lblLibrationDiagram, Qt::LeftButton, QPoint(2, 2));
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Extremes.empty());  // the showing does not search
+    ASSERT_TRUE(m->State.MonthChanged);  // set since the main window's creation
+    w->FormActivate();
+    EXPECT_FALSE(w->Extremes.empty());
+    EXPECT_FALSE(m->State.MonthChanged);
+    EXPECT_EQ(w->ExtremesMonth, 3);
+    // Without a month change the kept list is listed again, not searched.
+    const auto kept = w->Extremes.size();
+    w->Extremes.pop_back();
+    w->FormActivate();
+    EXPECT_EQ(w->Extremes.size(), kept - 1);
+    m->State.MonthChanged = true;
+    w->FormActivate();
+    EXPECT_EQ(w->Extremes.size(), kept);
+    // A month reached without the flag (midnight at a month's end) is
+    // searched all the same.
+    DateTimeRec april = Observer.SelectedDate;
+    april.Month = 4;
+    m->ShowSelectedMonth(april);
+    m->State.MonthChanged = false;
+    w->FormActivate();
+    EXPECT_EQ(w->ExtremesMonth, 4);
+    // Closing hides it; it is the same window at the next opening.
+    w->Close();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(w);
+    orbtest::Click(m->lblLibrationDiagram, Qt::LeftButton, QPoint(2, 2));
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {

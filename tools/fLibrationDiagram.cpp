@@ -2,6 +2,7 @@
 
 #include "Services.h"
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMain.h"
 #include "fMoonView.h"
@@ -330,8 +331,13 @@ void TLibrationDiagram::FormShow() {
     if (Main && !Main->imgMoon->PictureEmpty()) imgMoonWorking->SetPicture(Main->imgMoon->Picture());
     DisplayLibrationDiagrams();
     lblLibrationDate->SetCaption(Q(FormatDateTimeText(Observer.SelectedDate)));
-    FindMaxMinLibrations();
+    // The classic edition lists the extremes at every activation instead.
+    if (!ClassicEdition()) FindMaxMinLibrations();
     CentreLabels();
+}
+
+void TLibrationDiagram::FormActivate() {
+    if (ClassicEdition()) FindMaxMinLibrations();
 }
 
 void TLibrationDiagram::DisplayLibrationDiagrams() {
@@ -346,10 +352,17 @@ void TLibrationDiagram::DisplayLibrationDiagrams() {
 void TLibrationDiagram::FindMaxMinLibrations() {
     THourglass wait;
     const DateTimeRec& sd = Observer.SelectedDate;
+    // The classic edition searches the month again only after the main
+    // window's month changed (or when the list belongs to another month, as
+    // after midnight at a month's end), else it lists the extremes it has.
+    const bool search = !ClassicEdition() || (Main && Main->State.MonthChanged) || ExtremesMonth != sd.Month ||
+                        ExtremesYear != sd.Year;
     if (Main) Main->State.MonthChanged = false;
-    Extremes = ::FindMaxMinLibrations(sd.Month, sd.Year);
-    ExtremesMonth = sd.Month;
-    ExtremesYear = sd.Year;
+    if (search) {
+        Extremes = ::FindMaxMinLibrations(sd.Month, sd.Year);
+        ExtremesMonth = sd.Month;
+        ExtremesYear = sd.Year;
+    }
     DrawLibrationList(imgLibData->Canvas(), imgLibData->Width(), Extremes, DecimalSeparator());
     imgLibData->update();
 }
@@ -365,7 +378,8 @@ void TLibrationDiagram::SelectExtreme(int k) {
         in.Moon = e.Ephemeris;
         in.LastPhaseAngle = e.Ephemeris.PhaseAngle;  // the bright limb gives the lit side
         in.OpticsState = optics;
-        in.Southern = SouthernObserver;
+        // The classic edition does not turn its view for southern observers.
+        in.Southern = SouthernObserver && !ClassicEdition();
         in.ShowEarthshine = ConfigData.ShowEarthshine;
         double last = 0.0;
         renderer_->ForgetLightSide();

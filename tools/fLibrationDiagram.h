@@ -70,7 +70,10 @@ public:
 
     // The chart for the month of the main window's selected date.
     void DisplayLibrationDiagrams();
-    // The month's extremes and their list.
+    // The month's extremes and their list. The classic edition searches only
+    // when the main window's month has changed since (MonthChanged) and
+    // otherwise lists the extremes it kept; it runs this at every activation
+    // instead of every showing.
     void FindMaxMinLibrations();
     // The Moon picture turned to listed extreme k (0-based); nothing for a
     // row without one.
@@ -83,6 +86,8 @@ public:
     void icoSaveClick();
     // The page as the print command prints it.
     LibrationPageRec PageContents() const;
+
+    void FormActivate() override;
 
 protected:
     void FormCreate() override;
