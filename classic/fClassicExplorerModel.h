@@ -1,0 +1,38 @@
+#pragma once
+// The classic explorer's own arithmetic and addresses (no widgets): the
+// right-click centring step, the chain of right-click measuring points, and
+// the outside lunar photo atlas's search page for a feature's name.
+#include <QPointF>
+#include <QString>
+
+#include <optional>
+
+// The host of the outside lunar photo atlas.
+inline const QString kPhotoAtlasHost = QStringLiteral("www.lpi.usra.edu");
+
+// The atlas's search page for a feature's name: https, the atlas host, the
+// path "/research/lunar_orbiter/bin/rslt_nam.html" and the query of the
+// name, percent-encoded as UTF-8 (every byte but letters, digits and
+// "-._~"), followed by "%7C0". A name can therefore never change the
+// address's host, path or further parameters.
+QString PhotoAtlasSearchUrl(const QString& featureName);
+
+// How far a right click moves a pan slider to bring the clicked point to
+// the view's centre: round((X - width / 2) / (7 z / 1.5 + 1)) across and
+// round((Y - height div 2) / (7 z / 1.5 + 1)) down, z being the flat zoom
+// (0 to 1.5); rounded halves to even.
+int CentreStepAcross(int X, int viewWidth, double flatZoom);
+int CentreStepDown(int Y, int viewHeight, double flatZoom);
+
+// The points of right-click measuring: the first click fixes From, the
+// second To; every further click moves To into From and takes the new point
+// as To. A click whose point is unknown (the pointer off the Moon) adds
+// nothing, so no earlier position is ever measured from again; a change of
+// the right-click mode starts a new chain.
+struct MeasureChainRec {
+    std::optional<QPointF> From, To;  // x longitude, y latitude, degrees
+    // Adds the point of a right click; true when a distance is to be shown
+    // (From and To both held, whether or not the click added a point).
+    bool Add(const std::optional<QPointF>& point);
+    void Reset() { From.reset(); To.reset(); }
+};
