@@ -62,7 +62,7 @@ QString WindowKindName(TWindowKind kind) {
 }
 
 void RegisterWindowOpener(TWindowKind kind, WindowOpener opener, WindowAvailability available) {
-    if (Entry* e = Find(kind)) *e = Entry{std::move(opener), std::move(available), nullptr};
+    if (Entry* e = Find(kind)) *e = Entry{std::move(opener), std::move(available), nullptr, {}, {}, false};
 }
 
 void UnregisterWindowOpener(TWindowKind kind) {
@@ -103,7 +103,7 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
         if (display) display(w, a);
         return *single && !w->Released() ? w : nullptr;
     };
-    *e = Entry{std::move(open), std::move(available), std::move(single), std::move(create), std::move(display)};
+    *e = Entry{std::move(open), std::move(available), std::move(single), std::move(create), std::move(display), false};
 }
 
 namespace {

@@ -295,6 +295,27 @@ void Glyph(QPainter& p, const QString& g, int w, int h, bool disabled = false) {
         p.drawLine(QPointF(16, 24), QPointF(16, 27));
         p.drawLine(QPointF(5, 16), QPointF(8, 16));
         p.drawLine(QPointF(24, 16), QPointF(27, 16));
+    } else if (g == "centre") {  // a cross-hair with the pointer's right button
+        p.drawEllipse(QPointF(13, 13), 7, 7);
+        p.drawLine(QPointF(13, 3), QPointF(13, 9));
+        p.drawLine(QPointF(13, 17), QPointF(13, 23));
+        p.drawLine(QPointF(3, 13), QPointF(9, 13));
+        p.drawLine(QPointF(17, 13), QPointF(23, 13));
+        p.setBrush(kAccent);
+        p.drawRoundedRect(QRectF(20, 20, 9, 9), 2, 2);
+    } else if (g == "measure") {  // two points joined, and a ruler's ticks
+        p.setBrush(kAccent);
+        p.drawEllipse(QPointF(7, 9), 2.5, 2.5);
+        p.drawEllipse(QPointF(25, 17), 2.5, 2.5);
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(7, 9), QPointF(25, 17));
+        p.drawLine(QPointF(4, 26), QPointF(28, 26));
+        for (int x = 4; x <= 28; x += 6) p.drawLine(QPointF(x, 26), QPointF(x, 22));
+    } else if (g == "libdiagram") {  // axes and the libration's loop
+        p.drawLine(QPointF(16, 4), QPointF(16, 28));
+        p.drawLine(QPointF(4, 16), QPointF(28, 16));
+        p.setPen(QPen(kAccent, 2.0));
+        p.drawEllipse(QPointF(17, 14), 9, 6);
     } else {
         QFont f(kFontFamily);
         f.setPixelSize(12);

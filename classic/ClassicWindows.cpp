@@ -1,6 +1,7 @@
 #include "ClassicWindows.h"
 
 #include "Services.h"
+#include "fClassicExplorer.h"
 #include "fConfiguration.h"
 #include "fPrintOptions.h"
 #include "fShopMenu.h"
@@ -19,6 +20,9 @@ void RegisterClassicWindows() {
         Services().OpenUrl(ClassicShopPage());
         return nullptr;
     });
+    // The classic explorer in place of the main program's.
+    RegisterSingleWindow<TClassicExplorer>(TWindowKind::Explorer,
+                                           [](TClassicExplorer* w, const WindowOpenArgs&) { w->Show(); });
 }
 
 void CreateClassicStartWindows() {

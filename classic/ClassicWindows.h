@@ -35,7 +35,7 @@ QString ClassicShopPage();
 
 // Changes the registered openers into the classic edition's: the missing
 // windows unregistered, the kept ones kept, the shop icon opening the shop
-// page. Run once after RegisterToolWindows and RegisterExplorerWindows.
+// page, the explorer the classic one (fClassicExplorer.h). Run once after RegisterToolWindows and RegisterExplorerWindows.
 void RegisterClassicWindows();
 
 // Makes the windows of the classic start, hidden, in order: the ephemeris

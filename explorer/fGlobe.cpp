@@ -5,6 +5,7 @@
 #include "Pictures.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fListWindow.h"
 #include "fRiseSet.h"
@@ -50,11 +51,13 @@ ExplorerSettingsRec SettingsFromConfig() {
     ExplorerSettingsRec s;
     s.UseOpenGL = ConfigData.UseOpenGL;
     s.Resolution = ConfigData.Resolution;
-    s.LEOpticalSetup = ConfigData.LEOpticalSetup;
+    // The classic edition has one default optics for both views, and no
+    // ring-width setting (the main program's default width).
+    s.LEOpticalSetup = ClassicEdition() ? ConfigData.OpticalSetup : ConfigData.LEOpticalSetup;
     s.Southern = ConfigData.LatDir == QLatin1String("South");
     s.ShowParallacticAngle = ConfigData.ShowParallacticAngle;
     s.IdentifyColour = ColourOf(ConfigData.IdentifyColour);
-    s.RingWidth = ConfigData.RingWidth;
+    s.RingWidth = ClassicEdition() ? 2 : ConfigData.RingWidth;
     s.DpiScale = DpiScale;
     return s;
 }

@@ -100,7 +100,9 @@ public:
     bool AnimationRunning() const { return Timer2.Enabled(); }
 
     // ---- commands (the icons, buttons and knobs) -----------------------------
-    void icoProjectionClick();
+    // (The classic edition's explorer, a subclass, does the projection,
+    // print and measuring commands its own way.)
+    virtual void icoProjectionClick();
     void icoOpticsClick();
     void icoFaceClick();
     void icoTerminatorClick();
@@ -110,7 +112,7 @@ public:
     void icoLibrationStopClick();
     void icoExitClick();
     void icoMenuClick();
-    void icoPrintClick();
+    virtual void icoPrintClick();
     void SelectView(ExplorerView v);
     void Timer2Timer();
 
@@ -124,7 +126,7 @@ public:
     // The pointer readout at a point of the map area (view pixels).
     void PointerMovedTo(int x, int y);
     // A mouse release over the globe at a point of the map area.
-    void GetDistanceMeasurement(TMouseButton button);
+    virtual void GetDistanceMeasurement(TMouseButton button);
     // Centres the view on a point of the map area.
     void CentreOnSelectedPoint(int X, int Y);
     // Draws the current view (globe or flat map) and places the knobs.
@@ -224,18 +226,19 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
+    // The icons' pictures, states and doors for the view.
+    virtual void UpdateIcons();
+    void ShowDistanceLabels();
 
 private:
     void xxx();
     void LoadSkin();
     void InitExplorerScreen();
     void ShowWithFallback();
-    void UpdateIcons();
     void CheckViewButton();
     void PlaceKnobs();
     void CentreDateLabel();
     void SetDateText(const QString& text);
-    void ShowDistanceLabels();
     void WireEvents();
     void KnobDown(TImage* knob, int x, int y);
     void KnobMove(TImage* knob, int x, int y);

@@ -973,6 +973,18 @@ QImage ExplorerScene::RenderGlobeWith(const GlobeViewParams& p) const {
     return out;
 }
 
+QImage ExplorerScene::RenderGlobeAt(int size, const QColor& background) const {
+    if (size <= 0) return QImage();
+    GlobeViewParams p = GlobeParams();
+    const double k = double(size) / viewSize_;
+    p.width = p.height = size;
+    p.centreX *= k;
+    p.centreY *= k;
+    p.radiusPx *= k;
+    p.background = background;
+    return RenderGlobeWith(p);
+}
+
 // ---- readouts -------------------------------------------------------------------
 
 std::optional<LatLon> ExplorerScene::PointAt(double x, double y) const {

@@ -407,6 +407,9 @@ public:
     // The globe drawn with other parameters (a larger picture for the
     // printer); the background alone while no map is loaded.
     QImage RenderGlobeWith(const GlobeViewParams& p) const;
+    // The view's globe drawn `size` pixels square on the given background
+    // (the view's picture at another size; for printing).
+    QImage RenderGlobeAt(int size, const QColor& background) const;
 
     // ---- readouts ----
     // The point under a pixel of the view (continuous coordinates, pixel

@@ -56,11 +56,12 @@ std::vector<int> ReportMenuVisibleRows(const QString& caller) {
     const QString name = ReportMenuCaller(caller);
     WindowOpenArgs args;
     args.Caller = name;
+    // The classic edition's menu is the main window's only.
     const bool classic = ClassicEdition();
     std::vector<int> rows;
     for (int i : ReportMenuRowOrder()) {
         const ReportMenuRowRec& r = kReportMenuRows[static_cast<std::size_t>(i)];
-        if ((classic || InSet(r, name)) && CanOpenWindow(r.Kind, args)) rows.push_back(i);
+        if ((classic ? name == kMainCaller : InSet(r, name)) && CanOpenWindow(r.Kind, args)) rows.push_back(i);
     }
     return rows;
 }

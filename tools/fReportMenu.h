@@ -47,7 +47,8 @@ QString ReportMenuCaller(const QString& caller);
 // The rows (indexes into kReportMenuRows, in order) the menu shows for a
 // caller: those of its set whose window can be opened for it. Any caller
 // other than "Main" and "LunarExplorer" has none. The classic edition's
-// menu shows its rows whose window can be opened, whoever asks.
+// menu is the main window's only: its rows whose window can be opened for
+// "Main", none for any other caller.
 std::vector<int> ReportMenuVisibleRows(const QString& caller);
 
 // The menu's height for a caller: visible rows x 20.
