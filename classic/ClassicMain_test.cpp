@@ -346,9 +346,13 @@ TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(home.path());  // not the program's folder
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
+    // A display number of its own to start from, so that it does not race
+    // another test's virtual display for the first free number.
+    const QString display = QString::number(300 + QCoreApplication::applicationPid() % 400);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                   QStringLiteral("sh"), program, shot});
+    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
     EXPECT_TRUE(p.readAllStandardOutput().contains("running")) << "the program ended by itself";
     QImage img(shot);
     ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
