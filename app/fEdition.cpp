@@ -1,7 +1,13 @@
 #include "fEdition.h"
 
-#include "fMain.h"
+namespace {
 
-TEdition ProgramEdition() { return Main ? Main->Context.Edition : TEdition::Pro; }
+TEdition g_edition = TEdition::Pro;
 
-bool ClassicEdition() { return ProgramEdition() == TEdition::Classic; }
+}  // namespace
+
+TEdition ProgramEdition() { return g_edition; }
+
+bool ClassicEdition() { return g_edition == TEdition::Classic; }
+
+void SetProgramEdition(TEdition edition) { g_edition = edition; }

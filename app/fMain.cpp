@@ -198,7 +198,10 @@ TMain::~TMain() {
     Commands.reset();
     if (tray_) tray_->hide();
     delete tray_;
-    if (Main == this) Main = nullptr;
+    if (Main == this) {
+        Main = nullptr;
+        SetProgramEdition(TEdition::Pro);
+    }
 }
 
 bool TMain::TrayAvailable() const {
@@ -208,6 +211,7 @@ bool TMain::TrayAvailable() const {
 
 void TMain::FormCreate() {
     Main = this;
+    SetProgramEdition(Context.Edition);
     const bool classic = Context.Edition == TEdition::Classic;
     // 1-2. The program's folder and the features database beside it (the
     // classic edition has none: its features are in data files).

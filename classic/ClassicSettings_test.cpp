@@ -19,6 +19,7 @@ struct QuietHooks : ConfigLoadHooks {
     void ShowFirstRunInformation(const QString&) override { ++firstRunBoxes; }
     void OpenHelpPage(const QString&) override {}
     void ShowTimeZoneWarning(const QString&) override {}
+    void ShowSettingsWarning(const QString&) override {}
     int firstRunBoxes = 0;
 };
 
