@@ -7,6 +7,7 @@
 #include "ToolWindows.h"
 #include "fAbout.h"
 #include "fConfiguration.h"
+#include "fDailyView.h"
 #include "fFactino.h"
 #include "fFeatureFiles.h"
 #include "fLibrationDiagram.h"
@@ -272,6 +273,33 @@ TEST_F(ClassicMainTest, LibrationDiagramSearchesAtActivationOnlyForANewMonth) {
     ASSERT_TRUE(w);
     orbtest::Click(m->lblLibrationDiagram, Qt::LeftButton, QPoint(2, 2));
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(ClassicMainTest, DailyViewHasNoTwilightBand) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    ASSERT_TRUE(CanOpenWindow(TWindowKind::DailyView));
+    WindowOpenArgs a;
+    a.Caller = QStringLiteral("Main");
+    auto* w = static_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView, a));
+    ASSERT_NE(w, nullptr);
+    w->FormActivate();
+    EXPECT_EQ(w->Image1->Top(), 70);
+    EXPECT_FALSE(w->Band.HasBand);
+    const QImage d = w->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+    // The band's day colour (0, 200, 255) nowhere high in the sky, where
+    // only the dark gradient, the grid and the compass lines are; the yellow
+    // horizon is drawn.
+    int band = 0, horizon = 0;
+    for (int x = 30; x < 740; ++x) {
+        const QColor sky(d.pixel(x, 30));
+        band += sky.green() > 150 && sky.red() < 100;
+        const QColor h(d.pixel(x, 230));
+        horizon += h.red() > 200 && h.green() > 200 && h.blue() < 100;
+    }
+    EXPECT_EQ(band, 0);
+    EXPECT_GT(horizon, 600);
 }
 
 TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {

@@ -3,6 +3,7 @@
 #include "Pictures.h"
 #include "Services.h"
 #include "fDailyViewPrint.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fMain.h"
 #include "fMoonCalcs.h"
@@ -333,7 +334,7 @@ TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
         return i;
     };
     imgInterface = image(0, 0, 800, 600);
-    Image1 = image(26, 72, kDailyDiagramWidth, kDailyDiagramHeight);
+    Image1 = image(26, ClassicEdition() ? 70 : 72, kDailyDiagramWidth, kDailyDiagramHeight);
     Image2 = image(52, 100, kDailyDiagramWidth, kDailyDiagramHeight);
     Image2->SetVisible(false);
     Image3 = image(26, 360, 749, 215);
@@ -432,11 +433,14 @@ void TDailyView::FormActivate() {
 void TDailyView::Recompute() {
     const DateTimeRec& day = Observer.SelectedDate;
     Track = DailyTrack(day);
-    Twilight = DailyTwilight(day);
-    std::size_t peak = 0;
-    for (std::size_t j = 1; j < Track.size(); ++j)
-        if (Track[j].SunAltitude > Track[peak].SunAltitude) peak = j;
-    Band = DailyViewBand(Twilight, static_cast<int>(peak), Track.empty() ? -90.0 : Track[peak].SunAltitude);
+    // The classic edition's diagram has no twilight band.
+    if (!ClassicEdition()) {
+        Twilight = DailyTwilight(day);
+        std::size_t peak = 0;
+        for (std::size_t j = 1; j < Track.size(); ++j)
+            if (Track[j].SunAltitude > Track[peak].SunAltitude) peak = j;
+        Band = DailyViewBand(Twilight, static_cast<int>(peak), Track.empty() ? -90.0 : Track[peak].SunAltitude);
+    }
     Markers = DailyCompassMarkers(Track);
     DisplayDiagram();
     DisplayNumericData();
@@ -457,22 +461,26 @@ void TDailyView::DisplayDiagram() {
     Image1->NewBitmap(W, H);
     FillGradient(Image1, 0, 0, 0, 0, 0, 0, 64);
     TCanvas& c = Image1->Canvas();
-    c.Pen = TPen{Qt::black};
-    c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
-    c.Rectangle(25, 10, 743, H - 20);
-
-    // The band, drawn off screen and laid over the sky with OR.
-    Image2->NewBitmap(W, H);
-    TCanvas& band = Image2->Canvas();
-    for (std::size_t i = 0; i < Band.Columns.size(); ++i) {
-        if (!Band.Columns[i].isValid()) continue;
-        const int x = 24 + static_cast<int>(i);
-        band.Pen = TPen{Band.Columns[i]};
-        band.MoveTo(x, kDailyBandTop);
-        band.LineTo(x, H - 20);
-    }
     c.CopyMode = TCopyMode::SrcPaint;
-    c.CopyRect(24, kDailyBandTop, 745, H - 20, band, 24, kDailyBandTop, 745, H - 20);
+    // The classic edition draws straight onto the gradient: no plot area
+    // and no twilight band.
+    if (!ClassicEdition()) {
+        c.Pen = TPen{Qt::black};
+        c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
+        c.Rectangle(25, 10, 743, H - 20);
+
+        // The band, drawn off screen and laid over the sky with OR.
+        Image2->NewBitmap(W, H);
+        TCanvas& band = Image2->Canvas();
+        for (std::size_t i = 0; i < Band.Columns.size(); ++i) {
+            if (!Band.Columns[i].isValid()) continue;
+            const int x = 24 + static_cast<int>(i);
+            band.Pen = TPen{Band.Columns[i]};
+            band.MoveTo(x, kDailyBandTop);
+            band.LineTo(x, H - 20);
+        }
+        c.CopyRect(24, kDailyBandTop, 745, H - 20, band, 24, kDailyBandTop, 745, H - 20);
+    }
 
     // Horizon and grid.
     c.Font = ArialFont(8, false, Qt::white);
