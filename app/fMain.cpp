@@ -286,10 +286,7 @@ void TMain::FormCreate() {
 }
 
 void TMain::LoadPictures() {
-    // The classic edition's face has no mark for the similar-illumination door.
-    const QString face = Context.Edition == TEdition::Classic ? QStringLiteral("/interface/ClassicMainInterface.jpg")
-                                                              : QStringLiteral("/interface/MainInterface.jpg");
-    LoadSkinBitmap(imgBackground, AppDir + face, TPictureRole::Background);
+    LoadSkinBitmap(imgBackground, AppDir + QStringLiteral("/interface/MainInterface.jpg"), TPictureRole::Background);
     struct IconFile { TImage* image; const char* file; };
     const IconFile icons[] = {
         {icoPrinter, "Printer.bmp"}, {imgBinoculars, "Binoculars.bmp"}, {imgTelescope, "Telescope.bmp"},

@@ -114,25 +114,9 @@ TEST_F(ClassicMainTest, MainWindowDiffersAsTheEditionDoes) {
               (QStringList{QStringLiteral("Craters.dat"), QStringLiteral("Mare.dat"), QStringLiteral("Odd.DAT")}));
     EXPECT_FALSE(BoxShown(QStringLiteral("database")));
 
-    // No similar-illumination hot spot, and no mark for one on the face;
-    // the libration-diagram one follows its window.
+    // No similar-illumination hot spot (its picture is the spot's own); the
+    // libration-diagram one follows its window.
     EXPECT_FALSE(m->lblSimilarIllumination->Visible());
-    {
-        const QImage classicFace = m->imgBackground->Picture().convertToFormat(QImage::Format_RGB32);
-        const QImage proFace =
-            QImage(appFolder + QStringLiteral("/interface/MainInterface.jpg")).convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(classicFace.size(), proFace.size());
-        const auto differing = [&](QRect r) {
-            int n = 0;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    n += qGray(classicFace.pixel(x, y)) - qGray(proFace.pixel(x, y)) > 40 ||
-                         qGray(proFace.pixel(x, y)) - qGray(classicFace.pixel(x, y)) > 40;
-            return n;
-        };
-        EXPECT_GT(differing(m->lblSimilarIllumination->geometry()), 20);
-        EXPECT_EQ(differing(m->lblLibrationDiagram->geometry()), 0);
-    }
     EXPECT_EQ(m->lblLibrationDiagram->Visible(), CanOpenWindow(TWindowKind::LibrationDiagram));
 
     // The clock line ends with the phase name: no constellation.

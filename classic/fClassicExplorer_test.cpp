@@ -200,9 +200,11 @@ TEST_F(ClassicExplorerTest, PrintIconPrintsTheMapDirectlyOnOnePage) {
         const int w = page.width();
         const QColor corner(page.pixel(w / 10, w / 10));
         EXPECT_EQ(qGray(corner.rgb()) < 40, black) << qGray(corner.rgb());
-        int lit = 0;
-        for (int y = w / 4; y < 3 * w / 4; ++y) lit += qGray(page.pixel(w / 2, y)) > 60 && qGray(page.pixel(w / 2, y)) < 250;
-        EXPECT_GT(lit, w / 8) << "no Moon in the square";
+        // The disc: across the middle of the square most pixels differ from
+        // the background (its night side too, dimmed but not black).
+        int disc = 0;
+        for (int x = w / 4; x < 3 * w / 4; ++x) disc += std::abs(qGray(page.pixel(x, w / 2)) - qGray(corner.rgb())) > 15;
+        EXPECT_GT(disc, w / 4) << "no Moon in the square";
         for (int y = w + 4; y < page.height() * 9 / 10; y += 3) EXPECT_GT(qGray(page.pixel(w / 2, y)), 240) << y;
         DestroyAllForms();
         SetMainForm(nullptr);
