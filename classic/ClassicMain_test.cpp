@@ -77,10 +77,11 @@ TEST_F(ClassicMainTest, StartsWithItsWindowsInOrderAndKeepsThem) {
     ASSERT_TRUE(m && !m->Released());
     EXPECT_EQ(ProgramEdition(), TEdition::Classic);
     // The windows made at start, in their order (the forms of this build).
-    const QStringList order = {QStringLiteral("Main"),       QStringLiteral("TimesList"),
+    const QStringList order = {QStringLiteral("Main"),          QStringLiteral("TimesList"),
                                QStringLiteral("Configuration"), QStringLiteral("WebMenu"),
-                               QStringLiteral("PrintOptions"), QStringLiteral("DateInfo"),
-                               QStringLiteral("Equinox"),    QStringLiteral("LibrationDiagram")};
+                               QStringLiteral("Eclipse"),       QStringLiteral("PrintOptions"),
+                               QStringLiteral("DateInfo"),      QStringLiteral("Equinox"),
+                               QStringLiteral("EclipseReport"), QStringLiteral("LibrationDiagram")};
     QStringList made = FormNames();
     made.removeIf([&](const QString& n) { return !order.contains(n); });
     EXPECT_EQ(made, order);

@@ -1,5 +1,6 @@
 #include "ClassicWindows.h"
 
+#include "DateListWindows.h"
 #include "Services.h"
 #include "fClassicExplorer.h"
 #include "fConfiguration.h"
@@ -29,11 +30,11 @@ void CreateClassicStartWindows() {
     TimesList();
     MakeKeptConfiguration();
     MakeKeptWindow(TWindowKind::WebMenu);
-    MakeKeptWindow(TWindowKind::EclipseDetails);
+    CreateEclipseDetailsWindow();
     PrintOptions();
     MakeKeptWindow(TWindowKind::DateInformation);
     MakeKeptWindow(TWindowKind::Equinoxes);
-    MakeKeptWindow(TWindowKind::EclipseList);
+    CreateEclipseListWindow();
     MakeKeptWindow(TWindowKind::FeaturesList);
     MakeKeptWindow(TWindowKind::LibrationDiagram);
 }

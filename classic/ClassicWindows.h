@@ -22,11 +22,10 @@ inline constexpr std::array<TWindowKind, 16> kClassicMissingWindows = {
 };
 
 // The windows the classic edition makes at start and keeps (closing only
-// hides them), besides the ephemeris table, the configuration and the print
-// options, in the order they are made.
-inline constexpr std::array<TWindowKind, 7> kClassicKeptWindows = {
-    TWindowKind::WebMenu,     TWindowKind::EclipseDetails, TWindowKind::DateInformation,
-    TWindowKind::Equinoxes,   TWindowKind::EclipseList,    TWindowKind::FeaturesList,
+// hides them), besides the ephemeris table, the configuration, the print
+// options and the eclipse windows (which every edition makes at start).
+inline constexpr std::array<TWindowKind, 5> kClassicKeptWindows = {
+    TWindowKind::WebMenu, TWindowKind::DateInformation, TWindowKind::Equinoxes, TWindowKind::FeaturesList,
     TWindowKind::LibrationDiagram,
 };
 

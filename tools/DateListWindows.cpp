@@ -21,9 +21,13 @@ F* StartWindow(QPointer<F>& w) {
 }  // namespace
 
 void CreateEclipseWindows() {
-    StartWindow(g_details);
-    StartWindow(g_report);
+    CreateEclipseDetailsWindow();
+    CreateEclipseListWindow();
 }
+
+void CreateEclipseDetailsWindow() { StartWindow(g_details); }
+
+void CreateEclipseListWindow() { StartWindow(g_report); }
 
 void RegisterDateListWindows() {
     RegisterWindowOpener(TWindowKind::EclipseDetails, [](const WindowOpenArgs&) -> TSkinForm* {

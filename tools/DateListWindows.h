@@ -12,3 +12,7 @@ void RegisterDateListWindows();
 // Makes the eclipse details and the eclipse list, hidden; they live for
 // the whole run.
 void CreateEclipseWindows();
+// Each of the two on its own (a start that makes other windows between
+// them, as the classic edition's does).
+void CreateEclipseDetailsWindow();
+void CreateEclipseListWindow();
