@@ -36,8 +36,6 @@ QStringList SearchedSets(const QStringList& setList) {
     return setList.mid(1, setList.size() - 2);
 }
 
-double FeatureRadiusDegrees(double diameterKm) { return diameterKm / 2.0 * (360.0 / 10920.0); }
-
 namespace {
 
 bool MoonOrEarthshine(const FeatureFileRec& r) {

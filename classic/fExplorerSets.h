@@ -17,6 +17,7 @@
 // list every second.
 #include "fFeatureFiles.h"
 #include "fFeatureLists.h"
+#include "Database.h"
 
 #include <QDateTime>
 #include <QString>
@@ -66,11 +67,6 @@ private:
 // The entries the terminator and point readers search: the second to the
 // next-to-last.
 QStringList SearchedSets(const QStringList& setList);
-
-// A feature's radius in degrees of selenographic arc: (diameter / 2) x
-// (360 / 10920), 10920 km being the circumference every feature search
-// uses.
-double FeatureRadiusDegrees(double diameterKm);
 
 // The features on the terminator, in set order and within a set in file
 // order: longitude - L - r <= T <= longitude - L + r, the longitude from

@@ -16,8 +16,6 @@ double TerminatorLongitude(const MoonDataRec& moon) {
     return si >= 0.0 ? si - 90.0 : si + 90.0;
 }
 
-double FeatureRadiusDegrees(double diameterKm) { return diameterKm / 2.0 * (360.0 / kMoonCircumferenceKm); }
-
 TerminatorBandRec TerminatorBand(const MoonDataRec& moon, bool useExtended) {
     return {TerminatorLongitude(moon), moon.TopoLibrationLong, useExtended};
 }

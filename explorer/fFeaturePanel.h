@@ -26,9 +26,6 @@
 // s = SignOf(chi - 180) from the bright limb's position angle chi; the
 // morning terminator of a waxing Moon, the evening one of a waning Moon.
 double TerminatorLongitude(const MoonDataRec& moon);
-// A feature's radius in degrees of selenographic arc on a Moon of
-// kMoonCircumferenceKm: diameter / 2 x 360 / 10920.
-double FeatureRadiusDegrees(double diameterKm);
 
 // The band of features on the terminator: those whose box of half-width r
 // (FeatureRadiusDegrees) about longitude - L holds T, where L is the

@@ -43,6 +43,10 @@ inline constexpr int kFeaturesSchemaVersion = 1;  // PRAGMA user_version of the 
 inline constexpr int kLunarPropertyTypeIdx = 21;  // the user's own features
 inline constexpr double kMoonCircumferenceKm = 10920.0;  // for feature radii in degrees
 
+// A feature's radius in degrees of selenographic arc: (diameter / 2) x
+// (360 / 10920), the circumference every feature search uses.
+inline double FeatureRadiusDegrees(double diameterKm) { return diameterKm / 2.0 * (360.0 / kMoonCircumferenceKm); }
+
 // A failed database step: the failure's class and its message, the two
 // parts of the database error box.
 struct DatabaseError {
