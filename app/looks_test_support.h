@@ -2,6 +2,7 @@
 // Checks by numbers of how a window looks, for the window tests: whether a
 // spot shows anything, how well a text stands out from what lies behind it.
 #include "Controls.h"
+#include "fListWindow.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -105,6 +106,29 @@ inline QStringList WindowLookProblems(QWidget* window, const std::function<bool(
             const int width = QFontMetrics(l->Font().ToQFont()).horizontalAdvance(l->Caption());
             if (width > l->Width())
                 problems << QStringLiteral("%1 is %2 wide in a box of %3").arg(name(l)).arg(width).arg(l->Width());
+        }
+    }
+    return problems;
+}
+
+// What is wrong with the texts of a list: every entry's text of a column
+// ends `gap` pixels before the next column starts, and the last column ends
+// before the scroll bar that lies along the picture's right edge.
+inline QStringList ListLookProblems(const TListView& list, int gap = 4) {
+    QStringList problems;
+    std::vector<ListColumnRec> columns = list.Columns;
+    std::sort(columns.begin(), columns.end(), [](const ListColumnRec& a, const ListColumnRec& b) { return a.X < b.X; });
+    const QFontMetrics fm(list.Font.ToQFont());
+    const QRect bar(list.ScrollBar->mapTo(list.Window(), QPoint(0, 0)), list.ScrollBar->size());
+    const int end = std::min(list.Picture->Width(), bar.left() - list.Picture->Left());
+    for (int e = 0; e < list.EntryCount(); ++e) {
+        const QStringList& texts = list.Row(e).Texts;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const QString text = texts.value(columns[c].Text);
+            const int right = columns[c].X + fm.horizontalAdvance(text);
+            const int limit = c + 1 < columns.size() ? columns[c + 1].X - gap : end;
+            if (right > limit)
+                problems << QStringLiteral("\"%1\" at %2 runs to %3, past %4").arg(text).arg(columns[c].X).arg(right).arg(limit);
         }
     }
     return problems;

@@ -62,6 +62,7 @@ TEST(CrescentRequest, BoxesAreCheckedBeforeAnySearch)
         {"2009", "2009", "0.25", "12.0", ".", "", 2010},   // To not after From: From + 1
         {"2009", "1990", "0.25", "12.0", ".", "", 2010},
         {"9998", "9998", "0", "99.9", ".", "", 9999},      // the last year can still be listed
+        {"9998", "9999", "0", "99.9", ".", "", 9999},      // and the To box's corrected text is taken again
         {"1", "2", "0,25", "12,0", ",", "", 2},             // the user's separator
         {"1", "2", "0.25", "12", ",", "", 2},               // "." is read as well
         {"0", "2010", "0.25", "12.0", ".", kCrescentYearMessage, 0},

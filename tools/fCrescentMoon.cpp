@@ -6,6 +6,8 @@
 #include "fListWindow.h"
 #include "fObserver.h"
 
+#include <algorithm>
+
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -134,8 +136,11 @@ void TCrescentMoon::FormShow() {
     if (InterfaceMissing) return;
     PlaceOverMainForm(this);
     RestoreFormPosition(this);
-    txtYearFrom->SetText(QString::number(Observer.SelectedDate.Year));
-    txtYearTo->SetText(QString::number(Observer.SelectedDate.Year + 1));
+    // The main window's year, or the last year the search can list when it
+    // shows a later one.
+    const int from = std::min<int>(Observer.SelectedDate.Year, kCrescentLastYear);
+    txtYearFrom->SetText(QString::number(from));
+    txtYearTo->SetText(QString::number(from + 1));
     DisplayCrescentData();
 }
 

@@ -63,7 +63,7 @@ CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes)
     CrescentRequestRec& r = check.Request;
     if (!ParseWholeBox(boxes.FromYear, r.FromYear) || !ParseWholeBox(boxes.ToYear, r.ToYear) ||
         r.FromYear < kCrescentFirstYear || r.FromYear > kCrescentLastYear || r.ToYear < kCrescentFirstYear ||
-        r.ToYear > kCrescentLastYear) {
+        r.ToYear > kCrescentLastYear + 1) {
         check.Message = kCrescentYearMessage;
         return check;
     }

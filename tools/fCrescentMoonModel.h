@@ -21,7 +21,8 @@
 
 // ---- the request -----------------------------------------------------------
 
-// Years a search may cover (the From box and the To box).
+// Years a search may list (the From box); the To box names the first year
+// not listed, so it may hold one more.
 inline constexpr int kCrescentFirstYear = 1;
 inline constexpr int kCrescentLastYear = 9998;
 // An evening loop examines at most this many evenings of one lunation
@@ -44,7 +45,8 @@ struct CrescentRequestRec {
 };
 
 // The boxes read as a request, or the message that refuses them (empty when
-// accepted). Years: whole numbers in kCrescentFirstYear..kCrescentLastYear;
+// accepted). Years: whole numbers, From in kCrescentFirstYear..
+// kCrescentLastYear, To in kCrescentFirstYear..kCrescentLastYear + 1;
 // a To year not after the From year becomes From + 1. Limits: numbers with
 // 0 <= Min <= Max < 100.
 struct CrescentRequestCheck {
@@ -56,7 +58,7 @@ CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes);
 
 // The refusals' texts.
 inline constexpr std::string_view kCrescentYearMessage =
-    "Error: The \"From\" and \"To\" years must be whole numbers from 1 to 9998.";
+    "Error: The \"From\" year must be a whole number from 1 to 9998, the \"To\" year one from 1 to 9999.";
 inline constexpr std::string_view kCrescentPercentNumberMessage =
     "Error: \"Min%\" and \"Max%\" must be numbers.";
 inline constexpr std::string_view kCrescentPercentRangeMessage =

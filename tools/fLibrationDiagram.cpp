@@ -253,8 +253,10 @@ TLibrationDiagram::TLibrationDiagram() : TSkinForm(QStringLiteral("LibrationDiag
     };
     icoGeocentric = icon(20, QStringLiteral("Geocentric Libration Figure On/Off"), [this] { icoGeocentricClick(); });
     icoTopoCentric = icon(60, QStringLiteral("Topocentric Libration Figure On/Off"), [this] { icoTopoCentricClick(); });
-    icoPrint = icon(90, QStringLiteral("Print out diagram and details"), [this] { icoPrintClick(); });
-    icoSave = icon(125, QStringLiteral("Save Phase diagram as a JPG"), [this] { icoSaveClick(); });
+    // Print and save 35 pixels apart from the topocentric icon on, so that
+    // no 32-pixel icon covers the next.
+    icoPrint = icon(95, QStringLiteral("Print out diagram and details"), [this] { icoPrintClick(); });
+    icoSave = icon(130, QStringLiteral("Save Phase diagram as a JPG"), [this] { icoSaveClick(); });
     icoExit = icon(756, QString(), [this] { Close(); });
     icoExit->SetBounds(756, 10, 21, 21);
 

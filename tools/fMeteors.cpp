@@ -9,6 +9,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 
+#include <QPalette>
 #include <QUrl>
 
 #include <algorithm>
@@ -167,7 +168,11 @@ TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x, int width) {
     c->SetCaption(caption);
     c->SetBounds(x, 54, width, 18);
     c->setFont(ArialFont(8, false, kTextColour).ToQFont());
-    c->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(208, 224, 255); }"));
+    // The caption pale on the dark face; the tick keeps its dark colour on
+    // the white box (a style sheet colour would turn the tick pale too).
+    QPalette palette = c->palette();
+    palette.setColor(QPalette::WindowText, kTextColour);
+    c->setPalette(palette);
     c->SetChecked(true);
     return c;
 }

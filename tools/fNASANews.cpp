@@ -1,5 +1,6 @@
 #include "fNASANews.h"
 
+#include "Services.h"
 #include "fGlobals.h"
 
 TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
@@ -32,6 +33,7 @@ TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
     Label2 = hotSpot(105, 44, 80, 20, QStringLiteral("Stop showing NASA TV over all other windows"));
     Label2->OnClick = [this] { Label2Click(); };
     lblNTV = hotSpot(250, 44, 80, 20, QStringLiteral("See the NASA TV Schedule "));
+    lblNTV->OnClick = [this] { lblNTVClick(); };
     lblExit = hotSpot(318, 10, 21, 21, QStringLiteral("Close window"));
     lblExit->OnClick = [this] { Close(); };
     lblTitle = hotSpot(40, 6, 260, 32, QString());
@@ -68,6 +70,8 @@ void TNASANews::Label2Click() {
     Timer1.SetEnabled(false);
     SetStayOnTop(false);
 }
+
+void TNASANews::lblNTVClick() { Services().OpenUrl(kNasaTvSchedulePage); }
 
 void TNASANews::Timer1Timer() {
     if (!isVisible() || Minimised()) {

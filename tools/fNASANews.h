@@ -4,6 +4,11 @@
 // order.
 #include "SkinForm.h"
 
+#include <QString>
+
+// The page of NASA's broadcasts and their schedule that "TV Schedule" opens.
+inline const QString kNasaTvSchedulePage = QStringLiteral("https://plus.nasa.gov/");
+
 class TNASANews : public TSkinForm {
 public:
     TNASANews();
@@ -16,6 +21,8 @@ public:
     // Every second while above the others: raised again, never activated;
     // the timer stops while the window is minimised or hidden.
     void Timer1Timer();
+    // "See the NASA TV Schedule": the schedule page in the browser.
+    void lblNTVClick();
 
     TImage *imgTop = nullptr, *imgBottom = nullptr, *imgLeft = nullptr, *imgRight = nullptr;
     TImage* imgMiddle = nullptr;

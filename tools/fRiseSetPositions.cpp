@@ -158,18 +158,16 @@ TRiseSetPositions::TRiseSetPositions(const QString& name, bool sun) : TSkinForm(
     lblTitle = new TLabel(this);
     lblTitle->SetBounds(200, 12, 400, 30);
     BindTitle(this, *lblTitle);
-    const auto corner = [this](int x, const QString& text, const QString& hint) {
+    // Clear spots over the minimise and close buttons of the top picture.
+    const auto corner = [this](int x, const QString& hint) {
         auto* l = new TLabel(this);
         l->SetBounds(x, 10, 22, 22);
-        l->SetFont(ArialFont(12, true, QColor(255, 255, 192)));
-        l->SetAlignment(TAlignment::Center);
-        l->SetCaption(text);
         l->SetHint(hint);
         l->SetCursor(crHandPoint);
         return l;
     };
-    lblMinimise = corner(724, QStringLiteral("_"), QStringLiteral("Minimize Orbelline"));
-    lblExit = corner(754, QStringLiteral("X"), QStringLiteral("Exit Orbelline"));
+    lblMinimise = corner(724, QStringLiteral("Minimize Orbelline"));
+    lblExit = corner(754, QStringLiteral("Exit Orbelline"));
     lblMinimise->OnClick = [this] { Minimise(); };
     lblExit->OnClick = [this] { Close(); };
     icoLinks = image(23, 10, 32, 32);

@@ -157,6 +157,10 @@ void TSimilarIllumination::FormCreate() {
     const DateTimeRec& sd = Observer.SelectedDate;
     cmbMonths->SetItemIndex(sd.Month >= 1 && sd.Month <= 12 ? sd.Month - 1 : 0);
     txtYear->SetText(QString::number(sd.Year));
+    // Within six months of the calendar's end the scan stops at December 9999.
+    const int monthsLeft = (9999 - sd.Year) * 12 + 13 - sd.Month;
+    if (sd.Month >= 1 && sd.Month <= 12 && monthsLeft >= 1 && monthsLeft < 6)
+        txtNumMonths->SetText(QString::number(monthsLeft));
     if (InterfaceMissing) {
         refused_ = true;
         ShowMessageBox(QStringLiteral("Unable to open ") + Caption() +

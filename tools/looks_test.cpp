@@ -1,0 +1,200 @@
+// How the tool windows look, by numbers: each window opened as the main
+// window opens it, for a southern observer (negative altitudes and
+// librations) in September (the longest month name) of 2025 and of 9999,
+// then checked for clickable spots that show nothing, texts that do not
+// stand out from their background and texts wider than their boxes or
+// running into the next column.
+//
+// ORB_LOOKS_DIR=<folder> keeps a picture of every window there, to look at.
+#include "DateListWindows.h"
+#include "ToolWindows.h"
+#include "fApoPerigee.h"
+#include "fCrescentMoon.h"
+#include "fDateHandOver.h"
+#include "fDateInfo.h"
+#include "fEclipseReport.h"
+#include "fEquinox.h"
+#include "fMeteors.h"
+#include "fSimilarIllumination.h"
+#include "looks_test_support.h"
+#include "orb_dates_fixture.h"
+#include "orb_main_window_fixture.h"
+#include "orb_qt_events.h"
+
+#include <QDir>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class ToolLooksTest : public orbtest::MainWindowFixture {
+protected:
+    void SetUp() override {
+        orbtest::MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        RegisterToolWindows();
+        WriteSettings(orbtest::SecondRunSettings("South", "24", true) +
+                      QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
+        clockJD = 2460939.3541666665;  // 20 September 2025, 20:30 UT: the total eclipse of the 7th
+        main = Start();
+        ASSERT_TRUE(main && !main->Released());
+        CreateStartToolWindows();
+    }
+    // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).
+    static void Keep(QWidget* w, const QString& name) {
+        const QString dir = qEnvironmentVariable("ORB_LOOKS_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    TSkinForm* Open(TWindowKind kind, const DateTimeRec& date) {
+        WindowOpenArgs a;
+        a.Caller = QStringLiteral("Main");
+        a.Position = QPoint(main->Left() + 40, main->Top() + 48);
+        a.Date = date;
+        TSkinForm* w = OpenWindow(kind, a);
+        QCoreApplication::processEvents();
+        return w;
+    }
+    ScopedWindowOpeners openers;
+    QPointer<TMain> main;
+};
+
+// Spots with the hand cursor that do nothing when clicked: a hand promises
+// a click.
+QStringList DeadSpots(QWidget* window) {
+    QStringList dead;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->cursor().shape() != Qt::PointingHandCursor) continue;
+        const auto* e = dynamic_cast<TControlEvents*>(w);
+        if (e && !e->OnClick && !e->OnDblClick && !e->OnMouseDown && !e->OnMouseUp)
+            dead << QStringLiteral("%1 at %2,%3 (\"%4\") does nothing").arg(w->objectName()).arg(w->x()).arg(w->y()).arg(w->toolTip());
+    }
+    return dead;
+}
+
+// Clickable spots that lie over one another: the one on top takes clicks
+// meant for the other.
+QStringList OverlappingSpots(QWidget* window) {
+    QList<QWidget*> spots;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* e = dynamic_cast<TControlEvents*>(w);
+        if (w->isVisibleTo(window) && e && (e->OnClick || e->OnDblClick)) spots << w;
+    }
+    QStringList out;
+    for (int i = 0; i < spots.size(); ++i)
+        for (int j = i + 1; j < spots.size(); ++j) {
+            const QRect a(spots[i]->mapTo(window, QPoint(0, 0)), spots[i]->size());
+            const QRect b(spots[j]->mapTo(window, QPoint(0, 0)), spots[j]->size());
+            if (a.intersects(b))
+                out << QStringLiteral("%1 at %2,%3 and %4 at %5,%6 overlap")
+                           .arg(spots[i]->toolTip()).arg(a.x()).arg(a.y()).arg(spots[j]->toolTip()).arg(b.x()).arg(b.y());
+        }
+    return out;
+}
+
+// A window, and what it is given besides opening (year ranges that reach
+// the last year the calendar shows).
+struct WindowCaseRec {
+    const char* Name;
+    TWindowKind Kind;
+    std::function<void(TSkinForm*, int year)> Fill;
+};
+
+template <class F>
+std::function<void(TSkinForm*, int)> As(std::function<void(F*, int)> fill) {
+    return [fill](TSkinForm* w, int year) { fill(static_cast<F*>(w), year); };
+}
+
+QString Year(int y) { return QString::number(y); }
+
+const WindowCaseRec kWindows[] = {
+    {"ReportMenu", TWindowKind::ReportMenu, {}},
+    {"WebMenu", TWindowKind::WebMenu, {}},
+    {"ShopMenu", TWindowKind::ShopMenu, {}},
+    {"DateInformation", TWindowKind::DateInformation, {}},
+    {"Equinoxes", TWindowKind::Equinoxes, {}},
+    {"Easter", TWindowKind::Easter, {}},
+    {"LunarData", TWindowKind::LunarData, {}},
+    {"RssNews", TWindowKind::RssNews, {}},
+    {"NasaNews", TWindowKind::NasaNews, {}},
+    {"EclipseDetails", TWindowKind::EclipseDetails, {}},
+    {"EclipseList", TWindowKind::EclipseList, As<TEclipseReport>([](TEclipseReport* w, int year) {
+         w->txtFromYear->SetText(Year(year - 1));
+         w->txtToYear->SetText(Year(year));
+         w->lblCalculateClick();
+     })},
+    {"ApoPerigee", TWindowKind::ApoPerigee, As<TApoPerigee>([](TApoPerigee* w, int year) {
+         w->txtYearFrom->SetText(Year(year));
+         w->txtYearTo->SetText(Year(year));
+         w->DisplayTimes();
+     })},
+    {"MeteorShowers", TWindowKind::MeteorShowers, As<TMeteors>([](TMeteors* w, int year) {
+         w->txtYearFrom->SetText(Year(year));
+         w->txtYearTo->SetText(Year(year));
+         w->LoadMeteorList();
+     })},
+    {"CrescentVisibility", TWindowKind::CrescentVisibility, As<TCrescentMoon>([](TCrescentMoon* w, int year) {
+         w->txtYearFrom->SetText(Year(year - 1));
+         w->txtYearTo->SetText(Year(year));
+         w->DisplayCrescentData();
+     })},
+    {"SimilarIllumination", TWindowKind::SimilarIllumination, {}},
+    {"LibrationDiagram", TWindowKind::LibrationDiagram, {}},
+    {"MonthlyPhases", TWindowKind::MonthlyPhases, {}},
+    {"LunarVisibility", TWindowKind::LunarVisibility, {}},
+    {"DailyView", TWindowKind::DailyView, {}},
+    {"SunPositions", TWindowKind::SunPositions, {}},
+    {"MoonPositions", TWindowKind::MoonPositions, {}},
+};
+
+// Every window in September 2025 and in September 9999: each clickable
+// spot shows a mark, each label reads on what lies behind it and fits its
+// box, and each list's texts keep clear of the next column.
+TEST_F(ToolLooksTest, EveryWindowShowsItsSpotsAndReadsItsTexts) {
+    for (const int year : {2025, 9999}) {
+        if (year != 2025) ASSERT_TRUE(HandDateToMain(orbtest::Date(year, 9, 30, 23, 59, 59)));
+        for (const WindowCaseRec& c : kWindows) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(year));
+            boxes.clear();
+            TSkinForm* w = Open(c.Kind, Observer.SelectedDate);
+            ASSERT_NE(w, nullptr);
+            if (c.Fill) c.Fill(w, year);
+            for (const auto& b : boxes) ADD_FAILURE() << "box: " << b.Text.toStdString();
+            QCoreApplication::processEvents();
+            Keep(w, QStringLiteral("%1-%2").arg(QLatin1String(c.Name)).arg(year));
+            QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w);
+            for (QObject* o : w->findChildren<QObject*>())
+                if (const auto* list = dynamic_cast<TListView*>(o)) problems << looks::ListLookProblems(*list);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+            w->Close();
+            orbtest::FlushDeletes();
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The meteor window's activity boxes: a tick stands out from its white box
+// as any text from its background.
+TEST_F(ToolLooksTest, MeteorActivityTicksStandOutOnTheirBoxes) {
+    auto* w = dynamic_cast<TMeteors*>(Open(TWindowKind::MeteorShowers, Observer.SelectedDate));
+    ASSERT_NE(w, nullptr);
+    for (TCheckBox* box : {w->chkMinor, w->chkModerate, w->chkMajor}) {
+        ASSERT_TRUE(box->Checked());
+        const QImage shot = box->grab().toImage();
+        // The box is the square at the left; its darkest pixel is the tick's.
+        const int side = std::min(shot.height(), 16);
+        QColor darkest = Qt::white;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb())) darkest = QColor(shot.pixel(x, y));
+        EXPECT_GE(looks::Contrast(darkest, Qt::white), 4.5) << box->Caption().toStdString();
+    }
+}
+
+}  // namespace
