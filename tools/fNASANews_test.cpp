@@ -60,6 +60,25 @@ TEST_F(NASANewsTest, StaysOnTopWithoutTakingTheFocusBackAndReturnsToNormal)
     delete w.data();
 }
 
+// "TV Schedule" opens the schedule page in the browser (a click of the
+// window's own spot, as the user gives it).
+TEST_F(NASANewsTest, TvScheduleOpensTheSchedulePage)
+{
+    QStringList urls;
+    PlatformServices s;
+    s.OpenUrl = [&urls](const QString& url) { urls << url; };
+    ScopedServices services(s);
+    QPointer<TNASANews> w = CreateForm<TNASANews>();
+    ASSERT_TRUE(w);
+    w->Show();
+    ASSERT_TRUE(w->lblNTV->OnClick);
+    w->lblNTV->OnClick();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(urls[0], kNasaTvSchedulePage);
+    EXPECT_TRUE(urls[0].startsWith(QStringLiteral("https://")));
+    delete w.data();
+}
+
 TEST_F(NASANewsTest, RefusesToOpenOnADamagedSkin)
 {
     InterfaceMissing = true;

@@ -3,10 +3,12 @@
 // main window, printouts (PDF read back) and the chart's picture.
 #include "ToolWindows.h"
 #include "fCrescentMoon.h"
+#include "fDateHandOver.h"
 #include "fLibrationDiagram.h"
 #include "fListWindow.h"
 #include "fPrint.h"
 #include "fSimilarIllumination.h"
+#include "orb_dates_fixture.h"
 #include "orb_main_window_fixture.h"
 #include "orb_pdf.h"
 #include "orb_qt_events.h"
@@ -132,6 +134,31 @@ TEST_F(SearchWindowsTest, CrescentBoxesAreCheckedAndEnterSearches) {
     w->txtYearFrom->SetText(QString());
     orbtest::Type(w->txtYearFrom, QStringLiteral("2x0a2,5"));
     EXPECT_EQ(w->txtYearFrom->Text(), QStringLiteral("2025"));
+}
+
+// Opened while the main window shows the calendar's last months, both
+// searches start on what they can cover instead of refusing their own
+// presets: the crescents of 9998 (the last year they can list, its To box
+// text taken again by Enter), the lighting of September to December 9999.
+TEST_F(SearchWindowsTest, SearchesOpenedInTheLastYearKeepToTheCalendar) {
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    ASSERT_TRUE(HandDateToMain(orbtest::Date(9999, 9, 30, 22, 0)));
+    boxes.clear();
+    auto* crescent = dynamic_cast<TCrescentMoon*>(OpenWindow(TWindowKind::CrescentVisibility));
+    ASSERT_TRUE(crescent);
+    EXPECT_EQ(crescent->txtYearFrom->Text(), QStringLiteral("9998"));
+    EXPECT_EQ(crescent->txtYearTo->Text(), QStringLiteral("9999"));
+    EXPECT_GT(crescent->List->EntryCount(), 10);
+    orbtest::Key(crescent->txtYearTo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(crescent->List->Grid.Cell(0, 0).endsWith(QStringLiteral(" 9998")));
+
+    auto* similar = dynamic_cast<TSimilarIllumination*>(OpenWindow(TWindowKind::SimilarIllumination));
+    ASSERT_TRUE(similar);
+    EXPECT_EQ(similar->txtNumMonths->Text(), QStringLiteral("4"));
+    ASSERT_GE(similar->List->EntryCount(), 3);
+    EXPECT_TRUE(similar->List->Grid.Cell(0, similar->List->EntryCount() - 1).endsWith(QStringLiteral(" 9999")));
+    for (const auto& b : boxes) ADD_FAILURE() << b.Text.toStdString();
 }
 
 TEST_F(SearchWindowsTest, CrescentPrintoutRunsOverSeveralPortraitPages) {
