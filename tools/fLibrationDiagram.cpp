@@ -96,6 +96,31 @@ void DrawLibrationChart(TCanvas& c, int width, int height, const std::vector<Lib
     c.Brush.Style = TBrushStyle::Solid;
 }
 
+std::vector<ChartText> LibrationListTexts(const std::vector<LibrationExtremeRec>& extremes,
+                                          const QString& decimalSeparator,
+                                          const std::function<int(const QString&)>& textWidth) {
+    std::vector<ChartText> out;
+    const RgbColour v = ValueTextColour();
+    const QColor colour(v.R, v.G, v.B);
+    const std::string sep = decimalSeparator.toStdString();
+    int y = 2;
+    for (const LibrationExtremeRec& e : extremes) {
+        const LibrationRowTexts t = LibrationExtremeTexts(e, sep);
+        const auto right = [&](int x, const std::string& s) {
+            const QString text = Q(s);
+            out.push_back({x - textWidth(text), y, text, colour});
+        };
+        // The kind at 4, not 10: a libration of ten degrees and more needs
+        // the room before its size text.
+        out.push_back({4, y, Q(t.Kind), colour});
+        right(106, t.Size);
+        right(146, t.Direction);
+        right(267, t.Date);
+        y += 20;
+    }
+    return out;
+}
+
 void DrawLibrationList(TCanvas& c, int width, const std::vector<LibrationExtremeRec>& extremes,
                        const QString& decimalSeparator) {
     for (int row = 0; row < kLibrationListRows; ++row) {
@@ -107,20 +132,9 @@ void DrawLibrationList(TCanvas& c, int width, const std::vector<LibrationExtreme
     const RgbColour v = ValueTextColour();
     c.Font = ArialFont(9, false, QColor(v.R, v.G, v.B));
     c.Brush.Style = TBrushStyle::Clear;
-    int y = 2;
-    const std::string sep = decimalSeparator.toStdString();
-    for (const LibrationExtremeRec& e : extremes) {
-        const LibrationRowTexts t = LibrationExtremeTexts(e, sep);
-        const auto right = [&](int x, const std::string& s) {
-            const QString text = Q(s);
-            c.TextOut(x - c.TextWidth(text), y, text);
-        };
-        c.TextOut(10, y, Q(t.Kind));
-        right(106, t.Size);
-        right(146, t.Direction);
-        right(267, t.Date);
-        y += 20;
-    }
+    for (const ChartText& t : LibrationListTexts(extremes, decimalSeparator,
+                                                 [&c](const QString& s) { return c.TextWidth(s); }))
+        c.TextOut(t.X, t.Y, t.Text);
     c.Brush.Style = TBrushStyle::Solid;
 }
 

@@ -9,11 +9,14 @@
 //
 // The numbers come from fLibrationDiagramModel.h; the drawing routines
 // below draw them onto any canvas (window picture, printer, test image).
+#include "ChartShapes.h"
 #include "SkinForm.h"
 #include "fLibrationDiagramModel.h"
 
 #include <QImage>
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -28,6 +31,13 @@ class MoonViewRenderer;
 // 21, 26 and 31 beside their midnight points.
 void DrawLibrationChart(TCanvas& Canvas, int width, int height, const std::vector<LibrationSampleRec>& samples,
                         bool showGeocentric, bool showTopocentric);
+
+// The texts of the list of extremes, row by row (20 pixels apart from y 2):
+// the kind at x 4, the size, the direction and the date right-aligned to x
+// 106, 146 and 267, widths measured with `textWidth`.
+std::vector<ChartText> LibrationListTexts(const std::vector<LibrationExtremeRec>& extremes,
+                                          const QString& decimalSeparator,
+                                          const std::function<int(const QString&)>& textWidth);
 
 // The list of extremes onto its picture (277 x 100): five stripes of 20
 // pixels, then a row of texts for each extreme.

@@ -11,9 +11,11 @@
 #include "fApoPerigee.h"
 #include "fCrescentMoon.h"
 #include "fDateHandOver.h"
+#include "fDailyView.h"
 #include "fDateInfo.h"
 #include "fEclipseReport.h"
 #include "fEquinox.h"
+#include "fLibrationDiagram.h"
 #include "fMeteors.h"
 #include "fSimilarIllumination.h"
 #include "looks_test_support.h"
@@ -95,6 +97,34 @@ QStringList OverlappingSpots(QWidget* window) {
     return out;
 }
 
+// Texts that run out of their window or into another text: each label with
+// a caption, at the width its text takes, lies inside the window and clear
+// of every other such label.
+QStringList CrowdedTexts(QWidget* window) {
+    struct Text { QString caption; QRect box; };
+    QList<Text> texts;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* l = dynamic_cast<TLabel*>(w);
+        if (!l || !w->isVisibleTo(window) || l->Caption().trimmed().isEmpty()) continue;
+        const QFontMetrics fm(l->Font().ToQFont());
+        const int width = std::min(fm.horizontalAdvance(l->Caption()), w->width());
+        int left = 0;
+        if (l->Alignment() == TAlignment::Center) left = (w->width() - width) / 2;
+        if (l->Alignment() == TAlignment::Right) left = w->width() - width;
+        const QPoint at = w->mapTo(window, QPoint(left, 0));
+        texts.push_back({l->Caption(), QRect(at, QSize(width, std::min(fm.height(), w->height())))});
+    }
+    QStringList out;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (!window->rect().contains(texts[i].box))
+            out << QStringLiteral("\"%1\" runs out of the window").arg(texts[i].caption);
+        for (int j = i + 1; j < texts.size(); ++j)
+            if (texts[i].box.intersects(texts[j].box))
+                out << QStringLiteral("\"%1\" and \"%2\" overlap").arg(texts[i].caption, texts[j].caption);
+    }
+    return out;
+}
+
 // A window, and what it is given besides opening (year ranges that reach
 // the last year the calendar shows).
 struct WindowCaseRec {
@@ -165,7 +195,7 @@ TEST_F(ToolLooksTest, EveryWindowShowsItsSpotsAndReadsItsTexts) {
             for (const auto& b : boxes) ADD_FAILURE() << "box: " << b.Text.toStdString();
             QCoreApplication::processEvents();
             Keep(w, QStringLiteral("%1-%2").arg(QLatin1String(c.Name)).arg(year));
-            QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w);
+            QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w) + CrowdedTexts(w);
             for (QObject* o : w->findChildren<QObject*>())
                 if (const auto* list = dynamic_cast<TListView*>(o)) problems << looks::ListLookProblems(*list);
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -195,6 +225,61 @@ TEST_F(ToolLooksTest, MeteorActivityTicksStandOutOnTheirBoxes) {
                 if (qGray(shot.pixel(x, y)) < qGray(darkest.rgb())) darkest = QColor(shot.pixel(x, y));
         EXPECT_GE(looks::Contrast(darkest, Qt::white), 4.5) << box->Caption().toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Texts drawn on one line of a picture: each keeps `gap` pixels from the
+// next and stays inside the picture's width.
+QStringList ChartTextProblems(std::vector<ChartText> texts, const QFont& font, int width, int gap = 3) {
+    const QFontMetrics fm(font);
+    std::sort(texts.begin(), texts.end(), [](const ChartText& a, const ChartText& b) {
+        return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+    });
+    QStringList out;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int right = texts[i].X + fm.horizontalAdvance(texts[i].Text);
+        if (texts[i].X < 0 || right > width) out << QStringLiteral("\"%1\" runs out of the picture").arg(texts[i].Text);
+        if (i + 1 < texts.size() && texts[i + 1].Y == texts[i].Y && right + gap > texts[i + 1].X)
+            out << QStringLiteral("\"%1\" runs into \"%2\"").arg(texts[i].Text, texts[i + 1].Text);
+    }
+    return out;
+}
+
+// The daily view's hourly table at its widest: an azimuth of 359.99° beside
+// an altitude of -89.99° for both bodies in every row.
+TEST(DailyViewLooks, TableTextsKeepApartAtTheirWidest) {
+    std::vector<DailyTableRowRec> rows;
+    for (int h = 0; h < 24; ++h)
+        rows.push_back({h, QStringLiteral("%1:00:00").arg(h, 2, 10, QLatin1Char('0')), QStringLiteral("359.99\u00B0"),
+                        QStringLiteral("-89.99\u00B0"), QStringLiteral("359.99\u00B0"), QStringLiteral("-89.99\u00B0")});
+    const QFont font = ArialFont(9, false, Qt::white).ToQFont();
+    const QFontMetrics fm(font);
+    const DailyTableLayoutRec l = DailyTableLayout(749, rows, [&fm](const QString& s) { return fm.horizontalAdvance(s); });
+    const QStringList problems = ChartTextProblems(l.Texts, font, 749);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The libration window's list of extremes at its widest: a libration of
+// 10.6 degrees (about the largest the Moon reaches) at 359.9 degrees on the
+// 30th of September, in a row of 277 pixels: the kind (at 4), the size, the
+// direction and the date keep apart.
+TEST(LibrationListLooks, ExtremeTextsKeepApartAtTheirWidest) {
+    LibrationExtremeRec e;
+    e.Kind = "Max:";
+    e.Size = 10.64;
+    e.Direction = 359.94;
+    e.When = orbtest::Date(2025, 9, 30, 23, 59);
+    const QFont font = ArialFont(9, false, Qt::white).ToQFont();
+    const QFontMetrics fm(font);
+    const std::vector<ChartText> texts =
+        LibrationListTexts({e}, QStringLiteral("."), [&fm](const QString& s) { return fm.horizontalAdvance(s); });
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[1].Text.toStdString(), "10.6\u00B0  in P.A.:");
+    const QStringList problems = ChartTextProblems(texts, font, 277);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
