@@ -455,8 +455,9 @@ void DrawMark(QPainter& p, const SkinEntry::Mark& m) {
 }  // namespace
 
 QImage DrawSkinPicture(const SkinEntry& e) {
-    // The small Moon symbol stands on whatever lies behind it.
-    const bool clear = e.style == QLatin1String("crescent");
+    // The small Moon symbol and the menus' hover arrow stand on whatever
+    // lies behind them (a row's own shading).
+    const bool clear = e.style == QLatin1String("crescent") || e.style == QLatin1String("arrow");
     QImage img(e.width, e.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img.fill(clear ? QColor(Qt::transparent) : kFaceBottom);
     QPainter p(&img);
@@ -528,7 +529,6 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         // Rows leave room on the left for the hover arrow (15 pixels at x 5..7).
         p.drawText(r.adjusted(heading ? 8 : 27, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, e.caption);
     } else if (s == "arrow") {
-        img.fill(QColor(24, 26, 34));
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(kAccent);

@@ -84,8 +84,10 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
     cmbMonths = new TComboBox(this);
     cmbMonths->SetBounds(526, 50, 96, 22);
     txtYear = box(628, 36, 4);
-    captionBefore(QStringLiteral("No. Months:"), 754);
-    txtNumMonths = box(754, 20, 3);
+    // At 748, not 754: three digits need a box of 26 pixels, which ends at
+    // the frame's edge (775) from there.
+    captionBefore(QStringLiteral("No. Months:"), 748);
+    txtNumMonths = box(748, 26, 3);
     txtNumMonths->SetText(QStringLiteral("6"));
 
     // Enter in the year or a co-longitude box searches; leaving a

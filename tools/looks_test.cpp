@@ -16,7 +16,11 @@
 #include "fEclipseReport.h"
 #include "fEquinox.h"
 #include "fLibrationDiagram.h"
+#include "fDailyView.h"
 #include "fMeteors.h"
+#include "fObservingAid.h"
+#include "fReportMenu.h"
+#include "fWebMenu.h"
 #include "fSimilarIllumination.h"
 #include "looks_test_support.h"
 #include "orb_dates_fixture.h"
@@ -25,6 +29,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -77,8 +82,9 @@ QStringList DeadSpots(QWidget* window) {
     return dead;
 }
 
-// Clickable spots that lie over one another: the one on top takes clicks
-// meant for the other.
+// Clickable spots that partly cover one another: the one on top takes
+// clicks meant for the other. (A spot that lies wholly over another, like a
+// link shown over a list, is an overlay the user sees as such.)
 QStringList OverlappingSpots(QWidget* window) {
     QList<QWidget*> spots;
     for (QWidget* w : window->findChildren<QWidget*>()) {
@@ -90,7 +96,7 @@ QStringList OverlappingSpots(QWidget* window) {
         for (int j = i + 1; j < spots.size(); ++j) {
             const QRect a(spots[i]->mapTo(window, QPoint(0, 0)), spots[i]->size());
             const QRect b(spots[j]->mapTo(window, QPoint(0, 0)), spots[j]->size());
-            if (a.intersects(b))
+            if (a.intersects(b) && !a.contains(b) && !b.contains(a))
                 out << QStringLiteral("%1 at %2,%3 and %4 at %5,%6 overlap")
                            .arg(spots[i]->toolTip()).arg(a.x()).arg(a.y()).arg(spots[j]->toolTip()).arg(b.x()).arg(b.y());
         }
@@ -121,6 +127,24 @@ QStringList CrowdedTexts(QWidget* window) {
         for (int j = i + 1; j < texts.size(); ++j)
             if (texts[i].box.intersects(texts[j].box))
                 out << QStringLiteral("\"%1\" and \"%2\" overlap").arg(texts[i].caption, texts[j].caption);
+    }
+    return out;
+}
+
+// Boxes to type into that cannot show the longest value they take: a box
+// of n characters shows n of the widest digit inside its frame.
+QStringList NarrowBoxes(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        auto* e = dynamic_cast<TEdit*>(w);
+        if (!e || !w->isVisibleTo(window) || e->MaxLength() > 10) continue;
+        QString widest;
+        for (int i = 0; i < e->MaxLength(); ++i) widest += QLatin1Char('8');
+        const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        const int needed = e->fontMetrics().horizontalAdvance(widest) + 2 * frame + 4;
+        if (needed > e->width())
+            out << QStringLiteral("a box of %1 characters at %2,%3 is %4 wide, needs %5")
+                       .arg(e->MaxLength()).arg(e->x()).arg(e->y()).arg(e->width()).arg(needed);
     }
     return out;
 }
@@ -195,7 +219,8 @@ TEST_F(ToolLooksTest, EveryWindowShowsItsSpotsAndReadsItsTexts) {
             for (const auto& b : boxes) ADD_FAILURE() << "box: " << b.Text.toStdString();
             QCoreApplication::processEvents();
             Keep(w, QStringLiteral("%1-%2").arg(QLatin1String(c.Name)).arg(year));
-            QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w) + CrowdedTexts(w);
+            QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w) + CrowdedTexts(w) +
+                                  NarrowBoxes(w);
             for (QObject* o : w->findChildren<QObject*>())
                 if (const auto* list = dynamic_cast<TListView*>(o)) problems << looks::ListLookProblems(*list);
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
@@ -280,6 +305,68 @@ TEST(LibrationListLooks, ExtremeTextsKeepApartAtTheirWidest) {
     EXPECT_EQ(texts[1].Text.toStdString(), "10.6\u00B0  in P.A.:");
     const QStringList problems = ChartTextProblems(texts, font, 277);
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+// The windows in the states their controls put them in: the hover arrow of
+// the menus, the chart's day view with its hour grid, the daily view
+// without its bodies, a sorted list, a shower's web link, the libration
+// window's second series and a chosen extreme.
+struct StateCaseRec {
+    const char* Name;
+    TWindowKind Kind;
+    std::function<void(TSkinForm*)> Act;
+};
+
+const StateCaseRec kStates[] = {
+    {"ReportMenuHover", TWindowKind::ReportMenu,
+     [](TSkinForm* w) { orbtest::MoveMouse(static_cast<TReportMenu*>(w)->VisibleRows().at(4), QPoint(60, 10)); }},
+    {"WebMenuHover", TWindowKind::WebMenu,
+     [](TSkinForm* w) { orbtest::MoveMouse(static_cast<TWebMenu*>(w)->Row(QStringLiteral("imgMoonViews")), QPoint(60, 10)); }},
+    {"LunarVisibilityDayGrid", TWindowKind::LunarVisibility,
+     [](TSkinForm* w) {
+         auto* v = static_cast<TLunarVisibility*>(w);
+         v->icoDayNightClick();
+         v->icoGridClick();
+     }},
+    {"LunarVisibilityNightGrid", TWindowKind::LunarVisibility,
+     [](TSkinForm* w) { static_cast<TLunarVisibility*>(w)->icoGridClick(); }},
+    {"DailyViewBare", TWindowKind::DailyView,
+     [](TSkinForm* w) {
+         auto* d = static_cast<TDailyView*>(w);
+         d->icoMoonClick();
+         d->icoSunClick();
+     }},
+    {"ApoPerigeeByDistance", TWindowKind::ApoPerigee,
+     [](TSkinForm* w) { static_cast<TApoPerigee*>(w)->lblPerigeeDist->OnClick(); }},
+    {"MeteorLink", TWindowKind::MeteorShowers,
+     [](TSkinForm* w) {
+         auto* m = static_cast<TMeteors*>(w);
+         orbtest::SendMouse(m->List->Picture, QEvent::MouseButtonPress, Qt::RightButton, QPoint(700, 18 + 8));
+         orbtest::SendMouse(m->List->Picture, QEvent::MouseButtonRelease, Qt::RightButton, QPoint(700, 18 + 8));
+     }},
+    {"LibrationBothSeries", TWindowKind::LibrationDiagram,
+     [](TSkinForm* w) {
+         auto* l = static_cast<TLibrationDiagram*>(w);
+         l->icoGeocentricClick();
+         orbtest::Click(l->imgLibData, Qt::LeftButton, QPoint(100, 10));
+     }},
+};
+
+TEST_F(ToolLooksTest, ControlsLeaveEveryWindowReadable) {
+    for (const StateCaseRec& c : kStates) {
+        SCOPED_TRACE(c.Name);
+        TSkinForm* w = Open(c.Kind, Observer.SelectedDate);
+        ASSERT_NE(w, nullptr);
+        c.Act(w);
+        QCoreApplication::processEvents();
+        Keep(w, QString::fromLatin1(c.Name));
+        Keep(main, QStringLiteral("Main-") + QString::fromLatin1(c.Name));
+        const QStringList problems = looks::WindowLookProblems(w) + DeadSpots(w) + OverlappingSpots(w) + CrowdedTexts(w) +
+                                  NarrowBoxes(w);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        w->Close();
+        orbtest::FlushDeletes();
+    }
 }
 
 }  // namespace
