@@ -99,6 +99,13 @@ TEST_F(ChartWindowsTest, MonthlyPhasesPlacedOnceSavedAsJpegAndRedrawnByTheMonthP
     EXPECT_EQ(reader.format(), QByteArray("jpeg"));
     const QImage saved = reader.read();
     EXPECT_EQ(saved.size(), QSize(466, 419));
+    // The spot beside the icon, whose hint offers the same, saves too.
+    asked = SaveDialogRequest{};
+    {
+        ScopedServices scope(s);
+        orbtest::Click(w->lblSave, Qt::LeftButton, QPoint(3, 6));
+    }
+    EXPECT_EQ(asked.FileName, QStringLiteral("MoonPhases.jpg"));
 
     // The month picker: another month redraws the open phases window.
     const QImage before = w->imgPhases->Picture();

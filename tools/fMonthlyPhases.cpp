@@ -194,6 +194,9 @@ TMonthlyPhases::TMonthlyPhases() : TSkinForm(QStringLiteral("MonthlyPhases"), 51
     lblSave = new TLabel(this);
     lblSave->SetBounds(10, 14, 23, 13);
     lblSave->SetHint(QStringLiteral("Save image to disk"));
+    // The spot beside the save icon saves as its hint says.
+    lblSave->SetCursor(crHandPoint);
+    lblSave->OnClick = [this] { icoSaveClick(); };
     icoSave = image(22, 10, 32, 32);
     icoSave->SetHint(QStringLiteral("Save Phase diagram as a JPG"));
     icoSave->SetCursor(crHandPoint);

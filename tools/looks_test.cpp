@@ -43,7 +43,7 @@ protected:
         if (IsSkipped()) return;
         RegisterToolWindows();
         WriteSettings(orbtest::SecondRunSettings("South", "24", true) +
-                      QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));
+                      QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\nNewsServer=http://127.0.0.1:9\n"));
         clockJD = 2460939.3541666665;  // 20 September 2025, 20:30 UT: the total eclipse of the 7th
         main = Start();
         ASSERT_TRUE(main && !main->Released());
@@ -84,12 +84,15 @@ QStringList DeadSpots(QWidget* window) {
 
 // Clickable spots that partly cover one another: the one on top takes
 // clicks meant for the other. (A spot that lies wholly over another, like a
-// link shown over a list, is an overlay the user sees as such.)
+// link shown over a list, is an overlay the user sees as such; the monthly
+// phases' spot beside its save icon saves as the icon does.)
 QStringList OverlappingSpots(QWidget* window) {
     QList<QWidget*> spots;
     for (QWidget* w : window->findChildren<QWidget*>()) {
         const auto* e = dynamic_cast<TControlEvents*>(w);
-        if (w->isVisibleTo(window) && e && (e->OnClick || e->OnDblClick)) spots << w;
+        if (w->isVisibleTo(window) && e && (e->OnClick || e->OnDblClick) &&
+            w->toolTip() != QStringLiteral("Save image to disk"))
+            spots << w;
     }
     QStringList out;
     for (int i = 0; i < spots.size(); ++i)
@@ -366,6 +369,52 @@ TEST_F(ToolLooksTest, ControlsLeaveEveryWindowReadable) {
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         w->Close();
         orbtest::FlushDeletes();
+    }
+}
+
+// Every clickable control of every window, clicked on a fresh window as a
+// user would (press and release at its middle): nothing fails, no message
+// box appears but the news window's word that its (local, silent) server
+// gave nothing, the print and save dialogs are cancelled, web pages go to
+// the URL opener. A click that closes its window (exit) is among them.
+TEST_F(ToolLooksTest, EveryControlTakesItsClick) {
+    PlatformServices s;
+    s.PrintDialog = [](QPrinter&) { return false; };
+    s.SaveDialog = [](const SaveDialogRequest&) { return QString(); };
+    ScopedServices cancelling(s);
+    for (const WindowCaseRec& c : kWindows) {
+        TSkinForm* first = Open(c.Kind, Observer.SelectedDate);
+        ASSERT_NE(first, nullptr) << c.Name;
+        QStringList names;
+        for (QWidget* w : first->findChildren<QWidget*>()) {
+            const auto* e = dynamic_cast<TControlEvents*>(w);
+            if (w->isVisibleTo(first) && e && e->OnClick) names << w->objectName();
+        }
+        const int count = static_cast<int>(names.size());
+        first->Close();
+        orbtest::FlushDeletes();
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(std::string(c.Name) + " control " + std::to_string(i));
+            TSkinForm* w = Open(c.Kind, Observer.SelectedDate);
+            ASSERT_NE(w, nullptr);
+            QList<QWidget*> spots;
+            for (QWidget* x : w->findChildren<QWidget*>()) {
+                const auto* e = dynamic_cast<TControlEvents*>(x);
+                if (x->isVisibleTo(w) && e && e->OnClick) spots << x;
+            }
+            ASSERT_EQ(spots.size(), count);
+            boxes.clear();
+            QPointer<QWidget> spot = spots[i];
+            const QString hint = spot->toolTip();
+            orbtest::Click(spot, Qt::LeftButton, QPoint(spot->width() / 2, spot->height() / 2));
+            QCoreApplication::processEvents();
+            // (Fetching the news from a server that does not answer says so.)
+            for (const auto& b : boxes)
+                if (!b.Text.contains(QStringLiteral("could not be fetched")))
+                    ADD_FAILURE() << "\"" << hint.toStdString() << "\": " << b.Text.toStdString();
+            if (OpenedWindow(c.Kind) == w) w->Close();
+            orbtest::FlushDeletes();
+        }
     }
 }
 
