@@ -124,6 +124,22 @@ QStringList CrowdedTexts(QWidget* window) {
         texts.push_back({l->Caption(), QRect(at, QSize(width, std::min(fm.height(), w->height())))});
     }
     QStringList out;
+    // A text under a control stacked over it (its siblings come in stacking
+    // order, the last on top): a picture, a box or a list hides part of it.
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* l = dynamic_cast<TLabel*>(w);
+        if (!l || !w->isVisibleTo(window) || l->Caption().trimmed().isEmpty() || !w->parentWidget()) continue;
+        const QObjectList siblings = w->parentWidget()->children();
+        const QRect box(w->pos(), QSize(std::min(QFontMetrics(l->Font().ToQFont()).horizontalAdvance(l->Caption()),
+                                                 w->width()),
+                                        w->height()));
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            auto* over = qobject_cast<QWidget*>(siblings[i]);
+            if (!over || !over->isVisibleTo(window) || dynamic_cast<TLabel*>(over)) continue;
+            if (over->geometry().intersects(box))
+                out << QStringLiteral("\"%1\" runs under a control at %2,%3").arg(l->Caption()).arg(over->x()).arg(over->y());
+        }
+    }
     for (int i = 0; i < texts.size(); ++i) {
         if (!window->rect().contains(texts[i].box))
             out << QStringLiteral("\"%1\" runs out of the window").arg(texts[i].caption);
@@ -415,6 +431,43 @@ TEST_F(ToolLooksTest, EveryControlTakesItsClick) {
             if (OpenedWindow(c.Kind) == w) w->Close();
             orbtest::FlushDeletes();
         }
+    }
+}
+
+// The date columns of the lists hold their longest texts, whatever rows a
+// search happened to give: September of a four-digit year, the widest
+// two-digit day, before the next column starts.
+TEST_F(ToolLooksTest, ListDateColumnsHoldTheLongestDates) {
+    struct Case {
+        TWindowKind Kind;
+        QString Widest;
+    } const cases[] = {
+        {TWindowKind::MeteorShowers, QStringLiteral("September 9999")},
+        {TWindowKind::CrescentVisibility, QStringLiteral("30 September 9999")},
+        {TWindowKind::SimilarIllumination, QStringLiteral("00:00  30 September 9999")},
+        {TWindowKind::EclipseList, QStringLiteral("00:00  30 September 9999")},
+        {TWindowKind::ApoPerigee, QStringLiteral("00:00  30 Sep 9999")},
+    };
+    for (const Case& c : cases) {
+        TSkinForm* w = Open(c.Kind, Observer.SelectedDate);
+        ASSERT_NE(w, nullptr);
+        for (QObject* o : w->findChildren<QObject*>()) {
+            const auto* list = dynamic_cast<TListView*>(o);
+            if (!list) continue;
+            std::vector<ListColumnRec> columns = list->Columns;
+            std::sort(columns.begin(), columns.end(), [](const auto& a, const auto& b) { return a.X < b.X; });
+            ASSERT_GE(columns.size(), 2u);
+            // The date is the first column of every list but the eclipse
+            // list's, whose second column it is.
+            const std::size_t date = c.Kind == TWindowKind::EclipseList ? 1 : 0;
+            // The similar-illumination list draws its libration degrees
+            // (and their signs, 8 pixels ahead) from x 175.
+            const int next = c.Kind == TWindowKind::SimilarIllumination ? 175 - 8 : columns[date + 1].X;
+            const int right = columns[date].X + QFontMetrics(list->Font.ToQFont()).horizontalAdvance(c.Widest);
+            EXPECT_LE(right + 4, next) << c.Widest.toStdString();
+        }
+        w->Close();
+        orbtest::FlushDeletes();
     }
 }
 
