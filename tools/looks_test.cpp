@@ -1,6 +1,6 @@
 // How the tool windows look, by numbers: each window opened as the main
 // window opens it, for a southern observer (negative altitudes and
-// librations) in September (the longest month name) of 2025 and of 9999,
+// librations) in September (the longest month name) of 2025, 9999 and 2,
 // then checked for clickable spots that show nothing, texts that do not
 // stand out from their background and texts wider than their boxes or
 // running into the next column.
@@ -223,11 +223,12 @@ const WindowCaseRec kWindows[] = {
     {"MoonPositions", TWindowKind::MoonPositions, {}},
 };
 
-// Every window in September 2025 and in September 9999: each clickable
+// Every window in September 2025, 9999 and 2 (year-range windows from the
+// year before): each clickable
 // spot shows a mark, each label reads on what lies behind it and fits its
 // box, and each list's texts keep clear of the next column.
 TEST_F(ToolLooksTest, EveryWindowShowsItsSpotsAndReadsItsTexts) {
-    for (const int year : {2025, 9999}) {
+    for (const int year : {2025, 9999, 2}) {
         if (year != 2025) ASSERT_TRUE(HandDateToMain(orbtest::Date(year, 9, 30, 23, 59, 59)));
         for (const WindowCaseRec& c : kWindows) {
             SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(year));
