@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -267,7 +268,17 @@ TEST_F(MainWindowTest, ProgramLoopEndsWithTheMainWindow) {
         WriteSettings(SecondRunSettings("North", "24", true));
         QPointer<TMain> m = CreateForm<TMain>(TestContext());
         SetMainForm(m);
-        if (!c.damaged) QTimer::singleShot(200, m, [m] { m->icoExit->OnClick(); });
+        // The exit click waits for the message loop itself: showing the window
+        // may process events, and a click then would come before the loop.
+        QTimer exitClick;
+        if (!c.damaged) {
+            QObject::connect(&exitClick, &QTimer::timeout, [m, &exitClick] {
+                if (QThread::currentThread()->loopLevel() == 0) return;
+                exitClick.stop();
+                if (m) m->icoExit->OnClick();
+            });
+            exitClick.start(50);
+        }
         bool timedOut = false;
         QTimer guard;
         guard.setSingleShot(true);
