@@ -335,7 +335,8 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
             key.WriteString(QStringLiteral("ShowParallacticAngle"), QStringLiteral("True"));
         c.ShowParallacticAngle = r.Bool("ShowParallacticAngle");
     }
-    for (int i = 0; i < LabelTypeCount; ++i) {
+    const int labels = edition == TEdition::Classic ? kClassicLabelRows : LabelTypeCount;
+    for (int i = 0; i < labels; ++i) {
         c.LabelColour[i] = r.Int(LabelValueName(QStringLiteral("LabelColour"), i), LabelColourDefault, 0, LargestColour);
         const QString flag = LabelValueName(QStringLiteral("ShowLabel"), i);
         if (key.ReadString(flag).isEmpty()) key.WriteString(flag, QStringLiteral("True"));

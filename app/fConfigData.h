@@ -25,6 +25,10 @@ using ColourValue = std::int32_t;
 constexpr ColourValue RGBColour(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 inline constexpr int LabelTypeCount = 22;  // feature types with their own label colour and flag
+// The classic edition's label values are the first 20 ("A" to "T": no
+// "Lunar Property" and no terminator label); its explorer's set k takes
+// label k - 1. It neither reads nor writes the others.
+inline constexpr int kClassicLabelRows = 20;
 
 struct ConfigDataRec {
     // Capacities (characters) of the text fields; a longer stored text is cut.

@@ -134,6 +134,56 @@ TEST_F(SharedSettingsTest, AClassicFirstRunWritesOnlyItsValuesAndTheMainProgramC
     EXPECT_EQ(pro.EyepieceColour, RGBColour(32, 32, 32));
 }
 
+TEST_F(SharedSettingsTest, TheMainProgramKeepsWhatTheClassicEditionStored) {
+    // The classic edition's first run, then its configuration's OK.
+    ConfigDataRec classic = Start(TEdition::Classic);
+    classic.LatDir = QStringLiteral("South");
+    classic.OpticalSetup = 2;
+    classic.PrintBlackBackground = false;
+    ASSERT_TRUE(WriteConfigSettings(*store, classic, {}, TEdition::Classic));
+    Put("ShowLabelT", "False");
+    Put("LabelColourA", "4242");
+    Put("FutureSetting", "kept");
+
+    // The main program runs, completes the key with its own values and
+    // writes its configuration.
+    ConfigDataRec pro = Start(TEdition::Pro);
+    EXPECT_EQ(pro.LatDir, QStringLiteral("South"));
+    EXPECT_FALSE(pro.ShowLabel[19]);
+    ASSERT_TRUE(WriteConfigSettings(*store, pro, {}, TEdition::Pro));
+    Put("ShowLabelV", "False");  // the terminator labels, which only it has
+
+    // The classic edition finds all it stored, and leaves the main
+    // program's own values as they are.
+    classic = Start(TEdition::Classic);
+    EXPECT_EQ(classic.LatDir, QStringLiteral("South"));
+    EXPECT_EQ(classic.OpticalSetup, 2);
+    EXPECT_FALSE(classic.PrintBlackBackground);
+    EXPECT_FALSE(classic.ShowLabel[19]);
+    EXPECT_EQ(classic.LabelColour[0], 4242);
+    EXPECT_EQ(Stored("FutureSetting"), QStringLiteral("kept"));
+    EXPECT_EQ(Stored("ShowLabelV"), QStringLiteral("False"));
+    EXPECT_EQ(Stored("UseExtendedData"), QStringLiteral("True"));
+    ASSERT_TRUE(WriteConfigSettings(*store, classic, {}, TEdition::Classic));
+    EXPECT_EQ(Stored("ShowLabelV"), QStringLiteral("False"));
+    EXPECT_EQ(Stored("FutureSetting"), QStringLiteral("kept"));
+}
+
+TEST_F(SharedSettingsTest, TheClassicEditionLeavesTheLabelsItHasNoRowFor) {
+    Start(TEdition::Pro);
+    Put("ShowLabelU", "");      // missing: the main program's to repair
+    Put("LabelColourV", "red");  // damaged: likewise
+    Put("ShowLabelA", "");      // the classic edition's own
+    const ConfigDataRec classic = Start(TEdition::Classic);
+    EXPECT_EQ(Stored("ShowLabelA"), QStringLiteral("True"));
+    EXPECT_TRUE(classic.ShowLabel[0]);
+    EXPECT_TRUE(Stored("ShowLabelU").isEmpty());
+    EXPECT_EQ(Stored("LabelColourV"), QStringLiteral("red"));
+    Start(TEdition::Pro);
+    EXPECT_EQ(Stored("ShowLabelU"), QStringLiteral("True"));
+    EXPECT_NE(Stored("LabelColourV"), QStringLiteral("red"));
+}
+
 TEST(ClassicSettingNames, AreMatchedWithoutRegardToCase) {
     EXPECT_TRUE(ClassicUnknownSetting(QStringLiteral("UseExtendeddata")));
     EXPECT_TRUE(ClassicUnknownSetting(QStringLiteral("tooltippause")));

@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fGlobals.h"
 #include "fLabels.h"
 
@@ -14,6 +15,11 @@
 namespace {
 
 constexpr int kWidth = 480, kHeight = 437;
+
+// The rows the edition has: every type and the terminator, or the classic
+// edition's first 20 in two columns of 10.
+int LabelRows() { return ClassicEdition() ? kClassicLabelRows : LabelTypeCount; }
+
 const QColor kCaptionColour(0, 0, 0);
 
 QColor ColourOfValue(ColourValue c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
@@ -150,8 +156,9 @@ TLabelSetup::TLabelSetup() : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHe
     imgUntickAll->SetHint(QStringLiteral("Turn the labels of every feature type off"));
     StaticCaption(this, QStringLiteral("Labels shown and their colours:"), 30, 157);
 
+    const int perColumn = (LabelRows() + 1) / 2;
     for (int n = 0; n < LabelTypeCount; ++n) {
-        const int c = n <= 10 ? 0 : 1, r = n <= 10 ? n : n - 11;
+        const int c = n < perColumn ? 0 : 1, r = n < perColumn ? n : n - perColumn;
         chkColour[std::size_t(n)] = new TColourCheckbox(this, n);
         chkColour[std::size_t(n)]->move(30 + 220 * c, 181 + 22 * r);
         pnlColour[std::size_t(n)] = new TColourPanel(this, n);
@@ -159,6 +166,11 @@ TLabelSetup::TLabelSetup() : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHe
         lblColour[std::size_t(n)] = new TColourLabel(
             this, n, QString::fromUtf8(kFeatureTypeNames[std::size_t(n)]) + QStringLiteral(" Label Colour"));
         lblColour[std::size_t(n)]->move(74 + 220 * c, 181 + 22 * r);
+        if (n >= LabelRows())
+            for (QWidget* w : {static_cast<QWidget*>(chkColour[std::size_t(n)]),
+                               static_cast<QWidget*>(pnlColour[std::size_t(n)]),
+                               static_cast<QWidget*>(lblColour[std::size_t(n)])})
+                w->setVisible(false);
     }
 
     // Dragged by its title; the position is not kept.
@@ -180,7 +192,8 @@ TLabelSetup::TLabelSetup() : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHe
 
 void TLabelSetup::FormCreate() {
     // A light face with lines sloping at 30 degrees, its edges shaded.
-    FillGradient(Image1, 30, 225, 225, 225, 140, 140, 140);
+    const int end = ClassicEdition() ? 128 : 140;
+    FillGradient(Image1, 30, 225, 225, 225, end, end, end);
     {
         QPainter p(&Image1->PictureRef());
         for (int i = 0; i < 12; ++i) {
@@ -233,7 +246,7 @@ void TLabelSetup::CheckboxSelect(int row) {
 }
 
 void TLabelSetup::TickAllCheckboxes(bool checked) {
-    for (TColourCheckbox* c : chkColour) c->SetChecked(checked);
+    for (int n = 0; n < LabelRows(); ++n) chkColour[std::size_t(n)]->SetChecked(checked);
 }
 
 void TLabelSetup::Button1Click() {
@@ -267,7 +280,9 @@ void TLabelSetup::WriteSettings() {
     key.WriteString(QStringLiteral("LabelFontStyle"),
                     QString::number(std::max(0, FontStyleIndex(pnlFontStyle->Caption()))));
     key.WriteString(QStringLiteral("PixelThreshhold"), txtFeaturePixels->Text());
-    for (int i = 0; i < LabelTypeCount; ++i) {
+    // The classic edition writes its own rows only; the others stay as the
+    // main program stored them.
+    for (int i = 0; i < LabelRows(); ++i) {
         key.WriteString(LabelValueName(QStringLiteral("LabelColour"), i),
                         SettingIntText(ConfigData.LabelColour[std::size_t(i)]));
         key.WriteString(LabelValueName(QStringLiteral("ShowLabel"), i),
