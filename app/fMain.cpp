@@ -674,6 +674,7 @@ void TMain::Timer1Timer() {
     LastReadout = t.Readout;
     ++TickCount;
     DrawReadouts(t.Readout);
+    if (State.ExplorerOpen && Context.ExplorerTick) Context.ExplorerTick(State.MoonData);
 }
 
 void TMain::DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel) {

@@ -61,6 +61,9 @@ struct MainContext {
     std::function<bool()> TrayAvailable;
     // Which program this main window belongs to (fEdition.h).
     TEdition Edition = TEdition::Pro;
+    // Called each tick with the live Moon while the explorer is open (the
+    // classic edition renews its explorer's terminator list this way).
+    std::function<void(const MoonDataRec&)> ExplorerTick;
 };
 
 

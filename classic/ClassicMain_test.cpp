@@ -10,6 +10,11 @@
 #include "fDailyView.h"
 #include "fFactino.h"
 #include "fFeatureFiles.h"
+#include "fClassicFeatureWindows.h"
+#include "fFeatureGrids.h"
+#include "fFeatures.h"
+#include "fFteaturesDB.h"
+#include "fLabelSetup.h"
 #include "fLibrationDiagram.h"
 #include "fListWindow.h"
 #include "fPrint.h"
@@ -50,8 +55,7 @@ protected:
 
     // The classic program's start: its main window, then its start windows.
     QPointer<TMain> StartClassic() {
-        MainContext ctx = TestContext();
-        ctx.Edition = TEdition::Classic;
+        MainContext ctx = ClassicMainContext(TestContext());
         QPointer<TMain> m = CreateForm<TMain>(ctx);
         SetMainForm(m);
         if (!m || m->Released()) return m;
@@ -391,6 +395,128 @@ TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings)
     EXPECT_TRUE(after.ReadValue(SettingsKeyName, QStringLiteral("TooltipPause")).isEmpty());
     EXPECT_FALSE(after.ValueExists(SettingsKeyName, QStringLiteral("ShowParallacticAngle")));
     EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("Version")), QStringLiteral("V3.00"));
+}
+
+}  // namespace
+
+namespace {
+
+FeatureFileRec Named(const char* name, const char* latitude, const char* longitude) {
+    FeatureFileRec r;
+    r.Name = name;
+    r.Latitude.Sign = "S";
+    r.Latitude.Degrees = latitude;
+    r.Latitude.Minutes = "30";
+    r.Latitude.Seconds = "0";
+    r.Longitude.Sign = "W";
+    r.Longitude.Degrees = longitude;
+    r.Longitude.Minutes = "0";
+    r.Longitude.Seconds = "36";
+    r.Diameter = 12.5;
+    r.Comment = "As the file has it";
+    return r;
+}
+
+TEST_F(ClassicMainTest, FeaturesListShowsTheChosenSetsFileAndReadsItAtEveryActivation) {
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"), {Named("Mare Nubium", "21", "16")}), QString());
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    QPointer<TSkinForm> made = FindForm(QStringLiteral("FeaturesDB"));
+    ASSERT_TRUE(made);
+    WindowOpenArgs a;
+    a.Index = 1;  // Craters, Mare, the set of Odd.DAT
+    auto* w = dynamic_cast<TClassicFeaturesDB*>(OpenWindow(TWindowKind::FeaturesList, a));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w, made.data());  // the window made at start
+    // Its list names each file once, also when displayed again.
+    OpenWindow(TWindowKind::FeaturesList, a);
+    EXPECT_EQ(w->cmbDataFiles->Items(), (QStringList{QStringLiteral("Craters"), QStringLiteral("Mare"), QString()}));
+    EXPECT_EQ(w->cmbDataFiles->Text(), QStringLiteral("Mare"));
+    ASSERT_EQ(w->List->EntryCount(), 1);
+    // The grid's 11 texts: the comment where the main program has the type.
+    const QStringList row = w->List->Row(0).Texts;
+    EXPECT_EQ(row, (QStringList{QStringLiteral("Mare Nubium"), QStringLiteral("21"), QStringLiteral("30"),
+                                QStringLiteral("0"), QStringLiteral("S"), QStringLiteral("16"), QStringLiteral("0"),
+                                QStringLiteral("36"), QStringLiteral("W"), QStringLiteral("12.5"),
+                                QStringLiteral("As the file has it")}));
+    // Every row is drawn with its place, its size and its comment.
+    QStringList drawn;
+    for (const RowTextRec& t : FeatureRowTexts(row, kFeatureGridColumns - 1, 0, false)) drawn << t.Text;
+    EXPECT_TRUE(drawn.contains(QStringLiteral("As the file has it")));
+    EXPECT_TRUE(drawn.contains(QStringLiteral("S")));
+
+    // A changed file is read at the next activation; closing only hides.
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"),
+                               {Named("Mare Nubium", "21", "16"), Named("Mare Cognitum", "10", "23")}),
+              QString());
+    w->FormActivate();
+    EXPECT_EQ(w->List->EntryCount(), 2);
+    w->Close();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(made->isVisible());
+    EXPECT_FALSE(BoxShown(QStringLiteral("database")));
+}
+
+TEST_F(ClassicMainTest, RiseAndSetLeavesOutTheWholeMoonAndOpensTheListOnItsSet) {
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Lunar 100"),
+                               {Named("001 Moon", "0", "0"), Named("002 Earthshine", "0", "0"),
+                                Named("003 Mare Crisium", "17", "59"), Named("004 Aristarchus", "23", "47")}),
+              QString());
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    WindowOpenArgs a;
+    a.Index = 1;  // Craters, Lunar 100, Mare, ...
+    auto* w = dynamic_cast<TFeatures*>(OpenWindow(TWindowKind::LunarFeatures, a));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->cmbDataFiles->Text(), QStringLiteral("Lunar 100"));
+    ASSERT_EQ(w->List->EntryCount(), 2);
+    EXPECT_EQ(w->List->Row(0).Texts.value(0), QStringLiteral("003 Mare Crisium"));
+    // Each feature's own place, south and west negative, decides its events:
+    // two places give two different sunrises.
+    EXPECT_NE(w->List->Row(0).Texts.value(1), w->List->Row(1).Texts.value(1));
+    EXPECT_FALSE(w->List->Row(0).Texts.value(1).isEmpty());
+
+    // The database icon: the features list on this window's set.
+    w->icoDatabaseClick();
+    auto* list = dynamic_cast<TFeaturesDB*>(OpenedWindow(TWindowKind::FeaturesList));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->cmbDataFiles->Text(), QStringLiteral("Lunar 100"));
+    EXPECT_EQ(list->List->EntryCount(), 4);
+}
+
+TEST_F(ClassicMainTest, LabelSettingsHaveTwentyRowsAndWriteOnlyThose) {
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true) +
+                  QStringLiteral("[HKEY_ORBEL_LINE]\nShowLabelU=False\nLabelColourV=777\nShowLabelB=True\n"));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    QPointer<TLabelSetup> w = CreateForm<TLabelSetup>();
+    ASSERT_TRUE(w);
+    w->Show();
+    QCoreApplication::processEvents();
+    for (int n = 0; n < LabelTypeCount; ++n) {
+        EXPECT_EQ(w->chkColour[std::size_t(n)]->isVisible(), n < kClassicLabelRows) << n;
+        EXPECT_EQ(w->lblColour[std::size_t(n)]->isVisible(), n < kClassicLabelRows) << n;
+    }
+    // Two columns of ten.
+    EXPECT_EQ(w->chkColour[9]->x(), w->chkColour[0]->x());
+    EXPECT_GT(w->chkColour[10]->x(), w->chkColour[9]->x());
+    EXPECT_EQ(w->chkColour[10]->y(), w->chkColour[0]->y());
+    EXPECT_EQ(w->chkColour[19]->y(), w->chkColour[9]->y());
+    // Ticking every row ticks the twenty; closing writes "A" to "T" only.
+    w->TickAllCheckboxes(false);
+    w->Close();
+    orbtest::FlushDeletes();
+    const auto stored = [](const char* name) {
+        return ProgramSettings().ReadValue(SettingsKeyName, QString::fromLatin1(name));
+    };
+    EXPECT_EQ(stored("ShowLabelB"), QStringLiteral("False"));
+    EXPECT_EQ(stored("ShowLabelT"), QStringLiteral("False"));
+    EXPECT_EQ(stored("ShowLabelU"), QStringLiteral("False"));
+    EXPECT_EQ(stored("LabelColourV"), QStringLiteral("777"));
+    EXPECT_TRUE(stored("ShowLabelV").isEmpty());
+    EXPECT_TRUE(stored("LabelColourU").isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "DateListWindows.h"
 #include "Services.h"
 #include "fClassicExplorer.h"
+#include "fClassicFeatureWindows.h"
 #include "fConfiguration.h"
 #include "fPrintOptions.h"
 #include "fShopMenu.h"
@@ -16,6 +17,11 @@ QString ClassicShopPage() {
 
 void RegisterClassicWindows() {
     for (TWindowKind kind : kClassicMissingWindows) UnregisterWindowOpener(kind);
+    // The feature windows reading the data files.
+    RegisterSingleWindow<TClassicFeaturesDB>(TWindowKind::FeaturesList,
+                                             [](TClassicFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindow<TClassicFeatures>(TWindowKind::LunarFeatures,
+                                           [](TClassicFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     for (TWindowKind kind : kClassicKeptWindows) KeepSingleWindow(kind);
     RegisterWindowOpener(TWindowKind::ShopMenu, [](const WindowOpenArgs&) -> TSkinForm* {
         Services().OpenUrl(ClassicShopPage());
@@ -37,4 +43,15 @@ void CreateClassicStartWindows() {
     CreateEclipseListWindow();
     MakeKeptWindow(TWindowKind::FeaturesList);
     MakeKeptWindow(TWindowKind::LibrationDiagram);
+}
+
+MainContext ClassicMainContext(MainContext context) {
+    context.Edition = TEdition::Classic;
+    context.ExplorerTick = ClassicExplorerTick;
+    return context;
+}
+
+void ClassicExplorerTick(const MoonDataRec& moon) {
+    if (auto* explorer = dynamic_cast<TClassicExplorer*>(OpenedWindow(TWindowKind::Explorer)))
+        explorer->LiveTerminatorUpdate(moon);
 }

@@ -5,8 +5,9 @@
 //   RegisterToolWindows();
 //   RegisterExplorerWindows();
 //   RegisterClassicWindows();         // after both: it takes away and changes
-//   ... create the main window with MainContext::Edition = TEdition::Classic ...
+//   ... create the main window with ClassicMainContext(context) ...
 //   CreateClassicStartWindows();      // the windows made at start, in order
+#include "fMain.h"
 #include "fWindowOpeners.h"
 
 #include <array>
@@ -34,7 +35,9 @@ QString ClassicShopPage();
 
 // Changes the registered openers into the classic edition's: the missing
 // windows unregistered, the kept ones kept, the shop icon opening the shop
-// page, the explorer the classic one (fClassicExplorer.h). Run once after RegisterToolWindows and RegisterExplorerWindows.
+// page, the explorer the classic one (fClassicExplorer.h), the features list
+// and rise and set windows reading the data files
+// (fClassicFeatureWindows.h). Run once after RegisterToolWindows and RegisterExplorerWindows.
 void RegisterClassicWindows();
 
 // Makes the windows of the classic start, hidden, in order: the ephemeris
@@ -43,3 +46,9 @@ void RegisterClassicWindows();
 // features list and the libration diagram (a window not built into the
 // program is left out).
 void CreateClassicStartWindows();
+
+// The main window's context for the classic edition: the edition, and each
+// tick the open explorer's terminator list renewed from the live Moon
+// (ClassicExplorerTick).
+MainContext ClassicMainContext(MainContext context = MainContext());
+void ClassicExplorerTick(const MoonDataRec& moon);

@@ -3,11 +3,15 @@
 #include "Pictures.h"
 #include "Services.h"
 #include "fConfigData.h"
+#include "fFeatureGrids.h"
 #include "fGlobals.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
 
 #include <QPrinter>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +31,8 @@ void PrintClassicMapPage(TCanvas& Canvas, const QImage& Map) {
     PrintFooter(Canvas);
 }
 
-TClassicExplorer::TClassicExplorer(ExplorerContext context) : TLunarExplorer(std::move(context)) {
+TClassicExplorer::TClassicExplorer(ExplorerContext context)
+    : TLunarExplorer(std::move(context)), sets_(Context.AppFolder.isEmpty() ? AppDir : Context.AppFolder) {
     const auto icon = [this](const char* name, const QString& hint) {
         auto* i = new TImage(this);
         i->setObjectName(QString::fromLatin1(name));
@@ -193,4 +198,110 @@ void TClassicExplorer::icoPrintClick() {
     THourglass wait;
     const QImage map = PrintPicture();
     PrintPageOn(ProgramPrinter(), QPageLayout::Portrait, [&map](TCanvas& c) { PrintClassicMapPage(c, map); });
+}
+
+// ---- the features from the data files ----------------------------------------------
+
+QStringList TClassicExplorer::FeatureSetListItems(const QStringList& types) {
+    SetList = ExplorerSetList(types);
+    // The sets' items as the main program words a type's, without atlas
+    // charts.
+    QStringList items = FeatureSetItems(SearchedSets(SetList));
+    items.removeAll(kNoChartItem);
+    return items;
+}
+
+std::vector<QStringList> TClassicExplorer::ListRows(const std::vector<SetFeatureRec>& features) const {
+    const QString dp = Services().Locale().decimalPoint();
+    std::vector<QStringList> rows;
+    rows.reserve(features.size());
+    for (const SetFeatureRec& f : features) rows.push_back(ExplorerListRow(f, dp));
+    return rows;
+}
+
+void TClassicExplorer::ReadTerminatorRows(const MoonDataRec& moon, std::vector<QStringList>& rows) {
+    const TerminatorBandRec band = TerminatorBand(moon, false);
+    rows = ListRows(TerminatorFeatures(sets_, SearchedSets(SetList), band.T, band.L));
+    ReportDamagedSets();
+}
+
+void TClassicExplorer::ReadSetRows(const QString& item, std::vector<QStringList>& rows) {
+    if (item == kFeatureIdentifiedItem) return;
+    QString set;
+    StripFeaturesSuffix(item, set);
+    std::vector<SetFeatureRec> features;
+    for (const FeatureFileRec& r : sets_.Load(set).Contents.Records) features.push_back({r, set.left(kFeatureSetNameChars)});
+    rows = ListRows(features);
+    ReportDamagedSets();
+}
+
+std::optional<FeatureRec> TClassicExplorer::ReadFeatureAt(double latitude, double longitude) {
+    const std::optional<SetFeatureRec> f = FeatureAtPoint(sets_, SearchedSets(SetList), latitude, longitude);
+    ReportDamagedSets();
+    if (!f) return std::nullopt;
+    return IdentifiedFeatureOf(*f);
+}
+
+std::optional<FeatureMarkRec> TClassicExplorer::ReadFeatureMark(const QString& type, const QString& name) {
+    const std::vector<FeatureFileRec> named = FeaturesNamed(sets_, type, name);
+    ReportDamagedSets();
+    for (const FeatureFileRec& r : named)
+        if (auto mark = FeatureMarkOf({r, type.left(kFeatureSetNameChars)})) return mark;
+    return std::nullopt;
+}
+
+void TClassicExplorer::ReadLabels(const LabelQueryRec& q, std::vector<FeatureLabelRec>& labels) {
+    LabelViewRec view;
+    view.L = q.Moon.TopoLibrationLong;
+    view.B = q.Moon.TopoLibrationLat;
+    view.NearSide = q.NearSide;
+    view.ViewWidth = q.ViewWidth;
+    view.FocalLength = q.FocalLength;
+    view.PixelThreshold = std::max(q.Settings.PixelThreshold, kMinLabelPixels);
+    // Set k of the list takes the label flag and colour of row k - 1; the
+    // classic edition has rows for its first sets only and no terminator row.
+    const auto shown = [&q](int flag) { return flag >= 0 && flag < kClassicLabelRows && q.Settings.Show[std::size_t(flag)]; };
+    for (const SetFeatureRec& f : LabelledFeatures(sets_, SetList, shown, view)) {
+        const int index = int(SetList.indexOf(f.SetName));
+        const std::optional<FeatureMarkRec> m = FeatureMarkOf(f);
+        const std::optional<QColor> colour = LabelColourOf(q.Settings, index);
+        if (!m || !colour) continue;
+        FeatureLabelRec l;
+        l.Name = m->Name.left(40);
+        l.Latitude = m->Latitude;
+        l.Longitude = m->Longitude;
+        l.Diameter = m->Diameter;
+        l.ColourIndex = index;
+        l.Colour = *colour;
+        labels.push_back(l);
+    }
+    ReportDamagedSets();
+}
+
+void TClassicExplorer::FeatureRowMenu(TMouseButton button, const QPoint&, int row) {
+    if (button != mbRight || row < 0) return;
+    OpenWebAddress(PhotoArchiveNameSearch(StringGrid1.Cell(fcName, row)));
+}
+
+PanelLayoutRec TClassicExplorer::PanelLayout() const {
+    PanelLayoutRec l = TLunarExplorer::PanelLayout();
+    l.LatitudeDegreesRight = true;
+    return l;
+}
+
+void TClassicExplorer::LiveTerminatorUpdate(const MoonDataRec& moon) {
+    if (!isVisible() || cmbDataSet->ItemIndex() != 0) return;
+    std::vector<QStringList> rows;
+    ReadTerminatorRows(moon, rows);
+    FillGrid(rows);
+    const QSignalBlocker quiet(ScrollBar1);
+    const int max = std::max(StringGrid1.RowCount() - Layout.ListPageRows - 1, 0);
+    ScrollBar1->SetMax(max);
+    ScrollBar1->SetPosition(std::min(ScrollBar1->Position(), max));
+    DisplayDataBitmap();
+}
+
+void TClassicExplorer::ReportDamagedSets() {
+    const QStringList problems = sets_.TakeProblems();
+    if (!problems.isEmpty()) ReportFeatureFileProblems(problems);
 }

@@ -6,6 +6,7 @@
 // the map directly on one page. It has no eyepiece view, atlas charts,
 // alternate maps or menus (their doors are unregistered, ClassicWindows.h).
 #include "fClassicExplorerModel.h"
+#include "fExplorerSets.h"
 #include "fGlobe.h"
 
 #include <QImage>
@@ -44,6 +45,14 @@ public:
     // right click centres or measures as the mode says (on the flat map it
     // always measures).
     void MapMouseUp(TMouseButton button, int x, int y);
+    // The main window's tick: while the terminator features are chosen, the
+    // list renewed from the main window's live Moon (the list stays where
+    // it was scrolled to).
+    void LiveTerminatorUpdate(const MoonDataRec& moon);
+    // The set list: the terminator item, the sets of the main window's data
+    // files, the identified feature's item (ExplorerSetList).
+    QStringList SetList;
+
     // The square picture the page receives: the globe drawn 1024 pixels
     // square on the print background, or the flat view's part of the working
     // map at the map's resolution.
@@ -54,7 +63,23 @@ protected:
     void FormShow() override;
     void UpdateIcons() override;
 
+    // The features from the data files (fExplorerSets.h).
+    QStringList FeatureSetListItems(const QStringList& types) override;
+    void ReadTerminatorRows(const MoonDataRec& moon, std::vector<QStringList>& rows) override;
+    void ReadSetRows(const QString& item, std::vector<QStringList>& rows) override;
+    std::optional<FeatureRec> ReadFeatureAt(double latitude, double longitude) override;
+    std::optional<FeatureMarkRec> ReadFeatureMark(const QString& type, const QString& name) override;
+    void ReadLabels(const LabelQueryRec& query, std::vector<FeatureLabelRec>& labels) override;
+    // A right click on a list row: the photo atlas's search for its name.
+    void FeatureRowMenu(TMouseButton button, const QPoint& screen, int row) override;
+    PanelLayoutRec PanelLayout() const override;
+
 private:
+    // The damaged sets read since the last report, in one box.
+    void ReportDamagedSets();
+    std::vector<QStringList> ListRows(const std::vector<SetFeatureRec>& features) const;
+
+    FeatureSetCache sets_;
     void ShowRightClickMode();
     void CentreOnRightClick(int x, int y);
 

@@ -1,13 +1,6 @@
 #include "fClassicExplorerModel.h"
 
-#include <QUrl>
-
 #include <cmath>
-
-QString PhotoAtlasSearchUrl(const QString& featureName) {
-    return QStringLiteral("https://") + kPhotoAtlasHost + QStringLiteral("/research/lunar_orbiter/bin/rslt_nam.html?") +
-           QString::fromLatin1(QUrl::toPercentEncoding(featureName)) + QStringLiteral("%7C0");
-}
 
 namespace {
 

@@ -1,21 +1,12 @@
 #pragma once
-// The classic explorer's own arithmetic and addresses (no widgets): the
-// right-click centring step, the chain of right-click measuring points, and
-// the outside lunar photo atlas's search page for a feature's name.
+// The classic explorer's own arithmetic (no widgets): the
+// right-click centring step and the chain of right-click measuring points.
+// (A right click on a list row opens the photo archive's name search,
+// PhotoArchiveNameSearch in the explorer's feature lists.)
 #include <QPointF>
 #include <QString>
 
 #include <optional>
-
-// The host of the outside lunar photo atlas.
-inline const QString kPhotoAtlasHost = QStringLiteral("www.lpi.usra.edu");
-
-// The atlas's search page for a feature's name: https, the atlas host, the
-// path "/research/lunar_orbiter/bin/rslt_nam.html" and the query of the
-// name, percent-encoded as UTF-8 (every byte but letters, digits and
-// "-._~"), followed by "%7C0". A name can therefore never change the
-// address's host, path or further parameters.
-QString PhotoAtlasSearchUrl(const QString& featureName);
 
 // How far a right click moves a pan slider to bring the clicked point to
 // the view's centre: round((X - width / 2) / (7 z / 1.5 + 1)) across and

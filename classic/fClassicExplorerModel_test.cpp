@@ -1,6 +1,7 @@
 // The classic explorer's right-click arithmetic, its measuring chain and the
 // photo atlas's search address.
 #include "fClassicExplorerModel.h"
+#include "fFeatureWindows.h"  // the explorer's feature lists
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -8,14 +9,14 @@
 namespace {
 
 TEST(PhotoAtlasSearch, NamesAreEncodedIntoTheQueryOnly) {
-    EXPECT_EQ(PhotoAtlasSearchUrl(QStringLiteral("Plato")),
+    EXPECT_EQ(PhotoArchiveNameSearch(QStringLiteral("Plato")),
               QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?Plato%7C0"));
-    EXPECT_EQ(PhotoAtlasSearchUrl(QStringLiteral("Mons Rümker")),
+    EXPECT_EQ(PhotoArchiveNameSearch(QStringLiteral("Mons Rümker")),
               QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?Mons%20R%C3%BCmker%7C0"));
     // Whatever a name holds, the address keeps its scheme, host and path.
     for (const QString name : {QStringLiteral("a/../../x?y=1#z"), QStringLiteral("@evil.example"),
                                QStringLiteral("x&y|z"), QStringLiteral("%7C1"), QStringLiteral("\r\nHost: x")}) {
-        const QUrl url(PhotoAtlasSearchUrl(name), QUrl::StrictMode);
+        const QUrl url(PhotoArchiveNameSearch(name), QUrl::StrictMode);
         ASSERT_TRUE(url.isValid()) << name.toStdString();
         EXPECT_EQ(url.scheme(), QStringLiteral("https"));
         EXPECT_EQ(url.host(), QStringLiteral("www.lpi.usra.edu"));

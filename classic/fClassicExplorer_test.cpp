@@ -5,6 +5,7 @@
 #include "ExplorerWindows.h"
 #include "ToolWindows.h"
 #include "fClassicExplorer.h"
+#include "fFeatureFiles.h"
 #include "fPrint.h"
 
 #include "orb_main_window_fixture.h"
@@ -17,6 +18,26 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A feature at a signed latitude and longitude (degrees; whole seconds).
+FeatureFileRec Feature(const char* name, double latitude, double longitude, double km) {
+    const auto block = [](double v, const char* plus, const char* minus) {
+        const long seconds = std::lround(std::fabs(v) * 3600.0);
+        DmsTextRec b;
+        b.Sign = v < 0 ? minus : plus;
+        b.Degrees = std::to_string(seconds / 3600);
+        b.Minutes = std::to_string(seconds / 60 % 60);
+        b.Seconds = std::to_string(seconds % 60);
+        return b;
+    };
+    FeatureFileRec r;
+    r.Name = name;
+    r.Latitude = block(latitude, "N", "S");
+    r.Longitude = block(longitude, "E", "W");
+    r.Diameter = km;
+    r.Comment = "a comment";
+    return r;
+}
 
 class ClassicExplorerTest : public orbtest::MainWindowFixture {
 protected:
@@ -41,8 +62,7 @@ protected:
     TClassicExplorer* OpenExplorer(const QString& extraSettings = QString()) {
         WriteSettings(orbtest::SecondRunSettings("North", "24", true) +
                       QStringLiteral("[HKEY_ORBEL_LINE]\nUseOpenGL=True\n") + extraSettings);
-        MainContext ctx = TestContext();
-        ctx.Edition = TEdition::Classic;
+        MainContext ctx = ClassicMainContext(TestContext());
         main = CreateForm<TMain>(ctx);
         SetMainForm(main);
         CreateClassicStartWindows();
@@ -89,6 +109,123 @@ TEST_F(ClassicExplorerTest, HasItsOwnIconsAndNoMenus) {
     TSkinForm* diagram = FindForm(QStringLiteral("LibrationDiagram"));
     ASSERT_NE(diagram, nullptr);
     EXPECT_TRUE(diagram->isVisible());
+}
+
+// The panel's lists, the identification, the marks and the labels read the
+// data files; the main window's tick renews the terminator list.
+TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Craters"), {Feature("Plato", 51.6, -9.4, 101)}), QString());
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Lunar 100"),
+                               {Feature("001 Moon", 0, 0, 3474.8), Feature("014 Plato", 51.6, -9.4, 1)}),
+              QString());
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"),
+                               {Feature("Small", 10, 20, 1), Feature("Mare Imbrium", 32.8, -15.6, 1146)}),
+              QString());
+    QPointer<TClassicExplorer> e = OpenExplorer();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->SetList, (QStringList{kTerminatorFeaturesItem, QStringLiteral("Craters"), QStringLiteral("Lunar 100"),
+                                       QStringLiteral("Mare"), kFeatureIdentifiedItem}));
+    const QStringList items = e->cmbDataSet->Items();
+    EXPECT_EQ(items.size(), 5);
+    EXPECT_FALSE(items.contains(kNoChartItem));
+    EXPECT_EQ(items.front(), kTerminatorFeaturesItem);
+    EXPECT_EQ(items.back(), kFeatureIdentifiedItem);
+
+    // A crater on the terminator of the explorer's Moon, another beside it
+    // (the files change under the open window; the sets are read again).
+    const TerminatorBandRec band = TerminatorBand(e->Scene.ExplorerMoonData, false);
+    const double onTerminator = std::remainder(band.T + band.L, 360.0);
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Craters"),
+                               {Feature("Edge", 0, onTerminator, 4), Feature("Big", 10, 20, 600),
+                                Feature("Aside", 0, onTerminator + 3, 4)}),
+              QString());
+    const auto names = [&] {
+        QStringList n;
+        for (int r = 0; r + 1 < e->StringGrid1.RowCount(); ++r) n << e->StringGrid1.Cell(fcName, r);
+        return n;
+    };
+    e->UpdateTerminatorFeatures();
+    EXPECT_TRUE(names().contains(QStringLiteral("Edge")));
+    EXPECT_FALSE(names().contains(QStringLiteral("Aside")));
+    EXPECT_FALSE(names().contains(QStringLiteral("001 Moon")));  // the whole Moon is on no terminator
+    const int edge = int(names().indexOf(QStringLiteral("Edge")));
+    EXPECT_EQ(e->StringGrid1.Cell(fcType, edge), QStringLiteral("Craters"));
+    EXPECT_EQ(e->StringGrid1.Cell(fcImages, edge), QStringLiteral("0"));
+
+    // The main window's tick renews the list while it is chosen.
+    e->StringGrid1.SetRowCount(1);
+    main->Timer1Timer();
+    EXPECT_TRUE(names().contains(QStringLiteral("Edge")));
+
+    // A set's list, in file order; the tick leaves it alone.
+    const int mare = int(std::find_if(items.begin(), items.end(),
+                                      [](const QString& i) { return FeatureSetType(i) == QStringLiteral("Mare"); }) -
+                         items.begin());
+    ASSERT_LT(mare, items.size());
+    e->cmbDataSet->SetItemIndex(mare);
+    e->cmbDataSetClick();
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("Small"), QStringLiteral("Mare Imbrium")}));
+    main->Timer1Timer();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Small"), QStringLiteral("Mare Imbrium")}));
+
+    // A right click on a row: the photo archive's search for its name, no
+    // feature menu; a left click marks the feature.
+    const int R = e->Layout.ListRowHeight;
+    e->ListMouseUp(mbRight, 20, R / 2);
+    ASSERT_FALSE(urls.isEmpty());
+    EXPECT_EQ(urls.back(), PhotoArchiveNameSearch(QStringLiteral("Small")));
+    EXPECT_FALSE(OpenedWindow(TWindowKind::FeatureMenu));
+    e->ListMouseUp(mbLeft, 20, R + R / 2);
+    ASSERT_TRUE(e->Scene.Marked());
+    EXPECT_EQ(e->Scene.Marked()->Name, QStringLiteral("Mare Imbrium"));
+    EXPECT_EQ(e->Scene.Marked()->Type, QStringLiteral("Mare"));
+    EXPECT_NEAR(e->Scene.Marked()->Longitude, -15.6, 1e-9);
+
+    // The smallest feature under the pointer, of every searched set.
+    e->PointerLatitude = 10;
+    e->PointerLongitude = 20;
+    e->IdentifySelectedFeature();
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Small"));
+    EXPECT_EQ(e->IdentifiedFeature.FeatureType, QStringLiteral("Mare"));
+    EXPECT_EQ(e->cmbDataSet->Text(), kFeatureIdentifiedItem);
+
+    // Labels: set k of the list follows label flag k - 1, and only features
+    // large enough on the screen get one (those of 1 and 4 km never do).
+    const auto labels = [&](std::initializer_list<int> flags) {
+        ConfigData.ShowLabel.fill(false);
+        for (int f : flags) ConfigData.ShowLabel[std::size_t(f)] = true;
+        e->LabelsOn = false;
+        e->icoLabelsMouseUp(mbLeft);
+        return e->Labels().size();
+    };
+    EXPECT_EQ(labels({}), 0u);
+    EXPECT_EQ(labels({0}), 1u);        // Big
+    EXPECT_EQ(labels({2}), 1u);        // Mare Imbrium
+    EXPECT_EQ(labels({0, 1, 2}), 3u);  // and the whole Moon of the Lunar 100
+    EXPECT_EQ(labels({3, 20, 21}), 0u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ClassicExplorerTest, ADamagedSetIsToldOnce) {
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Craters"), {Feature("Plato", 51.6, -9.4, 101)}), QString());
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"), {Feature("Small", 10, 20, 1)}), QString());
+    {
+        QFile f(appFolder + QStringLiteral("/Data/Craters.dat"));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("cut");
+    }
+    QPointer<TClassicExplorer> e = OpenExplorer();
+    ASSERT_TRUE(e);
+    for (int i = 0; i < 3; ++i) main->Timer1Timer();
+    e->UpdateTerminatorFeatures();
+    int told = 0;
+    for (const auto& b : boxes) told += b.Text.contains(QStringLiteral("\"Craters\""));
+    EXPECT_EQ(told, 1);
+    // Its sound records are still searched.
+    e->PointerLatitude = 51.6;
+    e->PointerLongitude = -9.4;
+    e->IdentifySelectedFeature();
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Plato"));
 }
 
 TEST_F(ClassicExplorerTest, RightClickCentresOnTheGlobe) {

@@ -31,6 +31,46 @@ QStringList FeatureSetCache::TakeProblems() {
     return p;
 }
 
+QStringList ExplorerSetList(const QStringList& fileNames) {
+    QStringList sets{kTerminatorFeaturesItem};
+    for (const QString& file : fileNames) sets << FeatureSetName(file);
+    sets << kFeatureIdentifiedItem;
+    return sets;
+}
+
+QStringList ExplorerListRow(const SetFeatureRec& f, const QString& decimalPoint) {
+    QStringList row = FeatureGridTexts(f.Record, decimalPoint);
+    const auto degrees = [](const std::optional<double>& v) { return v ? QString::number(*v, 'g', 15) : QString(); };
+    // fcImages, fcNotes, fcType, fcLatitude, fcLongitude
+    row << QStringLiteral("0") << QStringLiteral("0") << f.SetName << degrees(FeatureFileAngle(f.Record.Latitude))
+        << degrees(FeatureFileAngle(f.Record.Longitude));
+    return row;
+}
+
+FeatureRec IdentifiedFeatureOf(const SetFeatureRec& f) {
+    FeatureRec r;
+    r.Name = QString::fromUtf8(f.Record.Name.view().data(), qsizetype(f.Record.Name.view().size()));
+    r.FeatureType = f.SetName;
+    r.Latitude = f.Record.Latitude;
+    r.Longitude = f.Record.Longitude;
+    r.Diameter = f.Record.Diameter;
+    r.Comment = QString::fromUtf8(f.Record.Comment.view().data(), qsizetype(f.Record.Comment.view().size()));
+    return r;
+}
+
+std::optional<FeatureMarkRec> FeatureMarkOf(const SetFeatureRec& f) {
+    const std::optional<double> lat = FeatureFileAngle(f.Record.Latitude);
+    const std::optional<double> lon = FeatureFileAngle(f.Record.Longitude);
+    if (!lat || !lon) return std::nullopt;
+    FeatureMarkRec m;
+    m.Name = QString::fromUtf8(f.Record.Name.view().data(), qsizetype(f.Record.Name.view().size()));
+    m.Type = f.SetName;
+    m.Latitude = *lat;
+    m.Longitude = *lon;
+    m.Diameter = f.Record.Diameter;
+    return m;
+}
+
 QStringList SearchedSets(const QStringList& setList) {
     if (setList.size() < 3) return {};
     return setList.mid(1, setList.size() - 2);

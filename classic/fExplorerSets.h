@@ -16,7 +16,9 @@
 // (FeatureSetCache), since the classic main window renews the terminator
 // list every second.
 #include "fFeatureFiles.h"
-#include "fFeatureLists.h"
+#include "fFeatureGrids.h"
+#include "fFeaturePanel.h"
+#include "fGlobeView.h"
 #include "Database.h"
 
 #include <QDateTime>
@@ -63,6 +65,20 @@ private:
     QStringList problems_;
     int readings_ = 0;
 };
+
+// The explorer's set list for the main window's data file names: the
+// terminator features' item, the set name of each file (FeatureSetName),
+// and the identified feature's item.
+QStringList ExplorerSetList(const QStringList& FileNames);
+
+// The explorer's list row of a feature (ExplorerListColumn): the grid texts
+// of the file (FeatureGridTexts), no pictures or notes, the set name as its
+// type, and its signed latitude and longitude with seconds.
+QStringList ExplorerListRow(const SetFeatureRec& Feature, const QString& DecimalPoint);
+// The feature as the panel shows it when identified.
+FeatureRec IdentifiedFeatureOf(const SetFeatureRec& Feature);
+// The feature as the map marks it; nothing when its angles are no numbers.
+std::optional<FeatureMarkRec> FeatureMarkOf(const SetFeatureRec& Feature);
 
 // The entries the terminator and point readers search: the second to the
 // next-to-last.

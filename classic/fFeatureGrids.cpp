@@ -1,4 +1,4 @@
-#include "fFeatureLists.h"
+#include "fFeatureGrids.h"
 
 #include "Services.h"
 
@@ -10,13 +10,7 @@ namespace {
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 void SetFeatureGridRow(TStringGrid& grid, int row, const FeatureFileRec& r, const QString& decimalPoint) {
-    const QString cells[kFeatureGridColumns] = {
-        Text(r.Name),
-        Text(r.Latitude.Degrees), Text(r.Latitude.Minutes), Text(r.Latitude.Seconds), Text(r.Latitude.Sign),
-        Text(r.Longitude.Degrees), Text(r.Longitude.Minutes), Text(r.Longitude.Seconds), Text(r.Longitude.Sign),
-        FeatureDiameterText(r.Diameter, decimalPoint),
-        Text(r.Comment),
-    };
+    const QStringList cells = FeatureGridTexts(r, decimalPoint);
     for (int c = 0; c < kFeatureGridColumns; ++c)
         grid.SetCell(c, row, cells[c]);
 }
@@ -29,6 +23,14 @@ void ClearRow(TStringGrid& grid, int row) {
 QString DecimalPoint() { return Services().Locale().decimalPoint(); }
 
 }  // namespace
+
+QStringList FeatureGridTexts(const FeatureFileRec& r, const QString& decimalPoint) {
+    return {Text(r.Name),
+            Text(r.Latitude.Degrees), Text(r.Latitude.Minutes), Text(r.Latitude.Seconds), Text(r.Latitude.Sign),
+            Text(r.Longitude.Degrees), Text(r.Longitude.Minutes), Text(r.Longitude.Seconds), Text(r.Longitude.Sign),
+            FeatureDiameterText(r.Diameter, decimalPoint),
+            Text(r.Comment)};
+}
 
 QString FeatureDiameterText(double km, const QString& decimalPoint) {
     if (!std::isfinite(km))
@@ -99,4 +101,36 @@ FeatureFileLoad LoadFeatureDataFile(TStringGrid& grid, const QString& setName, c
     for (std::size_t i = 0; i < rows.size(); ++i)
         SetFeatureGridRow(grid, int(i), *rows[i], point);
     return load;
+}
+
+void ReportFeatureFileProblems(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
+    ShowMessageBox(lines.join(QLatin1Char('\n')), QStringLiteral("Orbelline Pro Warning: Feature Data"), mbOK,
+                   TMsgIcon::Warning);
+}
+
+void FeatureFileReport::Tell(const QString& setName, const FeatureFileLoad& load) {
+    const QString text = FeatureFileLoadText(setName, load);
+    if (!text.isEmpty() && text != last_)
+        ReportFeatureFileProblems({text});
+    last_ = text;
+}
+
+std::vector<QStringList> FeatureGridRows(const TStringGrid& grid) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r + 1 < grid.RowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < grid.ColCount(); ++c)
+            texts << grid.Cell(c, r);
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+double FeatureGridAngle(const TStringGrid& grid, int row, int first) {
+    const double v = grid.Cell(first, row).trimmed().toDouble() + grid.Cell(first + 1, row).trimmed().toDouble() / 60.0
+                     + grid.Cell(first + 2, row).trimmed().toDouble() / 3600.0;
+    const QString dir = grid.Cell(first + 3, row).trimmed();
+    return dir == QLatin1String("S") || dir == QLatin1String("W") ? -v : v;
 }

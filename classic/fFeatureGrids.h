@@ -11,6 +11,9 @@
 #include "fFeatureFiles.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 inline constexpr int kFeatureGridColumns = 11;
 inline constexpr int kFirstPlaceLunar100 = 3;
@@ -19,6 +22,9 @@ inline constexpr int kFirstPlaceLunar100 = 3;
 // trailing zeros dropped, fixed-point from 0.00001 up to 15 whole digits and
 // "1.5E-6" / "1E15" beyond; DecimalPoint is the user's decimal separator.
 QString FeatureDiameterText(double Km, const QString& DecimalPoint);
+
+// The feature's 11 grid texts.
+QStringList FeatureGridTexts(const FeatureFileRec& Record, const QString& DecimalPoint);
 
 // Writes the feature's 11 columns into row RowCount - 1 and adds one row.
 // The grid gets 11 columns when it has fewer. The diameter uses the decimal
@@ -36,3 +42,25 @@ void AddFeatureGridRow(TStringGrid& Grid, const FeatureFileRec& Record);
 // (FeatureFileLoadText gives the line for the user).
 FeatureFileLoad LoadFeatureDataFile(TStringGrid& Grid, const QString& SetName, const QString& CallingForm,
                                     const QString& AppDir);
+
+// Tells the user, in one warning box, of the feature files that were
+// damaged or could not be read (FeatureFileLoadText lines).
+void ReportFeatureFileProblems(const QStringList& Lines);
+
+// A window's report of its loads: the box of a damaged or unreadable set
+// once, and again only when what is wrong changes (a window that reads its
+// set at every activation would otherwise show the box again and again).
+class FeatureFileReport {
+public:
+    void Tell(const QString& SetName, const FeatureFileLoad& Load);
+
+private:
+    QString last_;
+};
+
+// The rows of a grid (its last, empty row left out).
+std::vector<QStringList> FeatureGridRows(const TStringGrid& Grid);
+// The signed decimal angle of a grid row's degrees, minutes, seconds and
+// direction (columns First to First + 3), negative for "S" and "W"; texts
+// that are no numbers count 0.
+double FeatureGridAngle(const TStringGrid& Grid, int Row, int First);

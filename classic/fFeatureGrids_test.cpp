@@ -1,5 +1,5 @@
 // Feature lists loaded from the data files into a window's grid.
-#include "fFeatureLists.h"
+#include "fFeatureGrids.h"
 
 #include "Services.h"
 

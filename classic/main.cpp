@@ -14,9 +14,7 @@ int main(int argc, char** argv) {
     RegisterToolWindows();
     RegisterExplorerWindows();
     RegisterClassicWindows();
-    MainContext context;
-    context.Edition = TEdition::Classic;
-    TMain* main = CreateForm<TMain>(context);
+    TMain* main = CreateForm<TMain>(ClassicMainContext());
     SetMainForm(main);
     if (main->Released()) return 0;
     CreateClassicStartWindows();

@@ -275,7 +275,10 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
             c.TextOut(h + 330, y, grid.Cell(fcLongSec, g) + quote);
             c.TextOut(h + 350, y, grid.Cell(fcLongDir, g));
             const int d = layout.LatitudeShift;
-            c.TextOut(h + 210 + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
+            if (layout.LatitudeDegreesRight)
+                TextRight(c, h + 210 + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
+            else
+                c.TextOut(h + 210 + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
             c.TextOut(h + 230 + d, y, grid.Cell(fcLatMin, g) + QStringLiteral("'"));
             c.TextOut(h + 248 + d, y, grid.Cell(fcLatSec, g) + quote);
             c.TextOut(h + 268 + d, y, grid.Cell(fcLatDir, g));

@@ -146,6 +146,9 @@ struct PanelLayoutRec {
     int RowHeight = 16;      // ListRowHeight: 16 up to 800 pixels wide, else 18
     int TextTop = 1;         // the text line's y within a row: 1, or 2 above 800 pixels
     int LatitudeShift = 0;   // -13 at exactly 1024 pixels wide
+    // The latitude's degrees end at h + 210 instead of starting there (the
+    // classic edition's lists, which carry no picture or notes marks).
+    bool LatitudeDegreesRight = false;
     double DpiScale = 1.0;
 };
 PanelLayoutRec PanelLayoutFor(int windowWidth, double dpiScale);

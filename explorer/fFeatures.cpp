@@ -1,6 +1,7 @@
 #include "fFeatures.h"
 
 #include "fConfigData.h"
+#include "fEdition.h"
 #include "fFeatureLists.h"
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
@@ -74,7 +75,6 @@ TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) 
 }
 
 void TFeatures::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
     LoadSkinBitmap(imgTop, SkinPath(QStringLiteral("/interface/LFSSTTop.jpg")), TPictureRole::Background);
     LoadSkinBitmap(imgBottom, SkinPath(QStringLiteral("/interface/LFSSTBottom.jpg")), TPictureRole::Background);
     LoadSkinBitmap(imgLeft, SkinPath(QStringLiteral("/interface/LFSSTLeft.jpg")), TPictureRole::Background);
@@ -85,6 +85,7 @@ void TFeatures::FormCreate() {
 }
 
 void TFeatures::Display(int Index) {
+    cmbDataFiles->ClearItems();
     CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     DisplaySunRiseSetTimes();
@@ -98,7 +99,7 @@ void TFeatures::DisplaySunRiseSetTimes() {
     THourglass busy;
     StartDate = RiseSetStartDate(Observer.SelectedDate);
     std::vector<FeaturePlaceRec> places;
-    const bool ok = ReadFeaturePlaces(*conn_, cmbDataFiles->Text(), ConfigData.UseExtendedData, places);
+    ReadPlaces(cmbDataFiles->Text(), places);
     const auto rows = FeatureRiseSetRows(places, StartDate, [](int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
@@ -107,8 +108,12 @@ void TFeatures::DisplaySunRiseSetTimes() {
     for (const FeatureRiseSetRec& r : rows)
         entries.push_back({{r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise), RiseSetShownText(r.Sunset)}, {}, 0});
     List->SetRows(std::move(entries));
-    if (!ok) ShowDatabaseError(this, conn_->lastError());
     Show();
+}
+
+void TFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {
+    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!ReadFeaturePlaces(*conn_, type, ConfigData.UseExtendedData, places)) ShowDatabaseError(this, conn_->lastError());
 }
 
 void TFeatures::DisplayDataBitmap() { List->Redraw(); }
@@ -117,6 +122,7 @@ void TFeatures::icoDatabaseClick() {
     THourglass busy;
     WindowOpenArgs a;
     a.Caller = Name();
-    a.Index = ConfigData.FeatureIdx;
+    // The classic edition's list shows this window's chosen set.
+    a.Index = ClassicEdition() ? cmbDataFiles->ItemIndex() : ConfigData.FeatureIdx;
     if (TSkinForm* w = OpenWindow(TWindowKind::FeaturesList, a)) w->BringToFront();
 }

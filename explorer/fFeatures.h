@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "SkinForm.h"
 #include "fDates.h"
+#include "fFeatureLists.h"
 #include "fListWindow.h"
 
 #include <memory>
@@ -38,6 +39,10 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // The places of the features of a type, from the features database; a
+    // failure is told in its box. The classic edition's window reads its
+    // feature data files instead.
+    virtual void ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places);
 
 private:
     std::unique_ptr<FeaturesConnection> conn_;

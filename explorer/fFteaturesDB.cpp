@@ -62,7 +62,8 @@ TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHe
     List->Font = ArialFont(8.2, false, kListValueColour);
     List->OnDrawRow = [this](TCanvas& c, int entry, int y) {
         c.Font = List->Font;
-        DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, flComment, -ScrollBar2->Position()), y + 1);
+        DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, CommentColumn, -ScrollBar2->Position(), ChartsWithoutPlace),
+                     y + 1);
     };
     List->Picture->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
         if (b == mbRight) ListRightRelease(x + List->Picture->Left(), y + List->Picture->Top());
@@ -81,7 +82,6 @@ TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHe
 }
 
 void TFeaturesDB::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
     LoadSkinBitmap(imgTop, SkinPath(QStringLiteral("/Interface/LFDBTop.jpg")), TPictureRole::Background);
     LoadSkinBitmap(imgBottom, SkinPath(QStringLiteral("/Interface/LFDBBottom.jpg")), TPictureRole::Background);
     LoadSkinBitmap(imgLeft, SkinPath(QStringLiteral("/Interface/LFDBLeft.jpg")), TPictureRole::Background);
@@ -91,6 +91,9 @@ void TFeaturesDB::FormCreate() {
 }
 
 void TFeaturesDB::Display(int Index) {
+    // The list is made afresh at every display (a kept window is displayed
+    // again and again).
+    cmbDataFiles->ClearItems();
     CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     Show();
@@ -101,9 +104,14 @@ void TFeaturesDB::FormShow() {
     LoadFeatureData();
 }
 
+void TFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>& rows) {
+    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!ReadFeatureList(*conn_, type, ConfigData.UseExtendedData, rows)) ShowDatabaseError(this, conn_->lastError());
+}
+
 void TFeaturesDB::LoadFeatureData() {
     std::vector<QStringList> rows;
-    const bool ok = ReadFeatureList(*conn_, cmbDataFiles->Text(), ConfigData.UseExtendedData, rows);
+    ReadRows(cmbDataFiles->Text(), rows);
     std::vector<ListRowRec> entries;
     entries.reserve(rows.size());
     for (QStringList& r : rows) entries.push_back({std::move(r), {}, 0});
@@ -114,7 +122,6 @@ void TFeaturesDB::LoadFeatureData() {
     }
     PlaceHeadings();
     List->SetRows(std::move(entries));
-    if (!ok) ShowDatabaseError(this, conn_->lastError());
 }
 
 void TFeaturesDB::DisplayDataBitmap() { List->Redraw(); }

@@ -8,6 +8,7 @@
 //   w->Display(ConfigData.FeatureIdx);
 #include "Database.h"
 #include "SkinForm.h"
+#include "fFeatureLists.h"
 #include "fListWindow.h"
 
 #include <memory>
@@ -36,6 +37,14 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // The rows of a feature type (FeatureListColumn), read from the
+    // features database; a failure is told in its box. The classic edition's
+    // window reads its feature data files instead.
+    virtual void ReadRows(const QString& type, std::vector<QStringList>& rows);
+    // The row text that holds the comment, and whether atlas chart rows are
+    // drawn without place and size (FeatureRowTexts).
+    int CommentColumn = flComment;
+    bool ChartsWithoutPlace = true;
 
 private:
     void PlaceHeadings();

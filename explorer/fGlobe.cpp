@@ -282,7 +282,9 @@ void TLunarExplorer::WireEvents() {
 // Creation, layout, showing
 
 void TLunarExplorer::FormCreate() {
-    db_ = std::make_unique<FeaturesConnection>(Context.FeaturesDatabase);
+    // No database named, none opened (the classic edition keeps its
+    // features in data files).
+    if (!Context.FeaturesDatabase.isEmpty()) db_ = std::make_unique<FeaturesConnection>(Context.FeaturesDatabase);
     MeasuringDistance = false;
     SearchInProgress = false;
     MainActivatedMeanwhile = false;
@@ -825,23 +827,30 @@ void TLunarExplorer::GetDistanceMeasurement(TMouseButton button) {
 
 // ---- features -----------------------------------------------------------------
 
-bool TLunarExplorer::DisplayFeatureOnMap(const QString& Type, const QString& Name) {
-    if (!db_) return false;
+std::optional<FeatureMarkRec> TLunarExplorer::ReadFeatureMark(const QString& type, const QString& name) {
+    if (!db_) return std::nullopt;
     auto q = db_->Run(QStringLiteral("SELECT name, latitude, longitude, diameter FROM features "
-                                           "WHERE name = ? AND featuretype = ?"),
-                            {Name.left(80), Type.left(25)});
+                                     "WHERE name = ? AND featuretype = ?"),
+                      {name.left(80), type.left(25)});
     if (!q) {
         ShowDatabaseError(this, db_->lastError());
-        return false;
+        return std::nullopt;
     }
     QSqlQuery query = std::move(*q);
-    if (!query.next()) return false;
+    if (!query.next()) return std::nullopt;
     FeatureMarkRec f;
     f.Name = query.value(0).toString();
-    f.Type = Type.left(25);
+    f.Type = type.left(25);
     f.Latitude = query.value(1).toDouble();
     f.Longitude = query.value(2).toDouble();
     f.Diameter = query.value(3).toDouble();
+    return f;
+}
+
+bool TLunarExplorer::DisplayFeatureOnMap(const QString& Type, const QString& Name) {
+    const std::optional<FeatureMarkRec> found = ReadFeatureMark(Type, Name);
+    if (!found) return false;
+    const FeatureMarkRec& f = *found;
     THourglass wait;
     // On a pole map the feature is marked where it lies on it; anywhere else
     // the view returns to the hemisphere that holds it.
@@ -909,18 +918,22 @@ void TLunarExplorer::DestroyObjects() {
 void TLunarExplorer::UpdateLabelFont() {
     THourglass wait;
     DestroyObjects();
-    if (LabelsOn && Scene.SphericalProjection && db_) {
+    if (LabelsOn && Scene.SphericalProjection) {
         LabelQueryRec q;
         q.Settings = LabelSettingsFromConfig(ConfigData);
         q.Moon = Scene.ExplorerMoonData;
         q.NearSide = Scene.NearSideShown;
         q.ViewWidth = Scene.ViewSize();
         q.FocalLength = Scene.CameraFocalLength();
-        // A failure keeps the labels read before it.
-        if (!ReadFeatureLabels(*db_, q, labelRows_)) ShowDatabaseError(this, db_->lastError());
+        ReadLabels(q, labelRows_);
         labels_ = LabelSprites(labelRows_, LabelFontFor(q.Settings, Scene.ViewSize()));
     }
     UpdateDisplay();
+}
+
+void TLunarExplorer::ReadLabels(const LabelQueryRec& query, std::vector<FeatureLabelRec>& labels) {
+    // A failure keeps the labels read before it.
+    if (db_ && !ReadFeatureLabels(*db_, query, labels)) ShowDatabaseError(this, db_->lastError());
 }
 
 void TLunarExplorer::RefreshMapDisplay() {
@@ -1148,9 +1161,13 @@ void TLunarExplorer::FillFeatureSets() {
     }
     featureTypes_ = types;
     cmbDataSet->ClearItems();
-    for (const QString& item : FeatureSetItems(types, ChartShown() ? RuklChartNumber : 0)) cmbDataSet->AddItem(item);
+    for (const QString& item : FeatureSetListItems(types)) cmbDataSet->AddItem(item);
     cmbDataSet->SetItemIndex(0);
     ShowListScrollBars(true);
+}
+
+QStringList TLunarExplorer::FeatureSetListItems(const QStringList& types) {
+    return FeatureSetItems(types, ChartShown() ? RuklChartNumber : 0);
 }
 
 bool TLunarExplorer::FeatureIdentifiedShown() const { return cmbDataSet->Text() == kFeatureIdentifiedItem; }
@@ -1165,13 +1182,21 @@ void TLunarExplorer::FillGrid(const std::vector<QStringList>& rows) {
     }
 }
 
+void TLunarExplorer::ReadTerminatorRows(const MoonDataRec& moon, std::vector<QStringList>& rows) {
+    if (db_ && !ReadTerminatorFeatures(*db_, TerminatorBand(moon, ConfigData.UseExtendedData), rows))
+        ShowDatabaseError(this, db_->lastError());
+}
+
+void TLunarExplorer::ReadSetRows(const QString& item, std::vector<QStringList>& rows) {
+    if (db_ && !ReadFeatureSet(*db_, item, RuklChartNumber, ConfigData.UseExtendedData, rows))
+        ShowDatabaseError(this, db_->lastError());
+}
+
 void TLunarExplorer::OnTerminator() {
-    if (!db_) return;
     std::vector<QStringList> rows;
-    const bool ok = ReadTerminatorFeatures(*db_, TerminatorBand(Scene.ExplorerMoonData, ConfigData.UseExtendedData), rows);
+    ReadTerminatorRows(Scene.ExplorerMoonData, rows);
     FillGrid(rows);
     listTitle_ = kTerminatorFeaturesItem;
-    if (!ok) ShowDatabaseError(this, db_->lastError());
 }
 
 void TLunarExplorer::UpdateTerminatorFeatures() {
@@ -1194,13 +1219,10 @@ void TLunarExplorer::cmbDataSetClick() {
     } else {
         Timer1.SetEnabled(false);
         if (AnimationRunning()) icoLibrationStopClick();
-        if (db_) {
-            std::vector<QStringList> rows;
-            const bool ok = ReadFeatureSet(*db_, item, RuklChartNumber, ConfigData.UseExtendedData, rows);
-            FillGrid(rows);
-            if (item != kFeatureIdentifiedItem) listTitle_ = item;
-            if (!ok) ShowDatabaseError(this, db_->lastError());
-        }
+        std::vector<QStringList> rows;
+        ReadSetRows(item, rows);
+        FillGrid(rows);
+        if (item != kFeatureIdentifiedItem) listTitle_ = item;
     }
     InitialiseScrollBars();
     SelectedListRow = 32000;
@@ -1219,7 +1241,7 @@ void TLunarExplorer::InitialiseScrollBars() {
 
 void TLunarExplorer::DisplayDataBitmap() {
     QImage panel(Layout.imgData.width(), Layout.imgData.height(), QImage::Format_RGB32);
-    const PanelLayoutRec layout = PanelLayoutFor(Width(), DpiScale);
+    const PanelLayoutRec layout = PanelLayout();
     if (FeatureIdentifiedShown()) {
         // The identified feature stays on the panel (its marks redrawn).
         if (IdentifiedFeature.Name.isEmpty()) {
@@ -1242,15 +1264,23 @@ void TLunarExplorer::DisplayDataBitmap() {
     imgData->SetPicture(panel);
 }
 
+PanelLayoutRec TLunarExplorer::PanelLayout() const { return PanelLayoutFor(Width(), DpiScale); }
+
+std::optional<FeatureRec> TLunarExplorer::ReadFeatureAt(double latitude, double longitude) {
+    if (!db_) return std::nullopt;
+    bool failed = false;
+    std::optional<FeatureRec> found = SearchForFeature(*db_, latitude, longitude, &failed);
+    if (failed) ShowDatabaseError(this, db_->lastError());
+    return found;
+}
+
 void TLunarExplorer::IdentifySelectedFeature() {
     IdentifiedFeature = FeatureRec{};
     std::optional<FeatureRec> found;
-    if (!SearchInProgress && db_) {
+    if (!SearchInProgress) {
         SearchInProgress = true;
-        bool failed = false;
-        found = SearchForFeature(*db_, PointerLatitude, PointerLongitude, &failed);
+        found = ReadFeatureAt(PointerLatitude, PointerLongitude);
         SearchInProgress = false;
-        if (failed) ShowDatabaseError(this, db_->lastError());
     }
     if (!found) {
         QImage panel(Layout.imgData.width(), Layout.imgData.height(), QImage::Format_RGB32);
@@ -1276,9 +1306,7 @@ void TLunarExplorer::ListMouseUp(TMouseButton button, int x, int y) {
     const QPoint screen = imgData->mapToGlobal(QPoint(x, y));
     if (FeatureIdentifiedShown()) {
         // The identified feature's own menu; left clicks do nothing here.
-        if (button != mbLeft && !IdentifiedFeature.Name.isEmpty())
-            OpenFeatureMenu(screen, IdentifiedFeature.FeatureType, IdentifiedFeature.Name,
-                            DmsRecordToDegrees(IdentifiedFeature.Latitude), DmsRecordToDegrees(IdentifiedFeature.Longitude));
+        if (button != mbLeft && !IdentifiedFeature.Name.isEmpty()) FeatureRowMenu(button, screen, -1);
         return;
     }
     const int R = Layout.ListRowHeight;
@@ -1286,8 +1314,7 @@ void TLunarExplorer::ListMouseUp(TMouseButton button, int x, int y) {
     const int row = y / R + ScrollBar1->Position();
     if (row < 0 || row >= StringGrid1.RowCount() - 1) return;
     if (button != mbLeft) {
-        OpenFeatureMenu(screen, StringGrid1.Cell(fcType, row), StringGrid1.Cell(fcName, row),
-                        StringGrid1.Cell(fcLatitude, row).toDouble(), StringGrid1.Cell(fcLongitude, row).toDouble());
+        FeatureRowMenu(button, screen, row);
         return;
     }
     SelectedListRow = row;
@@ -1305,6 +1332,15 @@ void TLunarExplorer::ListMouseUp(TMouseButton button, int x, int y) {
     };
     SelectQuadrantAndMarkFeature(whole(fcLatDeg, fcLatDir, "S"), whole(fcLongDeg, fcLongDir, "W"),
                                  StringGrid1.Cell(fcName, row), type);
+}
+
+void TLunarExplorer::FeatureRowMenu(TMouseButton, const QPoint& screen, int row) {
+    if (row < 0)
+        OpenFeatureMenu(screen, IdentifiedFeature.FeatureType, IdentifiedFeature.Name,
+                        DmsRecordToDegrees(IdentifiedFeature.Latitude), DmsRecordToDegrees(IdentifiedFeature.Longitude));
+    else
+        OpenFeatureMenu(screen, StringGrid1.Cell(fcType, row), StringGrid1.Cell(fcName, row),
+                        StringGrid1.Cell(fcLatitude, row).toDouble(), StringGrid1.Cell(fcLongitude, row).toDouble());
 }
 
 void TLunarExplorer::ChooseRuklChart(int chartNumber) {

@@ -230,6 +230,31 @@ protected:
     virtual void UpdateIcons();
     void ShowDistanceLabels();
 
+    // ---- where the features come from ----------------------------------------------
+    // The features database here; the classic edition's explorer reads its
+    // feature data files instead. Rows are feature list rows
+    // (ExplorerListColumn). A reader that fails tells the user itself; the
+    // rows read before the failure stay.
+    // The drop-down's items for the main window's feature types.
+    virtual QStringList FeatureSetListItems(const QStringList& types);
+    // The features on the terminator of the given Moon.
+    virtual void ReadTerminatorRows(const MoonDataRec& moon, std::vector<QStringList>& rows);
+    // The features of a drop-down item other than the terminator's.
+    virtual void ReadSetRows(const QString& item, std::vector<QStringList>& rows);
+    // The feature under a point of the map (degrees, north and east positive).
+    virtual std::optional<FeatureRec> ReadFeatureAt(double latitude, double longitude);
+    // The feature of this type and name, to be marked.
+    virtual std::optional<FeatureMarkRec> ReadFeatureMark(const QString& type, const QString& name);
+    // The labels of the view.
+    virtual void ReadLabels(const LabelQueryRec& query, std::vector<FeatureLabelRec>& labels);
+    // A button other than the left one released over list row `row` (-1:
+    // the identified feature) at a screen point: the feature menu here.
+    virtual void FeatureRowMenu(TMouseButton button, const QPoint& screen, int row);
+    // Fills the grid with list rows.
+    void FillGrid(const std::vector<QStringList>& rows);
+    // How the panel draws its rows at the window's size.
+    virtual PanelLayoutRec PanelLayout() const;
+
 private:
     void xxx();
     void LoadSkin();
@@ -247,7 +272,6 @@ private:
 
     void FillFeatureSets();
     std::optional<QString> ObservingNotes(const QString& type, const QString& name, bool& failed);
-    void FillGrid(const std::vector<QStringList>& rows);
     void ShowListScrollBars(bool shown);
     void WireFeaturePanel();
     void DrawOverlays(QImage& picture, const GlobeViewParams& p, const LabelSprites& labels) const;

@@ -1,0 +1,35 @@
+#include "fClassicFeatureWindows.h"
+
+#include "fGlobals.h"
+
+TClassicFeaturesDB::TClassicFeaturesDB() {
+    // The grid's 11 texts: the comment in the type's place, and every row
+    // with its place and size.
+    CommentColumn = kFeatureGridColumns - 1;
+    ChartsWithoutPlace = false;
+}
+
+void TClassicFeaturesDB::Display(int Index) {
+    TFeaturesDB::Display(Index);
+    LoadFeatureData();
+}
+
+void TClassicFeaturesDB::FormShow() { RestoreFormPosition(this); }
+
+void TClassicFeaturesDB::FormActivate() {
+    TFeaturesDB::FormActivate();
+    LoadFeatureData();
+}
+
+void TClassicFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>& rows) {
+    TStringGrid grid(kFeatureGridColumns, 1);
+    report_.Tell(type, LoadFeatureDataFile(grid, type.left(25), Name(), AppDir));
+    rows = FeatureGridRows(grid);
+}
+
+void TClassicFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {
+    TStringGrid grid(kFeatureGridColumns, 1);
+    report_.Tell(type, LoadFeatureDataFile(grid, type.left(25), Name(), AppDir));
+    for (int r = 0; r + 1 < grid.RowCount(); ++r)
+        places.push_back({grid.Cell(0, r), FeatureGridAngle(grid, r, 1), FeatureGridAngle(grid, r, 5)});
+}
