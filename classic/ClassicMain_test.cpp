@@ -418,7 +418,9 @@ FeatureFileRec Named(const char* name, const char* latitude, const char* longitu
 }
 
 TEST_F(ClassicMainTest, FeaturesListShowsTheChosenSetsFileAndReadsItAtEveryActivation) {
-    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"), {Named("Mare Nubium", "21", "16")}), QString());
+    FeatureFileRec nubium = Named("Mare Nubium", "21", "16");
+    nubium.Diameter = 714.5243;  // drawn to the tenth the column has room for
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"), {nubium}), QString());
     QPointer<TMain> m = StartClassic();
     ASSERT_TRUE(m && !m->Released());
     QPointer<TSkinForm> made = FindForm(QStringLiteral("FeaturesDB"));
@@ -437,7 +439,7 @@ TEST_F(ClassicMainTest, FeaturesListShowsTheChosenSetsFileAndReadsItAtEveryActiv
     const QStringList row = w->List->Row(0).Texts;
     EXPECT_EQ(row, (QStringList{QStringLiteral("Mare Nubium"), QStringLiteral("21"), QStringLiteral("30"),
                                 QStringLiteral("0"), QStringLiteral("S"), QStringLiteral("16"), QStringLiteral("0"),
-                                QStringLiteral("36"), QStringLiteral("W"), QStringLiteral("12.5"),
+                                QStringLiteral("36"), QStringLiteral("W"), QStringLiteral("714.5"),
                                 QStringLiteral("As the file has it")}));
     // Every row is drawn with its place, its size and its comment.
     QStringList drawn;
@@ -447,7 +449,7 @@ TEST_F(ClassicMainTest, FeaturesListShowsTheChosenSetsFileAndReadsItAtEveryActiv
 
     // A changed file is read at the next activation; closing only hides.
     ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"),
-                               {Named("Mare Nubium", "21", "16"), Named("Mare Cognitum", "10", "23")}),
+                               {nubium, Named("Mare Cognitum", "10", "23")}),
               QString());
     w->FormActivate();
     EXPECT_EQ(w->List->EntryCount(), 2);

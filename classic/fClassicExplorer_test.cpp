@@ -119,7 +119,7 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
                                {Feature("001 Moon", 0, 0, 3474.8), Feature("014 Plato", 51.6, -9.4, 1)}),
               QString());
     ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Mare"),
-                               {Feature("Small", 10, 20, 1), Feature("Mare Imbrium", 32.8, -15.6, 1146)}),
+                               {Feature("Small", 10, 20, 1), Feature("Mare Imbrium", 32.8, -15.6, 1145.53)}),
               QString());
     QPointer<TClassicExplorer> e = OpenExplorer();
     ASSERT_TRUE(e);
@@ -167,6 +167,7 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
     ASSERT_EQ(names(), (QStringList{QStringLiteral("Small"), QStringLiteral("Mare Imbrium")}));
     main->Timer1Timer();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Small"), QStringLiteral("Mare Imbrium")}));
+    EXPECT_EQ(e->StringGrid1.Cell(fcDiameter, 1), QStringLiteral("1145.5"));  // the column's tenth
 
     // A right click on a row: the photo archive's search for its name, no
     // feature menu; a left click marks the feature.

@@ -1,5 +1,6 @@
 #include "fClassicFeatureWindows.h"
 
+#include "Services.h"
 #include "fGlobals.h"
 
 TClassicFeaturesDB::TClassicFeaturesDB() {
@@ -25,6 +26,15 @@ void TClassicFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>&
     TStringGrid grid(kFeatureGridColumns, 1);
     report_.Tell(type, LoadFeatureDataFile(grid, type.left(25), Name(), AppDir));
     rows = FeatureGridRows(grid);
+    // The diameter column has room for a tenth of a kilometre, as in the
+    // main program's list; the file's full figure would run into the
+    // longitude.
+    const QLocale locale = Services().Locale();
+    for (QStringList& row : rows) {
+        bool ok = false;
+        const double km = locale.toDouble(row[flDiameter], &ok);
+        if (ok) row[flDiameter] = DiameterText(km);
+    }
 }
 
 void TClassicFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {

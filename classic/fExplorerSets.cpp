@@ -1,5 +1,7 @@
 #include "fExplorerSets.h"
 
+#include "fFeatureLists.h"  // the explorer's
+
 #include <QFileInfo>
 
 #include <cmath>
@@ -40,6 +42,7 @@ QStringList ExplorerSetList(const QStringList& fileNames) {
 
 QStringList ExplorerListRow(const SetFeatureRec& f, const QString& decimalPoint) {
     QStringList row = FeatureGridTexts(f.Record, decimalPoint);
+    row[fcDiameter] = DiameterText(f.Record.Diameter);  // to a tenth, as the panel's column has room for
     const auto degrees = [](const std::optional<double>& v) { return v ? QString::number(*v, 'g', 15) : QString(); };
     // fcImages, fcNotes, fcType, fcLatitude, fcLongitude
     row << QStringLiteral("0") << QStringLiteral("0") << f.SetName << degrees(FeatureFileAngle(f.Record.Latitude))

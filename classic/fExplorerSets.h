@@ -72,7 +72,8 @@ private:
 QStringList ExplorerSetList(const QStringList& FileNames);
 
 // The explorer's list row of a feature (ExplorerListColumn): the grid texts
-// of the file (FeatureGridTexts), no pictures or notes, the set name as its
+// of the file (FeatureGridTexts) with the diameter to a tenth of a
+// kilometre (DiameterText), no pictures or notes, the set name as its
 // type, and its signed latitude and longitude with seconds.
 QStringList ExplorerListRow(const SetFeatureRec& Feature, const QString& DecimalPoint);
 // The feature as the panel shows it when identified.
