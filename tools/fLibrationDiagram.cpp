@@ -288,6 +288,9 @@ TLibrationDiagram::TLibrationDiagram() : TSkinForm(QStringLiteral("LibrationDiag
     };
     // Sizes in pixels at 96 dots per inch: 16 px is 12 points, 12 px 9 points.
     lblMonth = label(QString(), 52, ArialFont(12, true, QColor(0, 0, 128)), false);
+    // Navy on a grey plate: the skin's face behind it is too dark for navy.
+    lblMonth->SetTransparent(false);
+    lblMonth->SetColor(QColor(192, 192, 192));
     Label1 = label(QStringLiteral("Max and Min Geocentric Librations"), 86, ArialFont(9, true, Qt::white), true);
     lblLibrationDate = label(QStringLiteral("Libration Date"), 240, ArialFont(9, true, Qt::white), true);
     lblTitle = new TLabel(this);
