@@ -282,8 +282,12 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
             c.TextOut(h + 230 + d, y, grid.Cell(fcLatMin, g) + QStringLiteral("'"));
             c.TextOut(h + 248 + d, y, grid.Cell(fcLatSec, g) + quote);
             c.TextOut(h + 268 + d, y, grid.Cell(fcLatDir, g));
+            const int directionEnd = h + 350 + c.TextWidth(grid.Cell(fcLongDir, g));
             c.Font = PanelFont(layout.DpiScale, Qt::white);
-            TextRight(c, h + 400, y, grid.Cell(fcDiameter, g) + QStringLiteral(" km"));
+            // Ends at h + 400, or further right where a wide figure would
+            // run into the longitude's direction.
+            const QString diameter = grid.Cell(fcDiameter, g) + QStringLiteral(" km");
+            TextRight(c, std::max(h + 400, directionEnd + 4 + c.TextWidth(diameter)), y, diameter);
         }
         c.Font = PanelFont(layout.DpiScale, kCommentColour);
         c.TextOut(h + 440, y, grid.Cell(fcComment, g));

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -247,3 +248,57 @@ TEST(ListMarking, ViewChosenForAListedFeature) {
     for (const auto& c : cases)
         EXPECT_EQ(QuadrantForFeature(c.a, c.b, c.from, c.near, c.globe), c.to) << c.a << "," << c.b;
 }
+
+namespace {
+
+// The panel drawn with one row, its texts given by column.
+QImage PanelWithRow(const std::map<int, QString>& cells, bool latitudeRight = false) {
+    TStringGrid grid(kExplorerListColumnCount, 2);
+    for (const auto& [column, text] : cells) grid.SetCell(column, 0, text);
+    QImage panel(520, 64, QImage::Format_RGB32);
+    PanelLayoutRec layout = PanelLayoutFor(800, 1.0);
+    layout.LatitudeDegreesRight = latitudeRight;
+    DrawFeatureList(panel, grid, 0, 0, -1, layout, PanelIconsRec{});
+    return panel;
+}
+
+// The leftmost and rightmost columns with a lit pixel in the first row
+// between x0 and x1 (-1 when none).
+std::pair<int, int> InkSpan(const QImage& panel, int x0, int x1) {
+    int first = -1, last = -1;
+    for (int x = x0; x < x1; ++x)
+        for (int y = 0; y < 16; ++y)
+            if (qGray(panel.pixel(x, y)) > 60) {
+                if (first < 0) first = x;
+                last = x;
+            }
+    return {first, last};
+}
+
+TEST(PanelList, WideDiametersStayClearOfTheLongitudesDirection) {
+    const QImage letter = PanelWithRow({{fcLongDir, QStringLiteral("W")}});
+    const auto [from, to] = InkSpan(letter, 345, 380);
+    ASSERT_GE(from, 350);
+    for (const char* km : {"5", "100.7", "1145.5"}) {
+        const QImage row = PanelWithRow({{fcLongDir, QStringLiteral("W")}, {fcDiameter, QString::fromLatin1(km)}});
+        // The letter's columns are as the letter alone left them.
+        EXPECT_EQ(row.copy(from, 0, to - from + 1, 16), letter.copy(from, 0, to - from + 1, 16)) << km;
+        // The diameter still ends at 400 where it has room.
+        if (std::string_view(km) == "5") EXPECT_LE(InkSpan(row, 380, 440).second, 400);
+    }
+}
+
+TEST(PanelList, LatitudeDegreesEndAtOnePlaceWhenRightAligned) {
+    int ends[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const QImage row = PanelWithRow({{fcLatDeg, i == 0 ? QStringLiteral("5") : QStringLiteral("45")}}, true);
+        ends[i] = InkSpan(row, 150, 228).second;
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_LE(ends[0], 210);
+    EXPECT_GT(ends[0], 200);
+    // Left-aligned, they begin at 210.
+    EXPECT_GE(InkSpan(PanelWithRow({{fcLatDeg, QStringLiteral("45")}}), 150, 228).first, 210);
+}
+
+}  // namespace
