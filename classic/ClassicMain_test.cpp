@@ -85,7 +85,8 @@ TEST_F(ClassicMainTest, StartsWithItsWindowsInOrderAndKeepsThem) {
                                QStringLiteral("Configuration"), QStringLiteral("WebMenu"),
                                QStringLiteral("Eclipse"),       QStringLiteral("PrintOptions"),
                                QStringLiteral("DateInfo"),      QStringLiteral("Equinox"),
-                               QStringLiteral("EclipseReport"), QStringLiteral("LibrationDiagram")};
+                               QStringLiteral("EclipseReport"), QStringLiteral("FeaturesDB"),
+                               QStringLiteral("LibrationDiagram")};
     QStringList made = FormNames();
     made.removeIf([&](const QString& n) { return !order.contains(n); });
     EXPECT_EQ(made, order);

@@ -72,7 +72,9 @@ TClassicExplorer::TClassicExplorer(ExplorerContext context)
         if (!Scene.SphericalProjection && view.contains(x, y)) MapMouseUp(b, x - view.left(), y - view.top());
         if (formUp) formUp(b, s, x, y);
     };
-    // The centring step divides by the zoom of the knob's last release.
+    // The classic edition's lists scroll by their bars only.
+    OnMouseWheel = nullptr;
+        // The centring step divides by the zoom of the knob's last release.
     TMouseEvent zoomUp = imgZoom->OnMouseUp;
     imgZoom->OnMouseUp = [this, zoomUp](TMouseButton b, TShiftState s, int x, int y) {
         if (zoomUp) zoomUp(b, s, x, y);

@@ -13,6 +13,7 @@
 #include "orb_qt_events.h"
 
 #include <QImage>
+#include <QWheelEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -168,6 +169,18 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
     main->Timer1Timer();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Small"), QStringLiteral("Mare Imbrium")}));
     EXPECT_EQ(e->StringGrid1.Cell(fcDiameter, 1), QStringLiteral("1145.5"));  // the column's tenth
+
+    // No wheel scrolling.
+    e->StringGrid1.SetRowCount(60);
+    e->InitialiseScrollBars();
+    ASSERT_GT(e->ScrollBar1->Max(), 0);
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(QPointF(600, 300), e->mapToGlobal(QPointF(600, 300)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(e, &wheel);
+    }
+    EXPECT_EQ(e->ScrollBar1->Position(), 0);
+    e->cmbDataSetClick();
 
     // A right click on a row: the photo archive's search for its name, no
     // feature menu; a left click marks the feature.
