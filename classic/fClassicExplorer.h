@@ -3,8 +3,11 @@
 // a right-click mode that either centres the map on the clicked point or
 // measures distances point after point, an icon that opens the libration
 // diagram where the main program has its menu, and a print icon that prints
-// the map directly on one page. It has no eyepiece view, atlas charts,
-// alternate maps or menus (their doors are unregistered, ClassicWindows.h).
+// the map directly on one page. Its lists, identification, marks and labels
+// read the feature data files (fExplorerSets.h); a right click on a list row
+// opens the photo archive's search for the feature. It has no eyepiece
+// view, atlas charts, alternate maps or menus (their doors are
+// unregistered, ClassicWindows.h).
 #include "fClassicExplorerModel.h"
 #include "fExplorerSets.h"
 #include "fGlobe.h"
