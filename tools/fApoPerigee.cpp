@@ -6,6 +6,7 @@
 #include "fListWindow.h"
 #include "fObserver.h"
 #include "fPhases.h"
+#include "fSkinParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,20 +96,8 @@ namespace {
 
 const QColor kHeadingColour(208, 224, 255);
 
-TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
-    auto* i = new TImage(form);
-    i->SetBounds(x, y, w, h);
-    i->SetCursor(crArrow);
-    return i;
-}
-
 TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y) {
-    auto* l = new TLabel(form);
-    l->SetFont(ArialFont(8, false, kHeadingColour));
-    l->SetAutoSize(true);
-    l->SetCaption(text);
-    l->move(x, y);
-    return l;
+    return SkinCaption(form, text, x, y, ArialFont(8, false, kHeadingColour));
 }
 
 // A heading centred over its column, with the hand cursor: a click sorts.
@@ -132,20 +121,16 @@ int YearOf(const TEdit* box) {
 
 TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
     SetCaption(QStringLiteral("Apogee & Perigee"));
-    imgTop = Piece(this, 0, 0, 564, 70);
-    imgLeft = Piece(this, 0, 70, 25, 346);
-    imgMiddle = Piece(this, 267, 70, 25, 346);
-    imgRight = Piece(this, 539, 70, 25, 346);
-    imgBottom = Piece(this, 0, 416, 564, 25);
+    imgTop = SkinPicture(this, 0, 0, 564, 70);
+    imgLeft = SkinPicture(this, 0, 70, 25, 346);
+    imgMiddle = SkinPicture(this, 267, 70, 25, 346);
+    imgRight = SkinPicture(this, 539, 70, 25, 346);
+    imgBottom = SkinPicture(this, 0, 416, 564, 25);
     Label3 = new TLabel(this);
     Label3->SetBounds(150, 12, 300, 26);
     BindTitle(this, *Label3);
-    icoMinimise = Piece(this, 485, 10, 21, 21);
-    icoExit = Piece(this, 520, 10, 21, 21);
-    icoMinimise->SetCursor(crHandPoint);
-    icoExit->SetCursor(crHandPoint);
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise = SkinButton(this, 485, 10, 21, 21, QString(), [this] { Minimise(); });
+    icoExit = SkinButton(this, 520, 10, 21, 21, QString(), [this] { Close(); });
 
     lblFrom = TextLabel(this, QStringLiteral("From:"), 24, 54);
     lblTo = TextLabel(this, QStringLiteral("To:"), 104, 54);
@@ -195,10 +180,7 @@ TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
 }
 
 void TApoPerigee::FormCreate() {
-    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/APTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/Interface/APBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/Interface/APLeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/Interface/APRight.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("AP"));
     LoadSkinPicture(imgMiddle, AppDir + QStringLiteral("/Interface/APMiddle.jpg"), TPictureRole::Background);
     LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/APMinimise.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);

@@ -5,6 +5,7 @@
 #include "fGlobals.h"
 #include "fListWindow.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 
 #include <algorithm>
 
@@ -39,11 +40,7 @@ PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings
 TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 551) {
     SetCaption(QStringLiteral("Young Crescent Visibility"));
     SetColor(Qt::black);
-    const auto picture = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto picture = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgTop = picture(0, 0, 637, 70);
     imgLeft = picture(0, 70, 25, 456);
     imgRight = picture(612, 70, 25, 456);
@@ -53,13 +50,9 @@ TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 
     Label6->SetBounds(160, 8, 320, 30);
     BindTitle(this, *Label6);
 
-    icoPrinter = picture(24, 10, 32, 32);
-    icoPrinter->SetHint(QStringLiteral("Print Calendar for Selected Month"));
-    icoPrinter->SetCursor(crHandPoint);
-    icoPrinter->OnClick = [this] { icoPrinterClick(); };
-    icoExit = picture(593, 10, 21, 21);
-    icoExit->SetCursor(crHandPoint);
-    icoExit->OnClick = [this] { Close(); };
+    icoPrinter = SkinButton(this, 24, 10, 32, 32, QStringLiteral("Print Calendar for Selected Month"),
+                            [this] { icoPrinterClick(); });
+    icoExit = SkinButton(this, 593, 10, 21, 21, QString(), [this] { Close(); });
 
     const TFont captionFont = ArialFont(8, true, Qt::white);
     const auto caption = [&](const QString& text, int right) {
@@ -120,10 +113,7 @@ TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 
 }
 
 void TCrescentMoon::FormCreate() {
-    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/Interface/CMVTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/Interface/CMVBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/Interface/CMVLeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/Interface/CMVRight.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("CMV"));
     LoadSkinPicture(icoPrinter, AppDir + QStringLiteral("/icons/Printer.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/CMVExit.bmp"), TPictureRole::Icon);
     // The limits are shown with the user's decimal separator.

@@ -9,6 +9,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 #include <QPrinter>
 
@@ -328,11 +329,7 @@ DailyTableLayoutRec DailyTableLayout(int width, const std::vector<DailyTableRowR
 
 TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
     SetCaption(QStringLiteral("Daily View"));
-    const auto image = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgInterface = image(0, 0, 800, 600);
     Image1 = image(26, ClassicEdition() ? 70 : 72, kDailyDiagramWidth, kDailyDiagramHeight);
     Image2 = image(52, 100, kDailyDiagramWidth, kDailyDiagramHeight);
@@ -364,17 +361,11 @@ TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
     lblTitle = new TLabel(this);
     lblTitle->SetBounds(334, 12, 131, 25);
     BindTitle(this, *lblTitle);
-    const auto icon = [&](int x, const QString& hint) {
-        TImage* i = image(x, 10, 32, 32);
-        i->SetHint(hint);
-        i->SetCursor(crHandPoint);
-        return i;
-    };
-    icoPrinter = icon(24, QStringLiteral("Print diagram and data"));
-    icoMoon = icon(59, QStringLiteral("Toggle Moon display on/off"));
-    icoSun = icon(94, QStringLiteral("Toggle Sun display on/off"));
-    icoMinimise = icon(721, QString());
-    icoExit = icon(756, QString());
+    icoPrinter = SkinButton(this, 24, 10, 32, 32, QStringLiteral("Print diagram and data"), [this] { icoPrinterClick(); });
+    icoMoon = SkinButton(this, 59, 10, 32, 32, QStringLiteral("Toggle Moon display on/off"), [this] { icoMoonClick(); });
+    icoSun = SkinButton(this, 94, 10, 32, 32, QStringLiteral("Toggle Sun display on/off"), [this] { icoSunClick(); });
+    icoMinimise = SkinButton(this, 721, 10, 32, 32, QString(), [this] { Minimise(); });
+    icoExit = SkinButton(this, 756, 10, 32, 32, QString(), [this] { Close(); });
     const auto hidden = [&](int w, int h) {
         TImage* i = image(0, 0, w, h);
         i->SetVisible(false);
@@ -387,11 +378,6 @@ TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
     for (auto& p : PhasePictures) p = hidden(10, 10);
     imgPhase = hidden(10, 10);
     imgPrinterSun = hidden(150, 150);
-    icoPrinter->OnClick = [this] { icoPrinterClick(); };
-    icoMoon->OnClick = [this] { icoMoonClick(); };
-    icoSun->OnClick = [this] { icoSunClick(); };
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit->OnClick = [this] { Close(); };
 }
 
 void TDailyView::FormCreate() {

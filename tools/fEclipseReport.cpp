@@ -8,6 +8,7 @@
 #include "fMain.h"
 #include "fObserver.h"
 #include "fPhases.h"
+#include "fSkinParts.h"
 #include "fWindowOpeners.h"
 
 #include <QCoreApplication>
@@ -109,20 +110,8 @@ void FilterEclipseYearKey(QChar& key) {
 
 namespace {
 
-TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
-    auto* i = new TImage(form);
-    i->SetBounds(x, y, w, h);
-    i->SetCursor(crArrow);
-    return i;
-}
-
 TLabel* CaptionLabel(TSkinForm* form, const QString& text, int x, int y) {
-    auto* l = new TLabel(form);
-    l->SetFont(ArialFont(8, false, QColor(208, 224, 255)));
-    l->SetAutoSize(true);
-    l->SetCaption(text);
-    l->move(x, y);
-    return l;
+    return SkinCaption(form, text, x, y, ArialFont(8, false, QColor(208, 224, 255)));
 }
 
 TEdit* YearBox(TSkinForm* form, int x, int y) {
@@ -148,23 +137,20 @@ int YearOf(const TEdit* box) {
 TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 474, 335) {
     SetCaption(QStringLiteral("Lunar Eclipses"));
     SetCloseAction(caHide);
-    imgTop = Piece(this, 0, 0, 474, 82);
-    imgLeft = Piece(this, 0, 82, 25, 228);
-    imgRight = Piece(this, 449, 82, 25, 228);
-    imgBottom = Piece(this, 0, 310, 474, 25);
+    imgTop = SkinPicture(this, 0, 0, 474, 82);
+    imgLeft = SkinPicture(this, 0, 82, 25, 228);
+    imgRight = SkinPicture(this, 449, 82, 25, 228);
+    imgBottom = SkinPicture(this, 0, 310, 474, 25);
     lblTitle = new TLabel(this);
     lblTitle->SetBounds(154, 14, 260, 24);
     BindTitle(this, *lblTitle);
-    icoExit = new TImage(this);
-    icoExit->SetBounds(430, 10, 21, 21);
-    icoExit->SetCursor(crHandPoint);
-    icoExit->OnClick = [this] { Close(); };
+    icoExit = SkinButton(this, 430, 10, 21, 21, QString(), [this] { Close(); });
 
     lblFrom = CaptionLabel(this, QStringLiteral("From:"), 24, 54);
     lblTo = CaptionLabel(this, QStringLiteral("To:"), 94, 54);
     txtFromYear = YearBox(this, 56, 52);
     txtToYear = YearBox(this, 114, 52);
-    imgCalculate = Piece(this, 366, 52, 83, 21);
+    imgCalculate = SkinPicture(this, 366, 52, 83, 21);
     lblCalculate = new TLabel(this);
     lblCalculate->SetBounds(366, 52, 83, 21);
     lblCalculate->SetCursor(crHandPoint);
@@ -181,10 +167,7 @@ TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 47
 }
 
 void TEclipseReport::FormCreate() {
-    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/interface/LETop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/interface/LEBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/interface/LELeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/interface/LERight.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("LE"));
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/LEExit.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgCalculate, AppDir + QStringLiteral("/interface/forms/EclipseReport/lblCalculate.png"),
                     TPictureRole::Icon);

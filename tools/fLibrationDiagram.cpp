@@ -9,6 +9,7 @@
 #include "fObserver.h"
 #include "fPhases.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 #include <QPrinter>
 
@@ -243,11 +244,7 @@ void PrintLibrationPage(TCanvas& c, const LibrationPageRec& page) {
 TLibrationDiagram::TLibrationDiagram() : TSkinForm(QStringLiteral("LibrationDiagram"), 800, 552) {
     SetCaption(QStringLiteral("Lunar Libration Diagram"));
     SetColor(Qt::gray);
-    const auto picture = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto picture = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgBgnd = picture(0, 0, 800, 552);
     imgDiag = picture(25, 82, 445, 445);
     imgDiag->NewBitmap(445, 445);
@@ -258,12 +255,8 @@ TLibrationDiagram::TLibrationDiagram() : TSkinForm(QStringLiteral("LibrationDiag
     imgLibData->OnMouseUp = [this](TMouseButton, TShiftState, int, int y) { SelectExtreme(y / 20); };
     imgMoonWorking = picture(511, 264, 250, 250);
 
-    const auto icon = [&](int x, const QString& hint, TNotifyEvent click) {
-        TImage* i = picture(x, 10, 32, 32);
-        i->SetHint(hint);
-        i->SetCursor(crHandPoint);
-        i->OnClick = std::move(click);
-        return i;
+    const auto icon = [this](int x, const QString& hint, TNotifyEvent click) {
+        return SkinButton(this, x, 10, 32, 32, hint, std::move(click));
     };
     icoGeocentric = icon(20, QStringLiteral("Geocentric Libration Figure On/Off"), [this] { icoGeocentricClick(); });
     icoTopoCentric = icon(60, QStringLiteral("Topocentric Libration Figure On/Off"), [this] { icoTopoCentricClick(); });

@@ -8,6 +8,7 @@
 #include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 
 #include <QPalette>
 #include <QUrl>
@@ -139,20 +140,8 @@ namespace {
 
 const QColor kTextColour(208, 224, 255);
 
-TImage* Piece(TSkinForm* form, int x, int y, int w, int h) {
-    auto* i = new TImage(form);
-    i->SetBounds(x, y, w, h);
-    i->SetCursor(crArrow);
-    return i;
-}
-
 TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y, bool bold = false) {
-    auto* l = new TLabel(form);
-    l->SetFont(ArialFont(8, bold, kTextColour));
-    l->SetAutoSize(true);
-    l->SetCaption(text);
-    l->move(x, y);
-    return l;
+    return SkinCaption(form, text, x, y, ArialFont(8, bold, kTextColour));
 }
 
 TEdit* NumberBox(TSkinForm* form, int x, int width, int maxLength) {
@@ -181,19 +170,15 @@ TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x, int width) {
 
 TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     SetCaption(QStringLiteral("Meteor Showers"));
-    imgInterfaceTop = Piece(this, 0, 0, 800, 70);
-    imgInterfaceLeft = Piece(this, 0, 70, 25, 451);
-    imgInterfaceRight = Piece(this, 775, 70, 25, 451);
-    imgInterfaceBottom = Piece(this, 0, 521, 800, 25);
+    imgInterfaceTop = SkinPicture(this, 0, 0, 800, 70);
+    imgInterfaceLeft = SkinPicture(this, 0, 70, 25, 451);
+    imgInterfaceRight = SkinPicture(this, 775, 70, 25, 451);
+    imgInterfaceBottom = SkinPicture(this, 0, 521, 800, 25);
     lblTitle = new TLabel(this);
     lblTitle->SetBounds(250, 12, 300, 26);
     BindTitle(this, *lblTitle);
-    icoMinimise = Piece(this, 723, 10, 21, 21);
-    icoExit = Piece(this, 754, 10, 21, 21);
-    icoMinimise->SetCursor(crHandPoint);
-    icoExit->SetCursor(crHandPoint);
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise = SkinButton(this, 723, 10, 21, 21, QString(), [this] { Minimise(); });
+    icoExit = SkinButton(this, 754, 10, 21, 21, QString(), [this] { Close(); });
 
     TextLabel(this, QStringLiteral("From:"), 24, 54);
     TextLabel(this, QStringLiteral("To:"), 104, 54);
@@ -252,10 +237,7 @@ TMeteors::~TMeteors() = default;
 
 void TMeteors::FormCreate() {
     connection_ = std::make_unique<FeaturesConnection>(FeaturesConnectionString);
-    LoadSkinPicture(imgInterfaceTop, AppDir + QStringLiteral("/Interface/MSTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgInterfaceBottom, AppDir + QStringLiteral("/Interface/MSBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgInterfaceLeft, AppDir + QStringLiteral("/Interface/MSLeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgInterfaceRight, AppDir + QStringLiteral("/Interface/MSRight.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgInterfaceTop, imgInterfaceBottom, imgInterfaceLeft, imgInterfaceRight}, QStringLiteral("MS"));
     LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LEMinimiseb.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgJump, AppDir + QStringLiteral("/interface/forms/Meteors/imgJump.png"), TPictureRole::Icon);

@@ -6,6 +6,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 #include <QTransform>
 
@@ -173,11 +174,7 @@ MonthlyPhasesLayoutRec DrawMonthlyPhases(TCanvas& c, int width, int height, int 
 
 TMonthlyPhases::TMonthlyPhases() : TSkinForm(QStringLiteral("MonthlyPhases"), 510, 511) {
     SetCaption(QStringLiteral("MonthlyPhases"));
-    const auto image = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgTop = image(0, 0, 510, 72);
     imgBottom = image(0, 484, 510, 25);
     imgLeft = image(0, 72, 25, 413);
@@ -191,27 +188,14 @@ TMonthlyPhases::TMonthlyPhases() : TSkinForm(QStringLiteral("MonthlyPhases"), 51
     lblTitle = new TLabel(this);
     lblTitle->SetBounds(152, 14, 205, 23);
     BindTitle(this, *lblTitle);
-    lblSave = new TLabel(this);
-    lblSave->SetBounds(10, 14, 23, 13);
-    lblSave->SetHint(QStringLiteral("Save image to disk"));
     // The spot beside the save icon saves as its hint says.
-    lblSave->SetCursor(crHandPoint);
-    lblSave->OnClick = [this] { icoSaveClick(); };
-    icoSave = image(22, 10, 32, 32);
-    icoSave->SetHint(QStringLiteral("Save Phase diagram as a JPG"));
-    icoSave->SetCursor(crHandPoint);
-    icoExit = image(466, 10, 21, 21);
-    icoExit->SetCursor(crHandPoint);
-    icoSave->OnClick = [this] { icoSaveClick(); };
-    icoExit->OnClick = [this] { Close(); };
+    lblSave = SkinHotSpot(this, 10, 14, 23, 13, QStringLiteral("Save image to disk"), [this] { icoSaveClick(); });
+    icoSave = SkinButton(this, 22, 10, 32, 32, QStringLiteral("Save Phase diagram as a JPG"), [this] { icoSaveClick(); });
+    icoExit = SkinButton(this, 466, 10, 21, 21, QString(), [this] { Close(); });
 }
 
 void TMonthlyPhases::FormCreate() {
-    const QString interface = AppDir + QStringLiteral("/interface/");
-    LoadSkinPicture(imgTop, interface + QStringLiteral("PFMTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, interface + QStringLiteral("PFMBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, interface + QStringLiteral("PFMLeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, interface + QStringLiteral("PFMRight.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("PFM"));
     LoadSkinPicture(icoSave, AppDir + QStringLiteral("/icons/PFMSave.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/PFMExit.bmp"), TPictureRole::Icon);
     LoadSkinPicture(imgOriginal, AppDir + QStringLiteral("/bitmaps/forms/MonthlyPhases/imgOriginal.png"),

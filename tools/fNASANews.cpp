@@ -2,15 +2,11 @@
 
 #include "Services.h"
 #include "fGlobals.h"
+#include "fSkinParts.h"
 
 TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
     SetCaption(QStringLiteral("NASANews"));
-    const auto image = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(crArrow);
-        return i;
-    };
+    const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h); };
     imgTop = image(0, 0, 350, 70);
     imgLeft = image(0, 70, 25, 256);
     imgMiddle = image(25, 70, 300, 256);
@@ -21,36 +17,20 @@ TNASANews::TNASANews() : TSkinForm(QStringLiteral("NASANews"), 350, 349) {
     imgNormal = image(105, 44, 80, 20);
     imgSchedule = image(250, 44, 80, 20);
     imgExit = image(318, 10, 21, 21);
-    const auto hotSpot = [this](int x, int y, int w, int h, const QString& hint) {
-        auto* l = new TLabel(this);
-        l->SetBounds(x, y, w, h);
-        l->SetHint(hint);
-        l->SetCursor(crHandPoint);
-        return l;
-    };
-    Label1 = hotSpot(20, 44, 80, 20, QStringLiteral("Show NASA TV over all other windows"));
-    Label1->OnClick = [this] { Label1Click(); };
-    Label2 = hotSpot(105, 44, 80, 20, QStringLiteral("Stop showing NASA TV over all other windows"));
-    Label2->OnClick = [this] { Label2Click(); };
-    lblNTV = hotSpot(250, 44, 80, 20, QStringLiteral("See the NASA TV Schedule "));
-    lblNTV->OnClick = [this] { lblNTVClick(); };
-    lblExit = hotSpot(318, 10, 21, 21, QStringLiteral("Close window"));
-    lblExit->OnClick = [this] { Close(); };
-    lblTitle = hotSpot(40, 6, 260, 32, QString());
+    Label1 = SkinHotSpot(this, 20, 44, 80, 20, QStringLiteral("Show NASA TV over all other windows"),
+                         [this] { Label1Click(); });
+    Label2 = SkinHotSpot(this, 105, 44, 80, 20, QStringLiteral("Stop showing NASA TV over all other windows"),
+                         [this] { Label2Click(); });
+    lblNTV = SkinHotSpot(this, 250, 44, 80, 20, QStringLiteral("See the NASA TV Schedule "), [this] { lblNTVClick(); });
+    lblExit = SkinHotSpot(this, 318, 10, 21, 21, QStringLiteral("Close window"), [this] { Close(); });
+    lblTitle = SkinHotSpot(this, 40, 6, 260, 32, QString());
     BindTitle(this, *lblTitle);
     Timer1.OnTimer = [this] { Timer1Timer(); };
 }
 
 void TNASANews::FormCreate() {
-    const QString dir = AppDir + QStringLiteral("/interface/");
-    const auto frame = [](TImage* image, const QString& file) {
-        LoadPictureReporting(image, [image, file] { image->LoadFromFile(file); });
-    };
-    frame(imgTop, dir + QStringLiteral("NNTop.jpg"));
-    frame(imgBottom, dir + QStringLiteral("NNBottom.jpg"));
-    frame(imgLeft, dir + QStringLiteral("NNLeft.jpg"));
-    frame(imgRight, dir + QStringLiteral("NNRight.jpg"));
-    const QString forms = dir + QStringLiteral("forms/NASANews/");
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("NN"), TFrameFailure::Reported);
+    const QString forms = AppDir + QStringLiteral("/interface/forms/NASANews/");
     LoadSkinPicture(imgMiddle, forms + QStringLiteral("imgMiddle.png"), TPictureRole::Icon);
     LoadSkinPicture(imgOnTop, forms + QStringLiteral("imgOnTop.png"), TPictureRole::Icon);
     LoadSkinPicture(imgNormal, forms + QStringLiteral("imgNormal.png"), TPictureRole::Icon);

@@ -7,6 +7,7 @@
 #include "fConfigData.h"
 #include "fGlobals.h"
 #include "fMain.h"
+#include "fSkinParts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,12 +64,7 @@ TRSSNews::TRSSNews() : TSkinForm(QStringLiteral("RSSNews"), kWidth, kHeight) {
     SetCaption(QStringLiteral("RSSNews"));
     Server = NewsServer();
     Folder = NewsFolder();
-    const auto image = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(crArrow);
-        return i;
-    };
+    const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h); };
     imgTop = image(0, 0, 800, 69);
     imgBottom = image(0, kHeight - 54, 800, 54);
     imgLeft = image(0, 69, 21, 323);
@@ -92,30 +88,16 @@ TRSSNews::TRSSNews() : TSkinForm(QStringLiteral("RSSNews"), kWidth, kHeight) {
     ProgressBar1->SetBounds(292, 376, 216, 13);
     ProgressBar1->SetVisible(false);
 
-    const auto hotSpot = [this](int x, int y, int w, int h, const QString& hint) {
-        auto* l = new TLabel(this);
-        l->SetBounds(x, y, w, h);
-        l->SetHint(hint);
-        l->SetCursor(crHandPoint);
-        return l;
-    };
-    lblGetNews = hotSpot(324, 406, 151, 25, QStringLiteral("Get the latest news"));
-    lblGetNews->OnClick = [this] { lblGetNewsClick(); };
-    lblMinimise = hotSpot(730, 14, 21, 21, QStringLiteral("Minimise this window"));
-    lblMinimise->OnClick = [this] { Minimise(); };
-    lblExit = hotSpot(758, 14, 21, 21, QStringLiteral("Close this window"));
-    lblExit->OnClick = [this] { Close(); };
-    lblTitle = hotSpot(250, 8, 300, 40, QString());
+    lblGetNews = SkinHotSpot(this, 324, 406, 151, 25, QStringLiteral("Get the latest news"), [this] { lblGetNewsClick(); });
+    lblMinimise = SkinHotSpot(this, 730, 14, 21, 21, QStringLiteral("Minimise this window"), [this] { Minimise(); });
+    lblExit = SkinHotSpot(this, 758, 14, 21, 21, QStringLiteral("Close this window"), [this] { Close(); });
+    lblTitle = SkinHotSpot(this, 250, 8, 300, 40, QString());
     BindTitle(this, *lblTitle);
 }
 
 void TRSSNews::FormCreate() {
-    const QString dir = AppDir + QStringLiteral("/interface/");
-    LoadSkinPicture(imgTop, dir + QStringLiteral("MNTop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, dir + QStringLiteral("MNBottom.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, dir + QStringLiteral("MNLeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, dir + QStringLiteral("MNRight.jpg"), TPictureRole::Background);
-    const QString forms = dir + QStringLiteral("forms/RSSNews/");
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("MN"));
+    const QString forms = AppDir + QStringLiteral("/interface/forms/RSSNews/");
     LoadSkinPicture(imgGetNews, forms + QStringLiteral("imgGetNews.png"), TPictureRole::Icon);
     LoadSkinPicture(imgMinimise, forms + QStringLiteral("imgMinimise.png"), TPictureRole::Icon);
     LoadSkinPicture(imgExit, forms + QStringLiteral("imgExit.png"), TPictureRole::Icon);

@@ -4,6 +4,7 @@
 #include "fGlobals.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,11 +139,7 @@ constexpr int kEastDegreesY = 177, kEastValuesY = 194, kWestDegreesY = 341, kWes
 
 TRiseSetPositions::TRiseSetPositions(const QString& name, bool sun) : TSkinForm(name, 800, 405), IsSun(sun) {
     SetCaption(sun ? QStringLiteral("Sun Rise & Set Positions") : QStringLiteral("Moon Rise & Set Positions"));
-    const auto image = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgTop = image(0, 0, 800, 70);
     imgLeft = image(0, 70, 25, 310);
     imgRight = image(775, 70, 25, 310);
@@ -159,21 +156,9 @@ TRiseSetPositions::TRiseSetPositions(const QString& name, bool sun) : TSkinForm(
     lblTitle->SetBounds(200, 12, 400, 30);
     BindTitle(this, *lblTitle);
     // Clear spots over the minimise and close buttons of the top picture.
-    const auto corner = [this](int x, const QString& hint) {
-        auto* l = new TLabel(this);
-        l->SetBounds(x, 10, 22, 22);
-        l->SetHint(hint);
-        l->SetCursor(crHandPoint);
-        return l;
-    };
-    lblMinimise = corner(724, QStringLiteral("Minimize Orbelline"));
-    lblExit = corner(754, QStringLiteral("Exit Orbelline"));
-    lblMinimise->OnClick = [this] { Minimise(); };
-    lblExit->OnClick = [this] { Close(); };
-    icoLinks = image(23, 10, 32, 32);
-    icoLinks->SetHint(QStringLiteral("Display List of WebLinks "));
-    icoLinks->SetCursor(crHandPoint);
-    icoLinks->OnClick = [this] { icoLinksClick(); };
+    lblMinimise = SkinHotSpot(this, 724, 10, 22, 22, QStringLiteral("Minimize Orbelline"), [this] { Minimise(); });
+    lblExit = SkinHotSpot(this, 754, 10, 22, 22, QStringLiteral("Exit Orbelline"), [this] { Close(); });
+    icoLinks = SkinButton(this, 23, 10, 32, 32, QStringLiteral("Display List of WebLinks "), [this] { icoLinksClick(); });
     const auto value = [this] {
         auto* l = new TLabel(this);
         l->SetFont(ArialFont(9, true, QColor(0, 255, 255)));

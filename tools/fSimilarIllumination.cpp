@@ -6,6 +6,7 @@
 #include "fListWindow.h"
 #include "fMain.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ const QColor kPlaceColour(255, 220, 0);
 TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("SimilarIllumination"), 800, 600) {
     SetCaption(QStringLiteral("Find Similar Illumination"));
     SetColor(Qt::black);
-    const auto picture = [this](int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, y, w, h);
-        return i;
-    };
+    const auto picture = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h, crDefault); };
     imgTop = picture(0, 0, 800, 70);
     imgLeft = picture(0, 70, 25, 505);
     imgRight = picture(775, 70, 25, 505);
@@ -41,14 +38,8 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
     lblSelectedDate = new TLabel(this);
     lblSelectedDate->SetVisible(false);
 
-    icoMinimise = picture(721, 10, 21, 21);
-    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
-    icoMinimise->SetCursor(crHandPoint);
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit = picture(756, 10, 21, 21);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->SetCursor(crHandPoint);
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise = SkinButton(this, 721, 10, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); });
+    icoExit = SkinButton(this, 756, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); });
 
     const TFont captionFont = ArialFont(8, true, Qt::white);
     const auto label = [&](const QString& text, int x, int y, const TFont& font) {
@@ -149,10 +140,7 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
 }
 
 void TSimilarIllumination::FormCreate() {
-    LoadSkinPicture(imgTop, AppDir + QStringLiteral("/interface/FSITop.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgLeft, AppDir + QStringLiteral("/interface/FSILeft.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgRight, AppDir + QStringLiteral("/interface/FSIRight.jpg"), TPictureRole::Background);
-    LoadSkinPicture(imgBottom, AppDir + QStringLiteral("/interface/FSIBottom.jpg"), TPictureRole::Background);
+    LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("FSI"));
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LEMinimiseb.bmp"), TPictureRole::Icon);
     for (int m = 1; m <= 12; ++m) cmbMonths->AddItem(Q(LongMonthName(m)));
