@@ -77,6 +77,12 @@ bool HandInstantToMain(double utJD) {
     return true;
 }
 
+bool HandListMinuteToMain(DateTimeRec local, int dstMinutes) {
+    local.Second = 0;
+    local.Millisecond = 0;
+    return HandInstantToMain(JulianDayFromDate(local) - (Observer.TZMinutes + dstMinutes) / 1440.0);
+}
+
 bool SelectPhaseDateOnMain(int month, int year, const QString& phaseText) {
     if (!Main || month < 1 || month > 12 || year < 1) return false;
     PhaseTextDateRec p;

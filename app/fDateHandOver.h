@@ -87,6 +87,10 @@ DateTimeRec LocalDateOfInstant(double utJD, int tzMinutes, int& dstMinutes);
 bool HandDateToMain(const DateTimeRec& local);
 // The same for an instant in UT.
 bool HandInstantToMain(double utJD);
+// The minute a list row shows, on the clock of its own date (the observer's
+// zone and dstMinutes of summer time): seconds dropped, handed over as that
+// instant (HandInstantToMain).
+bool HandListMinuteToMain(DateTimeRec local, int dstMinutes);
 // The phase-text route: SelectedDate takes `month` and `year`, then the
 // day and time of `phaseText` (TMain::SelectMajorPhaseDate), and the month
 // is redrawn. A text that is not a phase text (or names a day the month

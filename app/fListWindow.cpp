@@ -1,6 +1,7 @@
 #include "fListWindow.h"
 
 #include "fEdition.h"
+#include "Guard.h"
 #include "fGlobals.h"
 
 #include <QEvent>
@@ -42,6 +43,21 @@ int ListWheelStep(int position, int delta, bool& toggle, int maxPosition) {
 }
 
 // ---------------------------------------------------------------------------
+
+TEdit* ListNumberBox(TSkinForm* window, int x, int y, int width, int maxLength) {
+    auto* e = new TEdit(window);
+    e->SetBounds(x, y, width, 18);
+    e->SetMaxLength(maxLength);
+    e->SetFont(ArialFont(8, false, Qt::black));
+    return e;
+}
+
+int ListYearValue(const TEdit* box) {
+    bool ok = false;
+    const int y = box->Text().trimmed().toInt(&ok);
+    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
+    return y;
+}
 
 TListView::TListView(TSkinForm* window, const QRect& picture, int rowHeight)
     : QObject(window), Grid(1, 1), RowHeight(std::max(rowHeight, 1)), window_(window) {

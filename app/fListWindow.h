@@ -85,6 +85,15 @@ int ListEntryAt(int x, int y, int pictureLeft, int pictureWidth, int listTop, in
 // 0..maxPosition.
 int ListWheelStep(int position, int delta, bool& toggle, int maxPosition);
 
+// A number box of a list window's top bar (years, limits): w x 18 at
+// (x, y), at most maxLength characters, Arial 8 in black.
+TEdit* ListNumberBox(TSkinForm* window, int x, int y, int width, int maxLength = 4);
+
+// The year in a year box. A box that holds no whole number throws
+// EOrbError "'<text>' is not a valid integer value", reported as any failed
+// command is, and nothing is computed.
+int ListYearValue(const TEdit* box);
+
 class TListView : public QObject {
 public:
     // A list picture at `picture` (window coordinates) on the window, with

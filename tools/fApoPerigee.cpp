@@ -16,26 +16,17 @@ namespace {
 constexpr double kHalfMinute = 1.0 / 2880.0;  // added to every apsis so its cut minutes round
 constexpr double kOneSecond = 1.0 / 86400.0;
 
-double NewYearJD(int year) {
-    DateTimeRec d{};
-    d.Day = 1;
-    d.Month = 1;
-    d.Year = static_cast<std::uint16_t>(year);
-    return JulianDayFromDate(d);
-}
-
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
 ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime) {
     ApsisListsRec lists;
-    fromYear = std::max(fromYear, 1);
-    toYear = std::min(toYear, 9999);
-    if (toYear < fromYear) return lists;
+    const std::optional<SearchYearsRec> years = SearchYears(fromYear, toYear);
+    if (!years) return lists;
 
-    const double first = NewYearJD(fromYear);
-    const double last = NewYearJD(toYear + 1);
+    const double first = years->FirstJD;
+    const double last = years->EndJD;
     const double standard = Observer.TZMinutes / 1440.0;
     // The events are found in standard time; each then takes its own date's
     // summer time. Start early enough for a summer time of up to two hours
@@ -88,9 +79,7 @@ QString ApsisJulianDayText(double jd) { return QString::number(jd, 'f', 6); }
 // ---------------------------------------------------------------------------
 // The window
 
-void FilterApsisYearKey(QChar& key) {
-    if (!((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8) || key == QChar(13))) key = QChar();
-}
+void FilterApsisYearKey(QChar& key) { FilterNumericKey(key, 0); }
 
 namespace {
 
@@ -108,13 +97,6 @@ TLabel* Heading(TSkinForm* form, const QString& text, int centreX) {
     l->SetCursor(crHandPoint);
     l->SetHint(QStringLiteral("Click to sort the list by this column"));
     return l;
-}
-
-int YearOf(const TEdit* box) {
-    bool ok = false;
-    const int y = box->Text().trimmed().toInt(&ok);
-    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
-    return y;
 }
 
 }  // namespace
@@ -136,10 +118,7 @@ TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
     lblTo = TextLabel(this, QStringLiteral("To:"), 104, 54);
     const QString year = QString::number(Services().Now().date().year());
     const auto box = [this, &year](int x, bool fromBox) {
-        auto* e = new TEdit(this);
-        e->SetBounds(x, 52, 34, 18);
-        e->SetMaxLength(4);
-        e->SetFont(ArialFont(8, false, Qt::black));
+        TEdit* e = ListNumberBox(this, x, 52, 34);
         e->SetText(year);
         e->OnKeyPress = [this, fromBox](QChar& key) {
             FilterApsisYearKey(key);
@@ -210,7 +189,7 @@ void TApoPerigee::Fill(TListView* list, const std::vector<ApsisRowRec>& rows) {
 }
 
 void TApoPerigee::DisplayTimes() {
-    const int from = YearOf(txtYearFrom), to = YearOf(txtYearTo);
+    const int from = ListYearValue(txtYearFrom), to = ListYearValue(txtYearTo);
     THourglass hourglass;
     TObserverSummerTime summer;
     Lists = ApsidesBetween(from, to, [&summer](double ut) { return summer.MinutesAt(ut); });
@@ -219,7 +198,7 @@ void TApoPerigee::DisplayTimes() {
 }
 
 void TApoPerigee::YearBoxDone(bool fromBox) {
-    const int from = YearOf(txtYearFrom), to = YearOf(txtYearTo);
+    const int from = ListYearValue(txtYearFrom), to = ListYearValue(txtYearTo);
     if (from <= to) {
         DisplayTimes();
         return;
@@ -230,8 +209,5 @@ void TApoPerigee::YearBoxDone(bool fromBox) {
 
 void TApoPerigee::SelectApsis(const ApsisRowRec& row) {
     // The hour and minute shown, on that date's own clock.
-    DateTimeRec local = DateFromJulianDay(row.JD);
-    local.Second = 0;
-    const double ut = JulianDayFromDate(local) - (Observer.TZMinutes + row.DSTMinutes) / 1440.0;
-    if (HandInstantToMain(ut)) Close();
+    if (HandListMinuteToMain(DateFromJulianDay(row.JD), row.DSTMinutes)) Close();
 }

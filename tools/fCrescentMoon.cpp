@@ -64,10 +64,7 @@ TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 
         l->SetTop(54);
     };
     const auto box = [&](int x, int width, const QString& text, bool decimal) {
-        auto* e = new TEdit(this);
-        e->SetBounds(x, 52, width, 18);
-        e->SetMaxLength(4);
-        e->SetFont(ArialFont(8, false, Qt::black));
+        TEdit* e = ListNumberBox(this, x, 52, width);
         e->SetText(text);
         e->OnKeyPress = [this, decimal](QChar& key) { BoxKey(key, decimal); };
         return e;

@@ -23,14 +23,6 @@ constexpr double kSynodicMonth = 29.530588853;  // days (Meeus 49.1)
 constexpr double kNewMoonEpoch = 2451550.09765;  // JDE of the new moon k = 0
 constexpr int kProgressLunations = 250;          // about twenty years
 
-double NewYearJD(int year) {
-    DateTimeRec d{};
-    d.Day = 1;
-    d.Month = 1;
-    d.Year = static_cast<std::uint16_t>(year);
-    return JulianDayFromDate(d);
-}
-
 QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -47,13 +39,14 @@ QString EclipseTypeName(int type) {
 std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime,
                                                 const std::function<void()>& progress) {
     std::vector<EclipseListItemRec> rows;
-    fromYear = std::max(fromYear, 1);
-    toYear = std::min(toYear, 9999);
-    if (toYear < fromYear) return rows;
+    const std::optional<SearchYearsRec> years = SearchYears(fromYear, toYear);
+    if (!years) return rows;
+    fromYear = years->FromYear;
+    toYear = years->ToYear;
 
     const double standard = Observer.TZMinutes / 1440.0;
-    const double first = NewYearJD(fromYear);
-    const double last = NewYearJD(toYear + 1);
+    const double first = years->FirstJD;
+    const double last = years->EndJD;
     const auto dstAt = [&summerTime](double ut) { return summerTime ? summerTime(ut) : 0; };
 
     // Full moons are k + 0.5; start one lunation before the range, stop one
@@ -105,7 +98,8 @@ std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const 
 // The window
 
 void FilterEclipseYearKey(QChar& key) {
-    if (!((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8))) key = QChar();
+    FilterNumericKey(key, 0);
+    if (key == QChar(13)) key = QChar();
 }
 
 namespace {
@@ -115,21 +109,9 @@ TLabel* CaptionLabel(TSkinForm* form, const QString& text, int x, int y) {
 }
 
 TEdit* YearBox(TSkinForm* form, int x, int y) {
-    auto* e = new TEdit(form);
-    e->SetBounds(x, y, 31, 18);
-    e->SetMaxLength(4);
-    e->SetFont(ArialFont(8, false, Qt::black));
+    TEdit* e = ListNumberBox(form, x, y, 31);
     e->OnKeyPress = [](QChar& key) { FilterEclipseYearKey(key); };
     return e;
-}
-
-// The year in a box; a box that holds no number is reported as the
-// program reports any failure of a command, and nothing is computed.
-int YearOf(const TEdit* box) {
-    bool ok = false;
-    const int y = box->Text().trimmed().toInt(&ok);
-    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
-    return y;
 }
 
 }  // namespace
@@ -201,7 +183,7 @@ void TEclipseReport::FormClose(TCloseAction& action) {
 
 void TEclipseReport::lblCalculateClick() {
     if (busy_) return;
-    const int from = YearOf(txtFromYear), to = YearOf(txtToYear);
+    const int from = ListYearValue(txtFromYear), to = ListYearValue(txtToYear);
     if (to < from) {
         ShowMessageBox(QStringLiteral("The \"From\" date must be less than the \"To\" date."),
                        QStringLiteral("Orbelline Pro: Invaild Date"), mbOK);
@@ -238,11 +220,7 @@ void TEclipseReport::SelectEclipse(int entry) {
     if (i < 0 || i >= static_cast<int>(Items.size())) return;
     const EclipseListItemRec& it = Items[static_cast<std::size_t>(i)];
     // The minute shown in the row, in the summer time of its date.
-    DateTimeRec minute = it.Date;
-    minute.Second = 0;
-    minute.Millisecond = 0;
-    const double ut = JulianDayFromDate(minute) - (Observer.TZMinutes + it.DSTMinutes) / 1440.0;
-    if (!HandInstantToMain(ut)) return;
+    if (!HandListMinuteToMain(it.Date, it.DSTMinutes)) return;
 
     WindowOpenArgs a;
     a.Caller = Name();

@@ -144,14 +144,6 @@ TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y, bool bold 
     return SkinCaption(form, text, x, y, ArialFont(8, bold, kTextColour));
 }
 
-TEdit* NumberBox(TSkinForm* form, int x, int width, int maxLength) {
-    auto* e = new TEdit(form);
-    e->SetBounds(x, 52, width, 18);
-    e->SetMaxLength(maxLength);
-    e->SetFont(ArialFont(8, false, Qt::black));
-    return e;
-}
-
 TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x, int width) {
     auto* c = new TCheckBox(form);
     c->SetCaption(caption);
@@ -184,9 +176,9 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     TextLabel(this, QStringLiteral("To:"), 104, 54);
     TextLabel(this, QStringLiteral("Min. Illumination:"), 170, 54);
     TextLabel(this, QStringLiteral("%"), 292, 54);
-    txtYearFrom = NumberBox(this, 58, 34, 4);
-    txtYearTo = NumberBox(this, 128, 34, 4);
-    txtMinIllum = NumberBox(this, 260, 28, 3);
+    txtYearFrom = ListNumberBox(this, 58, 52, 34);
+    txtYearTo = ListNumberBox(this, 128, 52, 34);
+    txtMinIllum = ListNumberBox(this, 260, 52, 28, 3);
     txtMinIllum->SetText(QStringLiteral("50"));
     for (TEdit* e : {txtYearFrom, txtYearTo, txtMinIllum}) {
         // Enter in any box loads at once (the year boxes too).

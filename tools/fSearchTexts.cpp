@@ -1,7 +1,9 @@
 #include "fSearchTexts.h"
 
+#include "fDates.h"
 #include "fObserver.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -46,6 +48,24 @@ std::string WithSeparator(std::string s, std::string_view separator)
 }
 
 }  // namespace
+
+double NewYearJD(int year) {
+    DateTimeRec d{};
+    d.Day = 1;
+    d.Month = 1;
+    d.Year = static_cast<std::uint16_t>(year);
+    return JulianDayFromDate(d);
+}
+
+std::optional<SearchYearsRec> SearchYears(int fromYear, int toYear) {
+    SearchYearsRec r;
+    r.FromYear = std::max(fromYear, 1);
+    r.ToYear = std::min(toYear, 9999);
+    if (r.ToYear < r.FromYear) return std::nullopt;
+    r.FirstJD = NewYearJD(r.FromYear);
+    r.EndJD = NewYearJD(r.ToYear + 1);
+    return r;
+}
 
 bool ParseWholeBox(std::string_view text, int& value)
 {

@@ -5,6 +5,7 @@
 //
 // Plain C++ over the engine; no widgets.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,20 @@
 // given as a UT Julian Day. The program asks the computer's time-zone rules;
 // tests hand in a rule of their own.
 using SummerTimeMinutesAt = std::function<int(double utJD)>;
+
+// The local Julian Day of 1 January of a year, 0:00.
+double NewYearJD(int year);
+
+// The years a list searches, held within 1..9999, and the local Julian Days
+// of 1 January 0:00 of the first year (FirstJD) and of the year after the
+// last (EndJD). None when no year is left (toYear < fromYear).
+struct SearchYearsRec {
+    int FromYear = 0;
+    int ToYear = 0;
+    double FirstJD = 0.0;
+    double EndJD = 0.0;
+};
+std::optional<SearchYearsRec> SearchYears(int fromYear, int toYear);
 
 // A whole number box: one to nine digits after trimming spaces, nothing
 // else. False, with value untouched, for any other text (empty, a sign, a
