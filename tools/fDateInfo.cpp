@@ -104,49 +104,23 @@ DateInfoRec DateInformation(const DateTimeRec& r)
 
 // ---- the window ---------------------------------------------------------------
 
-TDateInfo::TDateInfo() : TSkinForm(QStringLiteral("DateInfo"), 350, 190) {
-    SetCaption(QStringLiteral("DateInfo"));
-    imgBgnd = new TImage(this);
-    imgBgnd->SetBounds(0, 0, 350, 190);
+TDateInfo::TDateInfo() : TDataCard(QStringLiteral("DateInfo"), 350, 190, QStringLiteral("DateInfo.jpg"), true) {
     const TFont caption = ArialFont(9, true, QColor(255, 255, 230));
     const RgbColour v = ValueTextColour();
     const TFont value = ArialFont(9, true, QColor(v.R, v.G, v.B));
-    const auto label = [this](int x, int y, const TFont& font, const QString& text) {
-        auto* l = new TLabel(this);
-        l->SetBounds(x, y, 10, 15);
-        l->SetFont(font);
-        l->SetAutoSize(true);
-        l->SetCaption(text);
-        return l;
-    };
-    lblSelectedDate = label(26, 48, ArialFont(10, true, QColor(v.R, v.G, v.B)), QString());
-    label(33, 80, caption, QStringLiteral("Julian Day:"));
-    label(33, 96, caption, QStringLiteral("Day Number:"));
-    label(33, 112, caption, QStringLiteral("Week Number:"));
-    label(33, 128, caption, QStringLiteral("Days Till Xmas:"));
-    label(33, 144, caption, QStringLiteral("Moslem Calendar:"));
-    Label1 = label(140, 80, value, QString());
-    Label2 = label(140, 96, value, QString());
-    Label3 = label(140, 112, value, QString());
-    Label4 = label(140, 128, value, QString());
-    Label10 = label(140, 144, value, QString());
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(82, 12, 187, 23);
-    BindTitle(this, *lblTitle);
-    lblExit = new TLabel(this);
-    lblExit->SetBounds(314, 16, 17, 19);
-    lblExit->SetCursor(crHandPoint);
-    lblExit->SetHint(QStringLiteral("Close window"));
-    lblExit->OnClick = [this] { Close(); };
+    lblSelectedDate = AddLabel(26, 48, ArialFont(10, true, QColor(v.R, v.G, v.B)), QString());
+    AddLabel(33, 80, caption, QStringLiteral("Julian Day:"));
+    AddLabel(33, 96, caption, QStringLiteral("Day Number:"));
+    AddLabel(33, 112, caption, QStringLiteral("Week Number:"));
+    AddLabel(33, 128, caption, QStringLiteral("Days Till Xmas:"));
+    AddLabel(33, 144, caption, QStringLiteral("Moslem Calendar:"));
+    Label1 = AddLabel(140, 80, value, QString());
+    Label2 = AddLabel(140, 96, value, QString());
+    Label3 = AddLabel(140, 112, value, QString());
+    Label4 = AddLabel(140, 128, value, QString());
+    Label10 = AddLabel(140, 144, value, QString());
+    AddTitleAndExit(QRect(82, 12, 187, 23), QRect(314, 16, 17, 19));
 }
-
-void TDateInfo::FormCreate() {
-    LoadSkinBitmap(imgBgnd, AppDir + QStringLiteral("/interface/DateInfo.jpg"), TPictureRole::Background);
-}
-
-void TDateInfo::FormShow() { RestoreFormPosition(this); }
-
-void TDateInfo::FormDeactivate() { Close(); }
 
 void TDateInfo::CalculateMoslemDate(const DateTimeRec& r) {
     Label10->SetCaption(DateInformation(r).MoslemText);

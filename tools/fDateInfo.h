@@ -6,7 +6,7 @@
 //
 // DateInformation computes every fact and text from a date record alone;
 // TDateInfo only shows them.
-#include "SkinForm.h"
+#include "fDataCard.h"
 #include "fDates.h"
 
 #include <QString>
@@ -66,7 +66,7 @@ struct DateInfoRec {
 // them. Year 65535's following year is reckoned by the Gregorian rule.
 DateInfoRec DateInformation(const DateTimeRec& r);
 
-class TDateInfo : public TSkinForm {
+class TDateInfo : public TDataCard {
 public:
     TDateInfo();
 
@@ -75,14 +75,6 @@ public:
     // Writes the Islamic date of the record into Label10.
     void CalculateMoslemDate(const DateTimeRec& r);
 
-    TImage* imgBgnd = nullptr;
     TLabel* lblSelectedDate = nullptr;
     TLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label10 = nullptr;
-    TLabel* lblTitle = nullptr;
-    TLabel* lblExit = nullptr;
-
-protected:
-    void FormCreate() override;
-    void FormShow() override;
-    void FormDeactivate() override;
 };

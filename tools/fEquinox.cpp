@@ -37,49 +37,27 @@ EquinoxTextsRec EquinoxTexts(int year, int tzMinutes, const SummerMinutesAt& sum
 
 // ---- the window ---------------------------------------------------------------
 
-TEquinox::TEquinox() : TSkinForm(QStringLiteral("Equinox"), 360, 170) {
-    SetCaption(QStringLiteral("Equinox"));
-    imgBgnd = new TImage(this);
-    imgBgnd->SetBounds(0, 0, 360, 170);
+TEquinox::TEquinox() : TDataCard(QStringLiteral("Equinox"), 360, 170, QStringLiteral("Equinox.jpg"), true) {
     const TFont caption = ArialFont(9, true, QColor(255, 255, 230));
-    const auto label = [this](int x, int y, const QString& text, const TFont& font) {
-        auto* l = new TLabel(this);
-        l->SetBounds(x, y, 10, 15);
-        l->SetFont(font);
-        l->SetAutoSize(true);
-        l->SetCaption(text);
-        return l;
-    };
     const char* captions[] = {"Spring Equinox:", "Summer Solstice:", "Autumn Equinox:", "Winter Solstice:"};
     TLabel** events[] = {&lblSpring, &lblSummer, &lblAutumn, &lblWinter};
     TLabel** lengths[] = {&lblSpringDur, &lblSummerDur, &lblAutumnDur, &lblWinterDur};
     const TFont value = ArialFont(9, true, QColor(0, 255, 255));
     for (int i = 0; i < 4; ++i) {
         const int y = 76 + 16 * i;
-        label(41, y, QString::fromLatin1(captions[i]), caption);
-        *events[i] = label(160, y, QString(), value);
-        *lengths[i] = label(264, y, QString(), value);
+        AddLabel(41, y, caption, QString::fromLatin1(captions[i]));
+        *events[i] = AddLabel(160, y, value, QString());
+        *lengths[i] = AddLabel(264, y, value, QString());
     }
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(90, 12, 180, 23);
-    BindTitle(this, *lblTitle);
-    lblExit = new TLabel(this);
-    lblExit->SetBounds(324, 16, 17, 19);
-    lblExit->SetCursor(crHandPoint);
-    lblExit->SetHint(QStringLiteral("Close window"));
-    lblExit->OnClick = [this] { Close(); };
+    AddTitleAndExit(QRect(90, 12, 180, 23), QRect(324, 16, 17, 19));
 }
 
 void TEquinox::FormCreate() {
-    LoadSkinBitmap(imgBgnd, AppDir + QStringLiteral("/interface/Equinox.jpg"), TPictureRole::Background);
+    TDataCard::FormCreate();
     const RgbColour v = ValueTextColour();
     for (TLabel* l : {lblSpringDur, lblSummerDur, lblAutumnDur, lblWinterDur})
         l->SetFont(ArialFont(9, true, QColor(v.R, v.G, v.B)));
 }
-
-void TEquinox::FormShow() { RestoreFormPosition(this); }
-
-void TEquinox::FormDeactivate() { Close(); }
 
 void TEquinox::EquinoxesAndSolstices(int year) {
     // Each event on the clock of its own date: where the computer's zone

@@ -5,7 +5,7 @@
 //
 // EquinoxTexts computes every text from the year and the observer's zone;
 // TEquinox only shows them.
-#include "SkinForm.h"
+#include "fDataCard.h"
 
 #include <QString>
 
@@ -37,21 +37,16 @@ using SummerMinutesAt = std::function<int(double utJD)>;
 // March equinox; otherwise the September one, and the lengths follow).
 EquinoxTextsRec EquinoxTexts(int year, int tzMinutes, const SummerMinutesAt& summer, bool north);
 
-class TEquinox : public TSkinForm {
+class TEquinox : public TDataCard {
 public:
     TEquinox();
 
     // Computes and fills the labels for the year and shows the window.
     void EquinoxesAndSolstices(int year);
 
-    TImage* imgBgnd = nullptr;
     TLabel *lblSpring = nullptr, *lblSummer = nullptr, *lblAutumn = nullptr, *lblWinter = nullptr;
     TLabel *lblSpringDur = nullptr, *lblSummerDur = nullptr, *lblAutumnDur = nullptr, *lblWinterDur = nullptr;
-    TLabel* lblTitle = nullptr;
-    TLabel* lblExit = nullptr;
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
-    void FormDeactivate() override;
 };

@@ -3,10 +3,7 @@
 #include "fDates.h"
 #include "fGlobals.h"
 
-TMoonData::TMoonData() : TSkinForm(QStringLiteral("MoonData"), 480, 500) {
-    SetCaption(QStringLiteral("MoonData"));
-    imgBgnd = new TImage(this);
-    imgBgnd->SetBounds(0, 0, 480, 500);
+TMoonData::TMoonData() : TDataCard(QStringLiteral("MoonData"), 480, 500, QStringLiteral("LunarData.jpg"), false) {
     // Arial 8 points in 12-pixel rows: the sheet is laid out in pixels, not
     // scaled with the screen.
     TFont font;
@@ -23,20 +20,11 @@ TMoonData::TMoonData() : TSkinForm(QStringLiteral("MoonData"), 480, 500) {
         Values[i]->SetBounds(kMoonDataValueX, r.Y, 480 - kMoonDataValueX - 12, 12);
         Values[i]->SetCaption(QString::fromUtf8(r.Value));
     }
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(174, 12, 131, 27);
-    BindTitle(this, *lblTitle);
-    lblExit = new TLabel(this);
-    lblExit->SetBounds(442, 16, 17, 15);
-    lblExit->SetCursor(crHandPoint);
-    lblExit->SetHint(QStringLiteral("Close window"));
-    lblExit->OnClick = [this] { Close(); };
+    AddTitleAndExit(QRect(174, 12, 131, 27), QRect(442, 16, 17, 15));
 }
 
 void TMoonData::FormCreate() {
-    LoadSkinBitmap(imgBgnd, AppDir + QStringLiteral("/interface/LunarData.jpg"), TPictureRole::Background);
+    TDataCard::FormCreate();
     const RgbColour v = ValueTextColour();
     for (TLabel* c : Captions) c->SetFontColor(QColor(v.R, v.G, v.B));
 }
-
-void TMoonData::FormShow() { RestoreFormPosition(this); }

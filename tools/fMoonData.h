@@ -1,7 +1,7 @@
 #pragma once
 // The Moon data sheet: a fixed sheet of the Moon's physical and orbital
 // constants. It computes nothing; MoonDataRows holds every row.
-#include "SkinForm.h"
+#include "fDataCard.h"
 
 #include <QString>
 
@@ -45,17 +45,13 @@ inline constexpr std::array<MoonDataRow, 22> MoonDataRows = {{
     {454, 36, "Minimum Surface Temperature:", "-233 \u00B0C"},
 }};
 
-class TMoonData : public TSkinForm {
+class TMoonData : public TDataCard {
 public:
     TMoonData();
 
-    TImage* imgBgnd = nullptr;
     std::array<TLabel*, 22> Captions{};
     std::array<TLabel*, 22> Values{};
-    TLabel* lblTitle = nullptr;
-    TLabel* lblExit = nullptr;
 
 protected:
     void FormCreate() override;
-    void FormShow() override;
 };
