@@ -2,9 +2,8 @@
 // against an independent computation, and the loop's bounds.
 #include "fCrescentMoonModel.h"
 
-#include "fDaylight.h"
-#include "fObserver.h"
 #include "orb_dates_fixture.h"
+#include "searches_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +12,18 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+using searchtest::Rule;
 
 // Central European time with the European summer time (last Sunday of March,
 // 02:00 standard, to the last Sunday of October, 03:00 summer time).
-constexpr TransitionRuleRec Rule(int month, int n, int hour) {
-    TransitionRuleRec r;
-    r.Month = static_cast<std::uint16_t>(month);
-    r.Day = static_cast<std::uint16_t>(n);
-    r.Hour = static_cast<std::uint16_t>(hour);
-    return r;
-}
 constexpr TimeZoneRulesRec kCentralEurope{-60, Rule(10, 5, 3), 0, Rule(3, 5, 2), -60};
 
-int EuropeanSummer(double utJD) { return IsSummerTime(kCentralEurope, utJD) ? 60 : 0; }
+int EuropeanSummer(double utJD) { return searchtest::SummerMinutes(kCentralEurope, utJD); }
 
 // Madrid: 40.4 N, 3.7 W, zone UTC+1; the main window's own summer-time
 // setting (DSTMinutes) is deliberately wrong for most of the year so a
 // search that used it instead of each evening's rule would show it.
-void PlaceInMadrid()
-{
-    Observer.ObserverLatitude = 40.4 * kDeg;
-    Observer.ObserverLongitude = 3.7 * kDeg;  // positive west
-    Observer.TZMinutes = 60;
-    Observer.DSTMinutes = 60;
-}
+void PlaceInMadrid() { searchtest::PlaceObserver(40.4, 3.7, 60, 60); }
 
 CrescentRequestRec Request(int from, int to, double minPercent = 0.25, double maxPercent = 12.0)
 {

@@ -3,6 +3,7 @@
 // computation, and the local times of dates in summer time.
 #include "fEclipseReport.h"
 #include "orb_dates_fixture.h"
+#include "searches_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
 // Every lunar eclipse of 2000-2012, computed once with python3-ephem 4.1.4:
 // geocentric apparent places of the Sun and the Moon, greatest eclipse at
@@ -65,10 +65,7 @@ class EclipseListAgainstReference : public ::testing::TestWithParam<Place> {};
 TEST_P(EclipseListAgainstReference, TypesTimesAndVisibility) {
     const Place p = GetParam();
     orbtest::SavedObserver keep;
-    Observer.ObserverLatitude = p.latDeg * kDeg;
-    Observer.ObserverLongitude = p.longWestDeg * kDeg;
-    Observer.TZMinutes = p.tzMinutes;
-    Observer.DSTMinutes = 0;
+    searchtest::PlaceObserver(p.latDeg, p.longWestDeg, p.tzMinutes, 0);
 
     const auto rows = EclipsesBetween(2000, 2012, [](double) { return 0; });
     ASSERT_EQ(rows.size(), std::size(kEclipses2000To2012));
@@ -129,10 +126,7 @@ TEST(EclipseList, RangeEdges) {
 // hour later than in winter time, whatever the summer time of today.
 TEST(EclipseList, SummerTimeOfEachDate) {
     orbtest::SavedObserver keep;
-    Observer.TZMinutes = 60;
-    Observer.DSTMinutes = 0;  // the main window's setting must not matter
-    Observer.ObserverLatitude = 50 * kDeg;
-    Observer.ObserverLongitude = -10 * kDeg;
+    searchtest::PlaceObserver(50, -10, 60, 0);  // DST 0: the main window's setting must not matter
     // Summer time from 1 April to 1 October of every year (UT), 60 minutes.
     const auto summer = [](double ut) {
         const DateTimeRec d = DateFromJulianDay(ut);

@@ -3,8 +3,8 @@
 // chart's and page's geometry.
 #include "fLibrationDiagramModel.h"
 
-#include "fObserver.h"
 #include "orb_dates_fixture.h"
+#include "searches_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,10 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// An observer in zone UTC+1 without summer time: the local month starts at
-// 23:00 UT of the day before.
-void PlaceInBerlinWinter()
-{
-    Observer.ObserverLatitude = 52.52 * kDeg;
-    Observer.ObserverLongitude = -13.40 * kDeg;  // east
-    Observer.TZMinutes = 60;
-    Observer.DSTMinutes = 0;
-}
+// An observer in Berlin (13.40 E), zone UTC+1 without summer time: the local
+// month starts at 23:00 UT of the day before.
+void PlaceInBerlinWinter() { searchtest::PlaceObserver(52.52, -13.40, 60, 0); }
 
 double WrappedDifference(double a, double b)
 {

@@ -7,18 +7,11 @@
 #include "fLibrationDiagramModel.h"
 #include "fObserver.h"
 #include "fSimilarIlluminationModel.h"
+#include "searches_test_support.h"
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-void PlaceObserver()
-{
-    Observer.ObserverLatitude = 51.48 * kDeg;
-    Observer.ObserverLongitude = 0.0;
-    Observer.TZMinutes = 0;
-    Observer.DSTMinutes = 0;
-}
+void PlaceObserver() { searchtest::PlaceObserver(51.48, 0.0, 0, 0); }
 
 // A European summer-time rule without the zone machinery: March 28 to
 // October 28 each year, close enough for timing.

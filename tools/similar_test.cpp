@@ -4,9 +4,8 @@
 // from typed rise and set times.
 #include "fSimilarIlluminationModel.h"
 
-#include "fDaylight.h"
-#include "fObserver.h"
 #include "orb_dates_fixture.h"
+#include "searches_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +14,14 @@
 
 namespace {
 
-constexpr double kDeg = 3.14159265358979323846 / 180.0;
+using searchtest::Rule;
 
-constexpr TransitionRuleRec Rule(int month, int n, int hour) {
-    TransitionRuleRec r;
-    r.Month = static_cast<std::uint16_t>(month);
-    r.Day = static_cast<std::uint16_t>(n);
-    r.Hour = static_cast<std::uint16_t>(hour);
-    return r;
-}
 // US Eastern time: UTC-5, summer time from the second Sunday of March to the
 // first Sunday of November.
 constexpr TimeZoneRulesRec kEastern{300, Rule(11, 1, 2), 0, Rule(3, 2, 2), -60};
-int EasternSummer(double utJD) { return IsSummerTime(kEastern, utJD) ? 60 : 0; }
+int EasternSummer(double utJD) { return searchtest::SummerMinutes(kEastern, utJD); }
 
-void PlaceInNewYork()
-{
-    Observer.ObserverLatitude = 40.71 * kDeg;
-    Observer.ObserverLongitude = 74.01 * kDeg;  // positive west
-    Observer.TZMinutes = -300;
-    Observer.DSTMinutes = 0;
-}
+void PlaceInNewYork() { searchtest::PlaceObserver(40.71, 74.01, -300, 0); }
 
 SimilarRequestRec Request(double target, int month = 1, int year = 2025, int months = 6)
 {
