@@ -49,11 +49,7 @@ struct CrescentRequestRec {
 // kCrescentLastYear, To in kCrescentFirstYear..kCrescentLastYear + 1;
 // a To year not after the From year becomes From + 1. Limits: numbers with
 // 0 <= Min <= Max < 100.
-struct CrescentRequestCheck {
-    CrescentRequestRec Request;
-    std::string Message;
-    bool Ok() const { return Message.empty(); }
-};
+using CrescentRequestCheck = SearchRequestCheck<CrescentRequestRec>;
 CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes);
 
 // The refusals' texts.

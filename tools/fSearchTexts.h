@@ -28,6 +28,15 @@ struct SearchYearsRec {
 };
 std::optional<SearchYearsRec> SearchYears(int fromYear, int toYear);
 
+// The boxes of a search read as its request, or the message that refuses
+// them (empty when accepted).
+template <class RequestRec>
+struct SearchRequestCheck {
+    RequestRec Request;
+    std::string Message;
+    bool Ok() const { return Message.empty(); }
+};
+
 // A whole number box: one to nine digits after trimming spaces, nothing
 // else. False, with value untouched, for any other text (empty, a sign, a
 // letter, a decimal).

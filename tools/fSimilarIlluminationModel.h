@@ -38,17 +38,12 @@ struct SimilarRequestRec {
     int Months = 0;                  // 0 scans nothing
 };
 
-struct SimilarRequestCheck {
-    SimilarRequestRec Request;
-    std::string Message;  // empty when accepted
-    bool Ok() const { return Message.empty(); }
-};
-
 // The boxes read as a request, or the message that refuses them: the three
 // colongitude boxes must hold whole numbers (minutes and seconds above 59 add
 // to the degrees) giving at most 360 degrees; the year a whole number from 1
 // to 9999; the month count a whole number, the last month scanned not after
 // December 9999.
+using SimilarRequestCheck = SearchRequestCheck<SimilarRequestRec>;
 SimilarRequestCheck ReadSimilarRequest(const SimilarBoxTexts& boxes);
 
 inline constexpr std::string_view kSimilarColongitudeMessage =
