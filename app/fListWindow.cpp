@@ -3,6 +3,7 @@
 #include "fEdition.h"
 #include "Guard.h"
 #include "fGlobals.h"
+#include "fSkinParts.h"
 
 #include <QEvent>
 
@@ -43,6 +44,10 @@ int ListWheelStep(int position, int delta, bool& toggle, int maxPosition) {
 }
 
 // ---------------------------------------------------------------------------
+
+TLabel* ListCaption(TSkinForm* window, const QString& text, int x, int y, bool bold) {
+    return SkinCaption(window, text, x, y, ArialFont(8, bold, kListCaptionColour));
+}
 
 TEdit* ListNumberBox(TSkinForm* window, int x, int y, int width, int maxLength) {
     auto* e = new TEdit(window);

@@ -48,6 +48,8 @@ inline const QColor kListSelectedRowColour(0, 0, 96);
 inline const QColor kListValueColour(255, 255, 176);
 inline const QColor kListSecondaryColour(255, 255, 230);
 inline const QColor kListHighlightColour(0, 245, 255);
+// The captions and headings on a list window's frame.
+inline const QColor kListCaptionColour(208, 224, 255);
 
 // One column of the list picture: which text of the row, where and in
 // which colour it is drawn.
@@ -84,6 +86,10 @@ int ListEntryAt(int x, int y, int pictureLeft, int pictureWidth, int listTop, in
 // cleared and the position stays. Gives the new position, held within
 // 0..maxPosition.
 int ListWheelStep(int position, int delta, bool& toggle, int maxPosition);
+
+// A caption on a list window's frame: Arial 8 (bold or not) in
+// kListCaptionColour, sized to its text, its top-left corner at (x, y).
+TLabel* ListCaption(TSkinForm* window, const QString& text, int x, int y, bool bold = false);
 
 // A number box of a list window's top bar (years, limits): w x 18 at
 // (x, y), at most maxLength characters, Arial 8 in black.

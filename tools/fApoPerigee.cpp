@@ -83,16 +83,9 @@ void FilterApsisYearKey(QChar& key) { FilterNumericKey(key, 0); }
 
 namespace {
 
-const QColor kHeadingColour(208, 224, 255);
-
-TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y) {
-    return SkinCaption(form, text, x, y, ArialFont(8, false, kHeadingColour));
-}
-
 // A heading centred over its column, with the hand cursor: a click sorts.
 TLabel* Heading(TSkinForm* form, const QString& text, int centreX) {
-    TLabel* l = TextLabel(form, text, 0, 74);
-    l->SetFont(ArialFont(8, true, kHeadingColour));
+    TLabel* l = ListCaption(form, text, 0, 74, true);
     l->SetLeft(centreX - l->Width() / 2);
     l->SetCursor(crHandPoint);
     l->SetHint(QStringLiteral("Click to sort the list by this column"));
@@ -114,8 +107,8 @@ TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
     icoMinimise = SkinButton(this, 485, 10, 21, 21, QString(), [this] { Minimise(); });
     icoExit = SkinButton(this, 520, 10, 21, 21, QString(), [this] { Close(); });
 
-    lblFrom = TextLabel(this, QStringLiteral("From:"), 24, 54);
-    lblTo = TextLabel(this, QStringLiteral("To:"), 104, 54);
+    lblFrom = ListCaption(this, QStringLiteral("From:"), 24, 54);
+    lblTo = ListCaption(this, QStringLiteral("To:"), 104, 54);
     const QString year = QString::number(Services().Now().date().year());
     const auto box = [this, &year](int x, bool fromBox) {
         TEdit* e = ListNumberBox(this, x, 52, 34);

@@ -104,10 +104,6 @@ void FilterEclipseYearKey(QChar& key) {
 
 namespace {
 
-TLabel* CaptionLabel(TSkinForm* form, const QString& text, int x, int y) {
-    return SkinCaption(form, text, x, y, ArialFont(8, false, QColor(208, 224, 255)));
-}
-
 TEdit* YearBox(TSkinForm* form, int x, int y) {
     TEdit* e = ListNumberBox(form, x, y, 31);
     e->OnKeyPress = [](QChar& key) { FilterEclipseYearKey(key); };
@@ -128,8 +124,8 @@ TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 47
     BindTitle(this, *lblTitle);
     icoExit = SkinButton(this, 430, 10, 21, 21, QString(), [this] { Close(); });
 
-    lblFrom = CaptionLabel(this, QStringLiteral("From:"), 24, 54);
-    lblTo = CaptionLabel(this, QStringLiteral("To:"), 94, 54);
+    lblFrom = ListCaption(this, QStringLiteral("From:"), 24, 54);
+    lblTo = ListCaption(this, QStringLiteral("To:"), 94, 54);
     txtFromYear = YearBox(this, 56, 52);
     txtToYear = YearBox(this, 114, 52);
     imgCalculate = SkinPicture(this, 366, 52, 83, 21);

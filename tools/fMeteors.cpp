@@ -138,21 +138,15 @@ bool MeteorUrlAllowed(const QString& url) {
 
 namespace {
 
-const QColor kTextColour(208, 224, 255);
-
-TLabel* TextLabel(TSkinForm* form, const QString& text, int x, int y, bool bold = false) {
-    return SkinCaption(form, text, x, y, ArialFont(8, bold, kTextColour));
-}
-
 TCheckBox* LevelBox(TSkinForm* form, const QString& caption, int x, int width) {
     auto* c = new TCheckBox(form);
     c->SetCaption(caption);
     c->SetBounds(x, 54, width, 18);
-    c->setFont(ArialFont(8, false, kTextColour).ToQFont());
+    c->setFont(ArialFont(8, false, kListCaptionColour).ToQFont());
     // The caption pale on the dark face; the tick keeps its dark colour on
     // the white box (a style sheet colour would turn the tick pale too).
     QPalette palette = c->palette();
-    palette.setColor(QPalette::WindowText, kTextColour);
+    palette.setColor(QPalette::WindowText, kListCaptionColour);
     c->setPalette(palette);
     c->SetChecked(true);
     return c;
@@ -172,10 +166,10 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     icoMinimise = SkinButton(this, 723, 10, 21, 21, QString(), [this] { Minimise(); });
     icoExit = SkinButton(this, 754, 10, 21, 21, QString(), [this] { Close(); });
 
-    TextLabel(this, QStringLiteral("From:"), 24, 54);
-    TextLabel(this, QStringLiteral("To:"), 104, 54);
-    TextLabel(this, QStringLiteral("Min. Illumination:"), 170, 54);
-    TextLabel(this, QStringLiteral("%"), 292, 54);
+    ListCaption(this, QStringLiteral("From:"), 24, 54);
+    ListCaption(this, QStringLiteral("To:"), 104, 54);
+    ListCaption(this, QStringLiteral("Min. Illumination:"), 170, 54);
+    ListCaption(this, QStringLiteral("%"), 292, 54);
     txtYearFrom = ListNumberBox(this, 58, 52, 34);
     txtYearTo = ListNumberBox(this, 128, 52, 34);
     txtMinIllum = ListNumberBox(this, 260, 52, 28, 3);
@@ -201,7 +195,7 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     const struct { const char* text; int x; } headings[] = {
         {"Month", 46}, {"Shower Name", 120}, {"Shower Dates", 302}, {"Maximum Dates", 452}, {"Activity", 560}, {"Comments", 631},
     };
-    for (const auto& h : headings) TextLabel(this, QString::fromLatin1(h.text), h.x, 82, true);
+    for (const auto& h : headings) ListCaption(this, QString::fromLatin1(h.text), h.x, 82, true);
 
     List = new TListView(this, QRect(25, 106, 750, 414), 18);
     List->TextTop = 2;
