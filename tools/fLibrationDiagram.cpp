@@ -49,6 +49,21 @@ void DayNumber(TCanvas& c, const LibrationChartGeometry& g, int day, double long
     c.TextOut(x, g.Y(latitude) - up, text);
 }
 
+// The chart's two axes through its centre, across width and height, with a
+// tick every degree from -8 to 8 reaching `tick` pixels either side of its axis.
+void DrawAxes(TCanvas& c, const LibrationChartGeometry& g, int width, int height, int tick) {
+    c.MoveTo(g.AxisFrom(width), g.Cy);
+    c.LineTo(g.AxisTo(width), g.Cy);
+    c.MoveTo(g.Cx, g.AxisFrom(height));
+    c.LineTo(g.Cx, g.AxisTo(height));
+    for (int d = -8; d <= 8; ++d) {
+        c.MoveTo(g.TickX(d), g.Cy - tick);
+        c.LineTo(g.TickX(d), g.Cy + tick);
+        c.MoveTo(g.Cx - tick, g.TickY(d));
+        c.LineTo(g.Cx + tick, g.TickY(d));
+    }
+}
+
 }  // namespace
 
 // ---- drawing ----------------------------------------------------------------------
@@ -61,16 +76,7 @@ void DrawLibrationChart(TCanvas& c, int width, int height, const std::vector<Lib
     c.FillRect(0, 0, width, height);
 
     c.Pen.Color = kAxisColour;
-    c.MoveTo(g.AxisFrom(width), g.Cy);
-    c.LineTo(g.AxisTo(width), g.Cy);
-    c.MoveTo(g.Cx, g.AxisFrom(height));
-    c.LineTo(g.Cx, g.AxisTo(height));
-    for (int d = -8; d <= 8; ++d) {
-        c.MoveTo(g.TickX(d), g.Cy - 5);
-        c.LineTo(g.TickX(d), g.Cy + 5);
-        c.MoveTo(g.Cx - 5, g.TickY(d));
-        c.LineTo(g.Cx + 5, g.TickY(d));
-    }
+    DrawAxes(c, g, width, height, 5);
 
     c.Font = ArialFont(9, true, Qt::white);
     c.Brush.Style = TBrushStyle::Clear;
@@ -154,16 +160,7 @@ void PrintLibrationPage(TCanvas& c, const LibrationPageRec& page) {
 
     // The chart's axes and ticks.
     c.Pen = TPen{Qt::black, 4, TPenStyle::Solid, TPenMode::Copy};
-    c.MoveTo(g.AxisFrom(pw), l.Cy);
-    c.LineTo(g.AxisTo(pw), l.Cy);
-    c.MoveTo(l.Cx, g.AxisFrom(pw));
-    c.LineTo(l.Cx, g.AxisTo(pw));
-    for (int d = -8; d <= 8; ++d) {
-        c.MoveTo(g.TickX(d), l.Cy - 50);
-        c.LineTo(g.TickX(d), l.Cy + 50);
-        c.MoveTo(l.Cx - 50, g.TickY(d));
-        c.LineTo(l.Cx + 50, g.TickY(d));
-    }
+    DrawAxes(c, g, pw, pw, 50);  // a square chart on the page
     font(10, true);
     c.Brush.Style = TBrushStyle::Clear;
     int th = c.TextHeight(QStringLiteral("Ty"));
@@ -286,9 +283,7 @@ TLibrationDiagram::TLibrationDiagram() : TSkinForm(QStringLiteral("LibrationDiag
     lblMonth->SetColor(QColor(192, 192, 192));
     Label1 = label(QStringLiteral("Max and Min Geocentric Librations"), 86, ArialFont(9, true, Qt::white), true);
     lblLibrationDate = label(QStringLiteral("Libration Date"), 240, ArialFont(9, true, Qt::white), true);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(314, 12, 173, 25);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 314, 12, 173, 25);
     renderer_ = std::make_unique<MoonViewRenderer>(ProgramMoonTexture);
 }
 
