@@ -29,6 +29,13 @@ TLabel* SkinHotSpot(TSkinForm* window, int x, int y, int w, int h, const QString
     return l;
 }
 
+TLabel* SkinTitle(TSkinForm* window, int x, int y, int w, int h) {
+    auto* l = new TLabel(window);
+    l->SetBounds(x, y, w, h);
+    BindTitle(window, *l);
+    return l;
+}
+
 TLabel* SkinCaption(TSkinForm* window, const QString& text, int x, int y, const TFont& font) {
     auto* l = new TLabel(window);
     l->SetFont(font);

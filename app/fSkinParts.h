@@ -29,6 +29,10 @@ TImage* SkinButton(TSkinForm* window, int x, int y, int w, int h, const QString&
 TLabel* SkinHotSpot(TSkinForm* window, int x, int y, int w, int h, const QString& hint,
                     std::function<void()> onClick = {});
 
+// The window's title: a clear spot at (x, y), w x h, that drags the window
+// (its place is kept when the drag ends).
+TLabel* SkinTitle(TSkinForm* window, int x, int y, int w, int h);
+
 // A caption sized to its text, with its top-left corner at (x, y).
 TLabel* SkinCaption(TSkinForm* window, const QString& text, int x, int y, const TFont& font);
 

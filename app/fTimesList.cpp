@@ -6,6 +6,7 @@
 #include "fMainState.h"
 #include "fObserver.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -149,9 +150,7 @@ TTimesList::TTimesList() : TSkinForm(QStringLiteral("TimesList"), 800, 600) {
     SetCloseAction(caHide);
     imgData = new TImage(this);
     imgData->SetBounds(0, 0, 800, 600);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(150, 12, 500, 24);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 150, 12, 500, 24);
     const auto icon = [this](int x, const QString& hint) {
         auto* i = new TImage(this);
         i->SetBounds(x, 12, 24, 24);

@@ -101,9 +101,7 @@ TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
     imgMiddle = SkinPicture(this, 267, 70, 25, 346);
     imgRight = SkinPicture(this, 539, 70, 25, 346);
     imgBottom = SkinPicture(this, 0, 416, 564, 25);
-    Label3 = new TLabel(this);
-    Label3->SetBounds(150, 12, 300, 26);
-    BindTitle(this, *Label3);
+    Label3 = SkinTitle(this, 150, 12, 300, 26);
     icoMinimise = SkinButton(this, 485, 10, 21, 21, QString(), [this] { Minimise(); });
     icoExit = SkinButton(this, 520, 10, 21, 21, QString(), [this] { Close(); });
 

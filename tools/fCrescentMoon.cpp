@@ -46,9 +46,7 @@ TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 
     imgRight = picture(612, 70, 25, 456);
     imgBottom = picture(0, 526, 637, 25);
 
-    Label6 = new TLabel(this);
-    Label6->SetBounds(160, 8, 320, 30);
-    BindTitle(this, *Label6);
+    Label6 = SkinTitle(this, 160, 8, 320, 30);
 
     icoPrinter = SkinButton(this, 24, 10, 32, 32, QStringLiteral("Print Calendar for Selected Month"),
                             [this] { icoPrinterClick(); });

@@ -358,9 +358,7 @@ TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
     };
     Label13 = title(QStringLiteral("Moon"), 203);
     Label14 = title(QStringLiteral("Sun"), 583);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(334, 12, 131, 25);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 334, 12, 131, 25);
     icoPrinter = SkinButton(this, 24, 10, 32, 32, QStringLiteral("Print diagram and data"), [this] { icoPrinterClick(); });
     icoMoon = SkinButton(this, 59, 10, 32, 32, QStringLiteral("Toggle Moon display on/off"), [this] { icoMoonClick(); });
     icoSun = SkinButton(this, 94, 10, 32, 32, QStringLiteral("Toggle Sun display on/off"), [this] { icoSunClick(); });

@@ -11,9 +11,7 @@ TDataCard::TDataCard(const QString& name, int width, int height, const QString& 
 }
 
 void TDataCard::AddTitleAndExit(const QRect& title, const QRect& exit) {
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(title.x(), title.y(), title.width(), title.height());
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, title.x(), title.y(), title.width(), title.height());
     lblExit = SkinHotSpot(this, exit.x(), exit.y(), exit.width(), exit.height(), QStringLiteral("Close window"),
                           [this] { Close(); });
 }

@@ -3,6 +3,7 @@
 #include "fDates.h"
 #include "fGlobals.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 
 EasterDateRec EasterSundayDate(int year)
 {
@@ -48,14 +49,8 @@ TEaster::TEaster() : TSkinForm(QStringLiteral("Easter"), 240, 125) {
     lblEaster = new TLabel(this);
     lblEaster->SetBounds(46, 79, 150, 18);
     lblEaster->SetAutoSize(true);
-    lblExit = new TLabel(this);
-    lblExit->SetBounds(213, 14, 13, 15);
-    lblExit->SetHint(QStringLiteral("Exit Orbelline"));
-    lblExit->SetCursor(crHandPoint);
-    lblExit->OnClick = [this] { Close(); };
-    Label1 = new TLabel(this);
-    Label1->SetBounds(38, 14, 167, 25);
-    BindTitle(this, *Label1);
+    lblExit = SkinHotSpot(this, 213, 14, 13, 15, QStringLiteral("Exit Orbelline"), [this] { Close(); });
+    Label1 = SkinTitle(this, 38, 14, 167, 25);
 }
 
 void TEaster::FormCreate() {

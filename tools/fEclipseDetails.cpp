@@ -7,6 +7,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
+#include "fSkinParts.h"
 
 #include <cmath>
 #include <numbers>
@@ -220,9 +221,7 @@ TEclipse::TEclipse(EclipseDataRec* record) : TSkinForm(QStringLiteral("Eclipse")
     lblMaximum = new TLabel(this);
     lblMaximum->SetVisible(false);
 
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(240, 10, 141, 23);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 240, 10, 141, 23);
     icoMinimise = Icon(this, 551, 10);
     icoExit = Icon(this, 586, 10);
     icoMinimise->OnClick = [this] { Minimise(); };

@@ -119,9 +119,7 @@ TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 47
     imgLeft = SkinPicture(this, 0, 82, 25, 228);
     imgRight = SkinPicture(this, 449, 82, 25, 228);
     imgBottom = SkinPicture(this, 0, 310, 474, 25);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(154, 14, 260, 24);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 154, 14, 260, 24);
     icoExit = SkinButton(this, 430, 10, 21, 21, QString(), [this] { Close(); });
 
     lblFrom = ListCaption(this, QStringLiteral("From:"), 24, 54);

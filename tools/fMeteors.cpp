@@ -160,9 +160,7 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     imgInterfaceLeft = SkinPicture(this, 0, 70, 25, 451);
     imgInterfaceRight = SkinPicture(this, 775, 70, 25, 451);
     imgInterfaceBottom = SkinPicture(this, 0, 521, 800, 25);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(250, 12, 300, 26);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 250, 12, 300, 26);
     icoMinimise = SkinButton(this, 723, 10, 21, 21, QString(), [this] { Minimise(); });
     icoExit = SkinButton(this, 754, 10, 21, 21, QString(), [this] { Close(); });
 

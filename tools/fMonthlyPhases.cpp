@@ -185,9 +185,7 @@ TMonthlyPhases::TMonthlyPhases() : TSkinForm(QStringLiteral("MonthlyPhases"), 51
     imgOriginal->SetVisible(false);
     imgMiniMoon = image(0, 0, 50, 49);
     imgMiniMoon->SetVisible(false);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(152, 14, 205, 23);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 152, 14, 205, 23);
     // The spot beside the save icon saves as its hint says.
     lblSave = SkinHotSpot(this, 10, 14, 23, 13, QStringLiteral("Save image to disk"), [this] { icoSaveClick(); });
     icoSave = SkinButton(this, 22, 10, 32, 32, QStringLiteral("Save Phase diagram as a JPG"), [this] { icoSaveClick(); });

@@ -6,6 +6,7 @@
 #include "fGlobals.h"
 #include "fObserver.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 #include <QPrinter>
 
@@ -338,21 +339,13 @@ TLunarVisibility::TLunarVisibility() : TSkinForm(QStringLiteral("LunarVisibility
     imgBgnd->SetBounds(0, 0, 650, 550);
     Image1 = new TImage(this);
     Image1->SetBounds(25, 72, 600, 453);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(244, 12, 163, 27);
-    BindTitle(this, *lblTitle);
-    const auto icon = [this](int x, int size, const QString& hint) {
-        auto* i = new TImage(this);
-        i->SetBounds(x, 10, size, size);
-        i->SetHint(hint);
-        i->SetCursor(crHandPoint);
-        return i;
-    };
-    icoPrinter = icon(25, 32, QStringLiteral("Prin out this diagram"));
-    icoDayNight = icon(60, 32, QStringLiteral("Toggle Between Daytime and Nighttime views"));
-    icoGrid = icon(95, 32, QStringLiteral("Display overlay hour grid "));
-    icoMinimise = icon(571, 21, QString());
-    icoExit = icon(606, 21, QString());
+    lblTitle = SkinTitle(this, 244, 12, 163, 27);
+    icoPrinter = SkinButton(this, 25, 10, 32, 32, QStringLiteral("Prin out this diagram"), [this] { icoPrinterClick(); });
+    icoDayNight = SkinButton(this, 60, 10, 32, 32, QStringLiteral("Toggle Between Daytime and Nighttime views"),
+                             [this] { icoDayNightClick(); });
+    icoGrid = SkinButton(this, 95, 10, 32, 32, QStringLiteral("Display overlay hour grid "), [this] { icoGridClick(); });
+    icoMinimise = SkinButton(this, 571, 10, 21, 21, QString(), [this] { Minimise(); });
+    icoExit = SkinButton(this, 606, 10, 21, 21, QString(), [this] { Close(); });
     const auto hidden = [this] {
         auto* i = new TImage(this);
         i->SetVisible(false);
@@ -362,11 +355,6 @@ TLunarVisibility::TLunarVisibility() : TSkinForm(QStringLiteral("LunarVisibility
     icoDay = hidden();
     icoGridOff = hidden();
     icoGridOn = hidden();
-    icoPrinter->OnClick = [this] { icoPrinterClick(); };
-    icoDayNight->OnClick = [this] { icoDayNightClick(); };
-    icoGrid->OnClick = [this] { icoGridClick(); };
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit->OnClick = [this] { Close(); };
 }
 
 void TLunarVisibility::FormCreate() {

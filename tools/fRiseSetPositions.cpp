@@ -152,9 +152,7 @@ TRiseSetPositions::TRiseSetPositions(const QString& name, bool sun) : TSkinForm(
     Image2->SetVisible(sun);
     Image4->SetVisible(sun);
     if (sun) imgTop->SetCursor(crArrow);
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(200, 12, 400, 30);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 200, 12, 400, 30);
     // Clear spots over the minimise and close buttons of the top picture.
     lblMinimise = SkinHotSpot(this, 724, 10, 22, 22, QStringLiteral("Minimize Orbelline"), [this] { Minimise(); });
     lblExit = SkinHotSpot(this, 754, 10, 22, 22, QStringLiteral("Exit Orbelline"), [this] { Close(); });

@@ -32,9 +32,7 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
     imgRight = picture(775, 70, 25, 505);
     imgBottom = picture(0, 575, 800, 25);
 
-    lblTitle = new TLabel(this);
-    lblTitle->SetBounds(240, 8, 320, 30);
-    BindTitle(this, *lblTitle);
+    lblTitle = SkinTitle(this, 240, 8, 320, 30);
     lblSelectedDate = new TLabel(this);
     lblSelectedDate->SetVisible(false);
 
