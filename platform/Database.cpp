@@ -84,6 +84,16 @@ DatabaseWaitHook& WaitHook() {
     return hook;
 }
 
+// The first column of every row as text; none when the query failed.
+std::optional<QStringList> FirstColumnTexts(std::optional<QSqlQuery> q) {
+    if (!q)
+        return std::nullopt;
+    QStringList out;
+    while (q->next())
+        out << q->value(0).toString();
+    return out;
+}
+
 }  // namespace
 
 DatabaseWaitHook SetDatabaseWaitHook(DatabaseWaitHook hook) {
@@ -180,13 +190,7 @@ bool CreateFeaturesSchema(FeaturesConnection& conn) {
 }
 
 std::optional<QStringList> FeatureTypeList(FeaturesConnection& conn) {
-    auto q = conn.Run(QStringLiteral("SELECT feature_type FROM FeatureType ORDER BY \"index\" ASC"));
-    if (!q)
-        return std::nullopt;
-    QStringList out;
-    while (q->next())
-        out << q->value(0).toString();
-    return out;
+    return FirstColumnTexts(conn.Run(QStringLiteral("SELECT feature_type FROM FeatureType ORDER BY \"index\" ASC")));
 }
 
 std::optional<std::vector<FeatureAtPoint>> FeaturesAtPoint(FeaturesConnection& conn, double latitudeDeg,
@@ -208,14 +212,8 @@ std::optional<std::vector<FeatureAtPoint>> FeaturesAtPoint(FeaturesConnection& c
 }
 
 std::optional<QStringList> ChartFeatureNames(FeaturesConnection& conn, int chart) {
-    auto q = conn.Run(QStringLiteral(
+    return FirstColumnTexts(conn.Run(QStringLiteral(
         "SELECT alphaname FROM features WHERE alphaname IN (SELECT name FROM RuklChart WHERE chart = ?)"
         " ORDER BY alphaname ASC"),
-        {chart});
-    if (!q)
-        return std::nullopt;
-    QStringList out;
-    while (q->next())
-        out << q->value(0).toString();
-    return out;
+        {chart}));
 }
