@@ -365,6 +365,18 @@ void RejectBox(TEdit* Edit, const QString& message, const QString& caption) {
     Edit->SetFocus();
 }
 
+// A box of minutes or seconds (`unit`): 0..59, zero-padded, else refused.
+void ValidateSixtiethsEdit(TEdit* Edit, const QString& unit) {
+    int value = 0;
+    if (BoxValue(Edit, value) && value < 60) {
+        QString padded;
+        ZeroPadEdit(Edit, padded);
+        return;
+    }
+    RejectBox(Edit, unit + QStringLiteral(" must be between 0 and 59!"),
+              QStringLiteral("Orbelline Pro Warning: Invalid ") + unit);
+}
+
 }  // namespace
 
 void ValidateDegreesEdit(TEdit* Edit, int Maximum) {
@@ -379,27 +391,9 @@ void ValidateDegreesEdit(TEdit* Edit, int Maximum) {
     if (Maximum > 100 && Edit->Text().size() < 3) Edit->SetText(QLatin1Char('0') + Edit->Text());
 }
 
-void ValidateMinutesEdit(TEdit* Edit) {
-    int value = 0;
-    if (BoxValue(Edit, value) && value < 60) {
-        QString padded;
-        ZeroPadEdit(Edit, padded);
-        return;
-    }
-    RejectBox(Edit, QStringLiteral("Minutes must be between 0 and 59!"),
-              QStringLiteral("Orbelline Pro Warning: Invalid Minutes"));
-}
+void ValidateMinutesEdit(TEdit* Edit) { ValidateSixtiethsEdit(Edit, QStringLiteral("Minutes")); }
 
-void ValidateSecondsEdit(TEdit* Edit) {
-    int value = 0;
-    if (BoxValue(Edit, value) && value < 60) {
-        QString padded;
-        ZeroPadEdit(Edit, padded);
-        return;
-    }
-    RejectBox(Edit, QStringLiteral("Seconds must be between 0 and 59!"),
-              QStringLiteral("Orbelline Pro Warning: Invalid Seconds"));
-}
+void ValidateSecondsEdit(TEdit* Edit) { ValidateSixtiethsEdit(Edit, QStringLiteral("Seconds")); }
 
 // ---- download ---------------------------------------------------------------
 
