@@ -67,11 +67,7 @@ ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt
 }
 
 void SortApsisRows(std::vector<ApsisRowRec>& rows, ApsisSortKey key) {
-    if (key == ApsisSortKey::Date)
-        std::stable_sort(rows.begin(), rows.end(), [](const ApsisRowRec& a, const ApsisRowRec& b) { return a.JD < b.JD; });
-    else
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const ApsisRowRec& a, const ApsisRowRec& b) { return a.DistanceKm < b.DistanceKm; });
+    std::ranges::stable_sort(rows, {}, key == ApsisSortKey::Date ? &ApsisRowRec::JD : &ApsisRowRec::DistanceKm);
 }
 
 QString ApsisJulianDayText(double jd) { return QString::number(jd, 'f', 6); }
