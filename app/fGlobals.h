@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string_view>
 
 // ---- globals ----------------------------------------------------------------
 
@@ -161,6 +162,9 @@ void DrawDmsText(TCanvas& Canvas, int X, int MinutesX, int SecondsX, int Y, cons
 void TextOutRotated(TCanvas& Canvas, int Angle, int X, int Y, const QString& Text);
 
 // ---- number boxes and texts -------------------------------------------------
+
+// A text of the engine (UTF-8) as a window shows it.
+inline QString QText(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Mode 0 keeps "0".."9", Backspace (8) and Return (13) and turns any other key
 // into the null character (swallowed); mode 1 also keeps "." and "-"; any

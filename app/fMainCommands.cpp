@@ -22,7 +22,6 @@ const QColor kValueColour(255, 255, 176);
 const QColor kCaptionColour(0, 255, 255);
 const QColor kMonthLabelColour(60, 60, 60);
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -93,7 +92,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
     txtMinute->OnKeyPress = [this](QChar& k) { TimeEditKey(TimeField::Minute, k); };
     txtSecond->OnKeyPress = [this](QChar& k) { TimeEditKey(TimeField::Second, k); };
     for (TEdit* e : {txtHour, txtMinute, txtSecond})
-        e->OnExit = [e] { e->SetText(Q(PadTimeField(e->Text().toStdString()))); };
+        e->OnExit = [e] { e->SetText(QText(PadTimeField(e->Text().toStdString()))); };
     imgTimeButton->OnMouseUp = [this](TMouseButton, TShiftState, int x, int y) { TimeButtonMouseUp(x, y); };
 
     // The Moon view.
@@ -164,8 +163,8 @@ void TMainCommands::ApplyView(const CalendarViewRec& v) {
     main_.FirstWeekday = v.Month.FirstWeekday;
     main_.FirstDayCell = v.Month.FirstDayCell;
     main_.MonthLength = v.Month.MonthLength;
-    for (int i = 0; i < kCalendarCells && i < main_.DateLabels.size(); ++i) main_.DateLabels[i]->SetCaption(Q(v.Month.Cells[i]));
-    const QString year = Q(v.Month.YearText), month = Q(v.Month.MonthText);
+    for (int i = 0; i < kCalendarCells && i < main_.DateLabels.size(); ++i) main_.DateLabels[i]->SetCaption(QText(v.Month.Cells[i]));
+    const QString year = QText(v.Month.YearText), month = QText(v.Month.MonthText);
     main_.lblSelectedYear->SetCaption(year);
     main_.lblSelectedYearShadow->SetCaption(year);
     main_.lblSelectedmonth->SetCaption(month);
@@ -185,7 +184,7 @@ void TMainCommands::ApplyView(const CalendarViewRec& v) {
         const PhaseRowRec& r = v.Phases[i];
         main_.imgPhase[i]->SetVisible(r.Visible);
         main_.lblPhase[i]->SetVisible(r.Visible);
-        main_.lblPhase[i]->SetCaption(Q(r.Text));
+        main_.lblPhase[i]->SetCaption(QText(r.Text));
         main_.imgPhase[i]->SetPicture(main_.PhasePictures[static_cast<int>(r.Picture)]);
     }
     // The icon only where the eclipse details window can be opened.
@@ -200,18 +199,18 @@ void TMainCommands::MoveHighlight(int cell) {
 
 void TMainCommands::ApplyDayTimes(const DayTimesRec& t) {
     for (int i = 0; i < 3; ++i) {
-        lblMoonTitle[i]->SetCaption(Q(t.Moon[i].Title));
-        lblMoonValue[i]->SetCaption(Q(t.Moon[i].Time));
+        lblMoonTitle[i]->SetCaption(QText(t.Moon[i].Title));
+        lblMoonValue[i]->SetCaption(QText(t.Moon[i].Time));
     }
-    lblSunRise->SetCaption(Q(t.Sun.Rise));
-    lblSunTransit->SetCaption(Q(t.Sun.Transit));
-    lblSunSet->SetCaption(Q(t.Sun.Set));
-    lblCivilStart->SetCaption(Q(t.Sun.CivilStart));
-    lblCivilEnd->SetCaption(Q(t.Sun.CivilEnd));
-    lblNauticalStart->SetCaption(Q(t.Sun.NauticalStart));
-    lblNauticalEnd->SetCaption(Q(t.Sun.NauticalEnd));
-    lblAstroStart->SetCaption(Q(t.Sun.AstroStart));
-    lblAstroEnd->SetCaption(Q(t.Sun.AstroEnd));
+    lblSunRise->SetCaption(QText(t.Sun.Rise));
+    lblSunTransit->SetCaption(QText(t.Sun.Transit));
+    lblSunSet->SetCaption(QText(t.Sun.Set));
+    lblCivilStart->SetCaption(QText(t.Sun.CivilStart));
+    lblCivilEnd->SetCaption(QText(t.Sun.CivilEnd));
+    lblNauticalStart->SetCaption(QText(t.Sun.NauticalStart));
+    lblNauticalEnd->SetCaption(QText(t.Sun.NauticalEnd));
+    lblAstroStart->SetCaption(QText(t.Sun.AstroStart));
+    lblAstroEnd->SetCaption(QText(t.Sun.AstroEnd));
 }
 
 void TMainCommands::SelectDay(int cell) {
@@ -282,7 +281,7 @@ bool TMainCommands::FormKeyPress(QChar key) {
         return true;
     }
     if (TypeYearKey(YearText, c)) {
-        main_.lblSelectedYear->SetCaption(Q(YearText));
+        main_.lblSelectedYear->SetCaption(QText(YearText));
         PlaceCaret();
     }
     return true;
@@ -294,8 +293,8 @@ void TMainCommands::AcceptYear() {
     if (r.Outcome == AcceptYearOutcome::YearZero)
         ShowMessageBox(QString::fromLatin1(kYearZeroMessage), QString::fromLatin1(kYearZeroCaption), mbOK);
     if (r.Outcome != AcceptYearOutcome::NotTyping) {
-        main_.lblSelectedYear->SetCaption(Q(r.LabelText));
-        main_.lblSelectedYearShadow->SetCaption(Q(r.LabelText));
+        main_.lblSelectedYear->SetCaption(QText(r.LabelText));
+        main_.lblSelectedYearShadow->SetCaption(QText(r.LabelText));
     }
     if (r.Outcome == AcceptYearOutcome::Accepted) ShowSelectedMonth(Observer.SelectedDate);
     main_.lblSelectedYear->SetFontColor(InterfaceMissing ? QApplication::palette().color(QPalette::Button)
@@ -321,9 +320,9 @@ void TMainCommands::ClockIconClick() {
     txtHour->SetBounds(left + 12, top + 3, 22, 19);
     txtMinute->SetBounds(left + 41, top + 3, 22, 19);
     txtSecond->SetBounds(left + 70, top + 3, 22, 19);
-    txtHour->SetText(Q(t.Hour));
-    txtMinute->SetText(Q(t.Minute));
-    txtSecond->SetText(Q(t.Second));
+    txtHour->SetText(QText(t.Hour));
+    txtMinute->SetText(QText(t.Minute));
+    txtSecond->SetText(QText(t.Second));
     lblColon1->move(left + 34, top + 2);
     lblColon2->move(left + 63, top + 2);
     Edit.OpenTimeEditor();

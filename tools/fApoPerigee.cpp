@@ -16,7 +16,6 @@ namespace {
 constexpr double kHalfMinute = 1.0 / 2880.0;  // added to every apsis so its cut minutes round
 constexpr double kOneSecond = 1.0 / 86400.0;
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -55,8 +54,8 @@ ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt
                 break;
             }
             if (row.JD < first) continue;
-            row.DateText = row.DSTMinutes ? Text(ApsisDateText(row.JD).view()) : Text(e->DateText.view());
-            row.DistanceText = Text(e->DistanceText.view());
+            row.DateText = row.DSTMinutes ? QText(ApsisDateText(row.JD).view()) : QText(e->DateText.view());
+            row.DistanceText = QText(e->DistanceText.view());
             row.DistanceKm = e->DistanceKm;
             (e == &times.Perigee ? lists.Perigees : lists.Apogees).push_back(row);
         }

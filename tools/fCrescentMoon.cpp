@@ -11,7 +11,6 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The list's grid columns (as the texts of each row).
 enum CrescentColumn { ColDate, ColInfo, ColSunset, ColMoonset, ColDay, ColMonth, ColYear, ColAge };
@@ -33,7 +32,7 @@ PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings
                  {QStringLiteral("Sunset"), 0.795, 0.8},
                  {QStringLiteral("Moonset"), 0.905, 0.91}};
     for (const CrescentEveningRec& e : evenings)
-        t.Rows.push_back({Q(e.DateText), Q(e.InfoText), Q(e.AgeText), Q(e.SunsetText), Q(e.MoonsetText)});
+        t.Rows.push_back({QText(e.DateText), QText(e.InfoText), QText(e.AgeText), QText(e.SunsetText), QText(e.MoonsetText)});
     return t;
 }
 
@@ -150,7 +149,7 @@ void TCrescentMoon::DisplayCrescentData() {
     boxes.DecimalSeparator = DecimalSeparator().toStdString();
     const CrescentRequestCheck check = ReadCrescentRequest(boxes);
     if (!check.Ok()) {
-        ShowMessage(Q(check.Message));
+        ShowMessage(QText(check.Message));
         return;
     }
     if (check.Request.ToYearCorrected) txtYearTo->SetText(QString::number(check.Request.ToYear));
@@ -163,8 +162,8 @@ void TCrescentMoon::DisplayCrescentData() {
     rows.reserve(Evenings.size());
     for (int i = 0; i < static_cast<int>(Evenings.size()); ++i) {
         const CrescentEveningRec& e = Evenings[static_cast<std::size_t>(i)];
-        rows.push_back({{Q(e.DateText), Q(e.InfoText), Q(e.SunsetText), Q(e.MoonsetText), QString::number(e.Date.Day),
-                         QString::number(e.Date.Month), QString::number(e.Date.Year), Q(e.AgeText)},
+        rows.push_back({{QText(e.DateText), QText(e.InfoText), QText(e.SunsetText), QText(e.MoonsetText), QString::number(e.Date.Day),
+                         QString::number(e.Date.Month), QString::number(e.Date.Year), QText(e.AgeText)},
                         {e.Date.JD},
                         i});
     }

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kMoonRadiusEarthRadii = 0.272520817;  // the Moon's radius in Earth radii
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -136,7 +135,7 @@ QString EclipseHeadingText(const EclipseDataRec& e) {
         case kEclipseTotal: kind = QStringLiteral("Total Eclipse ("); break;
         default: return {};
     }
-    return kind + Text(e.Visibility.view()) + QLatin1Char(')');
+    return kind + QText(e.Visibility.view()) + QLatin1Char(')');
 }
 
 QString EclipseMagnitudeText(const EclipseDataRec& e, QChar decimalPoint) {
@@ -158,7 +157,7 @@ std::vector<EclipseDetailRowRec> EclipseContactRows(const EclipseDataRec& e, int
     if (t < kEclipsePenumbral || t > kEclipseTotal) return rows;
     const int h = lineHeight;
     const auto row = [&rows](const char* caption, const ShortString<5>& value, int y) {
-        rows.push_back({QString::fromLatin1(caption), Text(value.view()), y});
+        rows.push_back({QString::fromLatin1(caption), QText(value.view()), y});
     };
     row("Moon enters Penumbra:", e.P1Time, 152 - h * t);
     if (t >= kEclipsePartial) row("Moon enters Umbra:", e.U1Time, 152 - h * (t - 1));
@@ -174,10 +173,10 @@ std::vector<EclipseDetailRowRec> EclipseRiseSetRows(const EclipseDataRec& e) {
     RiseSetTimesRec moon, sun;
     LunarRiseSetTimes(e.MaxDate, moon);
     SolarRiseSetTimes(e.MaxDate, sun, kSunriseAltitude);
-    return {{QStringLiteral("Moonrise:"), Text(moon.Rise.view()), 263},
-            {QStringLiteral("Moonset:"), Text(moon.Set.view()), 278},
-            {QStringLiteral("Sunrise:"), Text(sun.Rise.view()), 293},
-            {QStringLiteral("Sunset:"), Text(sun.Set.view()), 308}};
+    return {{QStringLiteral("Moonrise:"), QText(moon.Rise.view()), 263},
+            {QStringLiteral("Moonset:"), QText(moon.Set.view()), 278},
+            {QStringLiteral("Sunrise:"), QText(sun.Rise.view()), 293},
+            {QStringLiteral("Sunset:"), QText(sun.Set.view()), 308}};
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,6 @@ constexpr double kSynodicMonth = 29.530588853;  // days (Meeus 49.1)
 constexpr double kNewMoonEpoch = 2451550.09765;  // JDE of the new moon k = 0
 constexpr int kProgressLunations = 250;          // about twenty years
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -83,8 +82,8 @@ std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const 
 
         EclipseListItemRec row;
         row.EclipseType = e.EclipseType;
-        row.Text = (Text(e.MaxTime.view()) + QStringLiteral("  ") + Text(e.MaxDateText.view())).left(27);
-        row.Visibility = Text(e.Visibility.view());
+        row.Text = (QText(e.MaxTime.view()) + QStringLiteral("  ") + QText(e.MaxDateText.view())).left(27);
+        row.Visibility = QText(e.Visibility.view());
         row.Date = e.MaxDate;
         row.Date.JD = e.ContactJD[kContactMax];
         row.MaxUT = e.MaxUT;

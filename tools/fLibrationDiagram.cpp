@@ -17,7 +17,6 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The chart covers 16 degrees (-8 .. +8) with 425 pixels on the screen.
 constexpr int kScreenSpan = 425;
@@ -28,7 +27,7 @@ const QColor kGeoMidnight(0, 192, 255), kGeoHour(0, 0, 160);
 
 QString Degrees(const char* text) { return QString::fromUtf8(text); }
 
-QString MonthTitle(int month, int year) { return Q(LongMonthName(month)) + QLatin1Char(' ') + QString::number(year); }
+QString MonthTitle(int month, int year) { return QText(LongMonthName(month)) + QLatin1Char(' ') + QString::number(year); }
 
 // One point of a series: a filled circle of radius r around (x, y).
 void Dot(TCanvas& c, int x, int y, int r, const QColor& fill) {
@@ -114,12 +113,12 @@ std::vector<ChartText> LibrationListTexts(const std::vector<LibrationExtremeRec>
     for (const LibrationExtremeRec& e : extremes) {
         const LibrationRowTexts t = LibrationExtremeTexts(e, sep);
         const auto right = [&](int x, const std::string& s) {
-            const QString text = Q(s);
+            const QString text = QText(s);
             out.push_back({x - textWidth(text), y, text, colour});
         };
         // The kind at 4, not 10: a libration of ten degrees and more needs
         // the room before its size text.
-        out.push_back({4, y, Q(t.Kind), colour});
+        out.push_back({4, y, QText(t.Kind), colour});
         right(106, t.Size);
         right(146, t.Direction);
         right(267, t.Date);
@@ -218,10 +217,10 @@ void PrintLibrationPage(TCanvas& c, const LibrationPageRec& page) {
         const LibrationRowTexts t = LibrationExtremeTexts(page.Extremes[static_cast<std::size_t>(i)], sep);
         const int y = l.RowTextY(i + 1, textHeight);
         const auto right = [&](int x, const std::string& s) {
-            const QString text = Q(s);
+            const QString text = QText(s);
             c.TextOut(x - c.TextWidth(text), y, text);
         };
-        c.TextOut(50, y, Q(t.Kind));
+        c.TextOut(50, y, QText(t.Kind));
         right(l.SizeRight, t.Size);
         right(l.DirectionRight, t.Direction);
         right(l.DateRight, t.Date);
@@ -337,7 +336,7 @@ void TLibrationDiagram::FormShow() {
     // The Moon as the main window shows it now.
     if (Main && !Main->imgMoon->PictureEmpty()) imgMoonWorking->SetPicture(Main->imgMoon->Picture());
     DisplayLibrationDiagrams();
-    lblLibrationDate->SetCaption(Q(FormatDateTimeText(Observer.SelectedDate)));
+    lblLibrationDate->SetCaption(QText(FormatDateTimeText(Observer.SelectedDate)));
     // The classic edition lists the extremes at every activation instead.
     if (!ClassicEdition()) FindMaxMinLibrations();
     CentreLabels();
@@ -377,7 +376,7 @@ void TLibrationDiagram::FindMaxMinLibrations() {
 void TLibrationDiagram::SelectExtreme(int k) {
     if (k < 0 || k >= static_cast<int>(Extremes.size())) return;
     const LibrationExtremeRec& e = Extremes[static_cast<std::size_t>(k)];
-    lblLibrationDate->SetCaption(Q(FormatDateTimeText(e.When)));
+    lblLibrationDate->SetCaption(QText(FormatDateTimeText(e.When)));
     CentreLabels();
     const int optics = Main ? Main->OpticsState : kOpticsBinoculars;
     if (ConfigData.UseOpenGL) {

@@ -10,7 +10,6 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The list's grid columns.
 enum SimilarColumn {
@@ -141,7 +140,7 @@ void TSimilarIllumination::FormCreate() {
     LoadSkinFrame({imgTop, imgBottom, imgLeft, imgRight}, QStringLiteral("FSI"));
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LEMinimiseb.bmp"), TPictureRole::Icon);
-    for (int m = 1; m <= 12; ++m) cmbMonths->AddItem(Q(LongMonthName(m)));
+    for (int m = 1; m <= 12; ++m) cmbMonths->AddItem(QText(LongMonthName(m)));
     const DateTimeRec& sd = Observer.SelectedDate;
     cmbMonths->SetItemIndex(sd.Month >= 1 && sd.Month <= 12 ? sd.Month - 1 : 0);
     txtYear->SetText(QString::number(sd.Year));
@@ -189,7 +188,7 @@ void TSimilarIllumination::DisplaySimilar() {
     boxes.Months = txtNumMonths->Text().toStdString();
     const SimilarRequestCheck check = ReadSimilarRequest(boxes);
     if (!check.Ok()) {
-        ShowMessage(Q(check.Message));
+        ShowMessage(QText(check.Message));
         return;
     }
     {
@@ -198,16 +197,16 @@ void TSimilarIllumination::DisplaySimilar() {
                                            [](double utJD) { return ObserverSummerTimeAt(utJD) ? 60 : 0; });
     }
     const QString sep = Services().Locale().decimalPoint();
-    const auto number = [&sep](double v) { return Q(FixedDecimalText(v, 4, sep.toStdString())); };
+    const auto number = [&sep](double v) { return QText(FixedDecimalText(v, 4, sep.toStdString())); };
     std::vector<ListRowRec> rows;
     rows.reserve(Instants.size());
     for (int i = 0; i < static_cast<int>(Instants.size()); ++i) {
         const SimilarIlluminationRec& h = Instants[static_cast<std::size_t>(i)];
         const QString visible = h.MoonUp ? QStringLiteral("Visible") : QStringLiteral("Not Visible");
         const QString sky = !h.MoonUp ? QString() : h.SkyDark ? QStringLiteral("When Dark") : QStringLiteral("In Daylight");
-        rows.push_back({{Q(h.DateText), number(h.TopoLibrationLat), number(h.TopoLibrationLong), number(h.Azimuth),
-                         number(h.Altitude), visible, sky, Q(h.Moon.Rise.str()), Q(h.Moon.Set.str()),
-                         Q(h.Sun.Rise.str()), Q(h.Sun.Set.str()), QString::number(h.LocalJD, 'f', 6),
+        rows.push_back({{QText(h.DateText), number(h.TopoLibrationLat), number(h.TopoLibrationLong), number(h.Azimuth),
+                         number(h.Altitude), visible, sky, QText(h.Moon.Rise.str()), QText(h.Moon.Set.str()),
+                         QText(h.Sun.Rise.str()), QText(h.Sun.Set.str()), QString::number(h.LocalJD, 'f', 6),
                          visible + QLatin1Char(' ') + sky},
                         {h.UtJD},
                         i});
@@ -218,7 +217,7 @@ void TSimilarIllumination::DisplaySimilar() {
 void TSimilarIllumination::SelectInstant(int entry) {
     if (entry < 0 || entry >= List->EntryCount()) return;
     const SimilarIlluminationRec& h = Instants.at(static_cast<std::size_t>(List->Row(entry).Tag));
-    lblSelectedDate->SetCaption(Q(h.DateText));
+    lblSelectedDate->SetCaption(QText(h.DateText));
     // The instant itself, with the summer time of its own date: the main
     // window then shows the same lighting to the second.
     HandInstantToMain(h.UtJD);
