@@ -269,6 +269,27 @@ void TLabel::paintEvent(QPaintEvent*) {
     p.drawText(QPoint(x, fm.ascent()), caption_);
 }
 
+// ---- text boxes -------------------------------------------------------------
+
+namespace {
+
+// The font and text colour of a one-line or many-line text box.
+void SetBoxFont(QWidget* box, const TFont& font) {
+    box->setFont(font.ToQFont());
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, font.Color);
+    box->setPalette(pal);
+}
+
+void SetBoxColors(QWidget* box, const QColor& text, const QColor& background) {
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Base, background);
+    box->setPalette(pal);
+}
+
+}  // namespace
+
 // ---- TEdit ------------------------------------------------------------------
 
 TEdit::TEdit(QWidget* parent) : TControlT<QLineEdit>(parent) {
@@ -279,19 +300,9 @@ TEdit::TEdit(QWidget* parent) : TControlT<QLineEdit>(parent) {
     });
 }
 
-void TEdit::SetFont(const TFont& font) {
-    setFont(font.ToQFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Text, font.Color);
-    setPalette(pal);
-}
+void TEdit::SetFont(const TFont& font) { SetBoxFont(this, font); }
 
-void TEdit::SetColors(const QColor& text, const QColor& background) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::Base, background);
-    setPalette(pal);
-}
+void TEdit::SetColors(const QColor& text, const QColor& background) { SetBoxColors(this, text, background); }
 
 void TEdit::PasteText(const QString& text) {
     if (isReadOnly()) return;
@@ -538,19 +549,9 @@ QStringList TMemo::Lines() const {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-void TMemo::SetFont(const TFont& font) {
-    setFont(font.ToQFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Text, font.Color);
-    setPalette(pal);
-}
+void TMemo::SetFont(const TFont& font) { SetBoxFont(this, font); }
 
-void TMemo::SetColors(const QColor& text, const QColor& background) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::Base, background);
-    setPalette(pal);
-}
+void TMemo::SetColors(const QColor& text, const QColor& background) { SetBoxColors(this, text, background); }
 
 // ---- TScrollBar -------------------------------------------------------------
 
