@@ -65,6 +65,35 @@ double Radius(const MoonSphereParams& p) {
     return p.radiusPx > 0.0 ? p.radiusPx : std::min(p.width, p.height) / 2.0;
 }
 
+// The picture's pixels (RGB32), row after row.
+std::vector<QRgb> TexelsOf(const QImage& picture) {
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> texels(std::size_t(img.width()) * img.height());
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        std::copy(line, line + img.width(), texels.begin() + std::ptrdiff_t(y) * img.width());
+    }
+    return texels;
+}
+
+// The texels of a width x height picture at half its size: each one the
+// mean of a 2 x 2 block, channel by channel, rounded.
+std::vector<QRgb> HalvedTexels(const std::vector<QRgb>& src, int width, int height) {
+    const int hw = width / 2, hh = height / 2;
+    std::vector<QRgb> out(std::size_t(hw) * hh);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x) {
+            const QRgb* a = src.data() + std::size_t(2 * y) * width + 2 * x;
+            const QRgb* b = a + width;
+            auto avg = [&](int shift) {
+                return (((a[0] >> shift) & 0xff) + ((a[1] >> shift) & 0xff) + ((b[0] >> shift) & 0xff)
+                        + ((b[1] >> shift) & 0xff) + 2) / 4;
+            };
+            out[std::size_t(y) * hw + x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+        }
+    return out;
+}
+
 }  // namespace
 
 double SunLongitudeFromColongitude(double colongitudeDeg) {
@@ -77,29 +106,13 @@ double SunLongitudeFromColongitude(double colongitudeDeg) {
 MoonSphere::MoonSphere(const QImage& albedoMap) {
     if (albedoMap.isNull())
         return;
-    const QImage img = albedoMap.convertToFormat(QImage::Format_RGB32);
-    width_ = img.width();
-    height_ = img.height();
-    texels_.resize(std::size_t(width_) * height_);
-    for (int y = 0; y < height_; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        std::copy(line, line + width_, texels_.begin() + std::ptrdiff_t(y) * width_);
-    }
+    width_ = albedoMap.width();
+    height_ = albedoMap.height();
+    texels_ = TexelsOf(albedoMap);
     const std::vector<QRgb>* src = &texels_;
     int w = width_, h = height_;
     while (w >= 512 && h >= 2 && w % 2 == 0 && h % 2 == 0) {
-        Level l{w / 2, h / 2, std::vector<QRgb>(std::size_t(w / 2) * (h / 2))};
-        for (int y = 0; y < l.height; ++y)
-            for (int x = 0; x < l.width; ++x) {
-                const QRgb* a = src->data() + std::size_t(2 * y) * w + 2 * x;
-                const QRgb* b = a + w;
-                auto avg = [&](int shift) {
-                    return (((a[0] >> shift) & 0xff) + ((a[1] >> shift) & 0xff) + ((b[0] >> shift) & 0xff)
-                            + ((b[1] >> shift) & 0xff) + 2) / 4;
-                };
-                l.texels[std::size_t(y) * l.width + x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
-            }
-        levels_.push_back(std::move(l));
+        levels_.push_back(Level{w / 2, h / 2, HalvedTexels(*src, w, h)});
         src = &levels_.back().texels;
         w = levels_.back().width;
         h = levels_.back().height;
@@ -377,26 +390,10 @@ LatLon FromMapFrame(HemisphereFrame frame, double mapLatitudeDeg, double mapLong
 HemisphereGlobe::HemisphereGlobe(const QImage& map) {
     if (map.isNull())
         return;
-    const QImage img = map.convertToFormat(QImage::Format_RGB32);
-    Level top{img.width(), img.height(), std::vector<QRgb>(std::size_t(img.width()) * img.height())};
-    for (int y = 0; y < top.height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        std::copy(line, line + top.width, top.texels.begin() + std::ptrdiff_t(y) * top.width);
-    }
-    levels_.push_back(std::move(top));
+    levels_.push_back(Level{map.width(), map.height(), TexelsOf(map)});
     while (levels_.back().width >= 512 && levels_.back().height >= 512) {
         const Level& s = levels_.back();
-        Level l{s.width / 2, s.height / 2, std::vector<QRgb>(std::size_t(s.width / 2) * (s.height / 2))};
-        for (int y = 0; y < l.height; ++y)
-            for (int x = 0; x < l.width; ++x) {
-                const QRgb* a = s.texels.data() + std::size_t(2 * y) * s.width + 2 * x;
-                const QRgb* b = a + s.width;
-                auto avg = [&](int shift) {
-                    return (((a[0] >> shift) & 0xff) + ((a[1] >> shift) & 0xff) + ((b[0] >> shift) & 0xff)
-                            + ((b[1] >> shift) & 0xff) + 2) / 4;
-                };
-                l.texels[std::size_t(y) * l.width + x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
-            }
+        Level l{s.width / 2, s.height / 2, HalvedTexels(s.texels, s.width, s.height)};
         levels_.push_back(std::move(l));
     }
 }
