@@ -57,5 +57,3 @@ void BM_YoungCrescent100Years(benchmark::State& state)
 BENCHMARK(BM_YoungCrescent100Years)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
