@@ -186,6 +186,14 @@ void ShowMonthState(MainStateRec& state) {
     SelectDayState(state);
 }
 
+void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal) {
+    date.Hour = clockLocal.Hour;
+    date.Minute = clockLocal.Minute;
+    date.Second = clockLocal.Second;
+    date.Millisecond = clockLocal.Millisecond;
+    date.JD = JulianDayFromDate(date);
+}
+
 bool AdvanceClock(MainStateRec& state, const ClockTime& now) {
     DateTimeRec& sd = Observer.SelectedDate;
     const double before = SecondsOfDay(sd);
@@ -207,11 +215,7 @@ bool AdvanceClock(MainStateRec& state, const ClockTime& now) {
         wrapDays = -1.0;
     state.LastClockJD = clockJD;
 
-    sd.Hour = now.Local.Hour;
-    sd.Minute = now.Local.Minute;
-    sd.Second = now.Local.Second;
-    sd.Millisecond = now.Local.Millisecond;
-    sd.JD = JulianDayFromDate(sd);
+    TakeClockTimeOfDay(sd, now.Local);
 
     // Shown instant: the clock's time of day on SelectedDate's date, carried
     // over a wrap, plus the offset.

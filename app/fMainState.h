@@ -105,6 +105,10 @@ void ShowMonthState(MainStateRec& state);
 // holds the instant (Previous <= shown < Next), else found afresh round it.
 void EnsureNewMoonsAroundShown(MainStateRec& state);
 
+// The date takes the clock's time of day (hour to millisecond); its Julian
+// Day is computed again.
+void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal);
+
 // Advance of the clock. SelectedDate takes the clock's local time of day.
 // The shown instant follows the clock without jumps: when the clock's date
 // moved on (or back) since the last advance, SelectedDate keeps pace by the

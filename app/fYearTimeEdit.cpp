@@ -90,12 +90,7 @@ double TimeOffsetForTypedTime(const TypedTimeRec& typed, const DateTimeRec& cloc
 }
 
 void ResetTimeState(MainStateRec& state, const TypedTimeRec& typed, const DateTimeRec& clockLocal) {
-    DateTimeRec& sd = Observer.SelectedDate;
-    sd.Hour = clockLocal.Hour;
-    sd.Minute = clockLocal.Minute;
-    sd.Second = clockLocal.Second;
-    sd.Millisecond = clockLocal.Millisecond;
-    sd.JD = JulianDayFromDate(sd);
+    TakeClockTimeOfDay(Observer.SelectedDate, clockLocal);
     state.TimeOffset = TimeOffsetForTypedTime(typed, clockLocal);
 }
 
@@ -109,11 +104,7 @@ void BackToRunningClock(MainStateRec& state, const DateTimeRec& clockLocal) {
     // tick counts midnights from the change of SelectedDate's time of day,
     // and a time left from before a midnight (the editor was open across it)
     // would move today's date on once more.
-    sd.Hour = clockLocal.Hour;
-    sd.Minute = clockLocal.Minute;
-    sd.Second = clockLocal.Second;
-    sd.Millisecond = clockLocal.Millisecond;
-    sd.JD = JulianDayFromDate(sd);
+    TakeClockTimeOfDay(sd, clockLocal);
     state.LastClockJD = sd.JD;
 }
 
