@@ -36,6 +36,13 @@ TLabel* SkinTitle(TSkinForm* window, int x, int y, int w, int h);
 // A caption sized to its text, with its top-left corner at (x, y).
 TLabel* SkinCaption(TSkinForm* window, const QString& text, int x, int y, const TFont& font);
 
+// Gives a part the name tests and the click-through find it by.
+template <class Part>
+Part* Named(Part* part, const char* name) {
+    part->setObjectName(QString::fromLatin1(name));
+    return part;
+}
+
 // The four pieces of a window's frame.
 struct SkinFrameRec {
     TImage* Top = nullptr;

@@ -2,6 +2,7 @@
 
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
+#include "fSkinParts.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -32,22 +33,14 @@ void StyleBox(QWidget* w) {
 TEyepieces::TEyepieces() : TSkinForm(QStringLiteral("Eyepieces"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Telescope & Eyepiece Combinations"));
     SetColor(Qt::black);
-    const auto image = [this](const char* name, int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(crArrow);
-        return i;
-    };
-    imgTop = image("imgTop", 0, 0, kWidth, kListTop);
-    imgBottom = image("imgBottom", 0, kListTop + kListHeight, kWidth, kHeight - kListTop - kListHeight);
-    imgLeft = image("imgLeft", 0, kListTop, kListLeft, kListHeight);
-    imgRight = image("imgRight", kWidth - 20, kListTop, 20, kListHeight);
+    imgTop = Named(SkinPicture(this, 0, 0, kWidth, kListTop), "imgTop");
+    imgBottom =
+        Named(SkinPicture(this, 0, kListTop + kListHeight, kWidth, kHeight - kListTop - kListHeight), "imgBottom");
+    imgLeft = Named(SkinPicture(this, 0, kListTop, kListLeft, kListHeight), "imgLeft");
+    imgRight = Named(SkinPicture(this, kWidth - 20, kListTop, 20, kListHeight), "imgRight");
     lblTitle = MakeTitleLabel(this, QRect(180, 2, 440, 36));
-    icoExit = image("icoExit", 766, 10, 21, 21);
-    icoExit->SetCursor(crHandPoint);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->OnClick = [this] { Close(); };
+    icoExit = Named(SkinButton(this, 766, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
+                    "icoExit");
 
     const auto combo = [this](const char* name, int x, int y) {
         auto* c = new TComboBox(this);

@@ -3,6 +3,7 @@
 #include "fFeatureLists.h"
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
+#include "fSkinParts.h"
 
 #include <QSignalBlocker>
 
@@ -25,19 +26,12 @@ TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, 
     SetCaption(QStringLiteral("Feature Edit"));
     SetColor(Qt::black);
     SetCursor(crHandPoint);  // the hand over the window's surface, the arrow over its frame
-    const auto image = [this](const char* name, int x, int y, int w, int h, int cursor) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(cursor);
-        return i;
-    };
     const int frameTop = kListTop - 1, frameBottom = kListTop + kListHeight + 17;
     const int frameRight = kListWidth + 19 + 17;
-    imgTop = image("imgTop", 0, 0, kWidth, frameTop, crArrow);
-    imgBottom = image("imgBottom", 0, frameBottom, kWidth, kHeight - frameBottom, crArrow);
-    imgLeft = image("imgLeft", 0, frameTop, kListLeft, frameBottom - frameTop, crArrow);
-    imgRight = image("imgRight", frameRight, frameTop, kWidth - frameRight, frameBottom - frameTop, crArrow);
+    imgTop = Named(SkinPicture(this, 0, 0, kWidth, frameTop), "imgTop");
+    imgBottom = Named(SkinPicture(this, 0, frameBottom, kWidth, kHeight - frameBottom), "imgBottom");
+    imgLeft = Named(SkinPicture(this, 0, frameTop, kListLeft, frameBottom - frameTop), "imgLeft");
+    imgRight = Named(SkinPicture(this, frameRight, frameTop, kWidth - frameRight, frameBottom - frameTop), "imgRight");
     lblTitle = MakeTitleLabel(this, QRect(180, 2, 315, 36));
 
     const auto hotLabel = [this](const char* name, const QString& text, int x, const QString& hint) {
@@ -143,15 +137,11 @@ TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, 
     EWSpinButton->OnDownClick = flipEW;
 
     // Command buttons.
-    imgGlowingEdge = image("imgGlowingEdge", 323, 159, 3, 30, crArrow);
-    imgAdd = image("imgAdd", 326, 159, 81, 30, crHandPoint);
-    imgAdd->OnClick = [this] { imgAddClick(); };
-    imgUpdate = image("imgUpdate", 407, 159, 81, 30, crHandPoint);
-    imgUpdate->OnClick = [this] { imgUpdateClick(); };
-    imgDelete = image("imgDelete", 488, 159, 81, 30, crHandPoint);
-    imgDelete->OnClick = [this] { imgDeleteClick(); };
-    imgCancel = image("imgCancel", 570, 159, 83, 30, crHandPoint);
-    imgCancel->OnClick = [this] { imgCancelClick(); };
+    imgGlowingEdge = Named(SkinPicture(this, 323, 159, 3, 30), "imgGlowingEdge");
+    imgAdd = Named(SkinButton(this, 326, 159, 81, 30, QString(), [this] { imgAddClick(); }), "imgAdd");
+    imgUpdate = Named(SkinButton(this, 407, 159, 81, 30, QString(), [this] { imgUpdateClick(); }), "imgUpdate");
+    imgDelete = Named(SkinButton(this, 488, 159, 81, 30, QString(), [this] { imgDeleteClick(); }), "imgDelete");
+    imgCancel = Named(SkinButton(this, 570, 159, 83, 30, QString(), [this] { imgCancelClick(); }), "imgCancel");
 
     for (const auto& [text, x] : {std::pair{"Feature Name", 31}, {"Lunar Latitude", 209}, {"Lunar Longitude", 293},
                                   {"Diam.", 395}, {"Comments", 434}})

@@ -5,6 +5,7 @@
 #include "fGlobals.h"
 #include "fListWindow.h"
 #include "fPrint.h"
+#include "fSkinParts.h"
 
 namespace {
 
@@ -17,21 +18,13 @@ constexpr int kMaxTextLength = 80;
 TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Feature Images"));
     SetColor(Qt::black);
-    const auto image = [this](const char* name, int x, int y, int w, int h, int cursor) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(cursor);
-        return i;
-    };
-    imgBgnd = image("imgBgnd", 0, 0, kWidth, kHeight, crArrow);
+    imgBgnd = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgBgnd");
     lblTitle = MakeTitleLabel(this, QRect(200, 2, 400, 36));
-    icoMinimise = image("icoMinimise", 740, 10, 21, 21, crHandPoint);
-    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit = image("icoExit", 767, 10, 21, 21, crHandPoint);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise =
+        Named(SkinButton(this, 740, 10, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
+              "icoMinimise");
+    icoExit = Named(SkinButton(this, 767, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
+                    "icoExit");
 
     lblFeatureName = new TLabel(this);
     lblFeatureName->setObjectName(QStringLiteral("lblFeatureName"));
@@ -45,14 +38,18 @@ TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidt
     cmbImages->SetHint(QStringLiteral("Select an image from this list for viewing"));
     cmbImages->OnChange = [this] { SelectImageForDisplay(); };
 
-    imgAdd = image("imgAdd", 626, 67, 76, 26, crHandPoint);
-    imgAdd->SetHint(QStringLiteral("Click to call up and select image files to associate with this feature"));
-    imgAdd->OnClick = [this] { imgAddClick(); };
-    imgDelete = image("imgDelete", 704, 67, 76, 26, crHandPoint);
-    imgDelete->SetHint(QStringLiteral("Delete the file selected opposite from the database of images for this feature"));
-    imgDelete->OnClick = [this] { imgDeleteClick(); };
+    imgAdd = Named(SkinButton(this, 626, 67, 76, 26,
+                              QStringLiteral("Click to call up and select image files to associate with this feature"),
+                              [this] { imgAddClick(); }),
+                   "imgAdd");
+    imgDelete = Named(
+        SkinButton(this, 704, 67, 76, 26,
+                   QStringLiteral("Delete the file selected opposite from the database of images for this feature"),
+                   [this] { imgDeleteClick(); }),
+        "imgDelete");
 
-    Image1 = image("Image1", kPictureArea.x(), kPictureArea.y(), kPictureArea.width(), kPictureArea.height(), crArrow);
+    Image1 = Named(SkinPicture(this, kPictureArea.x(), kPictureArea.y(), kPictureArea.width(), kPictureArea.height()),
+                   "Image1");
     Image1->NewBitmap(kPictureArea.width(), kPictureArea.height());
 }
 

@@ -4,6 +4,7 @@
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
 #include "fListWindow.h"
+#include "fSkinParts.h"
 
 #include <QEvent>
 #include <QTextCursor>
@@ -34,21 +35,13 @@ DateTimeRec LocalDateTimeRec(const QDateTime& local) {
 TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Feature Notes"));
     SetColor(Qt::black);
-    const auto image = [this](const char* name, int x, int y, int w, int h, int cursor) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(cursor);
-        return i;
-    };
-    imgInterface = image("imgInterface", 0, 0, kWidth, kHeight, crArrow);
+    imgInterface = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgInterface");
     lblTitle = MakeTitleLabel(this, QRect(200, 2, 400, 36));
-    icoMinimise = image("icoMinimise", 740, 10, 21, 21, crHandPoint);
-    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit = image("icoExit", 767, 10, 21, 21, crHandPoint);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise =
+        Named(SkinButton(this, 740, 10, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
+              "icoMinimise");
+    icoExit = Named(SkinButton(this, 767, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
+                    "icoExit");
 
     lblFeatureName = new TLabel(this);
     lblFeatureName->setObjectName(QStringLiteral("lblFeatureName"));
@@ -76,15 +69,16 @@ TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidt
         reUserNotes->SetColors(kNotesColour, Qt::black);
     };
 
-    imgDateTime = image("imgDateTime", 564, 157, 35, 31, crHandPoint);
-    imgDateTime->SetHint(QStringLiteral("Click to insert current date and time into the notes"));
-    imgDateTime->OnClick = [this] { imgDateTimeClick(); };
-    imgDeleteNote = image("imgDeleteNote", 615, 157, 81, 30, crHandPoint);
-    imgDeleteNote->SetHint(QStringLiteral("Saves the notes"));
-    imgDeleteNote->OnClick = [this] { imgDeleteNoteClick(); };
-    imgCancelNote = image("imgCancelNote", 699, 157, 83, 30, crHandPoint);
-    imgCancelNote->SetHint(QStringLiteral("Deletes all text in the notes"));
-    imgCancelNote->OnClick = [this] { imgCancelNoteClick(); };
+    imgDateTime =
+        Named(SkinButton(this, 564, 157, 35, 31, QStringLiteral("Click to insert current date and time into the notes"),
+                         [this] { imgDateTimeClick(); }),
+              "imgDateTime");
+    imgDeleteNote =
+        Named(SkinButton(this, 615, 157, 81, 30, QStringLiteral("Saves the notes"), [this] { imgDeleteNoteClick(); }),
+              "imgDeleteNote");
+    imgCancelNote = Named(SkinButton(this, 699, 157, 83, 30, QStringLiteral("Deletes all text in the notes"),
+                                     [this] { imgCancelNoteClick(); }),
+                          "imgCancelNote");
 }
 
 void TFeatureNotes::FormCreate() {

@@ -3,6 +3,7 @@
 #include "fFeatureLists.h"
 #include "fGlobals.h"
 #include "fMain.h"
+#include "fSkinParts.h"
 #include "fWindowOpeners.h"
 
 #include <QFileInfo>
@@ -51,11 +52,7 @@ void FocusFeatureSearch() {
 QString SkinPath(const QString& relative) { return AppDir + relative; }
 
 TLabel* MakeTitleLabel(TSkinForm* window, const QRect& bounds) {
-    auto* l = new TLabel(window);
-    l->setObjectName(QStringLiteral("lblTitle"));
-    l->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    BindTitle(window, *l);
-    return l;
+    return Named(SkinTitle(window, bounds.x(), bounds.y(), bounds.width(), bounds.height()), "lblTitle");
 }
 
 TLabel* MakeHeading(TSkinForm* window, const QString& text, int x, int y) {

@@ -6,6 +6,7 @@
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
 #include "fObserver.h"
+#include "fSkinParts.h"
 #include "fWindowOpeners.h"
 
 #include <QCoreApplication>
@@ -25,35 +26,25 @@ enum { kName, kSunrise, kSunset, kSunriseShown, kSunsetShown };
 TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Rise/Set of Lunar Features"));
     SetColor(Qt::black);
-    const auto image = [this](const char* name, int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(crArrow);
-        return i;
-    };
     const int right = kFrameLeft + kListWidth + 17;
-    imgTop = image("imgTop", 0, 0, kWidth, kFrameTop);
-    imgBottom = image("imgBottom", 0, kFrameTop + kListHeight, kWidth, kHeight - kFrameTop - kListHeight);
-    imgLeft = image("imgLeft", 0, kFrameTop, kFrameLeft, kListHeight);
-    imgRight = image("imgRight", right, kFrameTop, kWidth - right, kListHeight);
+    imgTop = Named(SkinPicture(this, 0, 0, kWidth, kFrameTop), "imgTop");
+    imgBottom =
+        Named(SkinPicture(this, 0, kFrameTop + kListHeight, kWidth, kHeight - kFrameTop - kListHeight), "imgBottom");
+    imgLeft = Named(SkinPicture(this, 0, kFrameTop, kFrameLeft, kListHeight), "imgLeft");
+    imgRight = Named(SkinPicture(this, right, kFrameTop, kWidth - right, kListHeight), "imgRight");
     // The title stands beside the type list, which takes the frame's left half.
     lblTitle = MakeTitleLabel(this, QRect(250, 2, 320, 36));
     lblTitle->SetFont(ArialFont(13, true, QColor(214, 220, 232)));
     lblTitle->SetCaption(QStringLiteral("Sunrise & Sunset at Features"));
     lblTitle->SetTop(12);
-    icoDatabase = image("icoDatabase", 25, 8, 32, 32);
-    icoDatabase->SetCursor(crHandPoint);
-    icoDatabase->SetHint(QStringLiteral("Lunar Features Database"));
-    icoDatabase->OnClick = [this] { icoDatabaseClick(); };
-    icoMinimise = image("icoMinimise", 583, 12, 21, 21);
-    icoMinimise->SetCursor(crHandPoint);
-    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit = image("icoExit", 610, 12, 21, 21);
-    icoExit->SetCursor(crHandPoint);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->OnClick = [this] { Close(); };
+    icoDatabase = Named(
+        SkinButton(this, 25, 8, 32, 32, QStringLiteral("Lunar Features Database"), [this] { icoDatabaseClick(); }),
+        "icoDatabase");
+    icoMinimise =
+        Named(SkinButton(this, 583, 12, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
+              "icoMinimise");
+    icoExit = Named(SkinButton(this, 610, 12, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
+                    "icoExit");
 
     cmbDataFiles = new TComboBox(this);
     cmbDataFiles->setObjectName(QStringLiteral("cmbDataFiles"));

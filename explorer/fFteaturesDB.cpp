@@ -4,6 +4,7 @@
 #include "fFeatureLists.h"
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
+#include "fSkinParts.h"
 
 #include <QSignalBlocker>
 
@@ -24,27 +25,17 @@ constexpr HeadingRec kHeadings[] = {
 TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight) {
     SetCaption(QStringLiteral("Lunar Features Database Screen"));
     SetColor(Qt::black);
-    const auto image = [this](const char* name, int x, int y, int w, int h) {
-        auto* i = new TImage(this);
-        i->setObjectName(QString::fromLatin1(name));
-        i->SetBounds(x, y, w, h);
-        i->SetCursor(crArrow);
-        return i;
-    };
-    imgTop = image("imgTop", 0, 0, kWidth, kListTop);
-    imgBottom = image("imgBottom", 0, kListTop + kListHeight + 17, kWidth, kHeight - (kListTop + kListHeight + 17));
-    imgLeft = image("imgLeft", 0, kListTop, kListLeft, kListHeight + 17);
-    imgRight = image("imgRight", kListLeft + kListWidth + 17, kListTop, kWidth - (kListLeft + kListWidth + 17),
-                     kListHeight + 17);
+    const int listBottom = kListTop + kListHeight + 17, listRight = kListLeft + kListWidth + 17;
+    imgTop = Named(SkinPicture(this, 0, 0, kWidth, kListTop), "imgTop");
+    imgBottom = Named(SkinPicture(this, 0, listBottom, kWidth, kHeight - listBottom), "imgBottom");
+    imgLeft = Named(SkinPicture(this, 0, kListTop, kListLeft, kListHeight + 17), "imgLeft");
+    imgRight = Named(SkinPicture(this, listRight, kListTop, kWidth - listRight, kListHeight + 17), "imgRight");
     lblTitle = MakeTitleLabel(this, QRect(240, 2, 320, 36));
-    icoMinimise = image("icoMinimise", 716, 4, 32, 32);
-    icoMinimise->SetCursor(crHandPoint);
-    icoMinimise->SetHint(QStringLiteral("Minimize this screen"));
-    icoMinimise->OnClick = [this] { Minimise(); };
-    icoExit = image("icoExit", 756, 4, 32, 32);
-    icoExit->SetCursor(crHandPoint);
-    icoExit->SetHint(QStringLiteral("Close down this screen"));
-    icoExit->OnClick = [this] { Close(); };
+    icoMinimise =
+        Named(SkinButton(this, 716, 4, 32, 32, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
+              "icoMinimise");
+    icoExit = Named(SkinButton(this, 756, 4, 32, 32, QStringLiteral("Close down this screen"), [this] { Close(); }),
+                    "icoExit");
 
     cmbDataFiles = new TComboBox(this);
     cmbDataFiles->setObjectName(QStringLiteral("cmbDataFiles"));
