@@ -8,6 +8,7 @@
 
 #include "Scramble.h"
 #include "orb_main_window_fixture.h"
+#include "orb_xvfb.h"
 #include "looks_test_support.h"
 #include "orb_test_env.h"
 
@@ -659,88 +660,48 @@ TEST(SplashWindow, IsRoundAndCountsTheFacts) {
 // The real program on a virtual X display.
 
 TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "xvfb-run or import not installed";
+    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import")}))
+        GTEST_SKIP() << "xvfb-run or import not installed";
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
-    {
-        // Not a first run, so no box waits and no help page opens.
-        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\n")).toUtf8());
-    }
+    // Not a first run, so no box waits and no help page opens.
+    ASSERT_TRUE(orbtest::WriteHomeSettings(
+        home, SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\n")));
     const QString shot = home.filePath(QStringLiteral("shot.png"));
-    const QString script = QStringLiteral(
-        "\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
     // Started from a folder other than its own: every picture and data file
     // is found beside the program all the same.
-    p.setWorkingDirectory(home.path());
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), program, shot});
-    ASSERT_TRUE(p.waitForFinished(60000)) << "xvfb-run did not finish";
-    QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
-    // The window sits at its stored place, the top left corner. Drawn, it
-    // shows many colours, and the day numbers of the calendar in their pale
-    // yellow (an error box on an empty screen has neither).
-    ASSERT_GE(img.width(), 800);
-    ASSERT_GE(img.height(), 600);
-    QSet<QRgb> colours;
-    for (int y = 0; y < 600; y += 2)
-        for (int x = 0; x < 800; x += 2) colours.insert(img.pixel(x, y));
-    int dayNumbers = 0;
-    for (int y = 420; y < 570; ++y)
-        for (int x = 560; x < 770; ++x) {
-            const QColor c(img.pixel(x, y));
-            dayNumbers += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
-        }
-    EXPECT_GT(colours.size(), 500) << "the main window looks blank";
-    EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
+    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
+        home, QStringLiteral("\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0"),
+        {program, shot});
+    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
+    const QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
+    // The window sits at its stored place, the top left corner.
+    orbtest::ExpectMainWindowDrawn(img);
 }
 
 // Under a window manager the splash is drawn and seen while the main window
 // starts: screenshots taken during its seconds show its picture, centred
 // on the screen above the main window.
 TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("openbox")}))
+        GTEST_SKIP() << "xvfb-run, import or openbox not installed";
     const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (xvfb.isEmpty() || import.isEmpty() || wm.isEmpty()) GTEST_SKIP() << "xvfb-run, import or openbox not installed";
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     const QImage splash(RuntimeDir() + QStringLiteral("/interface/forms/Splash/Image1.png"));
     if (!QFileInfo::exists(program) || splash.isNull()) GTEST_SKIP() << "program or its data not built";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
-    {
-        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(SecondRunSettings("North", "24", true).toUtf8());
-    }
+    ASSERT_TRUE(orbtest::WriteHomeSettings(home, SecondRunSettings("North", "24", true)));
     // A screenshot every 0.4 s for 6 s from the program's start.
     const QString script = QStringLiteral(
         "\"$1\" >/dev/null 2>&1 & W=$!; sleep 1; \"$2\" & P=$!; "
         "for i in $(seq 10 25); do sleep 0.4; import -window root \"$3/shot$i.png\"; done; "
         "kill $P $W; wait 2>/dev/null; exit 0");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                   QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), wm, program, home.path()});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
+    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(home, script, {wm, program, home.path()});
+    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
     // The splash's middle (a square inside its round shape) where the
     // screen's middle is.
     const QRect middle(120, 120, 160, 160);
@@ -759,7 +720,7 @@ TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
             }
         best = std::min(best, diff / (41.0 * 41.0 * 3.0));
     }
-    ASSERT_GT(shots, 0) << "no screenshot: " << p.readAllStandardError().toStdString();
+    ASSERT_GT(shots, 0) << "no screenshot: " << run.Err.toStdString();
     EXPECT_LT(best, 8.0) << "the splash was not seen (closest mean difference per channel " << best << ")";
 }
 

@@ -22,6 +22,7 @@
 #include "fWebMenu.h"
 
 #include "orb_main_window_fixture.h"
+#include "orb_xvfb.h"
 #include "orb_qt_events.h"
 
 #include <QImage>
@@ -336,59 +337,29 @@ TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {
 namespace {
 
 TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    if (xvfb.isEmpty() || import.isEmpty()) GTEST_SKIP() << "xvfb-run or import not installed";
+    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import")}))
+        GTEST_SKIP() << "xvfb-run or import not installed";
     const QString program = orbtest::RuntimeFolder() + QStringLiteral("/orbelline-classic");
     if (!QFileInfo::exists(program) || !orbtest::RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
     const QString settings = home.filePath(QStringLiteral(".config/Orbelline/settings.ini"));
-    {
-        // Not a first run (no box waits); values only the main program knows.
-        QFile f(settings);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((orbtest::SecondRunSettings("North", "24", true) +
-                 QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nRingWidth=7\nTooltipPause=\nEyepieceColour=x\n"))
-                    .toUtf8());
-    }
+    // Not a first run (no box waits); values only the main program knows.
+    ASSERT_TRUE(orbtest::WriteHomeSettings(
+        home, orbtest::SecondRunSettings("North", "24", true) +
+                  QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nRingWidth=7\nTooltipPause=\nEyepieceColour=x\n")));
     const QString shot = home.filePath(QStringLiteral("shot.png"));
-    const QString script = QStringLiteral(
-        "\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill -0 $P && echo running; kill $P; wait $P 2>/dev/null; "
-        "exit 0");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home.path());  // not the program's folder
-    // A display number of its own to start from, so that it does not race
-    // another test's virtual display for the first free number.
-    const QString display = QString::number(300 + QCoreApplication::applicationPid() % 400);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
-                   QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                   QStringLiteral("sh"), program, shot});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
-    EXPECT_TRUE(p.readAllStandardOutput().contains("running")) << "the program ended by itself";
-    QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
-    ASSERT_GE(img.width(), 800);
-    ASSERT_GE(img.height(), 600);
-    // Drawn at its stored place: many colours, and the calendar's day
-    // numbers in their pale yellow.
-    QSet<QRgb> colours;
-    for (int y = 0; y < 600; y += 2)
-        for (int x = 0; x < 800; x += 2) colours.insert(img.pixel(x, y));
-    int dayNumbers = 0;
-    for (int y = 420; y < 570; ++y)
-        for (int x = 560; x < 770; ++x) {
-            const QColor c(img.pixel(x, y));
-            dayNumbers += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
-        }
-    EXPECT_GT(colours.size(), 500) << "the main window looks blank";
-    EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
+    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
+        home,
+        QStringLiteral("\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill -0 $P && echo running; kill $P; "
+                       "wait $P 2>/dev/null; exit 0"),
+        {program, shot});
+    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
+    EXPECT_TRUE(run.Out.contains("running")) << "the program ended by itself";
+    const QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
+    // Drawn at its stored place.
+    orbtest::ExpectMainWindowDrawn(img);
     // The run left the main program's values as they were, damaged ones too.
     SettingsStore after(settings);
     EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("RingWidth")), QStringLiteral("7"));

@@ -10,6 +10,7 @@
 #include "fMainState.h"
 #include "fObserver.h"
 #include "orb_main_window_fixture.h"
+#include "orb_xvfb.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
@@ -481,45 +482,27 @@ TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
 // opens the explorer over it.
 
 TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfb.isEmpty() || import.isEmpty() || xdotool.isEmpty()) GTEST_SKIP() << "xvfb-run, import or xdotool not installed";
+    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool")}))
+        GTEST_SKIP() << "xvfb-run, import or xdotool not installed";
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QDir().mkpath(home.filePath(QStringLiteral(".config/Orbelline")));
-    {
-        // Not a first run (no box waits), the main window at the top left,
-        // the globe with the 1024 maps.
-        QFile f(home.filePath(QStringLiteral(".config/Orbelline/settings.ini")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write((orbtest::SecondRunSettings("North", "24", true)
-                 + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nUseOpenGL=True\nResolution=2\nLE1024=False\n"))
-                    .toUtf8());
-    }
+    // Not a first run (no box waits), the main window at the top left, the
+    // globe with the 1024 maps.
+    ASSERT_TRUE(orbtest::WriteHomeSettings(
+        home, orbtest::SecondRunSettings("North", "24", true) +
+                  QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nUseOpenGL=True\nResolution=2\nLE1024=False\n")));
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     // The explorer icon of the main window stands at (234, 10), 32 pixels square.
-    const QString script = QStringLiteral(
-        "\"$1\" & P=$!; sleep 8; xdotool mousemove 250 26 click 1; sleep 6; import -window root \"$2\"; "
-        "kill $P; wait $P 2>/dev/null; exit 0");
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home.path());
-    // A display number of its own to start from, so that it does not race
-    // another test's virtual display for the first free number.
-    const QString display = QString::number(300 + QCoreApplication::applicationPid() % 400);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
-                   QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                   QStringLiteral("sh"), program, shot});
-    ASSERT_TRUE(p.waitForFinished(90000)) << "xvfb-run did not finish";
-    QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << p.readAllStandardError().toStdString();
+    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
+        home,
+        QStringLiteral("\"$1\" & P=$!; sleep 8; xdotool mousemove 250 26 click 1; sleep 6; import -window root \"$2\"; "
+                       "kill $P; wait $P 2>/dev/null; exit 0"),
+        {program, shot});
+    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
+    const QImage img(shot);
+    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
     ASSERT_GE(img.width(), 800);
     ASSERT_GE(img.height(), 600);
     // The explorer lies over the main window at its top left corner: the
