@@ -41,21 +41,12 @@ const QColor kMonthShadow(210, 210, 210);
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 
-QCursor TargetCursor() {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const QColor& c : {QColor(0, 0, 0), QColor(255, 255, 255)}) {
-        p.setPen(QPen(c, c == QColor(0, 0, 0) ? 3 : 1));
-        p.drawEllipse(QPointF(15.5, 15.5), 9, 9);
-        p.drawLine(QPointF(15.5, 1), QPointF(15.5, 11));
-        p.drawLine(QPointF(15.5, 20), QPointF(15.5, 30));
-        p.drawLine(QPointF(1, 15.5), QPointF(11, 15.5));
-        p.drawLine(QPointF(20, 15.5), QPointF(30, 15.5));
-    }
-    p.end();
-    return QCursor(pm, 15, 15);
+// The explorer's pointer, the skin's ringed cross-hair with its hot spot
+// at the centre; the system's cross when the picture is missing.
+QCursor TargetCursor(const QString& appDir) {
+    const QImage target = LoadSkinImage(appDir + QStringLiteral("/interface/cursors/Target.png"));
+    if (target.isNull()) return QCursor(Qt::CrossCursor);
+    return QCursor(QPixmap::fromImage(target), target.width() / 2 - 1, target.height() / 2 - 1);
 }
 
 }  // namespace
@@ -235,7 +226,7 @@ void TMain::FormCreate() {
     SetLongMonthNames(monthNames);
     // 3-4. The program's own cursor "target" (a ringed cross-hair) as cursor 1.
     InterfaceMissing = false;
-    RegisterCursor(1, TargetCursor());
+    RegisterCursor(1, TargetCursor(AppDir));
     State.MonthChanged = true;
     State.ExplorerOpen = false;
     State.FirstActivate = true;

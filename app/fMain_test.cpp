@@ -73,8 +73,14 @@ TEST_F(MainWindowTest, FirstRunWritesDefaultsAndHomeLocation) {
     EXPECT_EQ(m->DateLabels[41]->Caption(), QStringLiteral(" "));
     EXPECT_EQ(m->DateLabels[0]->objectName(), QStringLiteral("lblDateAA"));
     EXPECT_EQ(m->DateLabels[41]->objectName(), QStringLiteral("lblDateFG"));
-    // The explorer's "target" cursor is registered as cursor 1.
+    // The explorer's "target" cursor is registered as cursor 1: the skin's
+    // picture, pointing at its centre.
     EXPECT_EQ(CursorFor(1).shape(), Qt::BitmapCursor);
+    const QImage target = LoadSkinImage(AppDir + QStringLiteral("/interface/cursors/Target.png"));
+    ASSERT_FALSE(target.isNull());
+    EXPECT_EQ(CursorFor(1).pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              target.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(CursorFor(1).hotSpot(), QPoint(15, 15));
     // The optics stored (binoculars) after the first showing's step.
     EXPECT_EQ(m->OpticsState, 0);
     // The fact box of the first activation, with the drawn fact.

@@ -455,9 +455,10 @@ void DrawMark(QPainter& p, const SkinEntry::Mark& m) {
 }  // namespace
 
 QImage DrawSkinPicture(const SkinEntry& e) {
-    // The small Moon symbol and the menus' hover arrow stand on whatever
-    // lies behind them (a row's own shading).
-    const bool clear = e.style == QLatin1String("crescent") || e.style == QLatin1String("arrow");
+    // The small Moon symbol, the menus' hover arrow and the explorer's
+    // pointer stand on whatever lies behind them (a row's own shading).
+    const bool clear = e.style == QLatin1String("crescent") || e.style == QLatin1String("arrow")
+                    || e.style == QLatin1String("cursor:target");
     QImage img(e.width, e.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     img.fill(clear ? QColor(Qt::transparent) : kFaceBottom);
     QPainter p(&img);
@@ -663,6 +664,22 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(Qt::NoPen);
         p.setBrush(s == "sun" ? kAccent : QColor(200, 204, 212));
         p.drawEllipse(QRectF(1, 1, e.width - 2, e.height - 2));
+    } else if (s == "cursor:target") {
+        // The explorer's pointer over the Moon: a ringed cross-hair, white
+        // over a dark outline so that it shows on the lit and the dark
+        // ground alike, its gap leaving the point itself clear.
+        p.setRenderHint(QPainter::Antialiasing);
+        const double c = (e.width - 1) / 2.0, ring = e.width * 9.0 / 32.0;
+        const double inner = e.width * 4.5 / 32.0, outer = e.width / 32.0;
+        for (const QColor& colour : {QColor(0, 0, 0), QColor(255, 255, 255)}) {
+            p.setPen(QPen(colour, colour == QColor(0, 0, 0) ? 3.0 : 1.0));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(c, c), ring, ring);
+            p.drawLine(QPointF(c, outer), QPointF(c, c - inner));
+            p.drawLine(QPointF(c, c + inner), QPointF(c, e.width - 1 - outer));
+            p.drawLine(QPointF(outer, c), QPointF(c - inner, c));
+            p.drawLine(QPointF(c + inner, c), QPointF(e.width - 1 - outer, c));
+        }
     } else if (s == "crescent") {
         // A waxing Moon: the dark disc with its rim and the lit part.
         p.setRenderHint(QPainter::Antialiasing);

@@ -141,3 +141,27 @@ TEST(SkinManifest, CaptionsReadAndFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The explorer's pointer: a clear picture but for the ring and the cross,
+// white over a dark outline, the point itself left clear.
+TEST(SkinManifest, TargetCursorIsARingedCrossOnAClearGround) {
+    const QImage img = DrawSkinPicture(SkinEntry{"interface/cursors/Target.png", 32, 32, "cursor:target", "", {}});
+    ASSERT_TRUE(img.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(31, 31)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(15, 15)), 0);  // the point under the hot spot stays visible
+    int white = 0, dark = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qAlpha(p) < 200) continue;
+            if (qGray(p) > 200) ++white;
+            else if (qGray(p) < 60) ++dark;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_GT(dark, 60);
+}
+
+}  // namespace
