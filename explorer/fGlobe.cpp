@@ -336,19 +336,20 @@ void TLunarExplorer::xxx() {
     Panel1->setGeometry(l.Panel1.right() + 1 - panelWidth, l.Panel1.top(), panelWidth, l.Panel1.height());
     for (int i = 0; i < 7; ++i) buttons[i]->SetBounds(4, 2 + 17 * i, panelWidth - 6, 17);
     const int x = l.ReadoutLeft;
-    Label6->SetBounds(x, 80, 30, 16);
-    Label7->SetBounds(x, 96, 30, 16);
-    lblMoonLat->SetBounds(x + 38, 80, 50, 16);
-    lblMoonLong->SetBounds(x + 38, 96, 50, 16);
-    lblDistanceCalc->SetBounds(x, 122, 80, 16);
-    lblFrom->SetBounds(x, 140, 40, 16);
-    lblTo->SetBounds(x + 46, 140, 40, 16);
-    lblFromNS->SetBounds(x, 156, 44, 16);
-    lblFromEW->SetBounds(x, 172, 44, 16);
-    lblToNS->SetBounds(x + 46, 156, 44, 16);
-    lblToEW->SetBounds(x + 46, 172, 44, 16);
-    lblDistance->SetBounds(x, 190, 90, 16);
-    lblRuklChart->move(x, 210);
+    const int* line = l.ReadoutTop;
+    Label6->SetBounds(x, line[l.rlLatitude], 30, 16);
+    Label7->SetBounds(x, line[l.rlLongitude], 30, 16);
+    lblMoonLat->SetBounds(x + 38, line[l.rlLatitude], 50, 16);
+    lblMoonLong->SetBounds(x + 38, line[l.rlLongitude], 50, 16);
+    lblDistanceCalc->SetBounds(x, line[l.rlDistanceCalc], 80, 16);
+    lblFrom->SetBounds(x, line[l.rlFromTo], 40, 16);
+    lblTo->SetBounds(x + 46, line[l.rlFromTo], 40, 16);
+    lblFromNS->SetBounds(x, line[l.rlNS], 44, 16);
+    lblFromEW->SetBounds(x, line[l.rlEW], 44, 16);
+    lblToNS->SetBounds(x + 46, line[l.rlNS], 44, 16);
+    lblToEW->SetBounds(x + 46, line[l.rlEW], 44, 16);
+    lblDistance->SetBounds(x, line[l.rlDistance], 90, 16);
+    lblRuklChart->move(x, line[l.rlChart]);
     ComboBox1->SetBounds(l.ComboBox1.left(), l.ComboBox1.top(), l.ComboBox1.width(), l.ComboBox1.height());
     const int top = 10;
     TImage* left[8] = {icoProjection, icoOptics, icoFace, icoTerminator, icoStdView, icoMenu, icoLibrationAnim,
@@ -1174,12 +1175,12 @@ bool TLunarExplorer::FeatureIdentifiedShown() const { return cmbDataSet->Text() 
 
 void TLunarExplorer::FillGrid(const std::vector<QStringList>& rows) {
     StringGrid1.SetColCount(kExplorerListColumnCount);
-    StringGrid1.SetRowCount(1);
+    // Sized once for the rows and the empty row after them: growing it row
+    // by row copies the whole grid each time (minutes for the craters).
+    StringGrid1.SetRowCount(int(rows.size()) + 1);
     StringGrid1.Clear();
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        StringGrid1.SetRowCount(int(k) + 2);
+    for (std::size_t k = 0; k < rows.size(); ++k)
         for (int c = 0; c < kExplorerListColumnCount && c < rows[k].size(); ++c) StringGrid1.SetCell(c, int(k), rows[k][c]);
-    }
 }
 
 void TLunarExplorer::ReadTerminatorRows(const MoonDataRec& moon, std::vector<QStringList>& rows) {

@@ -259,6 +259,14 @@ TEST(Controls, StringGridKeepsItsCellsWhenResized) {
     EXPECT_EQ(g.Cell(2, 1), QString());
     g.SetColCount(3);
     EXPECT_EQ(g.Cell(2, 1), QString());
+    // Rows dropped and added again come back empty; the rows kept stay.
+    g.SetCell(1, 0, QStringLiteral("kept"));
+    g.SetCell(1, 1, QStringLiteral("dropped"));
+    g.SetRowCount(1);
+    g.SetRowCount(3);
+    EXPECT_EQ(g.Cell(1, 0), QStringLiteral("kept"));
+    EXPECT_EQ(g.Cell(1, 1), QString());
+    EXPECT_EQ(g.RowCount(), 3);
 }
 
 // ---- forms ------------------------------------------------------------------

@@ -638,6 +638,13 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
 void TStringGrid::SetSize(int cols, int rows, bool clear) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
+    if (!clear && cols == cols_) {
+        // Rows added or dropped at the end: the kept rows stay in place, so a
+        // grid grown a row at a time is not copied whole at every row.
+        cells_.resize(std::size_t(cols) * std::size_t(rows));
+        rows_ = rows;
+        return;
+    }
     std::vector<QString> cells(std::size_t(cols) * std::size_t(rows));
     if (!clear)
         for (int r = 0; r < std::min(rows, rows_); ++r)
