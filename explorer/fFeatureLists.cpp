@@ -73,8 +73,8 @@ std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentCol
         t.push_back({h + 210, false, cell(flLatMin) + QLatin1Char('\''), kPlaceColour});
         t.push_back({h + 228, false, cell(flLatSec) + second, kPlaceColour});
         t.push_back({h + 248, false, cell(flLatDir), kPlaceColour});
-        t.push_back({h + 385, true, cell(flDiameter), kDiameterColour});
-        t.push_back({h + 385, false, QStringLiteral(" km"), kDiameterColour});
+        t.push_back({h + 391, true, cell(flDiameter), kDiameterColour});
+        t.push_back({h + 391, false, QStringLiteral(" km"), kDiameterColour});
     }
     t.push_back({h + 415, false, cell(commentColumn), kCommentColour});
     return t;

@@ -57,7 +57,8 @@ struct RowTextRec {
 // the row is an atlas chart, the latitude (degrees at h + 190, minutes at
 // 210, seconds at 228, direction at 248), the longitude (degrees ending at
 // h + 295, minutes at 302, seconds at 320, direction at 340) and the
-// diameter's number ending at h + 385 followed by " km"; the comment (the
+// diameter's number ending at h + 391 followed by " km" (a four-figure
+// diameter clear of the longitude's direction); the comment (the
 // row's text number commentColumn) at h + 415. Colours: name
 // RGB(255,255,176), place RGB(255,255,230), diameter white, comment
 // RGB(0,245,255). With chartsWithoutPlace false every row shows its place.

@@ -84,7 +84,7 @@ TEST(FeatureLists, RowTextsStandAtTheirColumns) {
     const struct { int x; bool right; const char* text; } want[] = {
         {10, false, "Tycho"},  {295, true, "11"},      {295, false, "\u00b0"}, {302, false, "12'"},  {320, false, "55\""},
         {340, false, "W"},     {190, false, "43\u00b0"}, {210, false, "17'"},  {228, false, "45\""}, {248, false, "S"},
-        {385, true, "85.3"},   {385, false, " km"},    {415, false, "Bright rays"}};
+        {391, true, "85.3"},   {391, false, " km"},    {415, false, "Bright rays"}};
     for (std::size_t i = 0; i < t.size(); ++i) {
         EXPECT_EQ(t[i].X, want[i].x) << i;
         EXPECT_EQ(t[i].RightEdge, want[i].right) << i;

@@ -263,34 +263,36 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
         const int y = k * R + layout.TextTop;
         // The markers follow the visible row: black on even rows, grey on odd.
         const bool even = k % 2 == 0;
-        if (grid.Cell(fcImages, g) == QLatin1String("1")) c.Draw(h + 3, y + 2, even ? icons.CameraBlack : icons.CameraGrey);
-        if (grid.Cell(fcNotes, g) == QLatin1String("1")) c.Draw(h + 18, y + 2, even ? icons.NotesBlack : icons.NotesGrey);
+        const PanelListColumnsRec& col = kPanelListColumns;
+        if (grid.Cell(fcImages, g) == QLatin1String("1"))
+            c.Draw(h + col.Pictures, y + 2, even ? icons.CameraBlack : icons.CameraGrey);
+        if (grid.Cell(fcNotes, g) == QLatin1String("1")) c.Draw(h + col.Notes, y + 2, even ? icons.NotesBlack : icons.NotesGrey);
         c.Font = PanelFont(layout.DpiScale, kNameColour);
-        c.TextOut(h + 30, y, grid.Cell(fcName, g));
+        c.TextOut(h + col.Name, y, grid.Cell(fcName, g));
         if (grid.Cell(fcType, g) != kRuklChartType) {
             c.Font = PanelFont(layout.DpiScale, kPlaceColour);
             const QString quote = QStringLiteral("\"");
-            TextRight(c, h + 300, y, grid.Cell(fcLongDeg, g) + QStringLiteral("\u00b0"));
-            c.TextOut(h + 312, y, grid.Cell(fcLongMin, g) + QStringLiteral("'"));
-            c.TextOut(h + 330, y, grid.Cell(fcLongSec, g) + quote);
-            c.TextOut(h + 350, y, grid.Cell(fcLongDir, g));
+            TextRight(c, h + col.LongDegRight, y, grid.Cell(fcLongDeg, g) + QStringLiteral("\u00b0"));
+            c.TextOut(h + col.LongMin, y, grid.Cell(fcLongMin, g) + QStringLiteral("'"));
+            c.TextOut(h + col.LongSec, y, grid.Cell(fcLongSec, g) + quote);
+            c.TextOut(h + col.LongDir, y, grid.Cell(fcLongDir, g));
             const int d = layout.LatitudeShift;
             if (layout.LatitudeDegreesRight)
-                TextRight(c, h + 210 + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
+                TextRight(c, h + col.LatDeg + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
             else
-                c.TextOut(h + 210 + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
-            c.TextOut(h + 230 + d, y, grid.Cell(fcLatMin, g) + QStringLiteral("'"));
-            c.TextOut(h + 248 + d, y, grid.Cell(fcLatSec, g) + quote);
-            c.TextOut(h + 268 + d, y, grid.Cell(fcLatDir, g));
-            const int directionEnd = h + 350 + c.TextWidth(grid.Cell(fcLongDir, g));
+                c.TextOut(h + col.LatDeg + d, y, grid.Cell(fcLatDeg, g) + QStringLiteral("\u00b0"));
+            c.TextOut(h + col.LatMin + d, y, grid.Cell(fcLatMin, g) + QStringLiteral("'"));
+            c.TextOut(h + col.LatSec + d, y, grid.Cell(fcLatSec, g) + quote);
+            c.TextOut(h + col.LatDir + d, y, grid.Cell(fcLatDir, g));
+            const int directionEnd = h + col.LongDir + c.TextWidth(grid.Cell(fcLongDir, g));
             c.Font = PanelFont(layout.DpiScale, Qt::white);
-            // Ends at h + 400, or further right where a wide figure would
-            // run into the longitude's direction.
+            // Ends at DiameterRight, or further right where a wide figure
+            // would run into the longitude's direction.
             const QString diameter = grid.Cell(fcDiameter, g) + QStringLiteral(" km");
-            TextRight(c, std::max(h + 400, directionEnd + 4 + c.TextWidth(diameter)), y, diameter);
+            TextRight(c, std::max(h + col.DiameterRight, directionEnd + 4 + c.TextWidth(diameter)), y, diameter);
         }
         c.Font = PanelFont(layout.DpiScale, kCommentColour);
-        c.TextOut(h + 440, y, grid.Cell(fcComment, g));
+        c.TextOut(h + col.Comment, y, grid.Cell(fcComment, g));
     }
     return shown;
 }

@@ -155,6 +155,20 @@ PanelLayoutRec PanelLayoutFor(int windowWidth, double dpiScale);
 // The list's font: Arial at round(8.2 x DpiScale) points, 8 at DpiScale 1.
 TFont PanelFont(double dpiScale, const QColor& colour, bool bold = false);
 
+// Where the texts of a list row stand on the panel, in pixels from its left
+// before the horizontal scroll: the picture and notes marks, the name, the
+// latitude's degrees, minutes, seconds and direction (all moved by the
+// layout's LatitudeShift), the longitude's degrees (ending at
+// LongDegRight), minutes, seconds and direction, the diameter (ending at
+// DiameterRight, " km" included) and the comment.
+struct PanelListColumnsRec {
+    int Pictures = 3, Notes = 18, Name = 30;
+    int LatDeg = 210, LatMin = 230, LatSec = 248, LatDir = 268;
+    int LongDegRight = 304, LongMin = 312, LongSec = 330, LongDir = 350;
+    int DiameterRight = 400, Comment = 440;
+};
+inline constexpr PanelListColumnsRec kPanelListColumns{};
+
 // Draws the list rows of the grid (its rows 0 .. RowCount - 2) from
 // firstRow on, the texts shifted left by hOffset pixels, onto the panel:
 // the panel black, each row striped by its grid row (RGB(0,0,96) for the

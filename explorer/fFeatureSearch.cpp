@@ -324,33 +324,35 @@ void TFeatureSearch::FeatureFlagChanged(const QString& type, const QString& name
 
 void TFeatureSearch::DrawRow(TCanvas& c, int entry, int y) {
     const TStringGrid& g = List->Grid;
+    const SearchResultColumnsRec& col = kSearchResultColumns;
     const int h = -ScrollBar2->Position();
     const int i = y / List->RowHeight;
     const int t = y + 1;
     const bool even = i % 2 == 0;
-    if (g.Cell(fcImages, entry) == QLatin1String("1")) c.Draw(h + 3, y + 3, even ? Icons.CameraBlack : Icons.CameraGrey);
-    if (g.Cell(fcNotes, entry) == QLatin1String("1")) c.Draw(h + 18, y + 3, even ? Icons.NotesBlack : Icons.NotesGrey);
+    if (g.Cell(fcImages, entry) == QLatin1String("1"))
+        c.Draw(h + col.Pictures, y + 3, even ? Icons.CameraBlack : Icons.CameraGrey);
+    if (g.Cell(fcNotes, entry) == QLatin1String("1")) c.Draw(h + col.Notes, y + 3, even ? Icons.NotesBlack : Icons.NotesGrey);
     c.Font = List->Font;
     c.Font.Color = kTypeColour;
-    c.TextOut(h + 30, t, g.Cell(fcType, entry));
+    c.TextOut(h + col.Type, t, g.Cell(fcType, entry));
     c.Font.Color = ValueColour();
-    c.TextOut(h + 100, t, g.Cell(fcName, entry));
+    c.TextOut(h + col.Name, t, g.Cell(fcName, entry));
     if (g.Cell(fcType, entry) != kRuklChartType) {
         c.Font.Color = kPlaceColour;
         const QString quote = QStringLiteral("\"");
-        TextRight(c, h + 380, t, g.Cell(fcLongDeg, entry));
-        c.TextOut(h + 380, t, QStringLiteral("\u00b0"));
-        c.TextOut(h + 388, t, g.Cell(fcLongMin, entry) + QStringLiteral("'"));
-        c.TextOut(h + 406, t, g.Cell(fcLongSec, entry) + quote);
-        c.TextOut(h + 426, t, g.Cell(fcLongDir, entry));
-        c.TextOut(h + 280, t, g.Cell(fcLatDeg, entry) + QStringLiteral("\u00b0"));
-        c.TextOut(h + 300, t, g.Cell(fcLatMin, entry) + QStringLiteral("'"));
-        c.TextOut(h + 318, t, g.Cell(fcLatSec, entry) + quote);
-        c.TextOut(h + 338, t, g.Cell(fcLatDir, entry));
+        TextRight(c, h + col.LongDegRight, t, g.Cell(fcLongDeg, entry));
+        c.TextOut(h + col.LongDegRight, t, QStringLiteral("\u00b0"));
+        c.TextOut(h + col.LongMin, t, g.Cell(fcLongMin, entry) + QStringLiteral("'"));
+        c.TextOut(h + col.LongSec, t, g.Cell(fcLongSec, entry) + quote);
+        c.TextOut(h + col.LongDir, t, g.Cell(fcLongDir, entry));
+        c.TextOut(h + col.LatDeg, t, g.Cell(fcLatDeg, entry) + QStringLiteral("\u00b0"));
+        c.TextOut(h + col.LatMin, t, g.Cell(fcLatMin, entry) + QStringLiteral("'"));
+        c.TextOut(h + col.LatSec, t, g.Cell(fcLatSec, entry) + quote);
+        c.TextOut(h + col.LatDir, t, g.Cell(fcLatDir, entry));
         c.Font.Color = Qt::white;
-        TextRight(c, h + 470, t, g.Cell(fcDiameter, entry));
-        c.TextOut(h + 470, t, QStringLiteral(" km"));
+        TextRight(c, h + col.DiameterRight, t, g.Cell(fcDiameter, entry));
+        c.TextOut(h + col.DiameterRight, t, QStringLiteral(" km"));
     }
     c.Font.Color = kCommentColour;
-    c.TextOut(h + 510, t, g.Cell(fcComment, entry));
+    c.TextOut(h + col.Comment, t, g.Cell(fcComment, entry));
 }

@@ -51,3 +51,18 @@ SearchStatementRec FeatureSearchStatement(const FeatureSearchCriteriaRec& c);
 // Runs the search into rows (16 texts each); false on a failure
 // (conn.lastError()), the rows read before it kept.
 bool ReadFeatureSearch(FeaturesConnection& conn, const FeatureSearchCriteriaRec& c, std::vector<QStringList>& rows);
+
+// Where the texts of a result row stand, in pixels from the list's left
+// before its horizontal scroll: the picture and notes marks, the type, the
+// name, the latitude's degrees, minutes, seconds and direction, the
+// longitude's degrees (ending at LongDegRight, the degree sign there), its
+// minutes, seconds and direction, the diameter (ending at DiameterRight,
+// " km" there) and the comment. The longest type, the longest name and a
+// four-figure diameter each end clear of the next text.
+struct SearchResultColumnsRec {
+    int Pictures = 3, Notes = 18, Type = 30, Name = 110;
+    int LatDeg = 280, LatMin = 300, LatSec = 318, LatDir = 338;
+    int LongDegRight = 380, LongMin = 388, LongSec = 406, LongDir = 426;
+    int DiameterRight = 484, Comment = 524;
+};
+inline constexpr SearchResultColumnsRec kSearchResultColumns{};
