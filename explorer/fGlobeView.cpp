@@ -96,7 +96,7 @@ ExplorerLayoutRec ExplorerLayout(int formWidth) {
     l.icoResize = large ? 845 : 675;
     l.icoPrint = large ? 757 : 587;
     l.icoGrid = large ? 725 : 555;
-    l.icoLabels = large ? 694 : 521;
+    l.icoLabels = large ? 691 : 521;  // two pixels clear of the grid icon, as at 800
     l.ResizeHint = large ? QStringLiteral("Switch to 800x600 View") : QStringLiteral("Switch to 1024x768 View");
     l.ComboBox1 = QRect(large ? 788 : 615, 46, 64, 20);
     l.lblTitle = QRect((W - 160) / 2, 8, 160, 30);

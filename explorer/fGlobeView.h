@@ -121,6 +121,11 @@ struct ExplorerLayoutRec {
     int ListRowHeight = 16, ListPageRows = 0;
     int UpDownKnobLeft = 0, LeftRightKnobTop = 0, ZoomKnobTop = 0;
     int ReadoutLeft = 0;  // Label6 and the labels below it; values 33 further right
+    // The readout lines' tops, between the top bar and the date strip:
+    // latitude, longitude, "Distance Calc.", "From:"/"To:", the north-south
+    // and the east-west pair, the distance, and the atlas chart shown.
+    enum { rlLatitude, rlLongitude, rlDistanceCalc, rlFromTo, rlNS, rlEW, rlDistance, rlChart, kReadoutLines };
+    int ReadoutTop[kReadoutLines] = {76, 92, 110, 126, 142, 158, 174, 192};
 };
 ExplorerLayoutRec ExplorerLayout(int formWidth);
 

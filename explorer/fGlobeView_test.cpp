@@ -73,7 +73,7 @@ TEST(ExplorerLayout, PartsStandWhereTheWindowsWidthPutsThem) {
         const char* suffix;
         int rowHeight;
     } cases[] = {
-        {1024, 980, 945, 845, 757, 725, 694, 696, 716, 788, 671, "Switch to 800x600 View", "B", 18},
+        {1024, 980, 945, 845, 757, 725, 691, 696, 716, 788, 671, "Switch to 800x600 View", "B", 18},
         {800, 756, 721, 675, 587, 555, 521, 527, 547, 615, 503, "Switch to 1024x768 View", "", 16},
     };
     for (const auto& c : cases) {

@@ -60,6 +60,8 @@ TColourPanel::TColourPanel(QWidget* parent, int row) : TPanel(parent) {
     setObjectName(QStringLiteral("pnlColour%1").arg(row));
     resize(19, 19);
     SetColor(QColor(128, 128, 128));
+    // Framed, so that a colour close to the face's still shows as a box.
+    SetBordered(true);
     SetCaption(QStringLiteral(" "));
     SetHint(QStringLiteral("Click on this colour to change it."));
     SetCursor(crHandPoint);
@@ -191,8 +193,12 @@ TLabelSetup::TLabelSetup() : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHe
 }
 
 void TLabelSetup::FormCreate() {
-    // A light face with lines sloping at 30 degrees, its edges shaded.
-    const int end = ClassicEdition() ? 128 : 140;
+    // A light face with lines sloping at 30 degrees, its edges shaded. The
+    // slope carries the gradient past its end colour towards the bottom
+    // right corner; ending at 175 keeps that corner light enough for the
+    // black captions of the last rows there (the classic edition's darker
+    // face has no row that low).
+    const int end = ClassicEdition() ? 128 : 175;
     FillGradient(Image1, 30, 225, 225, 225, end, end, end);
     {
         QPainter p(&Image1->PictureRef());
