@@ -12,8 +12,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace looks {
 
@@ -62,6 +64,93 @@ inline int GreySpread(const QImage& img, QRect r) {
             hi = std::max(hi, g);
         }
     return r.isEmpty() ? 0 : hi - lo;
+}
+
+// Where a label's text stands in the window: its caption's width (at most
+// the label's) placed as the label aligns it, one line of its font high.
+inline QRect LabelTextRect(QWidget* window, const TLabel* l) {
+    const QFontMetrics fm(l->Font().ToQFont());
+    const int width = std::min(fm.horizontalAdvance(l->Caption()), l->width());
+    int left = 0;
+    if (l->Alignment() == TAlignment::Center) left = (l->width() - width) / 2;
+    if (l->Alignment() == TAlignment::Right) left = l->width() - width;
+    return QRect(l->mapTo(window, QPoint(left, 0)), QSize(width, std::min(fm.height(), l->height())));
+}
+
+// Texts that run out of their window or into one another: every shown
+// label with a caption lies inside the window and clear of every other.
+inline QStringList TextOverlaps(QWidget* window) {
+    QList<const TLabel*> labels;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (const auto* l = dynamic_cast<const TLabel*>(w);
+            l && w->isVisibleTo(window) && !l->Caption().trimmed().isEmpty())
+            labels << l;
+    QStringList out;
+    for (int i = 0; i < labels.size(); ++i) {
+        const QRect a = LabelTextRect(window, labels[i]);
+        if (!window->rect().contains(a)) out << QStringLiteral("\"%1\" runs out of the window").arg(labels[i]->Caption());
+        for (int j = i + 1; j < labels.size(); ++j)
+            if (a.intersects(LabelTextRect(window, labels[j])))
+                out << QStringLiteral("\"%1\" and \"%2\" overlap").arg(labels[i]->Caption(), labels[j]->Caption());
+    }
+    return out;
+}
+
+// Clickable spots that partly cover one another (the one on top takes the
+// other's clicks); a spot wholly inside another is an overlay seen as such.
+inline QStringList OverlappingSpots(QWidget* window) {
+    QList<QWidget*> spots;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const auto* e = dynamic_cast<TControlEvents*>(w);
+        if (w->isVisibleTo(window) && e && (e->OnClick || e->OnDblClick || e->OnMouseUp)) spots << w;
+    }
+    QStringList out;
+    for (int i = 0; i < spots.size(); ++i)
+        for (int j = i + 1; j < spots.size(); ++j) {
+            const QRect a(spots[i]->mapTo(window, QPoint(0, 0)), spots[i]->size());
+            const QRect b(spots[j]->mapTo(window, QPoint(0, 0)), spots[j]->size());
+            if (a.intersects(b) && !a.contains(b) && !b.contains(a))
+                out << QStringLiteral("%1 at %2,%3 and %4 at %5,%6 overlap")
+                           .arg(spots[i]->objectName()).arg(a.x()).arg(a.y()).arg(spots[j]->objectName()).arg(b.x()).arg(b.y());
+        }
+    return out;
+}
+
+// One text of a list row as drawn: its x and whether x is its right edge.
+struct TextPieceRec {
+    int X = 0;
+    bool RightEdge = false;
+    QString Text;
+};
+
+// What is wrong with the columns of one list row, each column made of one
+// or more pieces (a place's degrees, minutes, seconds and direction): each
+// column ends `gap` pixels before the next one begins, and the last one
+// before `end` (0: no end).
+inline QStringList RowColumnProblems(const std::vector<std::vector<TextPieceRec>>& columns, const QFontMetrics& fm,
+                                     int gap = 4, int end = 0) {
+    struct Extent { int left, right; QString text; };
+    std::vector<Extent> extents;
+    for (const auto& column : columns) {
+        Extent e{INT_MAX, INT_MIN, QString()};
+        for (const TextPieceRec& p : column) {
+            if (p.Text.isEmpty()) continue;
+            const int w = fm.horizontalAdvance(p.Text);
+            e.left = std::min(e.left, p.RightEdge ? p.X - w : p.X);
+            e.right = std::max(e.right, p.RightEdge ? p.X : p.X + w);
+            e.text += p.Text;
+        }
+        if (e.left <= e.right) extents.push_back(e);
+    }
+    QStringList out;
+    for (std::size_t i = 0; i < extents.size(); ++i) {
+        if (i + 1 < extents.size() && extents[i].right + gap > extents[i + 1].left)
+            out << QStringLiteral("\"%1\" ends at %2, \"%3\" begins at %4")
+                       .arg(extents[i].text).arg(extents[i].right).arg(extents[i + 1].text).arg(extents[i + 1].left);
+        if (end > 0 && extents[i].right > end)
+            out << QStringLiteral("\"%1\" ends at %2, past %3").arg(extents[i].text).arg(extents[i].right).arg(end);
+    }
+    return out;
 }
 
 // What is wrong with how a window looks, one line per fault, checked on the

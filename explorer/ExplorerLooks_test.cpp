@@ -1,0 +1,340 @@
+// How the explorer and its menus and windows look, by numbers, on the
+// build's maps, skin and features database: both window sizes, each list
+// of the panel, an identified feature, labels, the eyepiece view, an atlas
+// chart, the map, print and eyepiece menus, the label settings and the
+// feature search with its results.
+//
+// ORB_LOOKS_DIR=<folder> keeps a picture of every window there, to look at.
+#include "fGlobe.h"
+
+#include "ExplorerWindows.h"
+#include "SettingsStore.h"
+#include "fConfigData.h"
+#include "fExplorerProntMenu.h"
+#include "fEyepieceMenu.h"
+#include "fFeaturePanel.h"
+#include "fFeatureSearch.h"
+#include "fFeatureSearchModel.h"
+#include "fGlobals.h"
+#include "fLabelSetup.h"
+#include "fListWindow.h"
+#include "fMain.h"
+#include "fMapMenu.h"
+#include "fObserver.h"
+#include "looks_test_support.h"
+#include "orb_qt_events.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <numbers>
+
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+
+class ExplorerLooksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
+            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
+            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat")))
+            GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+        ASSERT_TRUE(tmp.isValid());
+        savedObserver = Observer;
+        savedConfig = ConfigData;
+        savedAppDir = AppDir;
+        AppDir = RuntimeDir();
+        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
+        ProgramSettings().CreateKey(SettingsKeyName);
+        log = std::make_unique<ScopedMessageLog>();
+        PlatformServices s;
+        s.ScreenSize = [] { return QSize(1600, 1200); };
+        screen = std::make_unique<ScopedServices>(s);
+        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
+        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
+        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+        savedConnection = FeaturesConnectionString;
+        FeaturesConnectionString = database;
+        ConfigData.UseOpenGL = true;
+        ConfigData.Resolution = 2;
+        ConfigData.LEOpticalSetup = 0;
+        ConfigData.LE1024 = false;
+        ConfigData.LatDir = QStringLiteral("North");
+        ConfigData.ShowParallacticAngle = false;
+        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
+        ConfigData.EyepieceColour = RGBColour(0, 0, 80);
+        ConfigData.RingWidth = 2;
+        ConfigData.UseExtendedData = false;
+        ConfigData.LabelFontName = QStringLiteral("Arial");
+        ConfigData.LabelFontSize = 1.6;
+        ConfigData.LabelFontStyle = 0;
+        ConfigData.PixelThreshhold = 18;
+        for (int i = 0; i < LabelTypeCount; ++i) {
+            ConfigData.ShowLabel[std::size_t(i)] = true;
+            ConfigData.LabelColour[std::size_t(i)] = RGBColour(255, 255, 0);
+        }
+        DpiScale = 1.0;
+        // 30 September 2026 (the longest month name), a southern observer.
+        Observer.SelectedDate = DateFromJulianDay(2461313.5);
+        Observer.SelectedDate.JD = 2461313.5;
+        Observer.TZMinutes = 600;
+        Observer.DSTMinutes = 0;
+        Observer.ObserverLongitude = 151.2 * kDeg;
+        Observer.ObserverLatitude = -33.9 * kDeg;
+        SunDataRec sun{};
+        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 10.0 / 24.0);
+        RegisterExplorerWindows();
+    }
+
+    void TearDown() override {
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+        screen.reset();
+        log.reset();
+        Observer = savedObserver;
+        ConfigData = savedConfig;
+        AppDir = savedAppDir;
+        FeaturesConnectionString = savedConnection;
+    }
+
+    ExplorerContext Context() {
+        ExplorerContext c;
+        c.MainMoonData = [this] { return moon; };
+        c.TimeOffset = [] { return 0.0; };
+        c.SetExplorerOpen = [](bool) {};
+        c.MainWindowHasFocus = [] { return false; };
+        c.FeaturesDatabase = database;
+        c.AppFolder = RuntimeDir();
+        return c;
+    }
+
+    QPointer<TLunarExplorer> Open() {
+        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
+        e->Show();
+        QCoreApplication::processEvents();
+        return e;
+    }
+
+    // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).
+    static void Keep(QWidget* w, const QString& name) {
+        const QString dir = qEnvironmentVariable("ORB_LOOKS_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    ScopedWindowOpeners openers;
+    QTemporaryDir tmp;
+    ObserverStateRec savedObserver;
+    ConfigDataRec savedConfig;
+    QString savedAppDir, savedConnection;
+    std::unique_ptr<ScopedMessageLog> log;
+    std::unique_ptr<ScopedServices> screen;
+    QString database;
+    MoonDataRec moon{};
+};
+
+int IndexOfItem(TComboBox* box, const QString& item) { return static_cast<int>(box->Items().indexOf(item)); }
+
+void Choose(TLunarExplorer* e, const QString& item) {
+    const int i = IndexOfItem(e->cmbDataSet, item);
+    ASSERT_GE(i, 0) << item.toStdString();
+    e->cmbDataSet->SetItemIndex(i);
+    e->cmbDataSetClick();
+}
+
+// Every fault the checks find in the window as it is now, under a heading.
+std::string Faults(QWidget* w) {
+    QStringList all = looks::WindowLookProblems(w);
+    all << looks::TextOverlaps(w) << looks::OverlappingSpots(w);
+    return all.join(QLatin1Char('\n')).toStdString();
+}
+
+using Pieces = std::vector<looks::TextPieceRec>;
+
+// The columns of a row of the explorer's list panel, as DrawFeatureList
+// places them (the list's degree signs and " km" drawn with their numbers).
+std::vector<Pieces> PanelRowColumns(const TStringGrid& g, int row, int latitudeShift) {
+    const PanelListColumnsRec& c = kPanelListColumns;
+    const int d = latitudeShift;
+    return {{{c.Name, false, g.Cell(fcName, row)}},
+            {{c.LatDeg + d, false, g.Cell(fcLatDeg, row) + QStringLiteral("\u00b0")},
+             {c.LatMin + d, false, g.Cell(fcLatMin, row) + QStringLiteral("'")},
+             {c.LatSec + d, false, g.Cell(fcLatSec, row) + QStringLiteral("\"")},
+             {c.LatDir + d, false, g.Cell(fcLatDir, row)}},
+            {{c.LongDegRight, true, g.Cell(fcLongDeg, row) + QStringLiteral("\u00b0")},
+             {c.LongMin, false, g.Cell(fcLongMin, row) + QStringLiteral("'")},
+             {c.LongSec, false, g.Cell(fcLongSec, row) + QStringLiteral("\"")},
+             {c.LongDir, false, g.Cell(fcLongDir, row)}},
+            {{c.DiameterRight, true, g.Cell(fcDiameter, row) + QStringLiteral(" km")}},
+            {{c.Comment, false, QStringLiteral("x")}}};
+}
+
+// The columns of a feature search result row, as the window places them.
+std::vector<Pieces> SearchRowColumns(const TStringGrid& g, int row) {
+    const SearchResultColumnsRec& c = kSearchResultColumns;
+    return {{{c.Type, false, g.Cell(fcType, row)}},
+            {{c.Name, false, g.Cell(fcName, row)}},
+            {{c.LatDeg, false, g.Cell(fcLatDeg, row) + QStringLiteral("\u00b0")},
+             {c.LatMin, false, g.Cell(fcLatMin, row) + QStringLiteral("'")},
+             {c.LatSec, false, g.Cell(fcLatSec, row) + QStringLiteral("\"")},
+             {c.LatDir, false, g.Cell(fcLatDir, row)}},
+            {{c.LongDegRight, true, g.Cell(fcLongDeg, row)},
+             {c.LongDegRight, false, QStringLiteral("\u00b0")},
+             {c.LongMin, false, g.Cell(fcLongMin, row) + QStringLiteral("'")},
+             {c.LongSec, false, g.Cell(fcLongSec, row) + QStringLiteral("\"")},
+             {c.LongDir, false, g.Cell(fcLongDir, row)}},
+            {{c.DiameterRight, true, g.Cell(fcDiameter, row)}, {c.DiameterRight, false, QStringLiteral(" km")}},
+            {{c.Comment, false, QStringLiteral("x")}}};
+}
+
+}  // namespace
+
+// The explorer at both sizes: its readouts, the chart it shows, the date
+// strip, the panel's lists and the identified feature all read and stand
+// clear of one another; every spot shows something.
+TEST_F(ExplorerLooksTest, ExplorerReadsAtBothSizes) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "1024 x 768" : "800 x 600");
+        if (large) e->icoResizeClick();
+        ASSERT_EQ(e->Width(), large ? 1024 : 800);
+        const QString size = large ? QStringLiteral("large_") : QStringLiteral("small_");
+        Choose(e, kTerminatorFeaturesItem);
+        Keep(e, size + QStringLiteral("terminator"));
+        EXPECT_EQ(Faults(e), "");
+
+        // An atlas chart chosen from its list, a distance measured, the
+        // pointer over the Moon: every readout line and the chart's name
+        // above the date strip.
+        Choose(e, kChartListItem);
+        e->ScrollBar1->SetPosition(20);
+        e->ListMouseUp(mbLeft, 40, 10 * e->Layout.ListRowHeight + 5);
+        ASSERT_EQ(e->RuklChartNumber, 31);
+        e->MeasuringDistance = true;
+        e->PointerMovedTo(200, 200);
+        e->GetDistanceMeasurement(mbLeft);
+        e->PointerMovedTo(300, 350);
+        e->GetDistanceMeasurement(mbLeft);
+        ASSERT_TRUE(e->lblRuklChart->isVisibleTo(e));
+        ASSERT_FALSE(e->lblDistance->Caption().isEmpty());
+        Keep(e, size + QStringLiteral("chart"));
+        EXPECT_EQ(Faults(e), "");
+        EXPECT_LE(e->lblRuklChart->geometry().bottom(), e->lblDate->geometry().top());
+
+        e->PointerLatitude = 9.7;  // Copernicus
+        e->PointerLongitude = -20.0;
+        e->IdentifySelectedFeature();
+        Keep(e, size + QStringLiteral("identified"));
+        EXPECT_EQ(Faults(e), "");
+
+        e->icoLabelsMouseUp(mbLeft);
+        Keep(e, size + QStringLiteral("labels"));
+        e->icoLabelsMouseUp(mbLeft);
+        e->SetEyepieceView(true, *EyepieceFactor(600, 25, 52));
+        Keep(e, size + QStringLiteral("eyepiece"));
+        EXPECT_EQ(Faults(e), "");
+        e->icoStdViewClick();
+        e->icoProjectionClick();
+        Keep(e, size + QStringLiteral("flat"));
+        EXPECT_EQ(Faults(e), "");
+        e->icoProjectionClick();
+        e->SelectView(ExplorerView::SouthPole);
+        Keep(e, size + QStringLiteral("southpole"));
+        EXPECT_EQ(Faults(e), "");
+        e->SelectView(ExplorerView::AllQuadrants);
+    }
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// Every list of the panel's drop-down, with the extended set: each row's
+// name, latitude, longitude and diameter (up to the Moon's own 3474.8 km)
+// end clear of the next column, at both window sizes.
+TEST_F(ExplorerLooksTest, PanelListsFitTheirColumns) {
+    ConfigData.UseExtendedData = true;
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const QFontMetrics fm(PanelFont(1.0, Qt::white).ToQFont());
+    const int shifts[] = {PanelLayoutFor(800, 1.0).LatitudeShift, PanelLayoutFor(1024, 1.0).LatitudeShift};
+    QStringList problems;
+    int rows = 0;
+    for (const QString& item : e->cmbDataSet->Items()) {
+        if (item == kFeatureIdentifiedItem) continue;
+        Choose(e, item);
+        for (int r = 0; r + 1 < e->StringGrid1.RowCount(); ++r, ++rows) {
+            if (e->StringGrid1.Cell(fcType, r) == QStringLiteral("R\u00fckl Chart")) continue;
+            for (const int shift : shifts)
+                for (const QString& p : looks::RowColumnProblems(PanelRowColumns(e->StringGrid1, r, shift), fm))
+                    problems << item + QStringLiteral(": ") + p;
+        }
+    }
+    EXPECT_GT(rows, 5000);
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " rows, first:\n"
+                                    << problems.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+}
+
+// The map, print and eyepiece menus and the label settings: every row and
+// caption reads, every colour swatch shows as a box.
+TEST_F(ExplorerLooksTest, MenusAndLabelSettingsRead) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    QPointer<TMapMenu> maps = CreateForm<TMapMenu>();
+    maps->Display(100, 100);
+    Keep(maps, QStringLiteral("mapmenu"));
+    EXPECT_EQ(Faults(maps), "");
+    QPointer<TExplorerPrintMenu> print = CreateForm<TExplorerPrintMenu>();
+    print->Display(100, 100, e);
+    Keep(print, QStringLiteral("printmenu"));
+    EXPECT_EQ(Faults(print), "");
+    QPointer<TEyepieceMenu> eyepieces = CreateForm<TEyepieceMenu>();
+    eyepieces->Display(QPoint(300, 300), e);
+    Keep(eyepieces, QStringLiteral("eyepiecemenu"));
+    EXPECT_EQ(Faults(eyepieces), "");
+
+    // A colour close to the face's own grey still shows as a swatch.
+    ConfigData.LabelColour[3] = RGBColour(180, 180, 180);
+    QPointer<TLabelSetup> setup = CreateForm<TLabelSetup>();
+    setup->PlaceOver(e);
+    setup->Show();
+    QCoreApplication::processEvents();
+    Keep(setup, QStringLiteral("labelsetup"));
+    EXPECT_EQ(Faults(setup), "");
+    setup->Close();
+}
+
+// The feature search and its results over every feature: the criteria
+// read, and each result's type, name, place and diameter end clear of the
+// next column.
+TEST_F(ExplorerLooksTest, FeatureSearchResultsFitTheirColumns) {
+    ConfigData.UseExtendedData = true;
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    QPointer<TFeatureSearch> search = CreateForm<TFeatureSearch>();
+    search->Show();
+    QCoreApplication::processEvents();
+    Keep(search, QStringLiteral("search"));
+    EXPECT_EQ(Faults(search), "");
+    search->imgSearchClick();
+    const TStringGrid& g = search->List->Grid;
+    ASSERT_GT(g.RowCount(), 5000);
+    Keep(search, QStringLiteral("search_results"));
+    EXPECT_EQ(Faults(search), "");
+    const QFontMetrics fm(search->List->Font.ToQFont());
+    QStringList problems;
+    for (int r = 0; r + 1 < g.RowCount(); ++r) problems << looks::RowColumnProblems(SearchRowColumns(g, r), fm);
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " rows, first:\n"
+                                    << problems.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+}
