@@ -1,0 +1,218 @@
+// How the feature windows look, by numbers, on the real features database:
+// the features list and the rise and set of features over every feature
+// type, the feature menu, pictures (with a picture linked), notes, the
+// user's features (with the longest values a feature can have) and the
+// eyepiece combinations. Each is checked for clickable spots that show
+// nothing or overlap, texts that do not stand out, overlap or run out of
+// the window, and list columns too narrow for their values.
+//
+// ORB_LOOKS_DIR=<folder> keeps a picture of every window there, to look at.
+#include "Database.h"
+#include "ExplorerWindows.h"
+#include "FeaturesUserCopy.h"
+#include "fConfigData.h"
+#include "fEeyepieces.h"
+#include "fFeatureEdit.h"
+#include "fFeatureEditing.h"
+#include "fFeatureImage.h"
+#include "fFeatureLists.h"
+#include "fFeatureMenu.h"
+#include "fFeatureNotes.h"
+#include "fFeatureWindows.h"
+#include "fFeatures.h"
+#include "fFteaturesDB.h"
+#include "fGlobals.h"
+#include "fMain.h"
+#include "fObserver.h"
+#include "looks_test_support.h"
+#include "orb_features_fixture.h"
+#include "orb_qt_events.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FeatureWindowsLooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedAppDir = AppDir;
+        savedConnection = FeaturesConnectionString;
+        savedConfig = ConfigData;
+        savedObserver = Observer;
+        AppDir = QString::fromStdString(orbtest::RuntimeDir());
+        if (!QFileInfo::exists(orbtest::ShippedFeaturesDatabase())
+            || !QFileInfo::exists(AppDir + QStringLiteral("/interface/FeatureNotes.jpg")))
+            GTEST_SKIP() << "runtime data not built";
+        ASSERT_TRUE(data.isValid());
+        const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(orbtest::ShippedFeaturesDatabase(), data.path());
+        ASSERT_TRUE(r.Ok);
+        FeaturesConnectionString = r.Path;
+        ConfigData.UseExtendedData = true;
+        ConfigData.FeatureIdx = 2;
+        InterfaceMissing = false;
+        // 30 September 2026 (the longest month name), ten hours east.
+        DateTimeRec selected{};
+        selected.Day = 30;
+        selected.Month = 9;
+        selected.Year = 2026;
+        selected.Hour = 10;
+        selected.JD = JulianDayFromDate(selected);
+        Observer.SelectedDate = selected;
+        Observer.TZMinutes = 600;
+        log = std::make_unique<ScopedMessageLog>();
+    }
+    void TearDown() override {
+        DestroyAllForms();
+        orbtest::FlushDeletes();
+        log.reset();
+        AppDir = savedAppDir;
+        FeaturesConnectionString = savedConnection;
+        ConfigData = savedConfig;
+        Observer = savedObserver;
+        InterfaceMissing = false;
+    }
+    // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).
+    static void Keep(QWidget* w, const QString& name) {
+        const QString dir = qEnvironmentVariable("ORB_LOOKS_DIR");
+        if (dir.isEmpty()) return;
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    QTemporaryDir data;
+    QString savedAppDir, savedConnection;
+    ConfigDataRec savedConfig;
+    ObserverStateRec savedObserver;
+    std::unique_ptr<ScopedMessageLog> log;
+};
+
+// Every fault the window checks find, one per line.
+std::string Faults(QWidget* w) {
+    QStringList all = looks::WindowLookProblems(w);
+    all << looks::TextOverlaps(w) << looks::OverlappingSpots(w);
+    return all.join(QLatin1Char('\n')).toStdString();
+}
+
+void Choose(TComboBox* c, const QString& text) {
+    c->SetItemIndex(static_cast<int>(c->Items().indexOf(text)));
+    c->OnChange();
+}
+
+// The columns of a features list row as FeatureRowTexts places them: the
+// name, the latitude, the longitude, the diameter, the comment.
+std::vector<std::vector<looks::TextPieceRec>> FeatureRowColumns(const std::vector<RowTextRec>& t) {
+    std::vector<std::vector<looks::TextPieceRec>> columns(5);
+    const auto piece = [&t](std::size_t i) { return looks::TextPieceRec{t[i].X, t[i].RightEdge, t[i].Text}; };
+    if (t.size() < 13) return {{piece(0)}, {piece(t.size() - 1)}};
+    columns[0] = {piece(0)};
+    for (std::size_t i = 6; i <= 9; ++i) columns[1].push_back(piece(i));
+    for (std::size_t i = 1; i <= 5; ++i) columns[2].push_back(piece(i));
+    columns[3] = {piece(10), piece(11)};
+    columns[4] = {piece(12)};
+    return columns;
+}
+
+// The features list over every type with the extended set: every row's
+// texts stand clear of the next column (the Moon's own 3474.8 km and the
+// longest names among them), the headings and the window read.
+TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
+    auto* db = CreateForm<TFeaturesDB>();
+    db->Display(2);
+    Keep(db, QStringLiteral("featuresdb"));
+    EXPECT_EQ(Faults(db), "");
+    const QFontMetrics fm(db->List->Font.ToQFont());
+    QStringList problems;
+    int rows = 0;
+    for (const QString& type : db->cmbDataFiles->Items()) {
+        Choose(db->cmbDataFiles, type);
+        for (int e = 0; e < db->List->EntryCount(); ++e, ++rows)
+            for (const QString& p : looks::RowColumnProblems(FeatureRowColumns(FeatureRowTexts(db->List->Row(e).Texts, flComment, 0)), fm))
+                problems << type + QStringLiteral(": ") + p;
+    }
+    EXPECT_GT(rows, 5000);
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << ", first:\n" << problems.mid(0, 20).join('\n').toStdString();
+    Choose(db->cmbDataFiles, QStringLiteral("Lunar 100"));
+    Keep(db, QStringLiteral("featuresdb_l100"));
+}
+
+// Rise and set of every type's features in September: the names and both
+// dates fit their columns, the last one before the scroll bar.
+TEST_F(FeatureWindowsLooks, RiseAndSetFitsEveryType) {
+    auto* rs = CreateForm<TFeatures>();
+    rs->Display(0);
+    QStringList problems;
+    for (const QString& type : rs->cmbDataFiles->Items()) {
+        Choose(rs->cmbDataFiles, type);
+        if (type == QStringLiteral("Lunar 100")) Keep(rs, QStringLiteral("features"));
+        for (const QString& p : looks::ListLookProblems(*rs->List)) problems << type + QStringLiteral(": ") + p;
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << ", first:\n" << problems.mid(0, 20).join('\n').toStdString();
+    EXPECT_EQ(Faults(rs), "");
+}
+
+// The feature menu, the pictures window with a picture shown, the notes.
+TEST_F(FeatureWindowsLooks, MenuPicturesAndNotesRead) {
+    auto* menu = CreateForm<TFeatureMenu>();
+    menu->Display(10, 10, QStringLiteral("Craters"), QStringLiteral("Tycho"), 1, -43.3, -11.2);
+    menu->RowMouseMove(menu->imgImage);
+    Keep(menu, QStringLiteral("menu"));
+    EXPECT_EQ(Faults(menu), "");
+
+    const QString picture = data.filePath(QStringLiteral("Bellingshausen at sunrise.jpg"));
+    QImage img(640, 400, QImage::Format_RGB32);
+    img.fill(QColor(90, 90, 90));
+    ASSERT_TRUE(img.save(picture));
+    const QString name = QStringLiteral("Bellinsgauzen (Bellingshausen)");
+    {
+        FeaturesConnection conn(FeaturesConnectionString);
+        ASSERT_EQ(LinkFeatureImage(conn, QStringLiteral("Craters"), name, picture), TWriteOutcome::Written);
+    }
+    auto* im = CreateForm<TFeatureImage>();
+    im->Display(1, QStringLiteral("Craters"), name);
+    Keep(im, QStringLiteral("image"));
+    EXPECT_EQ(Faults(im), "");
+
+    auto* notes = CreateForm<TFeatureNotes>();
+    notes->Display(1, QStringLiteral("Craters"), QStringLiteral("Al-Bakri"));
+    Keep(notes, QStringLiteral("notes"));
+    EXPECT_EQ(Faults(notes), "");
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// The user's features with one as long as the boxes allow (the longest
+// name, south and west, a four-figure diameter) and the eyepiece
+// combinations.
+TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
+    auto* edit = CreateForm<TFeatureEdit>();
+    edit->Show();
+    QCoreApplication::processEvents();
+    edit->txtFeatureName->SetText(QStringLiteral("Bellinsgauzen (Bellingshausen)"));
+    edit->txtLatDeg->SetText(QStringLiteral("88"));
+    edit->txtLatMin->SetText(QStringLiteral("59"));
+    edit->txtLatSec->SetText(QStringLiteral("59"));
+    edit->pNSDirection->SetCaption(QStringLiteral("South"));
+    edit->txtLongDeg->SetText(QStringLiteral("179"));
+    edit->txtLongMin->SetText(QStringLiteral("59"));
+    edit->txtLongSec->SetText(QStringLiteral("59"));
+    edit->pEWDirection->SetCaption(QStringLiteral("West"));
+    edit->txtDiameter->SetText(QStringLiteral("3474.8"));
+    edit->imgAddClick();
+    ASSERT_EQ(edit->List->EntryCount(), 1) << (log->Messages().empty() ? std::string() : log->Messages().back().Text.toStdString());
+    Keep(edit, QStringLiteral("edit"));
+    EXPECT_EQ(Faults(edit), "");
+    const QFontMetrics fm(edit->List->Font.ToQFont());
+    const QStringList p = looks::RowColumnProblems(
+        FeatureRowColumns(FeatureRowTexts(edit->List->Row(0).Texts, ufComment, 0, false)), fm);
+    EXPECT_TRUE(p.isEmpty()) << p.join('\n').toStdString();
+
+    auto* ep = CreateForm<TEyepieces>();
+    ep->Show();
+    Keep(ep, QStringLiteral("eyepieces"));
+    EXPECT_EQ(Faults(ep), "");
+}
+
+}  // namespace
