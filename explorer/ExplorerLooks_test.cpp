@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,22 @@ TEST_F(ExplorerLooksTest, ExplorerReadsAtBothSizes) {
         Keep(e, size + QStringLiteral("chart"));
         EXPECT_EQ(Faults(e), "");
         EXPECT_LE(e->lblRuklChart->geometry().bottom(), e->lblDate->geometry().top());
+
+        // The drop-down's list open: its items read on its ground.
+        e->cmbDataSet->showPopup();
+        QCoreApplication::processEvents();
+        {
+            QAbstractItemView* view = e->cmbDataSet->view();
+            ASSERT_TRUE(view->isVisible());
+            const QImage list = view->viewport()->grab().toImage();
+            Keep(view->viewport(), size + QStringLiteral("dropdown"));
+            const QRect second = view->visualRect(view->model()->index(1, 0));
+            const QColor ground = looks::MeanColour(list, QRect(list.width() - 6, second.top(), 4, second.height()));
+            EXPECT_GE(looks::Contrast(ground, QColor(0, 255, 255)), 4.5) << ground.name().toStdString();
+            // Its text is drawn: the item's row is no flat patch.
+            EXPECT_GE(looks::GreySpread(list, second), 60);
+        }
+        e->cmbDataSet->hidePopup();
 
         e->PointerLatitude = 9.7;  // Copernicus
         e->PointerLongitude = -20.0;

@@ -136,7 +136,12 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
     imgData = image("imgData");
     cmbDataSet = new TComboBox(this);
     cmbDataSet->setObjectName(QStringLiteral("cmbDataSet"));
-    cmbDataSet->setStyleSheet(QStringLiteral("QComboBox { background: rgb(0,0,48); color: aqua; }"));
+    // The drop-down's list in the box's own colours (aqua on the system's
+    // light list would not read).
+    cmbDataSet->setStyleSheet(
+        QStringLiteral("QComboBox { background: rgb(0,0,48); color: aqua; }"
+                       " QComboBox QAbstractItemView { background: rgb(0,0,48); color: aqua;"
+                       " selection-background-color: rgb(0,0,128); selection-color: white; }"));
     ScrollBar1 = new TScrollBar(this);
     ScrollBar2 = new TScrollBar(this, Qt::Horizontal);
     Panel1 = new QWidget(this);
