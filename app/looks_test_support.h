@@ -4,7 +4,9 @@
 #include "Controls.h"
 #include "fListWindow.h"
 
+#include <QAbstractItemView>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QRect>
@@ -113,6 +115,45 @@ inline QStringList OverlappingSpots(QWidget* window) {
                 out << QStringLiteral("%1 at %2,%3 and %4 at %5,%6 overlap")
                            .arg(spots[i]->objectName()).arg(a.x()).arg(a.y()).arg(spots[j]->objectName()).arg(b.x()).arg(b.y());
         }
+    return out;
+}
+
+// Drop-down lists whose open list does not read: for each shown drop-down
+// with two items or more, its list is opened and an item other than the
+// current one checked: its text (the pixel that stands out most from the
+// ground at the row's right end) against that ground by at least 4.5 : 1.
+inline QStringList DropDownProblems(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        auto* box = dynamic_cast<TComboBox*>(w);
+        if (!box || !w->isVisibleTo(window) || box->ItemCount() < 2) continue;
+        box->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = box->view();
+        const int row = box->ItemIndex() == 0 ? 1 : 0;
+        const QImage list = view->viewport()->grab().toImage();
+        const QRect r = view->visualRect(view->model()->index(row, 0)).intersected(list.rect());
+        box->hidePopup();
+        if (r.isEmpty()) continue;
+        const QColor ground = MeanColour(list, QRect(r.right() - 4, r.top() + 1, 4, r.height() - 2));
+        QColor ink = ground;
+        int farthest = -1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right() - 6; ++x) {
+                const QColor c(list.pixel(x, y));
+                const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                            + std::abs(c.blue() - ground.blue());
+                if (d > farthest) {
+                    farthest = d;
+                    ink = c;
+                }
+            }
+        const double contrast = Contrast(ink, ground);
+        if (contrast < 4.5)
+            out << QStringLiteral("%1's list: \"%2\" %3 on %4, contrast %5")
+                       .arg(w->objectName(), box->itemText(row), ink.name(), ground.name())
+                       .arg(contrast, 0, 'f', 2);
+    }
     return out;
 }
 
