@@ -118,6 +118,31 @@ inline QStringList OverlappingSpots(QWidget* window) {
     return out;
 }
 
+// How well a line of text drawn in the rectangle stands out: the pixel
+// farthest in colour from the ground (the mean of the rectangle's right
+// end, where a left-aligned text leaves the ground bare) against that
+// ground.
+inline double TextContrastIn(const QImage& img, QRect r, QColor* inkOut = nullptr, QColor* groundOut = nullptr) {
+    r = r.intersected(img.rect());
+    if (r.width() < 8 || r.height() < 3) return 0.0;
+    const QColor ground = MeanColour(img, QRect(r.right() - 4, r.top() + 1, 4, r.height() - 2));
+    QColor ink = ground;
+    int farthest = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right() - 6; ++x) {
+            const QColor c(img.pixel(x, y));
+            const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                        + std::abs(c.blue() - ground.blue());
+            if (d > farthest) {
+                farthest = d;
+                ink = c;
+            }
+        }
+    if (inkOut) *inkOut = ink;
+    if (groundOut) *groundOut = ground;
+    return Contrast(ink, ground);
+}
+
 // Drop-down lists whose open list does not read: for each shown drop-down
 // with two items or more, its list is opened and an item other than the
 // current one checked: its text (the pixel that stands out most from the
@@ -135,20 +160,8 @@ inline QStringList DropDownProblems(QWidget* window) {
         const QRect r = view->visualRect(view->model()->index(row, 0)).intersected(list.rect());
         box->hidePopup();
         if (r.isEmpty()) continue;
-        const QColor ground = MeanColour(list, QRect(r.right() - 4, r.top() + 1, 4, r.height() - 2));
-        QColor ink = ground;
-        int farthest = -1;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right() - 6; ++x) {
-                const QColor c(list.pixel(x, y));
-                const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
-                            + std::abs(c.blue() - ground.blue());
-                if (d > farthest) {
-                    farthest = d;
-                    ink = c;
-                }
-            }
-        const double contrast = Contrast(ink, ground);
+        QColor ink, ground;
+        const double contrast = TextContrastIn(list, r, &ink, &ground);
         if (contrast < 4.5)
             out << QStringLiteral("%1's list: \"%2\" %3 on %4, contrast %5")
                        .arg(w->objectName(), box->itemText(row), ink.name(), ground.name())

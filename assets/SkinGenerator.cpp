@@ -517,8 +517,11 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         p.setPen(QPen(QColor(60, 40, 10), 1));
         p.setBrush(g);
         p.drawRoundedRect(QRectF(1.5, 1.5, e.width - 3.0, e.height - 3.0), 3, 3);
-    } else if (s == "menurow" || s == "menuheading") {
+    } else if (s == "menurow" || s == "menuheading" || s == "menurow:greyed") {
         const bool heading = s == "menuheading";
+        // A row that cannot be chosen: its caption in a quiet grey that
+        // still reads on the face.
+        const bool greyed = s == "menurow:greyed";
         Face(p, r, true, heading ? QColor(30, 36, 58) : QColor(52, 58, 72), heading ? QColor(16, 18, 30) : QColor(24, 26, 34));
         p.setPen(QColor(0, 0, 0));
         p.drawLine(0, e.height - 1, e.width, e.height - 1);
@@ -526,7 +529,7 @@ QImage DrawSkinPicture(const SkinEntry& e) {
         f.setPixelSize(std::max(9, e.height * 3 / 5));
         f.setBold(heading);
         p.setFont(f);
-        p.setPen(heading ? kAccent : kCaption);
+        p.setPen(heading ? kAccent : greyed ? QColor(150, 156, 170) : kCaption);
         // Rows leave room on the left for the hover arrow (15 pixels at x 5..7).
         p.drawText(r.adjusted(heading ? 8 : 27, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, e.caption);
     } else if (s == "arrow") {

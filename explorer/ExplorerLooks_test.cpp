@@ -312,6 +312,15 @@ TEST_F(ExplorerLooksTest, MenusAndLabelSettingsRead) {
     maps->Display(100, 100);
     Keep(maps, QStringLiteral("mapmenu"));
     EXPECT_EQ(Faults(maps), "");
+    // The maps not installed are greyed, yet their names read (the rows'
+    // text, left of the row's bare right end, against the row's face).
+    for (int i = amHydrogen; i <= amClementine750; ++i) {
+        ASSERT_FALSE(maps->RowAvailable(i));
+        const QImage row = maps->Rows[std::size_t(i)]->Picture();
+        ASSERT_FALSE(row.isNull()) << i;
+        EXPECT_GE(looks::TextContrastIn(row, QRect(0, 2, row.width(), row.height() - 4)), 4.5) << i;
+        EXPECT_NE(row, maps->Rows[0]->Picture());
+    }
     QPointer<TExplorerPrintMenu> print = CreateForm<TExplorerPrintMenu>();
     print->Display(100, 100, e);
     Keep(print, QStringLiteral("printmenu"));

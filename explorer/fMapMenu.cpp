@@ -7,12 +7,12 @@
 #include "fWindowOpeners.h"
 
 const std::array<MapMenuRowRec, kAlternateMapCount> kMapMenuRows = {{
-    {"imgStandardMap", "StandardMap.bmp", "standard map"},
-    {"imgHydrogen", "HydrogenMap.bmp", "hydrogen map"},
-    {"imgIron", "IronMap.bmp", "iron map"},
-    {"imgPotassium", "PotassiumMap.bmp", "potassium map"},
-    {"imgGravity", "GravityMap.bmp", "gravity map"},
-    {"imgClementine750nm", "Clementine750nmMap.bmp", "750 nm map"},
+    {"imgStandardMap", "StandardMap.bmp", "", "standard map"},
+    {"imgHydrogen", "HydrogenMap.bmp", "HydrogenMapGreyed.bmp", "hydrogen map"},
+    {"imgIron", "IronMap.bmp", "IronMapGreyed.bmp", "iron map"},
+    {"imgPotassium", "PotassiumMap.bmp", "PotassiumMapGreyed.bmp", "potassium map"},
+    {"imgGravity", "GravityMap.bmp", "GravityMapGreyed.bmp", "gravity map"},
+    {"imgClementine750nm", "Clementine750nmMap.bmp", "Clementine750nmMapGreyed.bmp", "750 nm map"},
 }};
 
 AlternateMapRec AlternateMapFiles(const QString& appDir, int type, bool nearSide, int resolution) {
@@ -65,6 +65,8 @@ void TMapMenu::FormCreate() {
         const QString path = folder + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Picture);
         LoadPictureReporting(row, [&] { row->LoadFromFile(path); });
         pictures_[std::size_t(i)] = row->Picture();
+        const char* greyed = kMapMenuRows[std::size_t(i)].GreyedPicture;
+        if (*greyed) greyedPictures_[std::size_t(i)] = LoadSkinImage(folder + QString::fromLatin1(greyed));
     }
     LoadSkinPicture(imgArrow, AppDir + QStringLiteral("/interface/forms/MapMenu/imgArrow.png"), TPictureRole::Icon);
 }
@@ -88,17 +90,8 @@ void TMapMenu::Display(int left, int top) {
             row->SetHint(QString());
             row->SetCursor(crHandPoint);
         } else {
-            // Greyed: the picture at a third of its light.
-            QImage faint = picture;
-            if (!faint.isNull()) {
-                faint = faint.convertToFormat(QImage::Format_RGB32);
-                for (int y = 0; y < faint.height(); ++y) {
-                    auto* line = reinterpret_cast<QRgb*>(faint.scanLine(y));
-                    for (int x = 0; x < faint.width(); ++x)
-                        line[x] = qRgb(qRed(line[x]) / 3, qGreen(line[x]) / 3, qBlue(line[x]) / 3);
-                }
-            }
-            row->SetPicture(faint);
+            // Greyed: the skin's quieter picture of the row.
+            row->SetPicture(greyedPictures_[std::size_t(i)]);
             row->SetHint(QStringLiteral("The ") + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Title)
                          + QStringLiteral(" is not installed with this copy of Orbelline Pro."));
             row->SetCursor(crArrow);

@@ -31,10 +31,12 @@ AlternateMapRec AlternateMapFiles(const QString& appDir, int type, bool nearSide
 // only when its file (and its key, when it has one) is there.
 bool AlternateMapAvailable(const QString& appDir, int type, bool nearSide, int resolution);
 
-// The rows' control names and picture files (under AppDir + "/bitmaps/").
+// The rows' control names and picture files (under AppDir + "/bitmaps/"),
+// shown and greyed (none for the standard map, which is always there).
 struct MapMenuRowRec {
     const char* Control;
     const char* Picture;
+    const char* GreyedPicture;
     const char* Title;  // what the hint of a greyed row names
 };
 extern const std::array<MapMenuRowRec, kAlternateMapCount> kMapMenuRows;
@@ -64,5 +66,5 @@ protected:
 private:
     TLunarExplorer* Explorer() const;
     std::array<bool, kAlternateMapCount> available_{};
-    std::array<QImage, kAlternateMapCount> pictures_{};
+    std::array<QImage, kAlternateMapCount> pictures_{}, greyedPictures_{};
 };
