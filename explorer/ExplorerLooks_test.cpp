@@ -7,6 +7,7 @@
 // ORB_LOOKS_DIR=<folder> keeps a picture of every window there, to look at.
 #include "fGlobe.h"
 
+#include "Database.h"
 #include "ExplorerWindows.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
@@ -301,6 +302,36 @@ TEST_F(ExplorerLooksTest, PanelListsFitTheirColumns) {
     EXPECT_GT(rows, 5000);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " rows, first:\n"
                                     << problems.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+}
+
+// Any feature identified on the panel, at either window size: its name
+// fits across the panel, and its comment, sunrise, sunset and marks fit
+// above the panel's foot (the panel has no scroll bar of its own).
+TEST_F(ExplorerLooksTest, IdentifiedFeatureFitsThePanel) {
+    FeaturesConnection conn(database);
+    std::vector<QStringList> rows;
+    ASSERT_TRUE(ReadFeatureListRows(conn, FeatureListSelect(), {}, rows));
+    ASSERT_GT(rows.size(), 5000u);
+    const QFontMetrics name(PanelFont(1.0, Qt::white, true).ToQFont()), text(PanelFont(1.0, Qt::white).ToQFont());
+    QStringList problems;
+    for (const int width : {800, 1024}) {
+        const ExplorerLayoutRec l = ExplorerLayout(width);
+        const PanelLayoutRec p = PanelLayoutFor(width, 1.0);
+        for (const QStringList& r : rows) {
+            if (name.horizontalAdvance(r[fcName]) > l.imgData.width() - 4)
+                problems << QStringLiteral("%1: the name is wider than the panel at %2").arg(r[fcName]).arg(width);
+            const int lines = int(WrapPanelText(r[fcComment], l.imgData.width() - 10,
+                                                [&text](const QString& t) { return text.horizontalAdvance(t); })
+                                      .size());
+            // The comment from line 5, the sunrise and sunset 3 and 4 lines
+            // after it, the marks (10 pixels high) 6 lines after.
+            const int bottom = (5 + lines + 6) * p.RowHeight + 10;
+            if (bottom > l.imgData.height())
+                problems << QStringLiteral("%1: %2 comment lines run to %3 of %4 at %5")
+                                .arg(r[fcName]).arg(lines).arg(bottom).arg(l.imgData.height()).arg(width);
+        }
+    }
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << ", first:\n" << problems.mid(0, 20).join('\n').toStdString();
 }
 
 // The map, print and eyepiece menus and the label settings: every row and
