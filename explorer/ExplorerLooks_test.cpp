@@ -235,6 +235,24 @@ TEST_F(ExplorerLooksTest, ExplorerReadsAtBothSizes) {
         ASSERT_FALSE(e->lblDistance->Caption().isEmpty());
         Keep(e, size + QStringLiteral("chart"));
         EXPECT_EQ(Faults(e), "");
+        // The longest readings (a distance across the disc, a place far
+        // south and west) stay left of the view buttons beside them.
+        e->lblDistance->SetCaption(DistanceText(5458.8));  // half the Moon's circumference
+        e->lblMoonLat->SetCaption(ReadoutText(-89.9, true));
+        e->lblMoonLong->SetCaption(ReadoutText(-179.9, false));
+        e->lblFromEW->SetCaption(ReadoutText(-179.9, false));
+        e->lblToEW->SetCaption(ReadoutText(-179.9, false));
+        for (QWidget* w : e->findChildren<QWidget*>()) {
+            const auto* l = dynamic_cast<const TLabel*>(w);
+            if (!l || !w->isVisibleTo(e) || l->Caption().isEmpty() || w == e->lblDate || w == e->lblTitle) continue;
+            const QRect text = looks::LabelTextRect(e, l);
+            for (TRadioButton* r : {e->rdoAllQuads, e->rdoNWQuad, e->rdoNEQuad, e->rdoSEQuad, e->rdoSWQuad, e->rdoNPole,
+                                    e->rdoSPole}) {
+                const QRect button(r->mapTo(e, QPoint(0, 0)), r->size());
+                EXPECT_FALSE(text.intersects(button)) << l->Caption().toStdString() << " runs under "
+                                                      << r->Caption().toStdString();
+            }
+        }
         EXPECT_LE(e->lblRuklChart->geometry().bottom(), e->lblDate->geometry().top());
 
         // The drop-down's list open: its items read on its ground.
