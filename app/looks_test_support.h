@@ -80,8 +80,9 @@ inline QRect LabelTextRect(QWidget* window, const TLabel* l) {
 }
 
 // Texts that run out of their window or into one another: every shown
-// label with a caption lies inside the window and clear of every other.
-inline QStringList TextOverlaps(QWidget* window) {
+// label with a caption lies inside the window and clear of every other,
+// by `gap` pixels along a line (two texts closer than that read as one).
+inline QStringList TextOverlaps(QWidget* window, int gap = 0) {
     QList<const TLabel*> labels;
     for (QWidget* w : window->findChildren<QWidget*>())
         if (const auto* l = dynamic_cast<const TLabel*>(w);
@@ -92,7 +93,7 @@ inline QStringList TextOverlaps(QWidget* window) {
         const QRect a = LabelTextRect(window, labels[i]);
         if (!window->rect().contains(a)) out << QStringLiteral("\"%1\" runs out of the window").arg(labels[i]->Caption());
         for (int j = i + 1; j < labels.size(); ++j)
-            if (a.intersects(LabelTextRect(window, labels[j])))
+            if (a.adjusted(-gap, 0, gap, 0).intersects(LabelTextRect(window, labels[j])))
                 out << QStringLiteral("\"%1\" and \"%2\" overlap").arg(labels[i]->Caption(), labels[j]->Caption());
     }
     return out;

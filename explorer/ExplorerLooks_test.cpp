@@ -160,7 +160,7 @@ void Choose(TLunarExplorer* e, const QString& item) {
 // Every fault the checks find in the window as it is now, under a heading.
 std::string Faults(QWidget* w) {
     QStringList all = looks::WindowLookProblems(w);
-    all << looks::TextOverlaps(w) << looks::OverlappingSpots(w) << looks::DropDownProblems(w);
+    all << looks::TextOverlaps(w, 4) << looks::OverlappingSpots(w) << looks::DropDownProblems(w);
     return all.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -93,7 +93,7 @@ protected:
 // Every fault the window checks find, one per line.
 std::string Faults(QWidget* w) {
     QStringList all = looks::WindowLookProblems(w);
-    all << looks::TextOverlaps(w) << looks::OverlappingSpots(w) << looks::DropDownProblems(w);
+    all << looks::TextOverlaps(w, 4) << looks::OverlappingSpots(w) << looks::DropDownProblems(w);
     return all.join(QLatin1Char('\n')).toStdString();
 }
 
