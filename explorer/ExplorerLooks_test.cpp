@@ -167,10 +167,14 @@ std::string Faults(QWidget* w) {
 using Pieces = std::vector<looks::TextPieceRec>;
 
 // The columns of a row of the explorer's list panel, as DrawFeatureList
-// places them (the list's degree signs and " km" drawn with their numbers).
-std::vector<Pieces> PanelRowColumns(const TStringGrid& g, int row, int latitudeShift) {
+// places them (the list's degree signs and " km" drawn with their numbers,
+// the diameter moved right of the longitude's direction where it needs to).
+std::vector<Pieces> PanelRowColumns(const TStringGrid& g, int row, int latitudeShift, const QFontMetrics& fm) {
     const PanelListColumnsRec& c = kPanelListColumns;
     const int d = latitudeShift;
+    const QString diameter = g.Cell(fcDiameter, row) + QStringLiteral(" km");
+    const int diameterRight =
+        std::max(c.DiameterRight, c.LongDir + fm.horizontalAdvance(g.Cell(fcLongDir, row)) + 4 + fm.horizontalAdvance(diameter));
     return {{{c.Name, false, g.Cell(fcName, row)}},
             {{c.LatDeg + d, false, g.Cell(fcLatDeg, row) + QStringLiteral("\u00b0")},
              {c.LatMin + d, false, g.Cell(fcLatMin, row) + QStringLiteral("'")},
@@ -180,7 +184,7 @@ std::vector<Pieces> PanelRowColumns(const TStringGrid& g, int row, int latitudeS
              {c.LongMin, false, g.Cell(fcLongMin, row) + QStringLiteral("'")},
              {c.LongSec, false, g.Cell(fcLongSec, row) + QStringLiteral("\"")},
              {c.LongDir, false, g.Cell(fcLongDir, row)}},
-            {{c.DiameterRight, true, g.Cell(fcDiameter, row) + QStringLiteral(" km")}},
+            {{diameterRight, true, diameter}},
             {{c.Comment, false, QStringLiteral("x")}}};
 }
 
@@ -313,7 +317,7 @@ TEST_F(ExplorerLooksTest, PanelListsFitTheirColumns) {
         for (int r = 0; r + 1 < e->StringGrid1.RowCount(); ++r, ++rows) {
             if (e->StringGrid1.Cell(fcType, r) == QStringLiteral("R\u00fckl Chart")) continue;
             for (const int shift : shifts)
-                for (const QString& p : looks::RowColumnProblems(PanelRowColumns(e->StringGrid1, r, shift), fm))
+                for (const QString& p : looks::RowColumnProblems(PanelRowColumns(e->StringGrid1, r, shift, fm), fm))
                     problems << item + QStringLiteral(": ") + p;
         }
     }

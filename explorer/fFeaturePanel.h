@@ -160,7 +160,9 @@ TFont PanelFont(double dpiScale, const QColor& colour, bool bold = false);
 // latitude's degrees, minutes, seconds and direction (all moved by the
 // layout's LatitudeShift), the longitude's degrees (ending at
 // LongDegRight), minutes, seconds and direction, the diameter (ending at
-// DiameterRight, " km" included) and the comment.
+// DiameterRight, " km" included, or four pixels right of the direction
+// where a wide figure needs the room) and the comment. The latitude's
+// degrees end at LatDeg instead where the layout says so.
 struct PanelListColumnsRec {
     int Pictures = 3, Notes = 18, Name = 30;
     int LatDeg = 210, LatMin = 230, LatSec = 248, LatDir = 268;
