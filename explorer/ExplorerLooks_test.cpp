@@ -383,6 +383,19 @@ TEST_F(ExplorerLooksTest, MenusAndLabelSettingsRead) {
     Keep(eyepieces, QStringLiteral("eyepiecemenu"));
     EXPECT_EQ(Faults(eyepieces), "");
 
+    // Opened near the screen's corner, the menus stay on it whole; the
+    // eyepiece menu still knows the point clicked.
+    const QRect screen(QPoint(0, 0), QSize(1600, 1200));
+    eyepieces->Close();
+    eyepieces = CreateForm<TEyepieceMenu>();
+    eyepieces->Display(QPoint(1590, 1190), e);
+    EXPECT_TRUE(screen.contains(eyepieces->geometry()));
+    EXPECT_EQ(eyepieces->ClickedAt, QPoint(1590, 1190));
+    print->Close();
+    print = CreateForm<TExplorerPrintMenu>();
+    print->Display(1590, 10, e);
+    EXPECT_TRUE(screen.contains(print->geometry()));
+
     // A colour close to the face's own grey still shows as a swatch.
     ConfigData.LabelColour[3] = RGBColour(180, 180, 180);
     QPointer<TLabelSetup> setup = CreateForm<TLabelSetup>();

@@ -1,5 +1,6 @@
 #include "fExplorerProntMenu.h"
 
+#include "fFeatureMenu.h"
 #include "fGlobals.h"
 #include "fGlobe.h"
 
@@ -21,7 +22,9 @@ void TExplorerPrintMenu::FormCreate() {
 void TExplorerPrintMenu::Display(int left, int top, TLunarExplorer* explorer) {
     explorer_ = explorer;
     ArrowLeft = 7;
-    Popup(left, top);
+    // Under its icon, moved left or up where it would leave the screen.
+    const QPoint at = FeatureMenuPlace(left, top, QSize(Width(), Height()), Services().ScreenSize());
+    Popup(std::max(0, at.x()), std::max(0, at.y()));
 }
 
 void TExplorerPrintMenu::RowMouseUp(TImage* row) {

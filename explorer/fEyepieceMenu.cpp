@@ -1,6 +1,7 @@
 #include "fEyepieceMenu.h"
 
 #include "Database.h"
+#include "fFeatureMenu.h"
 #include "fGlobals.h"
 #include "fGlobe.h"
 
@@ -110,12 +111,15 @@ void TEyepieceMenu::Display(const QPoint& screen, TLunarExplorer* explorer) {
         OffsetY = view.y();
     }
     BuildRows();
-    Popup(screen.x(), screen.y());
+    ClickedAt = screen;
+    // At the click, moved left or up where the menu would leave the screen.
+    const QPoint at = FeatureMenuPlace(screen.x(), screen.y(), QSize(Width(), Height()), Services().ScreenSize());
+    Popup(std::max(0, at.x()), std::max(0, at.y()));
 }
 
 void TEyepieceMenu::RowClick(int tag) {
     const QPointer<TLunarExplorer> e = explorer_;
-    const QPoint at(Left() - OffsetX, Top() - OffsetY);
+    const QPoint at(ClickedAt.x() - OffsetX, ClickedAt.y() - OffsetY);
     const EyepieceMenuRowRec combo =
         tag >= 4 && tag - 4 < int(Combinations.size()) ? Combinations[std::size_t(tag - 4)] : EyepieceMenuRowRec{};
     Close();

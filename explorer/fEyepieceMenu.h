@@ -41,6 +41,9 @@ public:
     // The screen position of the globe's view's top-left corner when the
     // menu was opened.
     int OffsetX = 0, OffsetY = 0;
+    // The screen point of the click that opened the menu ("Center" centres
+    // it); the menu itself may stand elsewhere to stay on the screen.
+    QPoint ClickedAt;
 
     // Reads the combinations (from the explorer's database), builds the
     // rows, places the menu at the screen point and shows it.
