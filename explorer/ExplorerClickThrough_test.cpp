@@ -25,6 +25,7 @@
 #include "fMain.h"
 #include "fMapMenu.h"
 #include "fObserver.h"
+#include "explorer_test_support.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
@@ -41,26 +42,25 @@
 
 namespace {
 
-QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+QString RuntimeDir() { return orbtest::ExplorerRuntimeDir(); }
 
-class ExplorerClickThrough : public ::testing::Test {
+class ExplorerClickThrough : public orbtest::ExplorerFixture {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
-            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
-            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat")))
-            GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
-        ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
-        savedAppDir = AppDir;
-        savedConnection = FeaturesConnectionString;
-        AppDir = RuntimeDir();
-        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
-        ProgramSettings().CreateKey(SettingsKeyName);
-        log = std::make_unique<ScopedMessageLog>(mrNo);
-        PlatformServices s;
-        s.ScreenSize = [] { return QSize(1600, 1200); };
+        ExplorerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ConfigData.FeatureIdx = 2;
+        RegisterExplorerWindows();
+        // The label settings without their modal loop (it would wait for a user).
+        RegisterSingleWindow<TLabelSetup>(TWindowKind::LabelSetup, [](TLabelSetup* w, const WindowOpenArgs& a) {
+            w->PlaceOver(a.From);
+            w->Show();
+        });
+    }
+
+    // Every dialog cancelled, every web page recorded.
+    PlatformServices Services() override {
+        PlatformServices s = ExplorerFixture::Services();
         s.PrintDialog = [](QPrinter&) { return false; };
         s.SaveDialog = [](const SaveDialogRequest&) { return QString(); };
         s.OpenDialog = [](const OpenDialogRequest&) { return QString(); };
@@ -71,53 +71,9 @@ protected:
             urls << url.toString();
             return true;
         };
-        services = std::make_unique<ScopedServices>(s);
-        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
-        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
-        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-        FeaturesConnectionString = database;
-        ConfigData.UseOpenGL = true;
-        ConfigData.Resolution = 2;
-        ConfigData.LE1024 = false;
-        ConfigData.LatDir = QStringLiteral("North");
-        ConfigData.UseExtendedData = false;
-        ConfigData.FeatureIdx = 2;
-        DpiScale = 1.0;
-        Observer.SelectedDate = DateFromJulianDay(2460388.5);  // 19 March 2024
-        Observer.SelectedDate.JD = 2460388.5;
-        Observer.TZMinutes = 60;
-        Observer.ObserverLatitude = 51.5 * std::numbers::pi / 180.0;
-        SunDataRec sun{};
-        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 1.0 / 24.0);
-        RegisterExplorerWindows();
-        // The label settings without their modal loop (it would wait for a user).
-        RegisterSingleWindow<TLabelSetup>(TWindowKind::LabelSetup, [](TLabelSetup* w, const WindowOpenArgs& a) {
-            w->PlaceOver(a.From);
-            w->Show();
-        });
+        return s;
     }
-
-    void TearDown() override {
-        DestroyAllForms();
-        orbtest::FlushDeletes();
-        services.reset();
-        log.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-        AppDir = savedAppDir;
-        FeaturesConnectionString = savedConnection;
-    }
-
-    ExplorerContext Context() {
-        ExplorerContext c;
-        c.MainMoonData = [this] { return moon; };
-        c.TimeOffset = [] { return 0.0; };
-        c.SetExplorerOpen = [](bool) {};
-        c.MainWindowHasFocus = [] { return false; };
-        c.FeaturesDatabase = database;
-        c.AppFolder = RuntimeDir();
-        return c;
-    }
+    int MessageReply() override { return mrNo; }
 
     TLunarExplorer* Explorer(bool large) {
         auto* e = CreateForm<TLunarExplorer>(Context());
@@ -192,15 +148,7 @@ protected:
         return clicks;
     }
 
-    QTemporaryDir tmp;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
-    QString savedAppDir, savedConnection;
-    std::unique_ptr<ScopedMessageLog> log;
-    std::unique_ptr<ScopedServices> services;
     ScopedWindowOpeners openers;
-    QString database;
-    MoonDataRec moon{};
     QStringList urls;
 };
 

@@ -22,6 +22,7 @@
 #include "fMain.h"
 #include "fMapMenu.h"
 #include "fObserver.h"
+#include "explorer_test_support.h"
 #include "looks_test_support.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
@@ -43,41 +44,14 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+QString RuntimeDir() { return orbtest::ExplorerRuntimeDir(); }
 
-class ExplorerLooksTest : public ::testing::Test {
+class ExplorerLooksTest : public orbtest::ExplorerFixture {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
-            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
-            || !QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat")))
-            GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
-        ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
-        savedAppDir = AppDir;
-        AppDir = RuntimeDir();
-        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
-        ProgramSettings().CreateKey(SettingsKeyName);
-        log = std::make_unique<ScopedMessageLog>();
-        PlatformServices s;
-        s.ScreenSize = [] { return QSize(1600, 1200); };
-        screen = std::make_unique<ScopedServices>(s);
-        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
-        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
-        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-        savedConnection = FeaturesConnectionString;
-        FeaturesConnectionString = database;
-        ConfigData.UseOpenGL = true;
-        ConfigData.Resolution = 2;
-        ConfigData.LEOpticalSetup = 0;
-        ConfigData.LE1024 = false;
-        ConfigData.LatDir = QStringLiteral("North");
-        ConfigData.ShowParallacticAngle = false;
-        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
+        ExplorerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ConfigData.EyepieceColour = RGBColour(0, 0, 80);
-        ConfigData.RingWidth = 2;
-        ConfigData.UseExtendedData = false;
         ConfigData.LabelFontName = QStringLiteral("Arial");
         ConfigData.LabelFontSize = 1.6;
         ConfigData.LabelFontStyle = 0;
@@ -86,46 +60,9 @@ protected:
             ConfigData.ShowLabel[std::size_t(i)] = true;
             ConfigData.LabelColour[std::size_t(i)] = RGBColour(255, 255, 0);
         }
-        DpiScale = 1.0;
         // 30 September 2026 (the longest month name), a southern observer.
-        Observer.SelectedDate = DateFromJulianDay(2461313.5);
-        Observer.SelectedDate.JD = 2461313.5;
-        Observer.TZMinutes = 600;
-        Observer.DSTMinutes = 0;
-        Observer.ObserverLongitude = 151.2 * kDeg;
-        Observer.ObserverLatitude = -33.9 * kDeg;
-        SunDataRec sun{};
-        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 10.0 / 24.0);
+        ObserveAt(2461313.5, 600, -33.9, 151.2);
         RegisterExplorerWindows();
-    }
-
-    void TearDown() override {
-        DestroyAllForms();
-        QCoreApplication::processEvents();
-        screen.reset();
-        log.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-        AppDir = savedAppDir;
-        FeaturesConnectionString = savedConnection;
-    }
-
-    ExplorerContext Context() {
-        ExplorerContext c;
-        c.MainMoonData = [this] { return moon; };
-        c.TimeOffset = [] { return 0.0; };
-        c.SetExplorerOpen = [](bool) {};
-        c.MainWindowHasFocus = [] { return false; };
-        c.FeaturesDatabase = database;
-        c.AppFolder = RuntimeDir();
-        return c;
-    }
-
-    QPointer<TLunarExplorer> Open() {
-        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
-        e->Show();
-        QCoreApplication::processEvents();
-        return e;
     }
 
     // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).
@@ -138,14 +75,6 @@ protected:
     }
 
     ScopedWindowOpeners openers;
-    QTemporaryDir tmp;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
-    QString savedAppDir, savedConnection;
-    std::unique_ptr<ScopedMessageLog> log;
-    std::unique_ptr<ScopedServices> screen;
-    QString database;
-    MoonDataRec moon{};
 };
 
 int IndexOfItem(TComboBox* box, const QString& item) { return static_cast<int>(box->Items().indexOf(item)); }

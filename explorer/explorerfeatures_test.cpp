@@ -21,6 +21,7 @@
 #include "fMapMenu.h"
 #include "fObserver.h"
 #include "fPrint.h"
+#include "explorer_test_support.h"
 #include "orb_pdf.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
@@ -44,13 +45,7 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
-
-bool RuntimeDataPresent() {
-    return QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
-        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
-        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"));
-}
+QString RuntimeDir() { return orbtest::ExplorerRuntimeDir(); }
 
 // A page of a PDF as a picture (pdftoppm at the given resolution).
 QImage PdfPage(const QString& pdf, int page, int dpi) {
@@ -63,35 +58,12 @@ QImage PdfPage(const QString& pdf, int page, int dpi) {
     return QImage(stem + QStringLiteral(".png"));
 }
 
-class ExplorerFeaturesTest : public ::testing::Test {
+class ExplorerFeaturesTest : public orbtest::ExplorerFixture {
 protected:
     void SetUp() override {
-        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
-        ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
-        savedAppDir = AppDir;
-        AppDir = RuntimeDir();
-        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
-        ProgramSettings().CreateKey(SettingsKeyName);
-        log = std::make_unique<ScopedMessageLog>();
-        PlatformServices s;
-        s.ScreenSize = [] { return QSize(1600, 1200); };
-        screen = std::make_unique<ScopedServices>(s);
-        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
-        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
-        QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-        appFolder = RuntimeDir();
-        ConfigData.UseOpenGL = true;
-        ConfigData.Resolution = 2;
-        ConfigData.LEOpticalSetup = 0;
-        ConfigData.LE1024 = false;
-        ConfigData.LatDir = QStringLiteral("North");
-        ConfigData.ShowParallacticAngle = false;
-        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
+        ExplorerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ConfigData.EyepieceColour = RGBColour(0, 0, 80);
-        ConfigData.RingWidth = 2;
-        ConfigData.UseExtendedData = false;
         ConfigData.PrintBlackBackground = false;
         ConfigData.LabelFontName = QStringLiteral("Arial");
         ConfigData.LabelFontSize = 1.6;
@@ -101,43 +73,6 @@ protected:
             ConfigData.ShowLabel[std::size_t(i)] = true;
             ConfigData.LabelColour[std::size_t(i)] = RGBColour(255, 40, 200);
         }
-        DpiScale = 1.0;
-        Observer.SelectedDate = DateFromJulianDay(2460388.5);  // 19 March 2024, 00:00 local
-        Observer.SelectedDate.JD = 2460388.5;
-        Observer.TZMinutes = 60;
-        Observer.DSTMinutes = 0;
-        Observer.ObserverLongitude = 0.0;
-        Observer.ObserverLatitude = 51.5 * kDeg;
-        SunDataRec sun{};
-        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 1.0 / 24.0);
-    }
-
-    void TearDown() override {
-        DestroyAllForms();
-        QCoreApplication::processEvents();
-        screen.reset();
-        log.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-        AppDir = savedAppDir;
-    }
-
-    ExplorerContext Context() {
-        ExplorerContext c;
-        c.MainMoonData = [this] { return moon; };
-        c.TimeOffset = [] { return 0.0; };
-        c.SetExplorerOpen = [](bool) {};
-        c.MainWindowHasFocus = [] { return false; };
-        c.FeaturesDatabase = database;
-        c.AppFolder = appFolder;
-        return c;
-    }
-
-    QPointer<TLunarExplorer> Open() {
-        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
-        e->Show();
-        QCoreApplication::processEvents();
-        return e;
     }
 
     // A program folder of its own: the build's, with the given extra files
@@ -161,14 +96,6 @@ protected:
         return pdf;
     }
 
-    QTemporaryDir tmp;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
-    QString savedAppDir;
-    std::unique_ptr<ScopedMessageLog> log;
-    std::unique_ptr<ScopedServices> screen;
-    QString database, appFolder;
-    MoonDataRec moon{};
 };
 
 int PixelsOfColour(const QImage& img, const QColor& c, int tolerance = 40) {

@@ -9,6 +9,7 @@
 #include "fGlobals.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "explorer_test_support.h"
 #include "orb_main_window_fixture.h"
 #include "orb_xvfb.h"
 #include "orb_qt_events.h"
@@ -33,76 +34,16 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-QString RuntimeDir() { return QString::fromStdString(orbtest::RuntimeDir()); }
+QString RuntimeDir() { return orbtest::ExplorerRuntimeDir(); }
 
-bool RuntimeDataPresent() {
-    return QFileInfo::exists(RuntimeDir() + QStringLiteral("/bitmaps/MoonNear1024.jpg"))
-        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/LunarExplorerTop.jpg"))
-        && QFileInfo::exists(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"));
-}
+bool RuntimeDataPresent() { return orbtest::ExplorerDataPresent(); }
 
-class ExplorerWindowTest : public ::testing::Test {
+class ExplorerWindowTest : public orbtest::ExplorerFixture {
 protected:
     void SetUp() override {
-        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
-        ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
-        ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
-        ProgramSettings().CreateKey(SettingsKeyName);
+        ExplorerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("Resolution"), QStringLiteral("2"));
-        log = std::make_unique<ScopedMessageLog>();
-        PlatformServices s;
-        s.ScreenSize = [] { return QSize(1600, 1200); };
-        screen = std::make_unique<ScopedServices>(s);
-        database = tmp.filePath(QStringLiteral("FeaturesData.dat"));
-        ASSERT_TRUE(QFile::copy(RuntimeDir() + QStringLiteral("/Data/FeaturesData.dat"), database));
-        ConfigData.UseOpenGL = true;
-        ConfigData.Resolution = 2;
-        ConfigData.LEOpticalSetup = 0;
-        ConfigData.LE1024 = false;
-        ConfigData.LatDir = QStringLiteral("North");
-        ConfigData.ShowParallacticAngle = false;
-        ConfigData.IdentifyColour = RGBColour(255, 0, 0);
-        ConfigData.RingWidth = 2;
-        DpiScale = 1.0;
-        Observer.SelectedDate = DateFromJulianDay(2460388.5);  // 19 March 2024, 00:00 local
-        Observer.SelectedDate.JD = 2460388.5;
-        Observer.TZMinutes = 60;
-        Observer.DSTMinutes = 0;
-        Observer.ObserverLatitude = 51.5 * kDeg;
-        SunDataRec sun{};
-        CalculateMoonData(moon, sun, Observer.SelectedDate.JD - 1.0 / 24.0);
-    }
-
-    void TearDown() override {
-        DestroyAllForms();
-        QCoreApplication::processEvents();
-        screen.reset();
-        log.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-    }
-
-    ExplorerContext Context() {
-        ExplorerContext c;
-        c.MainMoonData = [this] { return moon; };
-        c.TimeOffset = [this] { return timeOffset; };
-        c.SetExplorerOpen = [this](bool open) { explorerOpen = open; };
-        c.MainWindowHasFocus = [this] { return mainHasFocus; };
-        c.FeaturesDatabase = database;
-        c.AppFolder = RuntimeDir();
-        c.Allocator = [this](int w, int h) {
-            return w > largestMap ? QImage() : QImage(w, h, QImage::Format_RGB32);
-        };
-        return c;
-    }
-
-    QPointer<TLunarExplorer> Open() {
-        QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
-        e->Show();
-        QCoreApplication::processEvents();
-        return e;
     }
 
     // How many pixels of the map area are not black.
@@ -112,18 +53,6 @@ protected:
             for (int x = 0; x < img.width(); x += 3) n += qGray(img.pixel(x, y)) > 20;
         return n;
     }
-
-    QTemporaryDir tmp;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
-    std::unique_ptr<ScopedMessageLog> log;
-    std::unique_ptr<ScopedServices> screen;
-    QString database;
-    MoonDataRec moon{};
-    double timeOffset = 0.0;
-    bool explorerOpen = false;
-    bool mainHasFocus = false;
-    int largestMap = 4096;
 };
 
 TEST_F(ExplorerWindowTest, OpensAtBothSizesWithItsPartsInPlace) {
