@@ -19,18 +19,11 @@ TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidt
     SetCaption(QStringLiteral("Feature Images"));
     SetColor(Qt::black);
     imgBgnd = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgBgnd");
-    lblTitle = MakeTitleLabel(this, QRect(200, 2, 400, 36));
-    icoMinimise =
-        Named(SkinButton(this, 740, 10, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
-              "icoMinimise");
-    icoExit = Named(SkinButton(this, 767, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
-                    "icoExit");
-
-    lblFeatureName = new TLabel(this);
-    lblFeatureName->setObjectName(QStringLiteral("lblFeatureName"));
-    lblFeatureName->SetFont(ArialFont(10, true, kListValueColour));
-    lblFeatureName->SetAutoSize(true);
-    lblFeatureName->SetTop(47);
+    const FeatureWindowTopRec top = MakeFeatureWindowTop(this, 47);
+    lblTitle = top.Title;
+    icoMinimise = top.Minimise;
+    icoExit = top.Exit;
+    lblFeatureName = top.FeatureName;
 
     cmbImages = new TComboBox(this);
     cmbImages->setObjectName(QStringLiteral("cmbImages"));

@@ -36,18 +36,11 @@ TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidt
     SetCaption(QStringLiteral("Feature Notes"));
     SetColor(Qt::black);
     imgInterface = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgInterface");
-    lblTitle = MakeTitleLabel(this, QRect(200, 2, 400, 36));
-    icoMinimise =
-        Named(SkinButton(this, 740, 10, 21, 21, QStringLiteral("Minimize this screen"), [this] { Minimise(); }),
-              "icoMinimise");
-    icoExit = Named(SkinButton(this, 767, 10, 21, 21, QStringLiteral("Close down this screen"), [this] { Close(); }),
-                    "icoExit");
-
-    lblFeatureName = new TLabel(this);
-    lblFeatureName->setObjectName(QStringLiteral("lblFeatureName"));
-    lblFeatureName->SetFont(ArialFont(10, true, kListValueColour));
-    lblFeatureName->SetAutoSize(true);
-    lblFeatureName->SetTop(42);
+    const FeatureWindowTopRec top = MakeFeatureWindowTop(this, 42);
+    lblTitle = top.Title;
+    icoMinimise = top.Minimise;
+    icoExit = top.Exit;
+    lblFeatureName = top.FeatureName;
 
     MakeCaption(this, QStringLiteral("Comments:"), 20, 63);
     memoComments = new TMemo(this);

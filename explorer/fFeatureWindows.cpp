@@ -2,6 +2,7 @@
 
 #include "fFeatureLists.h"
 #include "fGlobals.h"
+#include "fListWindow.h"
 #include "fMain.h"
 #include "fSkinParts.h"
 #include "fWindowOpeners.h"
@@ -53,6 +54,22 @@ QString SkinPath(const QString& relative) { return AppDir + relative; }
 
 TLabel* MakeTitleLabel(TSkinForm* window, const QRect& bounds) {
     return Named(SkinTitle(window, bounds.x(), bounds.y(), bounds.width(), bounds.height()), "lblTitle");
+}
+
+FeatureWindowTopRec MakeFeatureWindowTop(TSkinForm* window, int nameTop) {
+    FeatureWindowTopRec r;
+    r.Title = MakeTitleLabel(window, QRect(200, 2, 400, 36));
+    r.Minimise = Named(SkinButton(window, 740, 10, 21, 21, QStringLiteral("Minimize this screen"),
+                                  [window] { window->Minimise(); }),
+                       "icoMinimise");
+    r.Exit = Named(SkinButton(window, 767, 10, 21, 21, QStringLiteral("Close down this screen"),
+                              [window] { window->Close(); }),
+                   "icoExit");
+    r.FeatureName = Named(new TLabel(window), "lblFeatureName");
+    r.FeatureName->SetFont(ArialFont(10, true, kListValueColour));
+    r.FeatureName->SetAutoSize(true);
+    r.FeatureName->SetTop(nameTop);
+    return r;
 }
 
 TLabel* MakeHeading(TSkinForm* window, const QString& text, int x, int y) {

@@ -44,6 +44,16 @@ QString SkinPath(const QString& relative);
 
 // A label used as a window's title: its drag handle, with the title text.
 TLabel* MakeTitleLabel(TSkinForm* window, const QRect& bounds);
+// The top of the 800-pixel-wide picture and notes windows: the title, the
+// minimise and close buttons, and the feature's name (in the list's value
+// colour, sized to its text) with its top at `nameTop`.
+struct FeatureWindowTopRec {
+    TLabel* Title;
+    TImage* Minimise;
+    TImage* Exit;
+    TLabel* FeatureName;
+};
+FeatureWindowTopRec MakeFeatureWindowTop(TSkinForm* window, int nameTop);
 // A column heading over a list (Arial, 11 pixels, the skin's caption colour).
 TLabel* MakeHeading(TSkinForm* window, const QString& text, int x, int y);
 // A caption beside an entry box.
