@@ -64,6 +64,7 @@ QImage RenderPhasePicture(const MoonSphere& sphere, int n, int size, bool southe
     const double f = n / 40.0;
     p.sunLongitude = 180.0 - 360.0 * f;
     p.ambient = 0.05;  // a trace of earthshine keeps the disc's outline
+    p.diffuse = kPictureSunlightGain;
     p.positionAngle = southern ? 180.0 : 0.0;
     return sphere.Render(p);
 }
@@ -167,6 +168,7 @@ QStringList WriteMoonPictures(const MoonSphere& sphere, const QString& runtimeDi
         paper.background = Qt::white;
         paper.sunLongitude = 180.0 - 360.0 * (k / 8.0);
         paper.ambient = 0.3;
+        paper.diffuse = kPictureSunlightGain;
         if (!save(sphere.Render(paper), QStringLiteral("bitmaps/%1.bmp").arg(QLatin1String(printed[k])), "BMP", -1))
             return {};
     }

@@ -18,6 +18,14 @@ QImage RenderHemisphereMap(const MoonSphere& sphere, HemisphereMap which, int si
 // The globe texture: the whole map, equirectangular, width x width/2.
 QImage RenderGlobeTexture(const MoonSphere& sphere, int width, bool mirrored);
 
+// The Sun's light on the phase pictures, as on the explorer's globe: 20
+// times full strength, so the sunlit side shows at the full Moon's
+// brightness up to a narrow band at the terminator. (A Moon lit as a matt
+// sphere would show a crescent's limb, where the light grazes, at a
+// fraction of the full Moon's light; the real Moon's lit limb is as bright
+// as the full Moon's.)
+inline constexpr double kPictureSunlightGain = 20.0;
+
 // Phase picture n (0..40 over one lunation: 0 and 40 new, 20 full) of
 // size x size, lit as a northern (or southern) observer sees it (the
 // phase-display program renders its own set with the same renderer).

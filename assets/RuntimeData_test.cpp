@@ -13,6 +13,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // The runtime folder from the test environment, else the one this build writes.
@@ -148,6 +150,47 @@ TEST(RuntimeData, PhasePicturesLitOnTheExpectedSide) {
             EXPECT_GT(right, left + 25) << c.file << " left " << left << " right " << right;
         else
             EXPECT_GT(left, right + 25) << c.file << " left " << left << " right " << right;
+    }
+}
+
+// The sunlit limb of a crescent is as bright as the full Moon's there:
+// across a band of the lit limb (within 25 degrees of the point nearest the
+// Sun, between two fractions of the disc's radius inside the crescent) each
+// crescent picture's mean grey against that of its full Moon picture: the
+// Tidepost's thin crescents (6 % of the lunation from new, 23 degrees from
+// the Sun, lit beyond 0.92 of the radius), the main window's waxing
+// crescent icon and the daily view printout's crescents (45 degrees).
+TEST(RuntimeData, CrescentLimbAsBrightAsTheFullMoon) {
+    const struct { const char* crescent; const char* full; bool rightLit; double inner, outer; } cases[] = {
+        {"tidepost_pictures/northernmoon3.png", "tidepost_pictures/northernmoon20.png", true, 0.95, 0.985},
+        {"tidepost_pictures/southernmoon3.png", "tidepost_pictures/southernmoon20.png", false, 0.95, 0.985},
+        {"tidepost_pictures/northernmoon37.png", "tidepost_pictures/northernmoon20.png", false, 0.95, 0.985},
+        {"bitmaps/forms/Main/ImageList1_1.png", "bitmaps/forms/Main/ImageList1_4.png", true, 0.75, 0.9},
+        {"bitmaps/DVWaxCres.bmp", "bitmaps/DVFM.bmp", true, 0.8, 0.92},
+        {"bitmaps/DVWaneCres.bmp", "bitmaps/DVFM.bmp", false, 0.8, 0.92},
+    };
+    const auto limbGrey = [](const QImage& img, bool rightLit, double inner, double outer) {
+        const double c = img.width() / 2.0, r = img.width() / 2.0 - 1.0;
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const double dx = (x + 0.5 - c) * (rightLit ? 1 : -1), dy = y + 0.5 - c;
+                const double d = std::hypot(dx, dy) / r;
+                if (d < inner || d > outer || std::abs(std::atan2(dy, dx)) > 25.0 * M_PI / 180.0) continue;
+                sum += qGray(img.pixel(x, y));
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    for (const auto& k : cases) {
+        const QImage crescent(Runtime(k.crescent)), full(Runtime(k.full));
+        ASSERT_FALSE(crescent.isNull()) << k.crescent;
+        ASSERT_FALSE(full.isNull()) << k.full;
+        const double lit = limbGrey(crescent, k.rightLit, k.inner, k.outer);
+        const double bright = limbGrey(full, k.rightLit, k.inner, k.outer);
+        EXPECT_GT(bright, 60) << k.full;
+        EXPECT_GE(lit, 0.9 * bright) << k.crescent << ": " << lit << " against " << bright << " at full";
     }
 }
 

@@ -8,6 +8,7 @@
 // lunation, 0 at new and 50 at full moon), so it is drawn for the middle of
 // that span, P = (n - 0.5) * 100 / 39, kept within 0..100: 0 and 40 are new
 // moons, 20 the full moon. Outside the disc the pictures are transparent.
+#include "MoonPictures.h"
 #include "MoonSphere.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ QImage RenderPicture(const MoonSphere& sphere, int n, int size, bool southern) {
     p.radiusPx = size / 2.0 - 1.0;
     p.sunLongitude = SunLongitudeForPercent(std::clamp((n - 0.5) * 100.0 / 39.0, 0.0, 100.0));
     p.ambient = 0.05;  // a trace of earthshine keeps the new moon's outline
+    p.diffuse = kPictureSunlightGain;
     p.positionAngle = southern ? 180.0 : 0.0;  // seen from the south: north down
     p.background = Qt::black;
     const QImage onBlack = sphere.Render(p).convertToFormat(QImage::Format_RGB32);
