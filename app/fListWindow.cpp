@@ -6,6 +6,7 @@
 #include "fSkinParts.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,19 @@ int ListYearValue(const TEdit* box) {
     const int y = box->Text().trimmed().toInt(&ok);
     if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
     return y;
+}
+
+QString CutToWidth(const TCanvas& canvas, const QString& text, int width) {
+    if (canvas.TextWidth(text) <= width) return text;
+    const QString ellipsis = QStringLiteral("\u2026");
+    // The longest beginning that fits with the ellipsis after it.
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (canvas.TextWidth(text.left(mid).trimmed() + ellipsis) <= width) lo = mid;
+        else hi = mid - 1;
+    }
+    return lo > 0 ? text.left(lo).trimmed() + ellipsis : ellipsis;
 }
 
 TListView::TListView(TSkinForm* window, const QRect& picture, int rowHeight)
@@ -180,7 +194,8 @@ void TListView::Redraw() {
         for (const ListColumnRec& col : Columns) {
             c.Font = Font;
             c.Font.Color = col.Colour;
-            c.TextOut(col.X, i * RowHeight + TextTop, Grid.Cell(col.Text, e));
+            const QString text = Grid.Cell(col.Text, e);
+            c.TextOut(col.X, i * RowHeight + TextTop, col.MaxWidth > 0 ? CutToWidth(c, text, col.MaxWidth) : text);
         }
         if (OnDrawRow) OnDrawRow(c, e, i * RowHeight);
     }
@@ -193,7 +208,30 @@ int TListView::EntryAt(int x, int y) const {
                        ScrollPosition());
 }
 
-void TListView::MouseMove(int x, int y) { SetRowHoverCursor(Picture, x, y, ScrollBar, RowHeight, ShownRows); }
+void TListView::MouseMove(int x, int y) {
+    SetRowHoverCursor(Picture, x, y, ScrollBar, RowHeight, ShownRows);
+    const int e = EntryAt(x, y);
+    Picture->SetHint(e >= 0 ? HintOf(e) : QString());
+}
+
+bool TListView::TextCut(const QString& text, int width) const {
+    const QFont f = Font.ToQFont();
+    const QImage& picture = Picture->Picture();
+    const int w = picture.isNull() ? QFontMetrics(f).horizontalAdvance(text)
+                                   : QFontMetrics(f, &picture).horizontalAdvance(text);
+    return w > width;
+}
+
+QString TListView::HintOf(int entry) const {
+    if (entry < 0 || entry >= Grid.RowCount() - 1) return QString();
+    if (EntryHint) return EntryHint(entry);
+    QStringList cut;
+    for (const ListColumnRec& col : Columns) {
+        const QString text = Grid.Cell(col.Text, entry);
+        if (col.MaxWidth > 0 && TextCut(text, col.MaxWidth)) cut << text;
+    }
+    return cut.join(QLatin1Char('\n'));
+}
 
 void TListView::Wheel(int delta) {
     const int pos = ListWheelStep(ScrollPosition(), delta, WheelToggle, ScrollBar->Max());

@@ -57,7 +57,12 @@ struct ListColumnRec {
     int Text = 0;                       // index into the row's texts (grid column)
     int X = 0;                          // left of the text in the list picture
     QColor Colour = kListValueColour;
+    int MaxWidth = 0;                   // pixels the text may take (CutToWidth); 0: no limit
 };
+
+// A text cut at its end with an ellipsis so that it takes at most `width`
+// pixels on the canvas in the canvas's font; the whole text when it fits.
+QString CutToWidth(const TCanvas& canvas, const QString& text, int width);
 
 // One entry of the list: its texts (the grid's columns), the numbers it is
 // sorted by, and the window's own index of the entry's data (kept through
@@ -124,6 +129,15 @@ public:
     // picture (windows whose bar stands elsewhere).
     std::optional<QRect> ScrollBarBounds;
 
+    // The hint while the pointer is over an entry's row (the whole text of
+    // what the row shows cut); without it, the whole texts of the columns
+    // whose MaxWidth cuts them, one a line.
+    std::function<QString(int entry)> EntryHint;
+    // The hint of an entry as EntryHint, or the columns, give it.
+    QString HintOf(int entry) const;
+    // Whether a text takes more than `width` pixels in the list's font.
+    bool TextCut(const QString& text, int width) const;
+
     // Draws more into an entry's row after its texts (markers, pictures):
     // the row's top in the picture is y.
     std::function<void(TCanvas& canvas, int entry, int y)> OnDrawRow;
@@ -152,7 +166,7 @@ public:
     // The entry under a point in window coordinates, or -1.
     int EntryAt(int x, int y) const;
     // The window's mouse moved to (x, y) (window coordinates): the hand
-    // cursor over drawn rows (SetRowHoverCursor).
+    // cursor over drawn rows (SetRowHoverCursor) and the row's hint (HintOf).
     void MouseMove(int x, int y);
     // One wheel event (the form's OnMouseWheel, or AttachWheel).
     void Wheel(int delta);

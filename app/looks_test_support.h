@@ -269,7 +269,9 @@ inline QStringList ListLookProblems(const TListView& list, int gap = 4) {
         const QStringList& texts = list.Row(e).Texts;
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const QString text = texts.value(columns[c].Text);
-            const int right = columns[c].X + fm.horizontalAdvance(text);
+            // A column with a width cuts its longer texts to it.
+            const int width = fm.horizontalAdvance(text);
+            const int right = columns[c].X + (columns[c].MaxWidth > 0 ? std::min(width, columns[c].MaxWidth) : width);
             const int limit = c + 1 < columns.size() ? columns[c + 1].X - gap : end;
             if (right > limit)
                 problems << QStringLiteral("\"%1\" at %2 runs to %3, past %4").arg(text).arg(columns[c].X).arg(right).arg(limit);

@@ -215,4 +215,72 @@ TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
     EXPECT_EQ(Faults(ep), "");
 }
 
+// Whether a strip of a list picture shows one colour only: no text runs
+// into it.
+bool StripClear(const QImage& picture, const QRect& strip) {
+    const QRgb first = picture.pixel(strip.topLeft());
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            if (picture.pixel(x, y) != first) return false;
+    return true;
+}
+
+// A user's feature with a name of 80 characters (as many as its box takes,
+// of wide letters) in every list that shows it: the features list, the
+// rise and set of features and the user's features (the feature search's
+// results, beside the explorer, are the explorer's looks tests').
+// The name is cut with an ellipsis inside its column (the strip before the
+// next column shows no text) and is whole in the row's hint.
+TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
+    QString name = QStringLiteral("My Western Meadow Observing Site by the Old Mill Wall, ");
+    while (name.size() < 80) name += QLatin1Char('W');
+    ASSERT_EQ(name.size(), 80);
+    {
+        FeaturesConnection conn(FeaturesConnectionString);
+        UserFeatureBoxesRec b{name, "12", "0", "0", "North", "30", "0", "0", "East", "5", "A comment"};
+        ASSERT_TRUE(AddUserFeature(conn, b));
+    }
+    const auto rowStrip = [](const TListView& list, int entry, int left, int right) {
+        const int top = (entry - list.ScrollPosition()) * list.RowHeight;
+        return QRect(QPoint(left, top + 2), QPoint(right, top + list.RowHeight - 3));
+    };
+    const auto entryOf = [&name](const TListView& list, int column) {
+        for (int e = 0; e < list.EntryCount(); ++e)
+            if (list.Grid.Cell(column, e) == name) return e;
+        return -1;
+    };
+
+    auto* db = CreateForm<TFeaturesDB>();
+    db->Display(0);
+    Choose(db->cmbDataFiles, kLunarPropertyType);
+    int e = entryOf(*db->List, flName);
+    ASSERT_GE(e, 0);
+    Keep(db, QStringLiteral("featuresdb_longname"));
+    EXPECT_TRUE(StripClear(db->List->Picture->Picture(), rowStrip(*db->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
+    EXPECT_EQ(db->List->HintOf(e), name);
+
+    auto* rs = CreateForm<TFeatures>();
+    rs->Display(0);
+    Choose(rs->cmbDataFiles, kLunarPropertyType);
+    e = entryOf(*rs->List, 0);
+    ASSERT_GE(e, 0);
+    Keep(rs, QStringLiteral("features_longname"));
+    EXPECT_TRUE(StripClear(rs->List->Picture->Picture(), rowStrip(*rs->List, e, 10 + 232 + 1, 249)));
+    EXPECT_EQ(rs->List->HintOf(e), name);
+    EXPECT_TRUE(looks::ListLookProblems(*rs->List).isEmpty()) << looks::ListLookProblems(*rs->List).join('\n').toStdString();
+
+    auto* edit = CreateForm<TFeatureEdit>();
+    edit->Show();
+    QCoreApplication::processEvents();
+    e = entryOf(*edit->List, ufName);
+    ASSERT_GE(e, 0);
+    Keep(edit, QStringLiteral("edit_longname"));
+    EXPECT_TRUE(StripClear(edit->List->Picture->Picture(), rowStrip(*edit->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
+    EXPECT_EQ(edit->List->HintOf(e), name);
+    // A short name has no hint.
+    EXPECT_EQ(db->List->HintOf(0).isEmpty(), !db->List->TextCut(db->List->Row(0).Texts.value(flName), kFeatureRowNameWidth));
+
+    EXPECT_TRUE(log->Messages().empty());
+}
+
 }  // namespace

@@ -140,6 +140,19 @@ TEST_F(FeatureWindows, FeaturesListShowsATypeAndSearchesTheRowRightClicked) {
     w->cmbDataFiles->SetItemIndex(2);
     w->LoadFeatureData();
     EXPECT_EQ(w->List->EntryCount(), 5);
+
+    // A "Lunar 100" entry is searched for by its name without its number.
+    ASSERT_TRUE(conn->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude)"
+                           " VALUES ('003 Mare Crisium', '003 Mare Crisium', 'Lunar 100', 9, 17, 59.1)"));
+    w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Lunar 100"))));
+    w->cmbDataFiles->OnChange();
+    int crisium = -1;
+    for (int e = 0; e < w->List->EntryCount(); ++e)
+        if (w->List->Grid.Cell(flName, e) == QStringLiteral("003 Mare Crisium")) crisium = e;
+    ASSERT_GE(crisium, 0);
+    orbtest::Click(picture, Qt::RightButton, OnRow(w->List, crisium));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?Mare%20Crisium%7C0");
 }
 
 // ---- rise and set ------------------------------------------------------------------

@@ -162,6 +162,11 @@ TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, 
         c.Font = List->Font;
         DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, ufComment, -ScrollBar2->Position(), false), y + 2);
     };
+    // A name cut to its column is whole in the row's hint.
+    List->EntryHint = [this](int entry) {
+        const QString name = List->Row(entry).Texts.value(flName);
+        return List->TextCut(name, kFeatureRowNameWidth) ? name : QString();
+    };
     List->OnEntryDblClick = [this](int entry) { ChooseRow(entry); };
     List->Picture->SetCursor(crHandPoint);
 

@@ -3,6 +3,7 @@
 #include "Scramble.h"
 #include "Services.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -61,7 +62,7 @@ bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExte
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {
     const auto cell = [&](int c) { return cells.value(c); };
     std::vector<RowTextRec> t;
-    t.push_back({h + 10, false, cell(flName), kNameColour});
+    t.push_back({h + 10, false, cell(flName), kNameColour, kFeatureRowNameWidth});
     if (!chartsWithoutPlace || cell(flType) != kRuklChartType) {
         const QString second = QStringLiteral("\"");
         t.push_back({h + 295, true, cell(flLongDeg), kPlaceColour});
@@ -93,10 +94,17 @@ QString PhotoArchiveAreaSearch(double latitude, double longitude) {
     return kPhotoArchiveHost + kAreaSearchPath + encoded.join(kSeparator) + kSeparator + QLatin1Char('0');
 }
 
+QString PhotoArchiveFeatureName(const QString& type, const QString& name) {
+    // Three digits and a blank number an entry of the "Lunar 100".
+    static const QRegularExpression numbered(QStringLiteral("^[0-9]{3} (.+)$"));
+    if (type.trimmed() != kLunar100Type) return name;
+    const QRegularExpressionMatch m = numbered.match(name);
+    return m.hasMatch() ? m.captured(1) : name;
+}
+
 QString FeatureWebAddress(const QString& type, const QString& name, double latitude, double longitude) {
     if (type == kLunarPropertyType) return PhotoArchiveAreaSearch(latitude, longitude);
-    if (type == kLunar100Type) return PhotoArchiveNameSearch(name.mid(4));
-    return PhotoArchiveNameSearch(name);
+    return PhotoArchiveNameSearch(PhotoArchiveFeatureName(type, name));
 }
 
 bool OpenWebAddress(const QString& url) {

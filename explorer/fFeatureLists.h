@@ -50,10 +50,16 @@ struct RowTextRec {
     bool RightEdge = false;
     QString Text;
     QColor Colour;
+    int MaxWidth = 0;  // pixels the text may take, cut with an ellipsis beyond (0: no limit)
 };
 
+// The pixels a row's name may take: from h + 10 to 8 short of the
+// latitude's degrees at h + 190.
+inline constexpr int kFeatureRowNameWidth = 172;
+
 // Where the texts of a feature row stand (x relative to the list picture,
-// shifted by h, the negative horizontal scroll): the name at h + 10; unless
+// shifted by h, the negative horizontal scroll): the name at h + 10, at
+// most kFeatureRowNameWidth wide; unless
 // the row is an atlas chart, the latitude (degrees at h + 190, minutes at
 // 210, seconds at 228, direction at 248), the longitude (degrees ending at
 // h + 295, minutes at 302, seconds at 320, direction at 340) and the
@@ -77,9 +83,13 @@ QString PhotoArchiveNameSearch(const QString& name);
 // degrees, north and east positive), its four bounds as C-locale numbers of
 // at most 15 significant digits joined by "%7C", then "%7C0".
 QString PhotoArchiveAreaSearch(double latitude, double longitude);
+// The name the archive knows a feature by: a "Lunar 100" entry's name
+// without its number ("003 Mare Crisium": "Mare Crisium"), any other name
+// as it is.
+QString PhotoArchiveFeatureName(const QString& type, const QString& name);
 // The feature menu's address for a feature: the area search for the user's
-// own features (which the archive cannot know by name), the name without
-// its 4-character number prefix for the "Lunar 100", else the whole name.
+// own features (which the archive cannot know by name), else the name
+// search for PhotoArchiveFeatureName.
 QString FeatureWebAddress(const QString& type, const QString& name, double latitude, double longitude);
 
 // Opens an http or https address in the user's browser (Services().OpenUrl);

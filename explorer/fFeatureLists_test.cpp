@@ -133,7 +133,17 @@ TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {
     EXPECT_EQ(FeatureWebAddress("Lunar Property", "x", 0.1, 0.25), byArea + "-0.15%7C0.35%7C0%7C0.5%7C0");
     EXPECT_EQ(FeatureWebAddress("Lunar Property", "x", -89.123456, 179.9),
               byArea + "-89.373456%7C-88.873456%7C179.65%7C180.15%7C0");
-    // The features list searches by the name as it stands.
+    // The name the archive knows: a "Lunar 100" entry's without its number
+    // (a name there without one as it stands); every other type's whole.
+    const struct { const char* type; const char* name; const char* known; } names[] = {
+        {"Lunar 100", "003 Mare Crisium", "Mare Crisium"}, {"Lunar 100", "097 Mons Rümker", "Mons Rümker"},
+        {"Lunar 100", "Mare Crisium", "Mare Crisium"},     {"Lunar 100", "12 Tycho", "12 Tycho"},
+        {"Lunar 100", "003 ", "003 "},                     {"Craters", "003 Mare Crisium", "003 Mare Crisium"},
+        {"Lunar Property", "001 Home", "001 Home"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(PhotoArchiveFeatureName(QString::fromUtf8(n.type), QString::fromUtf8(n.name)), QString::fromUtf8(n.known))
+            << n.name;
     EXPECT_EQ(PhotoArchiveNameSearch("007 Copernicus"), byName + "007%20Copernicus%7C0");
     QLocale::setDefault(QLocale::c());
 }

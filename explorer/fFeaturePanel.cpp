@@ -4,6 +4,7 @@
 #include "fFeatureLists.h"
 #include "fDates.h"
 #include "fGlobals.h"
+#include "fListWindow.h"
 
 
 #include <algorithm>
@@ -136,7 +137,9 @@ std::optional<FeatureRec> SearchForFeature(FeaturesConnection& conn, double lati
     if (rows.empty()) return std::nullopt;
     const QStringList& r = rows.front();
     FeatureRec f;
-    f.Name = r[fcName].left(40);
+    // The whole name (a user's feature's takes up to 80 characters): the
+    // feature menu and the windows it opens find the feature by it.
+    f.Name = r[fcName].left(80);
     f.FeatureType = r[fcType].left(40);
     auto dms = [](const QString& deg, const QString& min, const QString& sec, const QString& dir) {
         DmsTextRec d{};
@@ -244,6 +247,34 @@ TFont PanelFont(double dpiScale, const QColor& colour, bool bold) {
     return f;
 }
 
+int PanelNameWidth(const PanelLayoutRec& layout, int latitudeDegreesWidth) {
+    const PanelListColumnsRec& col = kPanelListColumns;
+    const int latitudeLeft = col.LatDeg + layout.LatitudeShift - (layout.LatitudeDegreesRight ? latitudeDegreesWidth : 0);
+    return latitudeLeft - col.Name - 8;
+}
+
+namespace {
+
+// The name of a grid row as the list draws it on the canvas (in the name's font).
+QString ShownName(TCanvas& c, const TStringGrid& grid, int row, const PanelLayoutRec& layout) {
+    const TFont nameFont = c.Font;
+    c.Font = PanelFont(layout.DpiScale, kPlaceColour);
+    const int degrees = c.TextWidth(grid.Cell(fcLatDeg, row) + QStringLiteral("\u00b0"));
+    c.Font = nameFont;
+    return CutToWidth(c, grid.Cell(fcName, row), PanelNameWidth(layout, degrees));
+}
+
+}  // namespace
+
+QString PanelRowHint(const TStringGrid& grid, int row, const PanelLayoutRec& layout) {
+    if (row < 0 || row >= grid.RowCount() - 1) return QString();
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas c(&scratch);
+    c.Font = PanelFont(layout.DpiScale, kNameColour);
+    const QString name = grid.Cell(fcName, row);
+    return ShownName(c, grid, row, layout) != name ? name : QString();
+}
+
 int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hOffset, int selectedRow,
                     const PanelLayoutRec& layout, const PanelIconsRec& icons) {
     TCanvas c(&panel);
@@ -268,7 +299,7 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
             c.Draw(h + col.Pictures, y + 2, even ? icons.CameraBlack : icons.CameraGrey);
         if (grid.Cell(fcNotes, g) == QLatin1String("1")) c.Draw(h + col.Notes, y + 2, even ? icons.NotesBlack : icons.NotesGrey);
         c.Font = PanelFont(layout.DpiScale, kNameColour);
-        c.TextOut(h + col.Name, y, grid.Cell(fcName, g));
+        c.TextOut(h + col.Name, y, ShownName(c, grid, g, layout));
         if (grid.Cell(fcType, g) != kRuklChartType) {
             c.Font = PanelFont(layout.DpiScale, kPlaceColour);
             const QString quote = QStringLiteral("\"");
@@ -297,6 +328,13 @@ int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hO
     return shown;
 }
 
+QString PanelIdentifiedHint(const FeatureRec& feature, int panelWidth, const PanelLayoutRec& layout) {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas c(&scratch);
+    c.Font = PanelFont(layout.DpiScale, Qt::white, true);
+    return CutToWidth(c, feature.Name, panelWidth - 10) != feature.Name ? feature.Name : QString();
+}
+
 int DrawIdentifiedFeature(QImage& panel, const FeatureRec& feature, const PanelLayoutRec& layout,
                           const std::optional<PanelEventsRec>& events, const PanelIconsRec& icons) {
     TCanvas c(&panel);
@@ -305,7 +343,8 @@ int DrawIdentifiedFeature(QImage& panel, const FeatureRec& feature, const PanelL
     c.FillRect(0, 0, panel.width(), panel.height());
     c.Brush.Style = TBrushStyle::Clear;
     c.Font = PanelFont(layout.DpiScale, Qt::white, true);
-    c.TextOut((panel.width() - c.TextWidth(feature.Name)) / 2, 2, feature.Name);
+    const QString name = CutToWidth(c, feature.Name, panel.width() - 10);
+    c.TextOut((panel.width() - c.TextWidth(name)) / 2, 2, name);
     c.Font = PanelFont(layout.DpiScale, kNameColour);
     c.TextOut(5, R + 8, QStringLiteral("Lat.:"));
     c.TextOut(5, 2 * R + 8, QStringLiteral("Long.:"));

@@ -92,7 +92,7 @@ bool ReadFeatureSet(FeaturesConnection& conn, const QString& item, int chart, bo
 
 // One feature as identified on the map.
 struct FeatureRec {
-    QString Name;
+    QString Name;            // at most 80 characters
     QString FeatureType;
     DmsTextRec Latitude{};   // its Sign holds "N" or "S"
     DmsTextRec Longitude{};  // its Sign holds "E" or "W"
@@ -171,19 +171,32 @@ struct PanelListColumnsRec {
 };
 inline constexpr PanelListColumnsRec kPanelListColumns{};
 
+// The pixels a row's name may take: up to 8 short of where its latitude's
+// degrees begin (their text latitudeDegreesWidth pixels wide). A longer name,
+// such as a user's feature's, is cut with an ellipsis.
+int PanelNameWidth(const PanelLayoutRec& layout, int latitudeDegreesWidth);
+// The hint of a list row: its whole name where the list shows it cut, else
+// empty.
+QString PanelRowHint(const TStringGrid& grid, int row, const PanelLayoutRec& layout);
+
 // Draws the list rows of the grid (its rows 0 .. RowCount - 2) from
-// firstRow on, the texts shifted left by hOffset pixels, onto the panel:
+// firstRow on, the texts shifted left by hOffset pixels (names cut to
+// PanelNameWidth), onto the panel:
 // the panel black, each row striped by its grid row (RGB(0,0,96) for the
 // selected row), the markers by the visible row. Gives the rows drawn.
 int DrawFeatureList(QImage& panel, const TStringGrid& grid, int firstRow, int hOffset, int selectedRow,
                     const PanelLayoutRec& layout, const PanelIconsRec& icons);
 
-// The identified feature on the panel: name, place, diameter, the comment
+// The identified feature on the panel: name (cut to the panel's width),
+// place, diameter, the comment
 // broken to the panel's width from line 5, and, when its events are given,
 // the next lunar sunrise and sunset and its picture and notes marks. Gives
 // the first line after the comment.
 struct PanelEventsRec {
     QString Sunrise, Sunset;  // PanelEventText
 };
+// The hint of the identified feature's name line: its whole name where the
+// panel (panelWidth pixels) shows it cut, else empty.
+QString PanelIdentifiedHint(const FeatureRec& feature, int panelWidth, const PanelLayoutRec& layout);
 int DrawIdentifiedFeature(QImage& panel, const FeatureRec& feature, const PanelLayoutRec& layout,
                           const std::optional<PanelEventsRec>& events, const PanelIconsRec& icons);

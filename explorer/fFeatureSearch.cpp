@@ -142,6 +142,11 @@ TFeatureSearch::TFeatureSearch() : TSkinForm(QStringLiteral("FeatureSearch"), 80
     List->Font.Size = int(std::nearbyint(8.2 * DpiScale));
     List->Columns = {};
     List->OnDrawRow = [this](TCanvas& c, int entry, int y) { DrawRow(c, entry, y); };
+    // A name cut to its column is whole in the row's hint.
+    List->EntryHint = [this](int entry) {
+        const QString name = List->Grid.Cell(fcName, entry);
+        return List->TextCut(name, kSearchResultNameWidth) ? name : QString();
+    };
     List->AttachWheel(this);
     ScrollBar2 = new TScrollBar(this, Qt::Horizontal);
     ScrollBar2->setObjectName(QStringLiteral("ScrollBar2"));
@@ -336,7 +341,7 @@ void TFeatureSearch::DrawRow(TCanvas& c, int entry, int y) {
     c.Font.Color = kTypeColour;
     c.TextOut(h + col.Type, t, g.Cell(fcType, entry));
     c.Font.Color = ValueColour();
-    c.TextOut(h + col.Name, t, g.Cell(fcName, entry));
+    c.TextOut(h + col.Name, t, CutToWidth(c, g.Cell(fcName, entry), kSearchResultNameWidth));
     if (g.Cell(fcType, entry) != kRuklChartType) {
         c.Font.Color = kPlaceColour;
         const QString quote = QStringLiteral("\"");

@@ -66,3 +66,6 @@ struct SearchResultColumnsRec {
     int DiameterRight = 484, Comment = 524;
 };
 inline constexpr SearchResultColumnsRec kSearchResultColumns{};
+// The pixels a result's name may take: up to 8 short of the latitude (a
+// longer name, such as a user's feature's, is cut with an ellipsis).
+inline constexpr int kSearchResultNameWidth = kSearchResultColumns.LatDeg - kSearchResultColumns.Name - 8;

@@ -99,7 +99,8 @@ void DrawRowTexts(TCanvas& canvas, const std::vector<RowTextRec>& texts, int y) 
     canvas.Brush.Style = TBrushStyle::Clear;
     for (const RowTextRec& t : texts) {
         canvas.Font.Color = t.Colour;
-        const int x = t.RightEdge ? t.X - canvas.TextWidth(t.Text) : t.X;
-        canvas.TextOut(x, y, t.Text);
+        const QString text = t.MaxWidth > 0 ? CutToWidth(canvas, t.Text, t.MaxWidth) : t.Text;
+        const int x = t.RightEdge ? t.X - canvas.TextWidth(text) : t.X;
+        canvas.TextOut(x, y, text);
     }
 }

@@ -59,7 +59,9 @@ TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) 
     List = new TListView(this, QRect(kFrameLeft, kFrameTop, kListWidth, kListHeight), kRowHeight);
     List->ScrollBarBounds = QRect(kFrameLeft + kListWidth - 1, kFrameTop, 17, kListHeight - 1);
     List->Font = ArialFont(8.2, false, kListValueColour);
-    List->Columns = {{kName, 10, kListValueColour},
+    // A name is cut 8 pixels short of the sunrise column (its whole text in
+    // the row's hint).
+    List->Columns = {{kName, 10, kListValueColour, 232},
                      {kSunriseShown, 250, QColor(0, 255, 255)},
                      {kSunsetShown, 430, QColor(255, 255, 255)}};
     List->AttachWheel(this);

@@ -56,6 +56,11 @@ TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHe
         DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, CommentColumn, -ScrollBar2->Position(), ChartsWithoutPlace),
                      y + 1);
     };
+    // A name cut to its column is whole in the row's hint.
+    List->EntryHint = [this](int entry) {
+        const QString name = List->Row(entry).Texts.value(flName);
+        return List->TextCut(name, kFeatureRowNameWidth) ? name : QString();
+    };
     List->Picture->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
         if (b == mbRight) ListRightRelease(x + List->Picture->Left(), y + List->Picture->Top());
     };
@@ -132,5 +137,6 @@ void TFeaturesDB::ListRightRelease(int x, int y) {
     // Below the last row there is no feature to search for.
     const int entry = List->EntryAt(x, y);
     if (entry < 0) return;
-    OpenWebAddress(PhotoArchiveNameSearch(List->Row(entry).Texts.value(flName)));
+    OpenWebAddress(
+        PhotoArchiveNameSearch(PhotoArchiveFeatureName(cmbDataFiles->Text(), List->Row(entry).Texts.value(flName))));
 }
