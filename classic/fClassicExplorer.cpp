@@ -123,8 +123,9 @@ void TClassicExplorer::ShowRightClickMode() {
 void TClassicExplorer::icoRightBtnClick() {
     THourglass wait;
     if (!Scene.SphericalProjection) return;  // the flat map always measures
+    // The measuring chain goes on from its last point after a spell of
+    // centring.
     RightClickCentres = !RightClickCentres;
-    Chain.Reset();
     ShowRightClickMode();
 }
 
@@ -137,7 +138,6 @@ void TClassicExplorer::icoLibDiagramClick() {
 
 void TClassicExplorer::icoProjectionClick() {
     TLunarExplorer::icoProjectionClick();
-    if (RightClickCentres != Scene.SphericalProjection) Chain.Reset();
     RightClickCentres = Scene.SphericalProjection;
     ShowRightClickMode();
 }
@@ -158,6 +158,13 @@ void TClassicExplorer::MapMouseUp(TMouseButton button, int x, int y) {
     releasePoint_.reset();
     if (const auto p = Scene.PointAt(x + 0.5, y + 0.5)) releasePoint_ = QPointF(p->longitude, p->latitude);
     GetDistanceMeasurement(button);
+    // On the flat map a right click, having measured, identifies the
+    // feature under it as a left click does.
+    if (button == mbRight && !Scene.SphericalProjection) {
+        THourglass wait;
+        PointerMovedTo(x, y);
+        IdentifySelectedFeature();
+    }
 }
 
 void TClassicExplorer::GetDistanceMeasurement(TMouseButton button) {
@@ -282,7 +289,8 @@ void TClassicExplorer::ReadLabels(const LabelQueryRec& q, std::vector<FeatureLab
 
 void TClassicExplorer::FeatureRowMenu(TMouseButton button, const QPoint&, int row) {
     if (button != mbRight || row < 0) return;
-    OpenWebAddress(PhotoArchiveNameSearch(StringGrid1.Cell(fcName, row)));
+    const QString name = PhotoArchiveFeatureName(StringGrid1.Cell(fcType, row), StringGrid1.Cell(fcName, row));
+    OpenWebAddress(PhotoArchiveNameSearch(name));
 }
 
 PanelLayoutRec TClassicExplorer::PanelLayout() const {

@@ -46,7 +46,7 @@ public:
     void GetDistanceMeasurement(TMouseButton button) override;
     // A mouse release over the map area at (x, y), pixels of the view: a
     // right click centres or measures as the mode says (on the flat map it
-    // always measures).
+    // always measures, and then identifies the feature under it).
     void MapMouseUp(TMouseButton button, int x, int y);
     // The main window's tick: while the terminator features are chosen, the
     // list renewed from the main window's live Moon (the list stays where

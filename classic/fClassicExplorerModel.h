@@ -18,8 +18,8 @@ int CentreStepDown(int Y, int viewHeight, double flatZoom);
 // The points of right-click measuring: the first click fixes From, the
 // second To; every further click moves To into From and takes the new point
 // as To. A click whose point is unknown (the pointer off the Moon) adds
-// nothing, so no earlier position is ever measured from again; a change of
-// the right-click mode starts a new chain.
+// nothing, so no earlier position is ever measured from again. The chain
+// lasts while the window is shown, whatever the right-click mode meanwhile.
 struct MeasureChainRec {
     std::optional<QPointF> From, To;  // x longitude, y latitude, degrees
     // Adds the point of a right click; true when a distance is to be shown

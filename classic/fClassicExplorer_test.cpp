@@ -183,12 +183,24 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
     e->cmbDataSetClick();
 
     // A right click on a row: the photo archive's search for its name, no
-    // feature menu; a left click marks the feature.
+    // feature menu (a "Lunar 100" entry's name without its number); a left
+    // click marks the feature.
     const int R = e->Layout.ListRowHeight;
     e->ListMouseUp(mbRight, 20, R / 2);
     ASSERT_FALSE(urls.isEmpty());
     EXPECT_EQ(urls.back(), PhotoArchiveNameSearch(QStringLiteral("Small")));
     EXPECT_FALSE(OpenedWindow(TWindowKind::FeatureMenu));
+    {
+        const int lunar100 = int(items.indexOf(QStringLiteral("Lunar 100 Features")));
+        ASSERT_GE(lunar100, 0) << items.join(", ").toStdString();
+        e->cmbDataSet->SetItemIndex(lunar100);
+        e->cmbDataSetClick();
+        ASSERT_EQ(e->StringGrid1.Cell(fcName, 1), QStringLiteral("014 Plato"));
+        e->ListMouseUp(mbRight, 20, R + R / 2);
+        EXPECT_EQ(urls.back(), PhotoArchiveNameSearch(QStringLiteral("Plato")));
+        e->cmbDataSet->SetItemIndex(mare);
+        e->cmbDataSetClick();
+    }
     e->ListMouseUp(mbLeft, 20, R + R / 2);
     ASSERT_TRUE(e->Scene.Marked());
     EXPECT_EQ(e->Scene.Marked()->Name, QStringLiteral("Mare Imbrium"));
@@ -215,7 +227,7 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
     EXPECT_EQ(labels({}), 0u);
     EXPECT_EQ(labels({0}), 1u);        // Big
     EXPECT_EQ(labels({2}), 1u);        // Mare Imbrium
-    EXPECT_EQ(labels({0, 1, 2}), 3u);  // and the whole Moon of the Lunar 100
+    EXPECT_EQ(labels({0, 1, 2}), 2u);  // the whole Moon of the Lunar 100 has none
     EXPECT_EQ(labels({3, 20, 21}), 0u);
     EXPECT_TRUE(boxes.empty());
 }
@@ -292,14 +304,31 @@ TEST_F(ClassicExplorerTest, RightClicksMeasureFromPointToPoint) {
     EXPECT_EQ(e->lblFromNS->Caption(), ReadoutText(at(b).latitude, true));
     EXPECT_EQ(e->lblDistance->Caption(), km(b, d));
     ASSERT_TRUE(e->lblDistance->Caption().startsWith(QStringLiteral("Dist.: ")));
+    const QPointF dPoint(at(d).longitude, at(d).latitude);
 
-    // Back to centring and to measuring again: a new chain.
+    // A spell of centring between: measuring goes on from the last point.
     e->icoRightBtnClick();
+    ASSERT_TRUE(e->RightClickCentres);
+    ReleaseOnGlobe(e, Qt::RightButton, QPoint(c + 20, c + 20));
     e->icoRightBtnClick();
-    EXPECT_FALSE(e->Chain.From);
+    ASSERT_FALSE(e->RightClickCentres);
+    ASSERT_TRUE(e->Chain.To);
+    EXPECT_EQ(*e->Chain.To, dPoint);
+    // (The view has moved: the point under a pixel is the new view's.)
+    const QPoint f(c + 60, c + 30);
+    const LatLon fp = at(f);
+    const LatLon dp{e->Chain.To->y(), e->Chain.To->x()};
+    ReleaseOnGlobe(e, Qt::RightButton, f);
+    EXPECT_EQ(e->lblFromNS->Caption(), ReadoutText(dp.latitude, true));
+    EXPECT_EQ(e->lblDistance->Caption(),
+              DistanceText(GreatCircleKm(dp.latitude, dp.longitude, fp.latitude, fp.longitude)));
 }
 
 TEST_F(ClassicExplorerTest, TheFlatMapAlwaysMeasures) {
+    // A crater at the map's centre and another east of it.
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Craters"),
+                               {Feature("Centre", 0, 0, 60), Feature("East", 0, 32, 60)}),
+              QString());
     QPointer<TClassicExplorer> e = OpenExplorer();
     ASSERT_TRUE(e);
     e->icoProjectionClick();
@@ -309,13 +338,25 @@ TEST_F(ClassicExplorerTest, TheFlatMapAlwaysMeasures) {
     EXPECT_FALSE(e->RightClickCentres);
     const int V = e->Layout.ViewSize;
     const QPoint centre(e->Layout.ViewLeft + V / 2, e->Layout.ViewTop + V / 2);
+    // Each right click measures, then identifies the feature under it.
     orbtest::SendMouse(e, QEvent::MouseButtonRelease, Qt::RightButton, centre);
+    EXPECT_TRUE(e->lblFromNS->Visible());
+    EXPECT_EQ(e->cmbDataSet->Text(), kFeatureIdentifiedItem);
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Centre"));
     orbtest::SendMouse(e, QEvent::MouseButtonRelease, Qt::RightButton, centre + QPoint(90, 0));
     EXPECT_TRUE(e->lblDistance->Visible());
     EXPECT_TRUE(e->lblDistance->Caption().startsWith(QStringLiteral("Dist.: "))) << e->lblDistance->Caption().toStdString();
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("East"));
+    // A left click identifies without measuring.
+    orbtest::SendMouse(e, QEvent::MouseButtonRelease, Qt::LeftButton, centre);
+    EXPECT_FALSE(e->lblDistance->Visible());
+    EXPECT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Centre"));
+    // The projection's change of the right-click mode keeps the chain.
+    const QPointF last = *e->Chain.To;
     e->icoProjectionClick();
     EXPECT_TRUE(e->RightClickCentres);
-    EXPECT_FALSE(e->Chain.From);
+    ASSERT_TRUE(e->Chain.To);
+    EXPECT_EQ(*e->Chain.To, last);
 }
 
 // The page's picture rendered back from the PDF file.
