@@ -13,6 +13,7 @@
 #include "fConfigData.h"
 #include "fExplorerProntMenu.h"
 #include "fEyepieceMenu.h"
+#include "fFeatureEditing.h"
 #include "fFeaturePanel.h"
 #include "fFeatureSearch.h"
 #include "fFeatureSearchModel.h"
@@ -34,6 +35,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineF>
+#include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -358,4 +361,120 @@ TEST_F(ExplorerLooksTest, FeatureSearchResultsFitTheirColumns) {
     for (int r = 0; r + 1 < g.RowCount(); ++r) problems << looks::RowColumnProblems(SearchRowColumns(g, r), fm);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " rows, first:\n"
                                     << problems.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+}
+
+// The labels of the default settings (every type and the terminator on,
+// 18 pixels, the standard view) over the whole near side at three dates:
+// no place has two labels (no two labels start within two pixels of each
+// other, no "Lunar 100" entry beside its catalogue twin), and the whole
+// Moon and the earthshine have none.
+TEST_F(ExplorerLooksTest, LabelsNameEachPlaceOnce) {
+    // The fixture's label settings are the first run's: every flag on, 18
+    // pixels, font size 1.6.
+    ASSERT_EQ(std::count(ConfigData.ShowLabel.begin(), ConfigData.ShowLabel.end(), true), LabelTypeCount);
+    ASSERT_EQ(ConfigData.PixelThreshhold, 18);
+    const double dates[] = {2460388.5, 2460409.5, 2460483.5};  // 19 March, 9 April, 22 June 2024
+    for (const double jd : dates) {
+        SCOPED_TRACE(jd);
+        ObserveAt(jd, 60, 51.5, 0.0);
+        QPointer<TLunarExplorer> e = Open();
+        ASSERT_TRUE(e);
+        e->icoLabelsMouseUp(mbLeft);
+        ASSERT_TRUE(e->LabelsOn);
+        const std::vector<FeatureLabelRec>& rows = e->LabelRows();
+        const auto points = LabelPoints(e->Scene.GlobeParams(), e->Labels());
+        ASSERT_EQ(points.size(), rows.size());
+        QStringList problems;
+        QMap<QString, QString> places;  // a place's name without a "Lunar 100" number
+        int shown = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const QString name = rows[i].Name;
+            if (name.startsWith(QLatin1String("001 ")) || name.startsWith(QLatin1String("002 ")))
+                problems << name + QStringLiteral(" is labelled");
+            QString place = name;
+            place.remove(QRegularExpression(QStringLiteral("^[0-9]{3} ")));
+            if (places.contains(place)) problems << name + QStringLiteral(" beside ") + places[place];
+            places[place] = name;
+            if (!points[i]) continue;
+            ++shown;
+            for (std::size_t k = 0; k < i; ++k)
+                if (points[k] && QLineF(*points[i], *points[k]).length() < 2.0)
+                    problems << name + QStringLiteral(" on ") + rows[k].Name;
+        }
+        EXPECT_GT(shown, 100);
+        EXPECT_TRUE(problems.isEmpty()) << problems.size() << ":\n" << problems.join(QLatin1Char('\n')).toStdString();
+        Keep(e, QStringLiteral("labels_%1").arg(jd));
+        e->Close();
+        orbtest::FlushDeletes();
+    }
+}
+
+// A user's feature with a name of 80 characters in the panel's list: the
+// name is cut with an ellipsis before the latitude column at both window
+// sizes, and is whole in the row's hint and the identified feature's.
+TEST_F(ExplorerLooksTest, LongNameStaysInItsColumn) {
+    QString name = QStringLiteral("My Western Meadow Observing Site by the Old Mill Wall, ");
+    while (name.size() < 80) name += QLatin1Char('W');
+    {
+        FeaturesConnection conn(database);
+        UserFeatureBoxesRec b{name, "12", "0", "0", "North", "30", "0", "0", "East", "5", "A comment"};
+        ASSERT_TRUE(AddUserFeature(conn, b));
+    }
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "1024 x 768" : "800 x 600");
+        if (large) e->icoResizeClick();
+        Choose(e, kLunarPropertyType);
+        int row = -1;
+        for (int r = 0; r + 1 < e->StringGrid1.RowCount(); ++r)
+            if (e->StringGrid1.Cell(fcName, r) == name) row = r;
+        ASSERT_GE(row, 0);
+        ASSERT_LT(row, e->ListShownRows);
+        Keep(e, large ? QStringLiteral("large_longname") : QStringLiteral("small_longname"));
+        const PanelLayoutRec layout = PanelLayoutFor(e->Width(), 1.0);
+        const int R = layout.RowHeight;
+        const int latitude = kPanelListColumns.LatDeg + layout.LatitudeShift;
+        const QImage panel = e->imgData->Picture();
+        const QRgb band = panel.pixel(latitude - 1, row * R + 1);
+        for (int y = row * R + 1; y < (row + 1) * R - 1; ++y)
+            for (int x = latitude - 7; x < latitude; ++x)
+                ASSERT_EQ(panel.pixel(x, y), band) << "the name runs to " << x << ", " << y;
+        orbtest::MoveMouse(e->imgData, QPoint(60, row * R + R / 2));
+        EXPECT_EQ(e->imgData->Hint(), name);
+        orbtest::MoveMouse(e->imgData, QPoint(60, (row + 1) * R + R / 2));
+        EXPECT_TRUE(e->imgData->Hint().isEmpty());
+        EXPECT_EQ(PanelRowHint(e->StringGrid1, row, layout), name);
+        // Identified on the map: the name cut to the panel, whole in the hint.
+        e->PointerLatitude = 12.0;
+        e->PointerLongitude = 30.0;
+        e->IdentifySelectedFeature();
+        ASSERT_EQ(e->IdentifiedFeature.Name, name);
+        Keep(e, large ? QStringLiteral("large_longname_identified") : QStringLiteral("small_longname_identified"));
+        EXPECT_EQ(Faults(e), "");
+        orbtest::MoveMouse(e->imgData, QPoint(60, 5));
+        EXPECT_EQ(e->imgData->Hint(), name);
+    }
+
+    // The feature search's results.
+    QPointer<TFeatureSearch> search = CreateForm<TFeatureSearch>();
+    search->Show();
+    QCoreApplication::processEvents();
+    search->imgSearchClick();
+    TListView& list = *search->List;
+    int entry = -1;
+    for (int r = 0; r < list.EntryCount(); ++r)
+        if (list.Grid.Cell(fcName, r) == name) entry = r;
+    ASSERT_GE(entry, 0);
+    list.ScrollBar->SetPosition(std::min(entry, list.ScrollBar->Max()));
+    list.Redraw();
+    Keep(search, QStringLiteral("search_longname"));
+    const SearchResultColumnsRec& col = kSearchResultColumns;
+    const int top = (entry - list.ScrollPosition()) * list.RowHeight;
+    const QImage picture = list.Picture->Picture();
+    const QRgb band = picture.pixel(col.LatDeg - 1, top + 2);
+    for (int y = top + 2; y < top + list.RowHeight - 2; ++y)
+        for (int x = col.Name + kSearchResultNameWidth + 1; x < col.LatDeg; ++x)
+            ASSERT_EQ(picture.pixel(x, y), band) << "the name runs to " << x << ", " << y;
+    EXPECT_EQ(list.HintOf(entry), name);
 }

@@ -202,6 +202,7 @@ TLunarExplorer::TLunarExplorer(ExplorerContext context)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     for (const char* k : {"100%", "75%", "50%", "25%"}) ComboBox1->AddItem(QString::fromLatin1(k));
     ComboBox1->SetItemIndex(0);
+    ComboBox1->SetHint(QStringLiteral("Print scale: the size of the printed map, as a share of the page's width"));
     lblRuklChart = label("lblRuklChart", QString(), ArialFont(9, true, kAqua));
     lblRuklChart->SetVisible(false);
     pnlMapKey = new QWidget(this);
@@ -571,6 +572,7 @@ void TLunarExplorer::PlaceKnobs() {
     imgUpDown->move(Layout.UpDownKnobLeft, Layout.ViewTop + Scene.UpDownSlider.Offset);
     imgLeftRight->move(Layout.ViewLeft + Scene.LeftRightSlider.Offset, Layout.LeftRightKnobTop);
     imgZoom->move(Layout.ViewLeft + Scene.ZoomSlider.Offset, Layout.ZoomKnobTop);
+    imgZoom->SetHint(ZoomKnobHint(Scene.MapDetailRatio(), Scene.Settings.Resolution));
 }
 
 void TLunarExplorer::UpdateIcons() {
@@ -932,6 +934,12 @@ void TLunarExplorer::UpdateLabelFont() {
         q.ViewWidth = Scene.ViewSize();
         q.FocalLength = Scene.CameraFocalLength();
         ReadLabels(q, labelRows_);
+        // One label a place, where this view draws them.
+        std::vector<std::optional<QPointF>> spots;
+        spots.reserve(labelRows_.size());
+        const GlobeViewParams view = Scene.GlobeParams();
+        for (const FeatureLabelRec& l : labelRows_) spots.push_back(HemisphereGlobe::Project(view, l.Latitude, l.Longitude));
+        LabelEachPlaceOnce(labelRows_, spots);
         labels_ = LabelSprites(labelRows_, LabelFontFor(q.Settings, Scene.ViewSize()));
     }
     UpdateDisplay();
@@ -990,9 +998,14 @@ void TLunarExplorer::ChangeToStandardView(bool on, double factor) {
 
 void TLunarExplorer::icoStdViewClick() {
     THourglass wait;
+    // The whole disc, centred, at the zoom knob's left end, on the
+    // standard map of the side shown.
+    Scene.SelectView(ExplorerView::AllQuadrants);
+    CheckViewButton();
     AlternateMapType = 0;
     DisplayAlternateMap(QString(), QString());
     ChangeToStandardView(false, 100);
+    UpdateIcons();
 }
 
 // ---- atlas charts and alternate maps ---------------------------------------------
@@ -1147,6 +1160,15 @@ void TLunarExplorer::WireFeaturePanel() {
     imgData->OnMouseMove = [this](TShiftState, int, int y) {
         const bool overRows = !FeatureIdentifiedShown() && y >= 0 && y < Layout.ListRowHeight * ListShownRows;
         imgData->SetCursor(overRows ? crHandPoint : crDefault);
+        // A name cut to its column is whole in the hint.
+        if (FeatureIdentifiedShown()) {
+            const bool overName = y >= 0 && y < Layout.ListRowHeight + 2;
+            imgData->SetHint(overName ? PanelIdentifiedHint(IdentifiedFeature, Layout.imgData.width(), PanelLayout()) : QString());
+        } else {
+            imgData->SetHint(overRows ? PanelRowHint(StringGrid1, y / Layout.ListRowHeight + ScrollBar1->Position(),
+                                                     PanelLayout())
+                                      : QString());
+        }
     };
     GLSceneViewer1->OnClick = [this] { IdentifySelectedFeature(); };
     // On the flat map a release on the map identifies the feature under it.

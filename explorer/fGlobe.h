@@ -187,6 +187,8 @@ public:
     // made again.
     void icoLabelsMouseUp(TMouseButton button);
     const LabelSprites& Labels() const { return labels_; }
+    // The features the labels name, in the order of Labels().
+    const std::vector<FeatureLabelRec>& LabelRows() const { return labelRows_; }
 
     // ---- eyepiece view and standard view -------------------------------------
     // The eyepiece view on (with a combination's Factor) or off; a shown

@@ -286,13 +286,17 @@ int GridFontSize(const GridStyleRec& style, int mapWidth) {
 namespace {
 
 // Draws a label with the top-left corner of its cell `offset` pixels to the
-// lower right of `at` as the view shows it, so that it reads upright there.
-void GridLabel(QPainter& p, QPointF at, double offset, const QString& text, const ViewFlipRec& flip) {
+// lower right of `at` as the view shows it (or, upperLeft, the bottom-right
+// corner `offset` pixels to the upper left), so that it reads upright there.
+void GridLabel(QPainter& p, QPointF at, double offset, const QString& text, const ViewFlipRec& flip,
+               bool upperLeft = false) {
     const double sx = flip.FlipX() ? -1.0 : 1.0, sy = flip.FlipY() ? -1.0 : 1.0;
-    p.save();
-    p.translate(at.x() + sx * offset, at.y() + sy * offset);
-    p.scale(sx, sy);
     const QFontMetrics fm(p.font());
+    const double dx = upperLeft ? -(offset + fm.horizontalAdvance(text)) : offset;
+    const double dy = upperLeft ? -(offset + fm.height()) : offset;
+    p.save();
+    p.translate(at.x() + sx * dx, at.y() + sy * dy);
+    p.scale(sx, sy);
     QPainterPath path;
     path.addText(0, fm.ascent(), p.font(), text);
     // Black figures with a pale rim read on the dark maria and the bright
@@ -338,7 +342,12 @@ void DrawGrid(QImage& map, const GridStyleRec& style) {
                 if (lon > 180) lon -= 360;
             }
             GridLabel(p, QPointF(d, H / 2.0), g, DegreesText(lon), style.Flip);
-            GridLabel(p, QPointF(W / 2.0, e), g, DegreesText(90 - 10 * k), style.Flip);
+            // The equator's label meets the central meridian's at the map's
+            // centre: it stands on the other side of the crossing, or, when
+            // both read "0", the one label serves both lines.
+            const int lat = 90 - 10 * k;
+            if (lat != 0) GridLabel(p, QPointF(W / 2.0, e), g, DegreesText(lat), style.Flip);
+            else if (lon != 0) GridLabel(p, QPointF(W / 2.0, e), g, DegreesText(lat), style.Flip, true);
         }
         return;
     }
@@ -366,8 +375,10 @@ void DrawGrid(QImage& map, const GridStyleRec& style) {
         GridLabel(p, at(lat, 0.0), g, DegreesText(lat), style.Flip);
     }
     for (int k = 0; k < 12; ++k) {
+        // The meridian that carries the latitudes' labels has its own on the
+        // other side of the 40-degree circle's label.
         const int lon = 30 * k - 180;
-        GridLabel(p, at(sign * 40.0, lon), g, DegreesText(lon), style.Flip);
+        GridLabel(p, at(sign * 40.0, lon), g, DegreesText(lon), style.Flip, lon == 0);
     }
 }
 
@@ -985,6 +996,15 @@ QImage ExplorerScene::RenderGlobeAt(int size, const QColor& background) const {
     return RenderGlobeWith(p);
 }
 
+// ---- map detail -----------------------------------------------------------------
+
+double ExplorerScene::MapDetailRatio() const {
+    const double W = base_.isNull() ? MapPixels(Settings.Resolution) : base_.width();
+    const double shown = SphericalProjection ? 2.0 * viewSize_ * kExplorerSphereRadius * CameraFocalLength() / 100.0
+                                             : double(StretchSize());
+    return W / std::max(1.0, shown);
+}
+
 // ---- readouts -------------------------------------------------------------------
 
 std::optional<LatLon> ExplorerScene::PointAt(double x, double y) const {
@@ -1009,6 +1029,25 @@ std::optional<QPointF> ExplorerScene::ViewPointOf(double latitude, double longit
     const ViewFlipRec f = Flip();
     const double x = u - flatLeft(), y = v - flatTop();
     return QPointF(f.FlipX() ? V - x : x, f.FlipY() ? V - y : y);
+}
+
+// ---------------------------------------------------------------------------
+// Zoom knob
+
+QString ResolutionSettingName(int resolution) {
+    static const char* const names[] = {"Low Resolution Graphics", "Medium Resolution Graphics",
+                                        "High Resolution Graphics", "Very High Resolution Graphics"};
+    return QString::fromLatin1(names[resolution >= 1 && resolution <= 4 ? resolution - 1 : 0]);
+}
+
+QString ZoomKnobHint(double detailRatio, int resolution) {
+    QString hint = QStringLiteral("Move Left/Right to zoom map in/out");
+    constexpr int kLargestMapResolution = 3;
+    if (detailRatio < kZoomDetailMargin && MapPixels(resolution) < MapPixels(kLargestMapResolution))
+        hint += QStringLiteral("\nThe map shows no more detail at %1: choose %2 in the Configuration window to zoom in "
+                               "further.")
+                    .arg(ResolutionSettingName(resolution), ResolutionSettingName(kLargestMapResolution));
+    return hint;
 }
 
 // ---------------------------------------------------------------------------

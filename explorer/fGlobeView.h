@@ -416,6 +416,12 @@ public:
     // (the view's picture at another size; for printing).
     QImage RenderGlobeAt(int size, const QColor& background) const;
 
+    // ---- map detail ----
+    // The map's pixels per pixel of the screen at the view's zoom: the
+    // loaded map's width over the width it is shown at (the disc's diameter
+    // on the globe, the stretched map on the flat map).
+    double MapDetailRatio() const;
+
     // ---- readouts ----
     // The point under a pixel of the view (continuous coordinates, pixel
     // (i, j) covering i..i+1, j..j+1), or nothing off the sphere (globe).
@@ -461,6 +467,24 @@ private:
     int flatKnobX_ = 0, flatKnobY_ = 0;
     double eyepieceFocal_ = 100.0;
 };
+
+// ---------------------------------------------------------------------------
+// Zoom knob
+
+// Below this many map pixels per screen pixel the zoom knob has no more of
+// the map's detail to show: moving it on only enlarges the map's pixels (a
+// quarter more detail is the least a zoom is worth).
+inline constexpr double kZoomDetailMargin = 1.25;
+// The configuration's name of a map resolution setting ("Low Resolution
+// Graphics" .. "Very High Resolution Graphics" for 1 .. 4); any other value
+// is shown as the low one, as the configuration window shows it.
+QString ResolutionSettingName(int resolution);
+// The zoom knob's hint: "Move Left/Right to zoom map in/out", and, when the
+// map has no more detail to show at the knob's position (MapDetailRatio
+// below kZoomDetailMargin) while a larger map exists, a line naming the
+// resolution setting in force and the configuration's setting that gives
+// the largest maps.
+QString ZoomKnobHint(double detailRatio, int resolution);
 
 // ---------------------------------------------------------------------------
 // Eyepiece view

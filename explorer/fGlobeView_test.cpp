@@ -313,6 +313,48 @@ TEST(ExplorerGrid, LinesOnTheMapsDegrees) {
     }
 }
 
+// Where two lines' labels would meet, they stand on either side of the
+// crossing: at a hemisphere map's centre the equator's "0" up and left of
+// the crossing, the central meridian's "180" (far side) down and right;
+// on the near side both read "0" and one label serves. On a pole map the
+// meridian that carries the latitudes' labels has its own "0" up and left
+// of the 40-degree circle's "40".
+TEST(ExplorerGrid, CrossingLabelsApart) {
+    const auto labelPixels = [](const QImage& map, const QRect& cell) {
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) n += qGray(map.pixel(x, y)) < 40;
+        return n;
+    };
+    // The cells up-left and down-right of a crossing, clear of its lines.
+    const auto upLeft = [](QPoint c) { return QRect(QPoint(c.x() - 45, c.y() - 28), QPoint(c.x() - 3, c.y() - 3)); };
+    const auto downRight = [](QPoint c) { return QRect(QPoint(c.x() + 3, c.y() + 3), QPoint(c.x() + 45, c.y() + 28)); };
+    for (const ViewFlipRec flip : {ViewFlipRec{false, false}, ViewFlipRec{true, false}}) {
+        SCOPED_TRACE(flip.Turned ? "turned" : "upright");
+        for (HemisphereFrame f : {HemisphereFrame::Near, HemisphereFrame::Far, HemisphereFrame::NorthPole}) {
+            QImage map(720, 720, QImage::Format_RGB32);
+            map.fill(QColor(128, 128, 128));
+            GridStyleRec s;
+            s.Frame = f;
+            s.PenWidth = 2;
+            s.ShownWidth = 720;
+            s.Flip = flip;
+            DrawGrid(map, s);
+            // In the map's own frame; a turned view's labels lie on the
+            // other sides of their points.
+            QPoint c(360, 360);
+            if (f == HemisphereFrame::NorthPole) {
+                const LatLon m = ToMapFrame(f, 40, 0);
+                c = QPoint(int(std::lround(720 / 180.0 * m.longitude + 360)), int(std::lround(360 - 720 / 180.0 * m.latitude)));
+            }
+            const QRect first = flip.Turned ? upLeft(c) : downRight(c), second = flip.Turned ? downRight(c) : upLeft(c);
+            EXPECT_GT(labelPixels(map, first), 20) << int(f);
+            if (f == HemisphereFrame::Near) EXPECT_EQ(labelPixels(map, second), 0) << int(f);
+            else EXPECT_GT(labelPixels(map, second), 10) << int(f);
+        }
+    }
+}
+
 TEST(ExplorerAnimation, FramesOfAMonth) {
     // February of a leap year: 29 x 8 + 1 frames, the last at 00:00 on
     // 1 March; the run begins at day 1 whatever the selected day.

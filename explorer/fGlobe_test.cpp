@@ -365,6 +365,112 @@ TEST_F(ExplorerWindowTest, KnobDragsAndFlatReadout) {
     EXPECT_EQ(e->Cursor(), int(crDefault));
 }
 
+// "Return to Standard View" shows the whole disc again, centred and at the
+// zoom knob's left end, from a pan, a zoom or a quadrant, on the globe and
+// on the flat map.
+TEST_F(ExplorerWindowTest, StandardViewIsCentred) {
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    const SliderRec centredX = e->Scene.LeftRightSlider, centredY = e->Scene.UpDownSlider;
+    const QImage standard = e->GLSceneViewer1->Picture();
+    const auto panAndZoom = [&] {
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseMove, Qt::LeftButton, QPoint(108, 8));
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(108, 8));
+        for (TImage* knob : {e->imgLeftRight, e->imgUpDown}) {
+            orbtest::SendMouse(knob, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+            orbtest::SendMouse(knob, QEvent::MouseMove, Qt::LeftButton, QPoint(68, 68));
+            orbtest::SendMouse(knob, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(68, 68));
+        }
+    };
+    const auto expectStandard = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(e->Scene.View, ExplorerView::AllQuadrants);
+        EXPECT_TRUE(e->rdoAllQuads->Checked());
+        EXPECT_EQ(e->Scene.ZoomSlider.Position, e->Scene.ZoomSlider.Min);
+        EXPECT_EQ(e->imgZoom->Left(), 25);
+        EXPECT_EQ(e->Scene.LeftRightSlider.Position, centredX.Position);
+        EXPECT_EQ(e->Scene.UpDownSlider.Position, centredY.Position);
+        EXPECT_EQ(e->imgLeftRight->Left(), 25 + centredX.Offset);
+        EXPECT_EQ(e->imgUpDown->Top(), 72 + centredY.Offset);
+    };
+    panAndZoom();
+    ASSERT_NE(e->Scene.LeftRightSlider.Position, centredX.Position);
+    ASSERT_GT(e->Scene.FocalLength(), 100);
+    e->icoStdViewClick();
+    expectStandard("globe, panned and zoomed");
+    EXPECT_EQ(e->GLSceneViewer1->Picture(), standard);
+    e->SelectView(ExplorerView::SouthWest);
+    e->icoStdViewClick();
+    expectStandard("globe, a quadrant");
+    EXPECT_EQ(e->GLSceneViewer1->Picture(), standard);
+    e->SelectView(ExplorerView::NorthPole);
+    e->icoStdViewClick();
+    expectStandard("globe, a pole");
+    EXPECT_FALSE(e->Scene.PoleViewShown);
+    EXPECT_EQ(e->GLSceneViewer1->Picture(), standard);
+
+    e->icoProjectionClick();
+    ASSERT_FALSE(e->Scene.SphericalProjection);
+    const QImage flat = e->Image1->Picture();
+    e->SelectView(ExplorerView::NorthEast);
+    panAndZoom();
+    ASSERT_NE(e->Image1->Picture(), flat);
+    e->icoStdViewClick();
+    EXPECT_EQ(e->Scene.View, ExplorerView::AllQuadrants);
+    EXPECT_EQ(e->Scene.FlatZoom, 0.0);
+    EXPECT_EQ(e->Image1->Picture(), flat);
+    EXPECT_TRUE(log->Messages().empty());
+}
+
+// The zoom knob's hint names the configuration's resolution setting where
+// the map has no more detail to show: at Low Resolution always (its 512
+// pixel map is as large as the view), at Medium once zoomed in, at High
+// never; the box beside the print icon says it is the print scale.
+TEST_F(ExplorerWindowTest, ZoomHintNamesTheResolutionSetting) {
+    const QString plain = QStringLiteral("Move Left/Right to zoom map in/out");
+    const auto zoomTo = [](TLunarExplorer* e, int x) {
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(8, 8));
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseMove, Qt::LeftButton, QPoint(x, 8));
+        orbtest::SendMouse(e->imgZoom, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(x, 8));
+    };
+    const QString limited = QStringLiteral("\nThe map shows no more detail at %1: choose High Resolution Graphics in the "
+                                           "Configuration window to zoom in further.");
+    for (const bool globe : {true, false}) {
+        SCOPED_TRACE(globe ? "globe" : "flat map");
+        ConfigData.Resolution = 1;
+        QPointer<TLunarExplorer> e = Open();
+        ASSERT_TRUE(e);
+        if (!globe) e->icoProjectionClick();
+        EXPECT_EQ(e->imgZoom->Hint(), plain + limited.arg(QStringLiteral("Low Resolution Graphics")));
+        EXPECT_EQ(e->ComboBox1->Hint(),
+                  QStringLiteral("Print scale: the size of the printed map, as a share of the page's width"));
+        e->Close();
+        orbtest::FlushDeletes();
+
+        ConfigData.Resolution = 2;
+        e = Open();
+        ASSERT_TRUE(e);
+        if (!globe) e->icoProjectionClick();
+        EXPECT_EQ(e->imgZoom->Hint(), plain);
+        zoomTo(e, 1000);  // the right end
+        EXPECT_EQ(e->imgZoom->Hint(), plain + limited.arg(QStringLiteral("Medium Resolution Graphics")));
+        zoomTo(e, -1000);
+        EXPECT_EQ(e->imgZoom->Hint(), plain);
+        e->Close();
+        orbtest::FlushDeletes();
+
+        ConfigData.Resolution = 3;
+        e = Open();
+        ASSERT_TRUE(e);
+        if (!globe) e->icoProjectionClick();
+        zoomTo(e, 1000);
+        EXPECT_EQ(e->imgZoom->Hint(), plain);
+        e->Close();
+        orbtest::FlushDeletes();
+    }
+}
+
 // The explorer's menu icon opens the report menu through the window
 // openers, as the explorer's caller; without an opener it stays hidden.
 TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 const std::array<const char*, LabelTypeCount> kFeatureTypeNames = {
     "Albedo", "Catena", "Craters",      "Domes", "Dorsum",       "Fossa", "Lacus", "Landing Sites",
@@ -105,6 +108,79 @@ bool ReadFeatureLabels(FeaturesConnection& conn, const LabelQueryRec& q, std::ve
     values << -90.0 + B << 90.0 + B;
     values += types;
     return ReadLabelRows(conn, sql, values, s, false, true, labels);
+}
+
+namespace {
+
+// The number of a "Lunar 100" name ("029 Tycho": 29), or 0 for any other
+// name: three digits and a blank before the name.
+int Lunar100Number(const QString& name) {
+    if (name.size() < 5 || name.at(3) != QLatin1Char(' ')) return 0;
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (!name.at(i).isDigit() || name.at(i).unicode() > 0x7f) return 0;
+        n = n * 10 + name.at(i).digitValue();
+    }
+    return n;
+}
+
+}  // namespace
+
+namespace {
+
+// Points kept in cells of a grid, found again by their neighbourhood.
+class NearPoints {
+public:
+    NearPoints(double cell, double wrapX) : cell_(cell), columns_(wrapX > 0 ? long(std::ceil(wrapX / cell)) : 0), wrap_(wrapX) {}
+    // The first kept point within `tolerance` of (x, y) on both axes.
+    std::optional<std::size_t> Find(double x, double y, double tolerance) const {
+        const long cx = Cell(x), cy = Cell(y);
+        for (long dy = -1; dy <= 1; ++dy)
+            for (long dx = -1; dx <= 1; ++dx) {
+                const auto it = cells_.find({Column(cx + dx), cy + dy});
+                if (it == cells_.end()) continue;
+                for (const auto& [px, py, index] : it->second)
+                    if (std::abs(Dx(px, x)) <= tolerance && std::abs(py - y) <= tolerance) return index;
+            }
+        return std::nullopt;
+    }
+    void Add(double x, double y, std::size_t index) { cells_[{Column(Cell(x)), Cell(y)}].push_back({x, y, index}); }
+
+private:
+    long Cell(double v) const { return long(std::floor(v / cell_)); }
+    long Column(long c) const { return columns_ > 0 ? ((c % columns_) + columns_) % columns_ : c; }
+    double Dx(double a, double b) const { return wrap_ > 0 ? std::remainder(a - b, wrap_) : a - b; }
+    double cell_;
+    long columns_;
+    double wrap_;
+    std::map<std::pair<long, long>, std::vector<std::tuple<double, double, std::size_t>>> cells_;
+};
+
+}  // namespace
+
+void LabelEachPlaceOnce(std::vector<FeatureLabelRec>& labels, const std::vector<std::optional<QPointF>>& spots) {
+    // Places by their selenographic point (longitudes wrapping round at 180
+    // degrees) and by where the view draws them.
+    NearPoints places(kSameLabelPlaceDegrees, 360.0), drawn(kSameLabelSpotPixels, 0.0);
+    const bool haveSpots = spots.size() == labels.size();
+    std::vector<FeatureLabelRec> kept;
+    kept.reserve(labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        FeatureLabelRec& l = labels[i];
+        const int number = Lunar100Number(l.Name);
+        if (number == 1 || number == 2) continue;
+        const std::optional<QPointF> spot = haveSpots ? spots[i] : std::nullopt;
+        std::optional<std::size_t> same = places.Find(l.Longitude, l.Latitude, kSameLabelPlaceDegrees);
+        if (!same && spot) same = drawn.Find(spot->x(), spot->y(), kSameLabelSpotPixels);
+        if (same) {
+            if (Lunar100Number(kept[*same].Name) != 0 && number == 0) kept[*same] = std::move(l);
+            continue;
+        }
+        places.Add(l.Longitude, l.Latitude, kept.size());
+        if (spot) drawn.Add(spot->x(), spot->y(), kept.size());
+        kept.push_back(std::move(l));
+    }
+    labels = std::move(kept);
 }
 
 // ---- drawing -------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include <array>
@@ -87,6 +88,22 @@ struct FeatureLabelRec {
 // only one on. Appends; the labels read before a failure stay, and false
 // is returned (conn.lastError()).
 bool ReadFeatureLabels(FeaturesConnection& conn, const LabelQueryRec& q, std::vector<FeatureLabelRec>& labels);
+
+// Two labels name one place when their features lie within this many
+// degrees of latitude and of longitude of each other, or when the view
+// draws them within this many pixels of each other.
+inline constexpr double kSameLabelPlaceDegrees = 0.01;
+inline constexpr double kSameLabelSpotPixels = 2.0;
+// The labels a view draws, from those read: the whole Moon and the
+// earthshine (the "Lunar 100" rows numbered 001 and 002, which stand for no
+// place) get none, and every place gets one label. Where several fall on
+// one spot the first stays, except that a catalogue name takes the place
+// of a "Lunar 100" entry's numbered name ("Tycho" rather than
+// "029 Tycho"). `spots`, when given, holds where the view draws each label
+// (LabelPoints; nothing for one on the hidden side). The order of the
+// labels kept is unchanged.
+void LabelEachPlaceOnce(std::vector<FeatureLabelRec>& labels,
+                        const std::vector<std::optional<QPointF>>& spots = {});
 
 // ---- drawing -------------------------------------------------------------------
 

@@ -244,3 +244,86 @@ TEST(LabelPlacement, AtTheProjectedPointsOfTheFeatures) {
         }
     }
 }
+
+// A place is labelled once: a "Lunar 100" entry gives way to its catalogue
+// twin at the same spot whichever comes first, the whole Moon and the
+// earthshine get no label, the same feature read twice (on the terminator
+// and by its size) keeps its first label, and neighbours a little apart
+// keep both.
+TEST(LabelPlaces, EachPlaceOnceWithItsCatalogueName) {
+    const auto label = [](const char* name, double lat, double lon, int colour) {
+        FeatureLabelRec l;
+        l.Name = QString::fromUtf8(name);
+        l.Latitude = lat;
+        l.Longitude = lon;
+        l.ColourIndex = colour;
+        return l;
+    };
+    struct Case {
+        const char* what;
+        std::vector<FeatureLabelRec> in;
+        std::vector<std::pair<const char*, int>> kept;  // name and colour index, in order
+    };
+    const Case cases[] = {
+        {"numbered twin after",
+         {label("Tycho", -43.3, -11.2, 3), label("029 Tycho", -43.3, -11.2, 9)},
+         {{"Tycho", 3}}},
+        {"numbered twin first",
+         {label("006 Mare Imbrium", 32.8, -15.6, 9), label("Copernicus", 9.6, -20.1, 3),
+          label("Mare Imbrium", 32.8, -15.6, 11)},
+         {{"Mare Imbrium", 11}, {"Copernicus", 3}}},
+        {"within the tolerance",
+         {label("012 Plato", 51.6, -9.4, 9), label("Plato", 51.6 + 0.009, -9.4 - 0.009, 3)},
+         {{"Plato", 3}}},
+        {"the whole Moon and the earthshine",
+         {label("001 Moon", 0, 0, 9), label("002 Earthshine", 0, 0, 9), label("Sinus Medii", 2.4, 1.7, 19)},
+         {{"Sinus Medii", 19}}},
+        {"terminator and size",
+         {label("Tycho", -43.3, -11.2, 22), label("Tycho", -43.3, -11.2, 3)},
+         {{"Tycho", 22}}},
+        {"two numbered entries",
+         {label("040 Gassendi", -17.5, -40.1, 9), label("041 Gassendi", -17.5, -40.1, 9)},
+         {{"040 Gassendi", 9}}},
+        {"neighbours apart",
+         {label("Arago Alpha", 7.6, 21.4, 4), label("Arago Beta", 7.6, 21.42, 4), label("Near", 7.62, 21.4, 4)},
+         {{"Arago Alpha", 4}, {"Arago Beta", 4}, {"Near", 4}}},
+        {"across the date line of the far side",
+         {label("East", 10, 179.995, 3), label("West", 10, -179.995, 3)},
+         {{"East", 3}}},
+        {"a name that only looks numbered",
+         {label("1 Small", 0, 40, 3), label("12A Crater", 0, 40, 3)},
+         {{"1 Small", 3}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FeatureLabelRec> labels = c.in;
+        LabelEachPlaceOnce(labels);
+        ASSERT_EQ(labels.size(), c.kept.size()) << c.what;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].Name, QString::fromUtf8(c.kept[i].first)) << c.what;
+            EXPECT_EQ(labels[i].ColourIndex, c.kept[i].second) << c.what;
+        }
+    }
+
+    // Where the view draws them: features apart on the Moon that the view
+    // draws within two pixels (a rille system and its crater, neighbours
+    // foreshortened at the limb) share one spot and keep the first label, a
+    // catalogue name before a numbered one; three pixels apart both stay;
+    // labels on the hidden side are told apart by their places only.
+    std::vector<FeatureLabelRec> labels = {label("Pitatus", -29.8, -13.5, 3), label("Rimae Pitatus", -29.6, -13.9, 17),
+                                           label("064 Pitatus", -29.8, -13.5, 9), label("Jansky", 8.5, 89.5, 3),
+                                           label("Neper", 8.8, 84.5, 3), label("Far A", 10, 170, 3),
+                                           label("Far B", 10, 170.5, 3)};
+    const std::vector<std::optional<QPointF>> spots = {QPointF(100, 200),     QPointF(101.5, 201.9), QPointF(100, 200),
+                                                       QPointF(400.2, 150.0), QPointF(403.3, 150.5), std::nullopt,
+                                                       std::nullopt};
+    LabelEachPlaceOnce(labels, spots);
+    QStringList names;
+    for (const FeatureLabelRec& l : labels) names << l.Name;
+    EXPECT_EQ(names, (QStringList{"Pitatus", "Jansky", "Neper", "Far A", "Far B"}));
+    // A numbered entry first at the spot gives way to a catalogue name
+    // drawn there.
+    labels = {label("064 Pitatus", -29.8, -13.5, 9), label("Rimae Pitatus", -29.6, -13.9, 17)};
+    LabelEachPlaceOnce(labels, {QPointF(100, 200), QPointF(100.5, 200.5)});
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].Name, QStringLiteral("Rimae Pitatus"));
+}
