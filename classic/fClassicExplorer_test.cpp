@@ -6,6 +6,7 @@
 #include "ToolWindows.h"
 #include "fClassicExplorer.h"
 #include "fFeatureFiles.h"
+#include "fFeaturePanel.h"
 #include "fPrint.h"
 
 #include "orb_main_window_fixture.h"
@@ -230,6 +231,45 @@ TEST_F(ClassicExplorerTest, ReadsItsFeaturesFromTheDataFiles) {
     EXPECT_EQ(labels({0, 1, 2}), 2u);  // the whole Moon of the Lunar 100 has none
     EXPECT_EQ(labels({3, 20, 21}), 0u);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The list is wider than its panel at 800 x 600 (its latitude column
+// stands at the panel's right edge): its horizontal scroll bar shows along
+// the panel's foot, also after a feature was identified, and brings the
+// whole latitude column into the panel.
+TEST_F(ClassicExplorerTest, ListScrollsAcrossToItsColumns) {
+    ASSERT_EQ(WriteFeatureFile(appFolder, QStringLiteral("Craters"), {Feature("Plato", 51.6, -9.4, 101)}), QString());
+    QPointer<TClassicExplorer> e = OpenExplorer();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->Width(), 800);
+    const QRect panel = e->imgData->geometry();
+    const auto barShown = [&] {
+        const QRect bar = e->ScrollBar2->geometry();
+        return e->ScrollBar2->isVisibleTo(e) && bar.left() <= panel.left() + 1 && bar.right() >= panel.right() - 1
+            && bar.bottom() <= panel.bottom() + 1 && bar.height() >= 12;
+    };
+    EXPECT_TRUE(barShown());
+    e->PointerLatitude = 51.6;
+    e->PointerLongitude = -9.4;
+    e->IdentifySelectedFeature();
+    ASSERT_EQ(e->IdentifiedFeature.Name, QStringLiteral("Plato"));
+    EXPECT_FALSE(e->ScrollBar2->isVisibleTo(e));
+    const int craters = int(e->cmbDataSet->Items().indexOf(QStringLiteral("Craters")));
+    ASSERT_GE(craters, 0);
+    e->cmbDataSet->SetItemIndex(craters);
+    e->cmbDataSetClick();
+    EXPECT_TRUE(barShown());
+    // The row's latitude column (degrees right-aligned on 210, direction at
+    // 268) inside the panel once scrolled by a page step or two.
+    const QFontMetrics fm(PanelFont(1.0, Qt::white).ToQFont());
+    const int right = kPanelListColumns.LatDir + fm.horizontalAdvance(QStringLiteral("N"));
+    int scrolled = 0;
+    while (right - scrolled > panel.width() - 2 && scrolled < e->ScrollBar2->Max()) {
+        e->ScrollBar2->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        scrolled = e->ScrollBar2->Position();
+    }
+    EXPECT_LE(scrolled, 100);
+    EXPECT_GE(kPanelListColumns.LatDeg - fm.horizontalAdvance(QStringLiteral("51\u00b0")) - scrolled, 0);
 }
 
 TEST_F(ClassicExplorerTest, ADamagedSetIsToldOnce) {
