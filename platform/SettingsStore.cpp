@@ -1,15 +1,21 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
+#include <QSet>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <thread>
+#include <tuple>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,19 +29,44 @@ struct SettingsStore::Node {
     std::map<QString, std::unique_ptr<Node>> children;  // by case-folded name
     bool counted = false;  // the loader has counted this key's section against the size limit
 
-    static QString Fold(const QString& n) { return n.toCaseFolded(); }
+    // Plain ASCII names (nearly all) are folded here, the rest by Qt.
+    static QString Fold(const QString& n) {
+        const char16_t* const p = reinterpret_cast<const char16_t*>(n.utf16());
+        bool upper = false;
+        for (qsizetype i = 0; i < n.size(); ++i) {
+            if (p[i] >= 0x80) return n.toCaseFolded();
+            upper |= p[i] >= u'A' && p[i] <= u'Z';
+        }
+        if (!upper) return n;
+        QString folded(n.size(), Qt::Uninitialized);
+        char16_t* const q = reinterpret_cast<char16_t*>(folded.data());
+        for (qsizetype i = 0; i < n.size(); ++i) q[i] = p[i] >= u'A' && p[i] <= u'Z' ? char16_t(p[i] + 32) : p[i];
+        return folded;
+    }
 
-    // Lookups by a name already case-folded, then by a name as spelled.
+    // Lookups by a name already case-folded, then by a name as spelled. A
+    // saved file lists a key's subkeys in order, so a name past the last
+    // one is new and goes at the end without a search: loading a file of
+    // tens of thousands of places does not wander the tree for each one.
+    bool PastLastChild(const QString& folded) const {
+        return children.empty() || children.rbegin()->first < folded;
+    }
     Node* ChildFolded(const QString& folded) const {
+        if (PastLastChild(folded)) return nullptr;
         const auto it = children.find(folded);
         return it == children.end() ? nullptr : it->second.get();
     }
     Node* AddChildFolded(const QString& folded, const QString& n) {
-        auto [it, added] = children.try_emplace(folded);
-        if (added) {
-            it->second = std::make_unique<Node>();
-            it->second->name = n;
+        auto it = children.end();
+        if (PastLastChild(folded)) {
+            it = children.emplace_hint(children.end(), folded, nullptr);
+        } else {
+            bool added = false;
+            std::tie(it, added) = children.try_emplace(folded);
+            if (!added) return it->second.get();
         }
+        it->second = std::make_unique<Node>();
+        it->second->name = n;
         return it->second.get();
     }
     qsizetype ValuePosition(const QString& n) const {
@@ -61,6 +92,10 @@ struct SettingsStore::Node {
             v->second = text;
             return;
         }
+        AddValue(n, text);
+    }
+    // A value the key does not hold yet.
+    void AddValue(const QString& n, const QString& text) {
         if (values.empty()) values.reserve(4);
         values.emplace_back(n, text);
         if (valueIndex) valueIndex->insert(Fold(n), qsizetype(values.size()) - 1);
@@ -81,12 +116,6 @@ struct SettingsStore::Node {
 namespace {
 
 const QByteArray kHeading = "; Orbelline Pro settings\n";
-
-// How long a save waits for another running copy to finish its own save,
-// and after how long a lock left by a copy that hangs counts as abandoned
-// (a lock of a copy that has ended is taken over at once).
-constexpr int kLockWaitMs = 5000;
-constexpr int kStaleLockMs = 30000;
 
 QStringList Segments(const QString& path) { return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts); }
 
@@ -115,7 +144,12 @@ qsizetype EncodeInto(const QString& text, Field field, QByteArray* out) {
     bool plain = n == 0 || (p[0] != u' ' && p[n - 1] != u' ');
     for (qsizetype i = 0; plain && i < n; ++i) plain = p[i] < 0x80 && !NeedsEscape(p[i], field);
     if (plain) {
-        if (out) out->append(text.toLatin1());
+        if (out) {
+            const qsizetype at = out->size();
+            out->resize(at + n);
+            char* const to = out->data() + at;
+            for (qsizetype i = 0; i < n; ++i) to[i] = char(p[i]);
+        }
         return n;
     }
     static const char* hex = "0123456789ABCDEF";
@@ -187,30 +221,129 @@ QString SaveTarget(const QString& path) {
 QString TempPathFor(const QString& path) { return path + QStringLiteral(".new"); }
 QString LockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
 
+// The system's text for an error number ("No space left on device").
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Writes all of bytes to fd; false with errno set when that fails.
+bool WriteAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
 // Writes bytes to path + ".new", flushes them to the disk and renames the
-// file over path. On failure the old file is untouched and no temporary
-// file is left.
-bool ReplaceFile(const QString& path, const QByteArray& bytes) {
-    const QString temp = TempPathFor(path);
-    QFile::remove(temp);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    if (QFile::exists(path)) out.setPermissions(QFile::permissions(path));
-    bool ok = out.write(bytes) == bytes.size() && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    ok = ok && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) == 0;
+// file over path. On failure the old file is untouched, no temporary file
+// is left and *why says what went wrong.
+bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* why) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temp = QFile::encodeName(TempPathFor(path));
+    ::unlink(temp.constData());  // a leftover of a save that failed, whatever it is
+    // Created anew and never through a link, so it is the regular file this
+    // save made.
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *why = SystemError(errno);
+        return false;
+    }
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
-        QFile::remove(temp);
+        ::unlink(temp.constData());
+        *why = SystemError(error);
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
 }
+
+// The lock one save at a time holds: flock() on the lock file. The kernel
+// drops it when its holder ends, however it ends, so a lock file left by a
+// killed copy (empty or not) is taken over at once and only a running
+// copy's save makes another wait. The holder removes the file before it
+// lets go; a waiter that gets the lock of a removed file tries again on the
+// file that is there now.
+class SaveLock {
+public:
+    SaveLock() = default;
+    ~SaveLock() { Release(); }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // Waits up to waitMs for the lock; false, with *why when given, when
+    // another copy held it all that time or the lock file cannot be had.
+    bool Acquire(const QString& path, int waitMs, QString* why) {
+        path_ = QFile::encodeName(path);
+        QElapsedTimer waited;
+        waited.start();
+        const auto fail = [why](const QString& text) {
+            if (why) *why = text;
+            return false;
+        };
+        const QString busy = QStringLiteral("another running copy of the program kept the settings file locked for "
+                                            "more than %1 seconds")
+                                 .arg(waitMs / 1000);
+        for (;;) {
+            const int fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) return fail(SystemError(errno));
+            struct stat held {};
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+                ::close(fd);
+                return fail(QStringLiteral("%1 is not a regular file").arg(QDir::toNativeSeparators(path)));
+            }
+            for (;;) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+                const int error = errno;
+                if (error == EINTR) continue;
+                if (error != EWOULDBLOCK || waited.elapsed() >= waitMs) {
+                    ::close(fd);
+                    return fail(error == EWOULDBLOCK ? busy : SystemError(error));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            struct stat now {};
+            if (::stat(path_.constData(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+                fd_ = fd;
+                return true;
+            }
+            ::close(fd);
+            if (waited.elapsed() >= waitMs) return fail(busy);
+        }
+    }
+
+    void Release() {
+        if (fd_ < 0) return;
+        ::unlink(path_.constData());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -256,6 +389,7 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
     // Every section and value is counted at the size it will be saved with,
     // so that the saved form of what loads is never larger than the limit.
     qint64 total = kHeading.size();
+    TreeSize size;
     Node* section = nullptr;
     const QByteArrayView all(data);
     // The raw names of the section path and the keys they name; the
@@ -264,6 +398,18 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
     std::vector<QByteArrayView> raw, previousRaw;
     std::vector<Node*> chain, previousChain;
     QStringList names, folded;  // decoded names of the path's keys that do not exist yet
+    // Value names and short texts recur from key to key ("Latitude",
+    // "False"): one copy of each is shared, which nearly halves the memory
+    // of a file of many saved places.
+    QSet<QString> common;
+    const auto oneCopy = [&common](QString text) {
+        constexpr qsizetype kLongest = 8, kMostKept = 4096;
+        if (text.size() > kLongest) return text;
+        const auto it = common.constFind(text);
+        if (it != common.cend()) return *it;
+        if (common.size() < kMostKept) common.insert(text);
+        return text;
+    };
     qsizetype from = 0;
     while (from < all.size()) {
         qsizetype end = all.indexOf('\n', from);
@@ -296,17 +442,26 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
             const std::size_t shared = chain.size();
             names.clear();
             folded.clear();
+            // Down the keys that exist; the names of the new ones are decoded
+            // only when they fit within the key limit.
             Node* node = chain.empty() ? root.get() : chain.back();
-            for (std::size_t i = shared; i < raw.size(); ++i) {
+            for (std::size_t i = shared; i < raw.size() && node; ++i) {
                 names << Decode(raw[i]);
                 folded << Node::Fold(names.back());
-                if (node) node = node->ChildFolded(folded.back());
+                node = node->ChildFolded(folded.back());
                 if (node) chain.push_back(node);
             }
             const std::size_t existing = chain.size();
             if (existing == raw.size() && chain.back()->counted) {
                 section = chain.back();
+            } else if (size.keys + qint64(raw.size() - existing) > kSettingsMaxKeys) {
+                ++leftOut.manyKeys;
+                continue;
             } else {
+                for (std::size_t i = shared + std::size_t(names.size()); i < raw.size(); ++i) {
+                    names << Decode(raw[i]);
+                    folded << Node::Fold(names.back());
+                }
                 qint64 cost = 2 + qint64(raw.size());  // "[", "]\n" and the separators
                 for (std::size_t i = 0; i < raw.size(); ++i)
                     cost += EncodedLength(i < existing ? chain[i]->name : names[qsizetype(i - shared)], Field::KeyName);
@@ -314,6 +469,7 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
                     ++leftOut.overSize;
                 } else {
                     total += cost;
+                    size.keys += qint64(raw.size() - existing);
                     node = chain.empty() ? root.get() : chain.back();
                     for (std::size_t i = existing; i < raw.size(); ++i) {
                         node = node->AddChildFolded(folded[qsizetype(i - shared)], names[qsizetype(i - shared)]);
@@ -329,9 +485,15 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
         }
         const qsizetype eq = line.indexOf('=');
         if (section == nullptr || eq < 0) continue;
-        const QString name = Decode(TrimBlanks(line.first(eq)));
-        const QString text = Decode(TrimBlanks(line.sliced(eq + 1)));
-        const auto* old = section->Value(name);
+        // Past the limit every value line is left out unread (a line that
+        // would only have replaced an earlier value too).
+        if (size.values >= kSettingsMaxValues) {
+            ++leftOut.manyValues;
+            continue;
+        }
+        const QString name = oneCopy(Decode(TrimBlanks(line.first(eq))));
+        auto* old = section->Value(name);
+        const QString text = oneCopy(Decode(TrimBlanks(line.sliced(eq + 1))));
         const qint64 before = old ? ValueLineLength(old->first, old->second) : 0;
         const qint64 after = ValueLineLength(old ? old->first : name, text);
         if (total - before + after > kSettingsMaxFileBytes) {
@@ -339,22 +501,62 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
             continue;
         }
         total += after - before;
-        section->SetValue(name, text);
+        if (old) {
+            old->second = text;
+        } else {
+            ++size.values;
+            section->AddValue(name, text);
+        }
     }
     return root;
 }
 
-std::unique_ptr<SettingsStore::Node> SettingsStore::ReadFile(const QString& path, QString* error, LeftOut& leftOut) {
-    QFile file(path);
-    if (path.isEmpty() || !file.exists()) return std::make_unique<Node>();
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
-        return nullptr;
+std::unique_ptr<SettingsStore::Node> SettingsStore::ReadFile(const QString& path, QString* error, LeftOut& leftOut,
+                                                             FileStamp* stamp) {
+    if (stamp) *stamp = {};
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return std::unique_ptr<Node>();
+    };
+    if (path.isEmpty()) return std::make_unique<Node>();
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before it is opened, and opened without waiting: a named
+    // pipe or a device there must not hold up the program.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::make_unique<Node>();
+        return fail(SystemError(errno));
     }
-    QByteArray data = file.read(kSettingsMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error) *error = file.errorString();
-        return nullptr;
+    if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("it is a folder"));
+    if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(SystemError(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("it is not a regular file"));
+    }
+    QByteArray data(qsizetype(std::min<qint64>(st.st_size, kSettingsMaxFileBytes) + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < kSettingsMaxFileBytes + 1) {
+        if (got == data.size()) data.resize(std::min<qsizetype>(2 * data.size(), kSettingsMaxFileBytes + 1));
+        const ssize_t n = ::read(fd, data.data() + got, std::size_t(data.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return fail(SystemError(e));
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got);
+    if (stamp) {
+        stamp->exists = true;
+        stamp->device = st.st_dev;
+        stamp->inode = st.st_ino;
+        stamp->size = st.st_size;
+        stamp->modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     }
     if (data.size() > kSettingsMaxFileBytes) {
         // Only whole lines within the limit.
@@ -376,6 +578,14 @@ QString SettingsStore::WarningText(const QString& path, const LeftOut& leftOut) 
     if (leftOut.overSize > 0)
         parts << QStringLiteral("%1 of its entries did not fit within the size limit and were left out.")
                      .arg(leftOut.overSize);
+    if (leftOut.manyKeys > 0)
+        parts << QStringLiteral("%1 of its sections would have made more than %2 keys and were left out.")
+                     .arg(leftOut.manyKeys)
+                     .arg(kSettingsMaxKeys);
+    if (leftOut.manyValues > 0)
+        parts << QStringLiteral("%1 of its values are beyond the first %2 and were left out.")
+                     .arg(leftOut.manyValues)
+                     .arg(kSettingsMaxValues);
     if (parts.isEmpty()) return {};
     return QStringLiteral("Part of the settings file %1 could not be read: ").arg(ShownPath(path)) +
            parts.join(QLatin1Char(' ')) +
@@ -386,6 +596,8 @@ void SettingsStore::Load() {
     root_ = std::make_unique<Node>();
     journal_.clear();
     dirty_ = false;
+    lastSaveOk_ = true;
+    saveError_.clear();
     unreadable_ = false;
     loadWarning_.clear();
     synced_ = {};
@@ -394,16 +606,15 @@ void SettingsStore::Load() {
     // A save that was killed half-way left its temporary file; no other copy
     // is saving while the lock can be had.
     const QString target = SaveTarget(filePath_);
-    if (QFile::exists(TempPathFor(target))) {
-        QLockFile lock(LockPathFor(target));
-        lock.setStaleLockTime(kStaleLockMs);
-        if (lock.tryLock(0)) QFile::remove(TempPathFor(target));
+    if (QFileInfo::exists(TempPathFor(target))) {
+        SaveLock lock;
+        if (lock.Acquire(LockPathFor(target), 0, nullptr)) ::unlink(QFile::encodeName(TempPathFor(target)).constData());
     }
 
-    const FileStamp stamp = StampOf(filePath_);
+    FileStamp stamp;
     QString error;
     LeftOut leftOut;
-    std::unique_ptr<Node> tree = ReadFile(filePath_, &error, leftOut);
+    std::unique_ptr<Node> tree = ReadFile(filePath_, &error, leftOut, &stamp);
     if (!tree) {
         unreadable_ = true;
         loadWarning_ = QStringLiteral("The settings file %1 could not be read (%2). Orbelline Pro runs with its "
@@ -433,25 +644,35 @@ std::unique_ptr<SettingsStore> SettingsStore::FromText(const QByteArray& text, Q
     return store;
 }
 
-QByteArray SettingsStore::SavedBytes() const {
+QByteArray SettingsStore::SavedBytes(TreeSize* size) const {
     QByteArray out = kHeading;
+    TreeSize counted;
     struct Walk {
-        static void Go(const Node& n, const QByteArray& prefix, QByteArray& out) {
+        static void Go(const Node& n, const QByteArray& prefix, QByteArray& out, TreeSize& counted) {
             for (const auto& [folded, c] : n.children) {
+                ++counted.keys;
+                counted.values += qint64(c->values.size());
                 const QByteArray path =
                     prefix.isEmpty() ? Encode(c->name, Field::KeyName) : prefix + '\\' + Encode(c->name, Field::KeyName);
                 // A key with subkeys and no values exists through its
                 // subkeys' sections.
                 if (!c->values.empty() || c->children.empty()) {
-                    out += '[' + path + "]\n";
-                    for (const auto& v : c->values)
-                        out += Encode(v.first, Field::ValueName) + '=' + Encode(v.second, Field::Value) + '\n';
+                    out += '[';
+                    out += path;
+                    out += "]\n";
+                    for (const auto& v : c->values) {
+                        EncodeInto(v.first, Field::ValueName, &out);
+                        out += '=';
+                        EncodeInto(v.second, Field::Value, &out);
+                        out += '\n';
+                    }
                 }
-                Go(*c, path, out);
+                Go(*c, path, out, counted);
             }
         }
     };
-    Walk::Go(*root_, QByteArray(), out);
+    Walk::Go(*root_, QByteArray(), out, counted);
+    if (size) *size = counted;
     return out;
 }
 
@@ -479,41 +700,75 @@ void SettingsStore::Record(Change change) {
     if (deferDepth_ == 0) Save();
 }
 
+bool SettingsStore::SaveFailed(const QString& why) {
+    saveError_ = why;
+    lastSaveOk_ = false;
+    return false;
+}
+
 bool SettingsStore::Save() {
     if (filePath_.isEmpty()) {
         journal_.clear();
         dirty_ = false;
+        saveError_.clear();
         return lastSaveOk_ = true;
     }
     // Never write over a file that could not be read.
-    if (unreadable_) return lastSaveOk_ = false;
+    if (unreadable_)
+        return SaveFailed(QStringLiteral("the file could not be read when the program started, so it is left as it is"));
 
     const QString target = SaveTarget(filePath_);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QLockFile lock(LockPathFor(target));
-    lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs)) return lastSaveOk_ = false;
-    QFile::remove(TempPathFor(target));
+    SaveLock lock;
+    QString why;
+    if (!lock.Acquire(LockPathFor(target), kSettingsLockWaitMs, &why)) return SaveFailed(why);
 
     // Another copy saved since this one last read or wrote the file: its
     // tree, with this run's changes on top, is what goes back.
     const FileStamp now = StampOf(filePath_);
     if (now.exists && !(now == synced_)) {
         LeftOut leftOut;
-        std::unique_ptr<Node> disk = ReadFile(filePath_, nullptr, leftOut);
-        if (!disk) return lastSaveOk_ = false;
+        FileStamp read;
+        std::unique_ptr<Node> disk = ReadFile(filePath_, &why, leftOut, &read);
+        if (!disk) return SaveFailed(QStringLiteral("the file could not be read again (%1)").arg(why));
         for (const Change& c : journal_) Apply(*disk, c);
         root_ = std::move(disk);
+        synced_ = read;
     }
-    const QByteArray bytes = SavedBytes();
-    if (bytes.size() > kSettingsMaxFileBytes || !ReplaceFile(target, bytes)) return lastSaveOk_ = false;
+    TreeSize size;
+    const QByteArray bytes = SavedBytes(&size);
+    if (bytes.size() > kSettingsMaxFileBytes)
+        return SaveFailed(QStringLiteral("the settings would take more than %1 MB").arg(kSettingsMaxFileBytes >> 20));
+    if (size.keys > kSettingsMaxKeys)
+        return SaveFailed(QStringLiteral("the settings would hold more than %1 keys").arg(kSettingsMaxKeys));
+    if (size.values > kSettingsMaxValues)
+        return SaveFailed(QStringLiteral("the settings would hold more than %1 values").arg(kSettingsMaxValues));
+    if (!ReplaceFile(target, bytes, &why)) return SaveFailed(why);
     synced_ = StampOf(filePath_);
     journal_.clear();
     dirty_ = false;
+    saveError_.clear();
     return lastSaveOk_ = true;
 }
 
 bool SettingsStore::LastSaveOk() const { return lastSaveOk_; }
+
+const QString& SettingsStore::LastSaveError() const { return saveError_; }
+
+bool SettingsStore::Saved() const { return !dirty_; }
+
+QStringList SettingsStore::UnsavedKeys() const {
+    QStringList keys;
+    QSet<QString> seen;
+    for (const Change& c : journal_) {
+        const QString key = c.path.join(QLatin1Char('\\'));
+        if (!seen.contains(Node::Fold(key))) {
+            seen.insert(Node::Fold(key));
+            keys << key;
+        }
+    }
+    return keys;
+}
 
 SettingsStore::Node* SettingsStore::Find(const QString& path) const {
     Node* node = root_.get();
@@ -570,8 +825,11 @@ QString SettingsStore::ReadValue(const QString& path, const QString& name) const
 bool SettingsStore::WriteValue(const QString& path, const QString& name, const QString& value) {
     Node* node = Find(path);
     if (node == nullptr || node == root_.get()) return false;
-    Record({Change::SetValue, Segments(path), name, value});
-    return deferDepth_ > 0 || lastSaveOk_;
+    // The text the value holds already: nothing to record, and nothing to
+    // replay over what another copy may have saved meanwhile.
+    const auto* v = node->Value(name);
+    if (!v || v->second != value) Record({Change::SetValue, Segments(path), name, value});
+    return deferDepth_ > 0 || !dirty_;
 }
 
 bool SettingsStore::DeleteValue(const QString& path, const QString& name) {
@@ -586,7 +844,15 @@ bool SettingsStore::Flush() { return !dirty_ || Save(); }
 SettingsStore::DeferSave::DeferSave(SettingsStore& store) : store_(store) { ++store_.deferDepth_; }
 
 SettingsStore::DeferSave::~DeferSave() {
-    if (--store_.deferDepth_ == 0 && store_.dirty_) store_.Save();
+    if (!ended_ && --store_.deferDepth_ == 0 && store_.dirty_) store_.Save();
+}
+
+bool SettingsStore::DeferSave::Commit() {
+    if (!ended_) {
+        ended_ = true;
+        --store_.deferDepth_;
+    }
+    return store_.Flush();
 }
 
 SettingsStore& ProgramSettings() {

@@ -18,24 +18,40 @@
 //
 // File
 // - Every change is saved at once (or at the end of a DeferSave scope).
-//   A save changes on disk only what this run changed: holding a lock file
-//   beside the settings file ("settings.ini.lock"), it re-reads the file
-//   when another running copy of the program has replaced it since, applies
-//   this run's own changes, in order, to what it read, writes the result to
-//   "settings.ini.new" and renames that over the old file. So two running
-//   copies keep each other's changes, and a crash leaves either the old or
-//   the new file, never half. A "settings.ini.new" left by a killed save is
-//   removed at the next start.
+//   A save changes on disk only what this run changed: holding a lock on
+//   the file "settings.ini.lock" beside the settings file, it re-reads the
+//   file when another running copy of the program has replaced it since,
+//   applies this run's own changes, in order, to what it read, writes the
+//   result to "settings.ini.new" and renames that over the old file. So two
+//   running copies keep each other's changes, and a crash leaves either the
+//   old or the new file, never half. A "settings.ini.new" left by a killed
+//   save is removed at the next start.
+// - Only changes are changes: writing the text a value already holds in
+//   this run records nothing, so it never undoes what another copy saved
+//   meanwhile. (A window that writes back its settings writes only those
+//   the user changed.)
+// - The lock is the operating system's (flock): it ends with its holder,
+//   however that ends, so a lock file left by a killed copy, even an empty
+//   one, never holds up a save.
+// - A save that fails (disk full, folder not writable, another copy holding
+//   the lock for kSettingsLockWaitMs, a limit below reached) keeps the
+//   changes in memory and tells why (LastSaveError); the next save and
+//   Flush try them again. Saved() says whether anything is left unsaved.
 // - Loading never fails: a truncated or garbled file yields whatever
 //   well-formed keys and values it still holds, or an empty tree.
 // - Limits: only the first kSettingsMaxFileBytes of a file are read, and the
 //   saved form of what is loaded is kept within that size; keys nested
-//   deeper than kSettingsMaxKeyDepth are left out. What is left out is told
+//   deeper than kSettingsMaxKeyDepth, keys beyond kSettingsMaxKeys and
+//   values beyond kSettingsMaxValues are left out. What is left out is told
 //   in LoadWarning() and never written back, so whatever a save writes
-//   loads back whole.
-// - A file that exists but cannot be read (permissions, an I/O error) is
-//   never written over: the run keeps its changes in memory only
-//   (FileUnreadable(), LoadWarning()).
+//   loads back whole (a save that would pass a limit fails instead). A file
+//   at every limit loads in a fraction of a second and holds a few times
+//   its size in memory.
+// - A settings file that exists but cannot be read (permissions, an I/O
+//   error, not a regular file: a folder or a named pipe) is never written
+//   over: the run keeps its changes in memory only (FileUnreadable(),
+//   LoadWarning()). The settings file, its lock and its temporary file are
+//   opened only as regular files and never wait on what they find.
 //
 // Format (one section per key that holds values or has no subkeys, depth
 // first; the keys above a section exist through it):
@@ -60,6 +76,12 @@
 inline constexpr qint64 kSettingsMaxFileBytes = 16 * 1024 * 1024;
 // Deepest key path kept (the program's own keys are at most four deep).
 inline constexpr int kSettingsMaxKeyDepth = 32;
+// Most keys and values a file holds: the program's own take a few hundred
+// values and one key per saved place.
+inline constexpr qint64 kSettingsMaxKeys = 65536;
+inline constexpr qint64 kSettingsMaxValues = 262144;
+// How long a save waits for another running copy's save to end.
+inline constexpr int kSettingsLockWaitMs = 5000;
 
 class SettingsStore {
 public:
@@ -104,28 +126,46 @@ public:
     // The value's text; empty when the key or the value is missing.
     QString ReadValue(const QString& path, const QString& name) const;
     // Writes into an existing key (never creates one). False when the key is
-    // missing or the file could not be saved (the value is then still held
-    // in memory for this run).
+    // missing or, outside a DeferSave scope, the file could not be saved
+    // (the value is then still held in memory for this run and saved with
+    // the next save that succeeds). Writing the text a value already holds
+    // changes nothing.
     bool WriteValue(const QString& path, const QString& name, const QString& value);
     bool DeleteValue(const QString& path, const QString& name);
 
     // True when the last save reached the disk (true before any save).
     bool LastSaveOk() const;
+    // Why the last save failed, for the user ("No space left on device");
+    // empty after a save that succeeded.
+    const QString& LastSaveError() const;
+    // True when every change of this run is on disk.
+    bool Saved() const;
+    // The keys whose changes are not on disk yet, each once, in the order
+    // of their first change.
+    QStringList UnsavedKeys() const;
 
     // Saves pending changes now, also inside a DeferSave scope (before the
-    // program waits on the user, say). True when nothing is left unsaved.
+    // program waits on the user, say): the way to try a failed save again.
+    // True when nothing is left unsaved.
     bool Flush();
 
     // Holds back saving while alive; the outermost scope saves once at its
     // end if anything changed. Used where many values are written in a row.
+    // Inside a scope a write returns true before anything is saved: an
+    // operation that tells the user it is done ends its scope with Commit
+    // and tells it only when that gives true.
     class DeferSave {
     public:
         explicit DeferSave(SettingsStore& store);
         ~DeferSave();
         DeferSave(const DeferSave&) = delete;
         DeferSave& operator=(const DeferSave&) = delete;
+        // Ends the scope now and saves whatever is unsaved (also inside an
+        // outer scope); true when everything is on disk.
+        bool Commit();
     private:
         SettingsStore& store_;
+        bool ended_ = false;
     };
 
     // The whole tree as file text (what a save writes).
@@ -155,23 +195,31 @@ private:
     };
     // What a load left out of a file.
     struct LeftOut {
-        bool cut = false;  // the file is larger than kSettingsMaxFileBytes
-        int deepKeys = 0;  // sections nested deeper than kSettingsMaxKeyDepth
-        int overSize = 0;  // sections and values beyond the size limit
+        bool cut = false;    // the file is larger than kSettingsMaxFileBytes
+        int deepKeys = 0;    // sections nested deeper than kSettingsMaxKeyDepth
+        int overSize = 0;    // sections and values beyond the size limit
+        int manyKeys = 0;    // sections that would pass kSettingsMaxKeys
+        int manyValues = 0;  // values beyond kSettingsMaxValues
+    };
+    // How many keys (the root not counted) and values a tree holds.
+    struct TreeSize {
+        qint64 keys = 0, values = 0;
     };
     static FileStamp StampOf(const QString& path);
     static void Apply(Node& root, const Change& change);
     // Builds a tree from file text, noting what it left out.
     static std::unique_ptr<Node> Parse(const QByteArray& data, LeftOut& leftOut);
     // Reads and parses the file: nullptr when it exists but cannot be read
-    // (*error says why); an empty tree when it is missing.
-    static std::unique_ptr<Node> ReadFile(const QString& path, QString* error, LeftOut& leftOut);
+    // (*error says why); an empty tree when it is missing. *stamp receives
+    // the version read.
+    static std::unique_ptr<Node> ReadFile(const QString& path, QString* error, LeftOut& leftOut, FileStamp* stamp);
     static QString WarningText(const QString& path, const LeftOut& leftOut);
-    QByteArray SavedBytes() const;
+    QByteArray SavedBytes(TreeSize* size = nullptr) const;
 
     Node* Find(const QString& path) const;
     void Record(Change change);
     bool Save();
+    bool SaveFailed(const QString& why);
     void Load();
 
     QString filePath_;
@@ -182,6 +230,7 @@ private:
     int deferDepth_ = 0;
     bool dirty_ = false;
     bool lastSaveOk_ = true;
+    QString saveError_;
     bool unreadable_ = false;
 };
 

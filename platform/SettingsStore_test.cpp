@@ -1,18 +1,48 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <thread>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The lock of another running copy's save, as that copy takes it: flock()
+// on the lock file, which the holder removes before letting go.
+class OtherCopysLock {
+public:
+    explicit OtherCopysLock(const QString& path) : path_(QFile::encodeName(path)) {
+        fd_ = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~OtherCopysLock() {
+        if (fd_ < 0) return;
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    bool Held() const { return held_; }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+    bool held_ = false;
+};
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -304,7 +334,7 @@ TEST_F(SettingsStoreTest, KeysNearTheDepthLimitSurviveLoadSaveLoad) {
         EXPECT_EQ(store.ReadValue(QString::fromLatin1(kept), "X"), "1");
         EXPECT_FALSE(store.KeyExists(QString::fromLatin1(deeper)));
         EXPECT_FALSE(store.CreateKey(QString::fromLatin1(deeper)));
-        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.00"));
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));  // a change: the store saves
         first = store.ToText();
     }
     EXPECT_LT(FileBytes().size(), 2 * kept.size());
@@ -328,7 +358,7 @@ TEST_F(SettingsStoreTest, EscapedFormIsCountedAgainstTheLimit) {
         EXPECT_FALSE(store.LoadWarning().isEmpty());
         EXPECT_GT(store.ValueNames("K").size(), 3);
         EXPECT_LT(store.ValueNames("K").size(), int(kSettingsMaxFileBytes / raw.size() / 2));
-        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.00"));
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));  // a change: the store saves
         first = store.ToText();
     }
     EXPECT_LE(FileBytes().size(), kSettingsMaxFileBytes);
@@ -423,8 +453,8 @@ TEST_F(SettingsStoreTest, SaveWaitsForAnotherCopysSaveToEnd) {
     // second process would).
     std::atomic<bool> locked{false};
     std::thread other([&] {
-        QLockFile lock(Path() + ".lock");
-        ASSERT_TRUE(lock.tryLock(1000));
+        OtherCopysLock lock(Path() + ".lock");
+        ASSERT_TRUE(lock.Held());
         locked = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     });
@@ -447,8 +477,8 @@ TEST_F(SettingsStoreTest, TemporaryFileOfAKilledSaveGoesAtTheNextStart) {
     }
     {
         // Not while another copy is saving: that file may be its own.
-        QLockFile busy(Path() + ".lock");
-        ASSERT_TRUE(busy.tryLock(0));
+        OtherCopysLock busy(Path() + ".lock");
+        ASSERT_TRUE(busy.Held());
         SettingsStore store(Path());
         EXPECT_TRUE(QFile::exists(Path() + ".new"));
     }
@@ -456,6 +486,248 @@ TEST_F(SettingsStoreTest, TemporaryFileOfAKilledSaveGoesAtTheNextStart) {
     EXPECT_FALSE(QFile::exists(Path() + ".new"));
     EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
     EXPECT_EQ(QDir(dir.path() + "/Orbelline").entryList(QDir::Files), QStringList{"settings.ini"});
+}
+
+// ---- only changes are changes --------------------------------------------------
+
+TEST_F(SettingsStoreTest, WritingWhatAValueHoldsLeavesAnotherCopysChange) {
+    // Copy A starts, then copy B; B turns extended data on and saves. A then
+    // writes back the value as it read it at its start, beside a change of
+    // its own: B's change stays.
+    WriteFile("[HKEY_ORBEL_LINE]\nUseExtendeddata=False\nDaylightSavings=False\n");
+    SettingsStore a(Path());
+    SettingsStore b(Path());
+    ASSERT_TRUE(b.WriteValue("HKEY_ORBEL_LINE", "UseExtendedData", "True"));
+    {
+        SettingsStore::DeferSave batch(a);
+        EXPECT_TRUE(a.WriteValue("HKEY_ORBEL_LINE", "UseExtendedData", "False"));
+        EXPECT_TRUE(a.WriteValue("HKEY_ORBEL_LINE", "DaylightSavings", "True"));
+        EXPECT_TRUE(batch.Commit());
+    }
+    const SettingsStore later(Path());
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "UseExtendedData"), "True");
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "DaylightSavings"), "True");
+    // And a write of an unchanged value alone does not touch the file.
+    const QByteArray before = FileBytes();
+    const QDateTime modified = QFileInfo(Path()).lastModified();
+    EXPECT_TRUE(a.WriteValue("HKEY_ORBEL_LINE", "DaylightSavings", "True"));
+    EXPECT_EQ(FileBytes(), before);
+    EXPECT_EQ(QFileInfo(Path()).lastModified(), modified);
+}
+
+// ---- a save that fails ------------------------------------------------------------
+
+TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
+    // Fixtures that refuse the save for the superuser too.
+    struct Case {
+        const char* what;
+        std::function<QString()> setUp;                // gives the settings path
+        const char* why;                               // in LastSaveError()
+        std::function<void(SettingsStore&)> mend;      // what the user does about it
+    };
+    const QString blocker = dir.path() + "/config";
+    const Case cases[] = {
+        {"the configuration folder's path runs through a file",
+         [&] {
+             QFile f(blocker);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+             return blocker + "/Orbelline/settings.ini";
+         },
+         "Not a directory",
+         [&](SettingsStore&) { QFile::remove(blocker); }},
+        {"a file at the size limit",
+         [&] {
+             // One long note that leaves less room than the new place needs.
+             WriteFile("[HKEY_ORBEL_LINE]\nNote=" + QByteArray(kSettingsMaxFileBytes - 80, 'n') + "\n");
+             return Path();
+         },
+         "more than 16 MB",
+         [](SettingsStore& store) { EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Note", "short")); }},
+    };
+    const QString harbour = "Software\\Hollowmere\\User\\Harbour";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = c.setUp();
+        const QByteArray onDisk = QFile::exists(path) ? FileBytes() : QByteArray();
+        SettingsStore store(path);
+        {
+            SettingsStore::DeferSave batch(store);
+            EXPECT_TRUE(store.CreateKey(harbour));
+            // Inside the block a write cannot know; the block's end does.
+            EXPECT_TRUE(store.WriteValue(harbour, "Timezone", "26"));
+            EXPECT_FALSE(batch.Commit());
+        }
+        EXPECT_FALSE(store.Saved());
+        EXPECT_FALSE(store.LastSaveOk());
+        EXPECT_TRUE(store.LastSaveError().contains(c.why)) << store.LastSaveError().toStdString();
+        EXPECT_EQ(store.UnsavedKeys(), QStringList{harbour});
+        // A write on its own says so at once; the place stays for the run.
+        EXPECT_FALSE(store.WriteValue(harbour, "DST", "False"));
+        EXPECT_EQ(store.ReadValue(harbour, "Timezone"), "26");
+        if (QFile::exists(path)) EXPECT_TRUE(FileBytes() == onDisk);
+        EXPECT_FALSE(QFile::exists(path + ".new"));
+
+        // Mended, the next save (at the latest the one at exit) writes all.
+        c.mend(store);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_TRUE(store.Saved());
+        EXPECT_TRUE(store.LastSaveError().isEmpty());
+        EXPECT_TRUE(store.UnsavedKeys().isEmpty());
+        const SettingsStore later(path);
+        EXPECT_EQ(later.ReadValue(harbour, "Timezone"), "26");
+        EXPECT_EQ(later.ReadValue(harbour, "DST"), "False");
+        QDir(dir.path() + "/Orbelline").removeRecursively();
+        QDir(blocker).removeRecursively();
+    }
+}
+
+// ---- the lock --------------------------------------------------------------------
+
+TEST_F(SettingsStoreTest, ALockWhoseHolderIsGoneHoldsNothingUp) {
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const QString lockPath = Path() + ".lock";
+    const Case cases[] = {
+        // A copy killed after making the lock file and before writing in it.
+        {"an empty lock file", [&] {
+             QFile f(lockPath);
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"the lock file of a copy killed while it held the lock", [&] {
+             const QByteArray name = QFile::encodeName(lockPath);
+             int ready[2];
+             ASSERT_EQ(::pipe(ready), 0);
+             const pid_t child = ::fork();
+             ASSERT_GE(child, 0);
+             if (child == 0) {
+                 const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0644);
+                 const bool held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+                 const char b = held ? 'y' : 'n';
+                 (void)!::write(ready[1], &b, 1);
+                 for (;;) ::pause();
+             }
+             char b = 0;
+             EXPECT_EQ(::read(ready[0], &b, 1), 1);
+             EXPECT_EQ(b, 'y');
+             ::kill(child, SIGKILL);
+             ::waitpid(child, nullptr, 0);
+             ::close(ready[0]);
+             ::close(ready[1]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+        c.leave();
+        ASSERT_TRUE(QFile::exists(lockPath));
+        SettingsStore store(Path());
+        EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Main", "5,5")) << store.LastSaveError().toStdString();
+        EXPECT_EQ(SettingsStore(Path()).ReadValue("HKEY_ORBEL_LINE", "Main"), "5,5");
+        EXPECT_FALSE(QFile::exists(lockPath));
+    }
+}
+
+// ---- limits on keys and values -------------------------------------------------------
+
+TEST_F(SettingsStoreTest, KeysAndValuesBeyondTheirLimitsAreLeftOutWithAWarning) {
+    // Files far below the byte limit that would each pass a count limit:
+    // every line a path of new keys as deep as allowed, and one key with
+    // more values than a file may hold.
+    QByteArray tail;
+    for (int d = 1; d < kSettingsMaxKeyDepth; ++d) tail += "\\a";
+    QByteArray deep = "[HKEY_ORBEL_LINE]\nVersion=V3.00\n";
+    for (qint64 i = 0; i < kSettingsMaxKeys / kSettingsMaxKeyDepth + 10; ++i)
+        deep += "[" + QByteArray::number(i, 36) + tail + "]\n";
+    QByteArray values = "[HKEY_ORBEL_LINE]\nVersion=V3.00\n[K]\n";
+    for (qint64 i = 0; i < kSettingsMaxValues + 10; ++i) values += QByteArray::number(i, 36) + "=\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* warning;
+        std::function<void(SettingsStore&)> pass;  // a change beyond the limit
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"many deep keys under unique names", deep, "would have made more than 65536 keys",
+         [&](SettingsStore& store) { store.CreateKey("new" + QString::fromLatin1(tail)); }, "more than 65536 keys"},
+        {"many values under one key", values, "beyond the first 262144",
+         [](SettingsStore& store) { store.WriteValue("K", "extra", "1"); }, "more than 262144 values"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(c.bytes);
+        QString saved;
+        {
+            SettingsStore store(Path());
+            EXPECT_TRUE(store.LoadWarning().contains(c.warning)) << store.LoadWarning().toStdString();
+            EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+            // What loaded is saved whole; a change that would pass the limit
+            // is not saved.
+            ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+            saved = store.ToText();
+            c.pass(store);
+            EXPECT_FALSE(store.Saved());
+            EXPECT_TRUE(store.LastSaveError().contains(c.refusal)) << store.LastSaveError().toStdString();
+        }
+        SettingsStore reread(Path());
+        EXPECT_TRUE(reread.LoadWarning().isEmpty()) << reread.LoadWarning().toStdString();
+        EXPECT_EQ(reread.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
+        EXPECT_EQ(reread.ToText(), saved);
+    }
+}
+
+// ---- named pipes ------------------------------------------------------------------
+
+// Runs `work` and fails when it is still waiting after a generous time; a
+// wait on the pipe at `fifo` is then ended by opening its other end.
+void WithoutWaitingOn(const QString& fifo, const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return done.get();
+    ADD_FAILURE() << "waited on the named pipe " << fifo.toStdString();
+    const QByteArray name = QFile::encodeName(fifo);
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+        if (reader >= 0) ::close(reader);
+    }
+}
+
+TEST_F(SettingsStoreTest, NamedPipesAreNeverOpened) {
+    struct Case {
+        const char* what;
+        const char* suffix;    // of the pipe's name beside settings.ini
+        bool loads;            // the settings file is read
+        bool saves;            // a save succeeds
+    };
+    const Case cases[] = {
+        {"the settings file", "", false, false},
+        {"its lock file", ".lock", true, false},
+        {"its temporary file", ".new", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.path() + "/Orbelline").removeRecursively();
+        if (*c.suffix) WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+        QDir().mkpath(dir.path() + "/Orbelline");
+        const QString fifo = Path() + c.suffix;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        WithoutWaitingOn(fifo, [&] {
+            SettingsStore store(Path());
+            EXPECT_EQ(store.FileUnreadable(), !c.loads);
+            if (!c.loads) EXPECT_TRUE(store.LoadWarning().contains("not a regular file")) << store.LoadWarning().toStdString();
+            store.CreateKey("HKEY_ORBEL_LINE");
+            EXPECT_EQ(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"), c.saves)
+                << store.LastSaveError().toStdString();
+            if (!c.saves) EXPECT_FALSE(store.LastSaveError().isEmpty());
+        });
+        // The pipe at the settings path is never replaced by a file.
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(Path()).constData(), &st), 0);
+        EXPECT_EQ(S_ISFIFO(st.st_mode), !c.loads);
+    }
 }
 
 }  // namespace
