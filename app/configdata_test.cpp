@@ -450,6 +450,25 @@ TEST_F(ConfigDataTest, PartlyReadSettingsFileIsTold) {
     EXPECT_TRUE(hooks.infos.isEmpty());
 }
 
+// A start whose writes cannot be saved (the settings folder's path runs
+// through a file) goes on, and says what was not saved and why.
+TEST_F(ConfigDataTest, StartThatCannotSaveSaysSo) {
+    const QString blocker = dir.filePath("config");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    store = std::make_unique<SettingsStore>(blocker + "/Orbelline/settings.ini");
+    Load();
+    ASSERT_EQ(hooks.fileWarnings.size(), 1);
+    EXPECT_TRUE(hooks.fileWarnings[0].startsWith("The settings written at start could not be saved"))
+        << hooks.fileWarnings[0].toStdString();
+    EXPECT_TRUE(hooks.fileWarnings[0].contains("Not a directory")) << hooks.fileWarnings[0].toStdString();
+    EXPECT_EQ(hooks.infos.size(), 1);  // the first run goes on
+    EXPECT_EQ(rec.TimeZone, 24);
+    EXPECT_FALSE(store->Saved());
+}
+
 TEST(ConfigConversions, WholeNumbersIgnoreTheLocale) {
     struct Case {
         const char* text;

@@ -12,6 +12,7 @@
 #include "orb_test_env.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -65,6 +66,7 @@ protected:
         savedAppName = QCoreApplication::applicationName();
         QCoreApplication::setApplicationName(QStringLiteral("Orbelline Pro"));
         ConfigData = SampleSettings();
+        StoreRecord();
         AddPlace("Home Location", "513000 North", "0000500 West", "24", "False");
         AddPlace("Sydney", "335200 South", "1511300 East", "44", "True");
     }
@@ -76,6 +78,8 @@ protected:
         InterfaceMissing = false;
         QCoreApplication::setApplicationName(savedAppName);
     }
+    // The key as the load step leaves it: the record's values.
+    void StoreRecord() { WriteConfigSettings(*store, ConfigData, {}, TEdition::Pro); }
     void AddPlace(const QString& name, const QString& lat, const QString& lon, const QString& tz, const QString& dst) {
         const QString key = LocationsKeyName + "\\" + name;
         store->CreateKey(key);
@@ -236,6 +240,7 @@ TEST_F(ConfigurationTest, EveryControlRoundTrips) {
         SCOPED_TRACE(c.what);
         ConfigData = SampleSettings();
         c.set(ConfigData);
+        StoreRecord();
         TConfiguration* f = Open();
         EXPECT_TRUE(c.shown(*f)) << "activation";
         c.change(*f);
@@ -701,4 +706,131 @@ TEST_F(ConfigurationTest, WindowLooksRight) {
     EXPECT_EQ(form->pNSDirection->geometry().center().y(), form->txtLatSec->geometry().center().y());
     EXPECT_EQ(form->pEWDirection->geometry().center().y(), form->txtLongSec->geometry().center().y());
     AppDir = savedAppDir;
+}
+
+// ---- two running copies and saves that fail ------------------------------------------
+
+// Copy B, started later, changes one setting in its configuration window and
+// closes it; copy A, started earlier, changes another in its own and closes
+// it: the file holds both. The same between the two editions.
+TEST_F(ConfigurationTest, TwoCopiesKeepEachOthersChanges) {
+    struct Case {
+        const char* what;
+        TEdition a, b;
+        std::function<void(TConfiguration&)> changeA, changeB;
+        const char *nameA, *textA, *nameB, *textB;
+    };
+    const auto tickSummerTime = [](TConfiguration& f) { f.chkDaylightSavings->SetChecked(true); };
+    const auto tickExtendedData = [](TConfiguration& f) { f.chkExtendedData->SetChecked(true); };
+    const Case cases[] = {
+        {"two main programs", TEdition::Pro, TEdition::Pro, tickSummerTime, tickExtendedData, "DaylightSavings",
+         "True", "UseExtendedData", "True"},
+        {"the classic edition started first", TEdition::Classic, TEdition::Pro, tickSummerTime, tickExtendedData,
+         "DaylightSavings", "True", "UseExtendedData", "True"},
+        {"the main program started first", TEdition::Pro, TEdition::Classic, tickSummerTime,
+         [](TConfiguration& f) { f.cmbDayOrder->SetItemIndex(4); }, "DaylightSavings", "True", "DayOrder", "4"},
+    };
+    ConfigDataRec atStart = SampleSettings();
+    atStart.UseExtendedData = false;
+    atStart.DaylightSavings = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigData = atStart;
+        store = std::make_unique<SettingsStore>(store->FilePath());  // the file as the last case left it
+        StoreRecord();
+        SettingsStore a(store->FilePath());
+        SettingsStore b(store->FilePath());
+        ScopedMessageLog log;
+        const auto closeWith = [&](SettingsStore& copy, TEdition edition, const std::function<void(TConfiguration&)>& change) {
+            SetProgramEdition(edition);
+            ConfigData = atStart;  // the copy's record from its start
+            form = CreateForm<TConfiguration>(host, copy);
+            form->FormShow();
+            form->FormActivate();
+            change(*form);
+            form->lblExitClick();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            SetProgramEdition(TEdition::Pro);
+        };
+        closeWith(b, c.b, c.changeB);
+        closeWith(a, c.a, c.changeA);
+        EXPECT_TRUE(log.Messages().empty());
+        const SettingsStore later(store->FilePath());
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, c.nameB), QString(c.textB));
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, c.nameA), QString(c.textA));
+        // What neither copy changed is as it was.
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, "LatDeg"), QString("51"));
+    }
+}
+
+// With the settings folder where it cannot be made (its path runs through a
+// file, which stops the superuser too), adding a place does not say it was
+// added: the box tells what was not saved and why. The place holds for the
+// session, and the end of the program tries again, asking while it fails.
+TEST_F(ConfigurationTest, AChangeThatCannotBeSavedIsToldAndTriedAgainAtExit) {
+    const QString blocker = dir.filePath("config");
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    SettingsStore broken(blocker + "/Orbelline/settings.ini");
+    broken.CreateKey(SettingsKeyName);
+    broken.CreateKey(LocationsKeyName + "\\Home Location");
+    form = CreateForm<TConfiguration>(host, broken);
+    form->FormShow();
+    form->FormActivate();
+    {
+        ScopedMessageLog log;
+        TypeName("Harbour");
+        form->imgAddClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        const MessageBoxRequest& box = log.Messages()[0];
+        EXPECT_TRUE(box.Text.startsWith("The location \"Harbour\" could not be saved to the settings file"))
+            << box.Text.toStdString();
+        EXPECT_TRUE(box.Text.contains("Not a directory")) << box.Text.toStdString();
+        EXPECT_EQ(box.Caption, QString("Orbelline Pro Error"));
+        EXPECT_TRUE(form->cmbLocation->Items().contains("Harbour"));  // for the session
+    }
+    {
+        ScopedMessageLog log;
+        form->chkDaylightSavings->SetChecked(true);
+        form->lblExitClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_TRUE(log.Messages()[0].Text.startsWith("The configuration could not be saved"))
+            << log.Messages()[0].Text.toStdString();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the window closes all the same";
+
+    // At the end: still failing, the user is asked; No gives up.
+    {
+        ScopedMessageLog log(mrNo);
+        EXPECT_FALSE(SaveSettingsAtExit(broken));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        const QString text = log.Messages()[0].Text;
+        EXPECT_TRUE(text.contains("the saved location \"Harbour\"")) << text.toStdString();
+        EXPECT_TRUE(text.contains("your settings")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Do you want to try again?")) << text.toStdString();
+        EXPECT_EQ(log.Messages()[0].Buttons, mbYes | mbNo);
+    }
+    // The user frees the way and answers Yes: everything reaches the disk.
+    int asked = 0;
+    PlatformServices answer;
+    answer.MessageBox = [&](const MessageBoxRequest&) {
+        ++asked;
+        QFile::remove(blocker);
+        return int(mrYes);
+    };
+    {
+        ScopedServices scope(answer);
+        EXPECT_TRUE(SaveSettingsAtExit(broken));
+    }
+    EXPECT_EQ(asked, 1);
+    const SettingsStore later(blocker + "/Orbelline/settings.ini");
+    EXPECT_EQ(later.ReadValue(LocationsKeyName + "\\Harbour", "Timezone"), QString("24"));
+    EXPECT_EQ(later.ReadValue(SettingsKeyName, "DaylightSavings"), QString("True"));
+    // Nothing unsaved: the end asks nothing.
+    ScopedMessageLog log;
+    EXPECT_TRUE(SaveSettingsAtExit(broken));
+    EXPECT_TRUE(log.Messages().empty());
 }

@@ -3,9 +3,11 @@
 #include "Pictures.h"
 #include "Services.h"
 
+#include <QDir>
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <limits>
 
 ConfigDataRec ConfigData;
@@ -349,6 +351,84 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
 
     // 7.
     key.CloseKey();
+    // A file that could not be read was told of above; any other failure
+    // to save what the start wrote is told now.
+    if (!hold.Commit() && !unreadable)
+        hooks.ShowSettingsWarning(UnsavedSettingsText(store, QStringLiteral("The settings written at start")));
+}
+
+bool WriteChangedSettings(SettingsStore& store, const std::vector<SettingText>& shown,
+                          const std::vector<SettingText>& after) {
+    SettingsKey key(store);
+    if (!key.OpenKey(SettingsKeyName, false)) return false;
+    SettingsStore::DeferSave batch(store);
+    for (const SettingText& v : after) {
+        const auto was = std::find_if(shown.begin(), shown.end(), [&v](const SettingText& s) {
+            return s.Name.compare(v.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (was == shown.end() || was->Text != v.Text) key.WriteString(v.Name, v.Text);
+    }
+    key.CloseKey();
+    batch.Commit();
+    return true;
+}
+
+namespace {
+
+const QString kUnsavedCaption = QStringLiteral("Orbelline Pro Error");
+
+// The reason a save failed, as a clause ("No space left on device").
+QString SaveFailure(const SettingsStore& store) {
+    return store.LastSaveError().isEmpty() ? QStringLiteral("the file could not be written") : store.LastSaveError();
+}
+
+}  // namespace
+
+QString UnsavedSettingsText(const SettingsStore& store, const QString& what) {
+    return QStringLiteral("%1 could not be saved to the settings file %2 (%3).\r\n\r\n"
+                          "The change holds for the rest of this session. Orbelline Pro saves it with the next "
+                          "change that can be saved, or when it closes.")
+        .arg(what, QDir::toNativeSeparators(store.FilePath()), SaveFailure(store));
+}
+
+void ReportUnsavedSettings(const SettingsStore& store, const QString& what) {
+    ShowMessageBox(UnsavedSettingsText(store, what), kUnsavedCaption, mbOK, TMsgIcon::Warning);
+}
+
+QString UnsavedAtExitText(const SettingsStore& store) {
+    // What is unsaved, in the user's words: a place by its name, the
+    // program's own settings as one.
+    QStringList what;
+    const QString places = LocationsKeyName + u'\\';
+    for (const QString& key : store.UnsavedKeys()) {
+        QString item;
+        if (key.startsWith(places, Qt::CaseInsensitive))
+            item = QStringLiteral("the saved location \"%1\"").arg(key.mid(places.size()).section(u'\\', 0, 0));
+        else if (key.compare(SettingsKeyName, Qt::CaseInsensitive) == 0 || key.isEmpty())
+            item = QStringLiteral("your settings");
+        else
+            item = QStringLiteral("the settings of %1").arg(key);
+        if (!what.contains(item)) what << item;
+    }
+    if (what.isEmpty()) what << QStringLiteral("your settings");
+    constexpr int kListed = 8;
+    if (what.size() > kListed) {
+        const qsizetype more = what.size() - kListed;
+        what = what.mid(0, kListed);
+        what << QStringLiteral("%1 more").arg(more);
+    }
+    return QStringLiteral("Changes to %1 could not be saved to the settings file %2 (%3).\r\n\r\n"
+                          "Do you want to try again? If you answer No, these changes are lost.")
+        .arg(what.join(QStringLiteral(", ")), QDir::toNativeSeparators(store.FilePath()), SaveFailure(store));
+}
+
+bool SaveSettingsAtExit(SettingsStore& store) {
+    while (!store.Flush()) {
+        if (store.FileUnreadable()) return false;
+        if (ShowMessageBox(UnsavedAtExitText(store), kUnsavedCaption, mbYes | mbNo, TMsgIcon::Warning) != mrYes)
+            return false;
+    }
+    return true;
 }
 
 QSize ProgramConfigLoadHooks::ScreenSize() { return Services().ScreenSize(); }

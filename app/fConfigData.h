@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class QWidget;
 
@@ -170,6 +171,40 @@ extern const QString TimeZoneDamagedText;
 // the main program.
 void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString& appDir,
                     ConfigDataRec& record = ConfigData, TEdition edition = TEdition::Pro);
+
+// ---- Saving what a window changed ------------------------------------------
+
+// One value of the settings key as a window writes it.
+struct SettingText {
+    QString Name;
+    QString Text;
+};
+
+// Writes into the settings key (opened, never created) each value of
+// `after` whose text differs from the same value in `shown` (what the
+// window showed when it opened): only what the user changed in this copy
+// reaches the file, so a change another running copy saved meanwhile stays.
+// The writes are saved together. False when the key is missing (nothing is
+// written); whether the save succeeded is the store's Saved().
+bool WriteChangedSettings(SettingsStore& store, const std::vector<SettingText>& shown,
+                          const std::vector<SettingText>& after);
+
+// The box of a save that failed: `what` (say "The location \"Harbour\"")
+// could not be saved, the store's reason, and that the change holds for the
+// session and is saved with the next save that succeeds, at the latest when
+// the program closes.
+QString UnsavedSettingsText(const SettingsStore& store, const QString& what);
+// Shows that box (warning, OK).
+void ReportUnsavedSettings(const SettingsStore& store, const QString& what);
+
+// At the program's end: saves what earlier saves could not. While that
+// fails, a box names what is unsaved and why and asks whether to try again
+// (say, after freeing disk space); No gives them up. Nothing is asked when
+// the file could not be read at start (the user was told then). True when
+// nothing is left unsaved.
+bool SaveSettingsAtExit(SettingsStore& store = ProgramSettings());
+// The text of that box.
+QString UnsavedAtExitText(const SettingsStore& store);
 
 // The values of the key the classic edition does not know.
 inline constexpr const char* ClassicUnknownSettings[] = {

@@ -181,51 +181,64 @@ void CopyConfigForm(const ConfigFormRec& f, ConfigDataRec& c, const std::functio
     c.LEOpticalSetup = f.LEOpticalSetup;
 }
 
+std::vector<SettingText> ConfigSettingTexts(const ConfigDataRec& c, TEdition edition) {
+    const auto b = [](bool v) { return SettingBoolText(v); };
+    const auto n = [](std::int64_t v) { return SettingIntText(v); };
+    const std::vector<SettingText> all = {
+        {QStringLiteral("LatDeg"), c.LatDeg},
+        {QStringLiteral("LatMin"), c.LatMin},
+        {QStringLiteral("LatSec"), c.LatSec},
+        {QStringLiteral("LatDir"), c.LatDir},
+        {QStringLiteral("LongDeg"), c.LongDeg},
+        {QStringLiteral("LongMin"), c.LongMin},
+        {QStringLiteral("LongSec"), c.LongSec},
+        {QStringLiteral("LongDir"), c.LongDir},
+        {QStringLiteral("Location"), c.Location},
+        {QStringLiteral("DayOrder"), n(c.DayOrder)},
+        {QStringLiteral("DateLayoutIdx"), n(c.DateLayoutIdx)},
+        {QStringLiteral("DateFormat"), c.DateFormat},
+        {QStringLiteral("TimeZone"), n(c.TimeZone)},
+        {QStringLiteral("DaylightSavings"), b(c.DaylightSavings)},
+        {QStringLiteral("FeatureIdx"), n(c.FeatureIdx)},
+        {QStringLiteral("PrinterType"), c.PrinterType},
+        {QStringLiteral("UseOpenGL"), b(c.UseOpenGL)},
+        {QStringLiteral("ShowEarthshine"), b(c.ShowEarthshine)},
+        {QStringLiteral("Resolution"), n(c.Resolution)},
+        {QStringLiteral("IdentifyColour"), n(c.IdentifyColour)},
+        {QStringLiteral("EyepieceColour"), n(c.EyepieceColour)},
+        {QStringLiteral("OpticalSetup"), n(c.OpticalSetup)},
+        {QStringLiteral("LEOpticalSetup"), n(c.LEOpticalSetup)},
+        {QStringLiteral("LE1024"), b(c.LE1024)},
+        {QStringLiteral("DisableFactinos"), b(c.DisableFactinos)},
+        {QStringLiteral("PrintBlackBackground"), b(c.PrintBlackBackground)},
+        {QStringLiteral("UseExtendedData"), b(c.UseExtendedData)},
+        {QStringLiteral("LookForUpgrade"), b(c.LookForUpgrade)},
+        {QStringLiteral("RingWidth"), n(c.RingWidth)},
+        {QStringLiteral("TooltipPause"), n(c.TooltipPause)},
+        {QStringLiteral("ShowParallacticAngle"), b(c.ShowParallacticAngle)},
+        {QStringLiteral("UseKilometres"), b(c.UseKilometres)},
+    };
+    // The values the edition knows; the others stay as the key holds them.
+    std::vector<SettingText> known;
+    for (const SettingText& v : all)
+        if (EditionKnowsSetting(edition, v.Name)) known.push_back(v);
+    return known;
+}
+
 bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c, const std::function<void(int)>& setTooltipDelay,
-                         TEdition edition) {
+                         TEdition edition, const ConfigDataRec* shown) {
     SettingsKey key(store);
     if (!key.OpenKey(SettingsKeyName, false)) return false;
     SettingsStore::DeferSave batch(store);
-    const auto b = [](bool v) { return SettingBoolText(v); };
-    const auto n = [](std::int64_t v) { return SettingIntText(v); };
-    // The values the edition knows; the others stay as the key holds them.
-    const auto put = [&key, edition](const QString& name, const QString& value) {
-        if (EditionKnowsSetting(edition, name)) key.WriteString(name, value);
-    };
-    put(QStringLiteral("LatDeg"), c.LatDeg);
-    put(QStringLiteral("LatMin"), c.LatMin);
-    put(QStringLiteral("LatSec"), c.LatSec);
-    put(QStringLiteral("LatDir"), c.LatDir);
-    put(QStringLiteral("LongDeg"), c.LongDeg);
-    put(QStringLiteral("LongMin"), c.LongMin);
-    put(QStringLiteral("LongSec"), c.LongSec);
-    put(QStringLiteral("LongDir"), c.LongDir);
-    put(QStringLiteral("Location"), c.Location);
-    put(QStringLiteral("DayOrder"), n(c.DayOrder));
-    put(QStringLiteral("DateLayoutIdx"), n(c.DateLayoutIdx));
-    put(QStringLiteral("DateFormat"), c.DateFormat);
-    put(QStringLiteral("TimeZone"), n(c.TimeZone));
-    put(QStringLiteral("DaylightSavings"), b(c.DaylightSavings));
-    put(QStringLiteral("FeatureIdx"), n(c.FeatureIdx));
-    put(QStringLiteral("PrinterType"), c.PrinterType);
-    put(QStringLiteral("UseOpenGL"), b(c.UseOpenGL));
-    put(QStringLiteral("ShowEarthshine"), b(c.ShowEarthshine));
-    put(QStringLiteral("Resolution"), n(c.Resolution));
-    put(QStringLiteral("IdentifyColour"), n(c.IdentifyColour));
-    put(QStringLiteral("EyepieceColour"), n(c.EyepieceColour));
-    put(QStringLiteral("OpticalSetup"), n(c.OpticalSetup));
-    put(QStringLiteral("LEOpticalSetup"), n(c.LEOpticalSetup));
-    put(QStringLiteral("LE1024"), b(c.LE1024));
-    put(QStringLiteral("DisableFactinos"), b(c.DisableFactinos));
-    put(QStringLiteral("PrintBlackBackground"), b(c.PrintBlackBackground));
-    put(QStringLiteral("UseExtendedData"), b(c.UseExtendedData));
-    put(QStringLiteral("LookForUpgrade"), b(c.LookForUpgrade));
-    put(QStringLiteral("RingWidth"), n(c.RingWidth));
-    put(QStringLiteral("TooltipPause"), n(c.TooltipPause));
-    if (setTooltipDelay && EditionKnowsSetting(edition, QStringLiteral("TooltipPause"))) setTooltipDelay(c.TooltipPause);
-    put(QStringLiteral("ShowParallacticAngle"), b(c.ShowParallacticAngle));
-    put(QStringLiteral("UseKilometres"), b(c.UseKilometres));
+    const std::vector<SettingText> now = ConfigSettingTexts(c, edition);
+    const std::vector<SettingText> before = shown ? ConfigSettingTexts(*shown, edition) : std::vector<SettingText>();
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (!shown || before[i].Text != now[i].Text) key.WriteString(now[i].Name, now[i].Text);
+        // The application's hint pause follows its value.
+        if (now[i].Name == QLatin1String("TooltipPause") && setTooltipDelay) setTooltipDelay(c.TooltipPause);
+    }
     key.CloseKey();
+    batch.Commit();
     return true;
 }
 
@@ -609,6 +622,7 @@ void TConfiguration::FormShow() {
 void TConfiguration::FormActivate() {
     if (filledForShowing_) return;
     filledForShowing_ = true;
+    shown_ = ConfigData;
     cmbDataFiles->ClearItems();
     CopyFeatureTypes(cmbDataFiles, host_.FeatureTypes());
     ConfigFormRec f = ConfigFormFromSettings(ConfigData);
@@ -804,7 +818,10 @@ void TConfiguration::lblExitClick() {
         return;
     }
     CopyConfigForm(f, ConfigData, [this] { host_.InvertPhaseIcons(); });
-    WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); }, ProgramEdition());
+    if (WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); }, ProgramEdition(),
+                            &shown_) &&
+        !store_.Saved())
+        ReportUnsavedSettings(store_, QStringLiteral("The configuration"));
     Close();
 }
 
@@ -892,7 +909,10 @@ void TConfiguration::imgAddClick() {
         const LocationRec r = ReadPlace();
         ShowPlace(r);
         if (WriteLocation(store_, name, r, true)) {
-            Tell({LocationAddedText(name), ApplicationTitle()});
+            // Added only once it is on disk; otherwise it holds for the
+            // session and the user is told why it is not saved.
+            if (store_.Saved()) Tell({LocationAddedText(name), ApplicationTitle()});
+            else ReportUnsavedSettings(store_, QStringLiteral("The location \"%1\"").arg(name));
             selected = name;
         }
     }
@@ -915,21 +935,27 @@ void TConfiguration::imgUpdateClick() {
         return;
     const LocationRec r = ReadPlace();
     bool written = false;
-    if (renaming) {
-        ShowPlace(r);
-        if (existing) DeleteLocation(store_, *existing);
-        written = WriteLocation(store_, name, r, true);
-        if (written) DeleteLocation(store_, LoadedLocationName);
-    } else if (existing) {
-        // The loaded place itself. A name that is not stored (typed after a
-        // Cancel or a Delete, with nothing loaded) is not created here: Add
-        // does that.
-        ShowPlace(r);
-        written = WriteLocation(store_, *existing, r, false);
+    {
+        // A renaming reaches the disk as one replacement of the file.
+        SettingsStore::DeferSave batch(store_);
+        if (renaming) {
+            ShowPlace(r);
+            if (existing) DeleteLocation(store_, *existing);
+            written = WriteLocation(store_, name, r, true);
+            if (written) DeleteLocation(store_, LoadedLocationName);
+        } else if (existing) {
+            // The loaded place itself. A name that is not stored (typed after
+            // a Cancel or a Delete, with nothing loaded) is not created here:
+            // Add does that.
+            ShowPlace(r);
+            written = WriteLocation(store_, *existing, r, false);
+        }
+        batch.Commit();
     }
     const QString stored = StoredLocationName(store_, name).value_or(name);
     if (written) {
-        Tell({LocationUpdatedText(stored), ApplicationTitle()});
+        if (store_.Saved()) Tell({LocationUpdatedText(stored), ApplicationTitle()});
+        else ReportUnsavedSettings(store_, QStringLiteral("The location \"%1\"").arg(stored));
         LoadedLocationName = stored;
     }
     LoadLocationKeys();
@@ -952,7 +978,8 @@ void TConfiguration::imgDeleteClick() {
     if (!Ask(QStringLiteral("Do you want to delete the location \"%1\"?").arg(*existing))) return;
     DeleteLocation(store_, *existing);
     if (LoadedLocationName.compare(*existing, Qt::CaseInsensitive) == 0) LoadedLocationName.clear();
-    Tell({LocationDeletedText(*existing), ApplicationTitle()});
+    if (store_.Saved()) Tell({LocationDeletedText(*existing), ApplicationTitle()});
+    else ReportUnsavedSettings(store_, QStringLiteral("The deletion of the location \"%1\"").arg(*existing));
     LoadLocationKeys();
     if (cmbLocation->ItemCount() > 0) {
         cmbLocation->setCurrentIndex(0);

@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // ---- lists of the drop-down boxes -------------------------------------------
 
@@ -83,13 +84,22 @@ std::optional<ConfigProblem> ConfigFormProblem(const ConfigFormRec& f);
 // their capacities; the tooltip pause is stored in milliseconds.
 void CopyConfigForm(const ConfigFormRec& f, ConfigDataRec& c, const std::function<void()>& invertPhaseIcons);
 
+// The values the window owns as it writes them, in the window's order: only
+// those the edition knows (EditionKnowsSetting).
+std::vector<SettingText> ConfigSettingTexts(const ConfigDataRec& c, TEdition edition = TEdition::Pro);
+
 // Writes the settings the window owns into the settings key, in the window's
-// order, opening the key without creating it; `setTooltipDelay` runs with
-// the pause (ms) where the order puts it. False when the key is missing
-// (nothing written). The classic edition writes only the values it knows
-// (EditionKnowsSetting) and has no tooltip pause.
+// order, opening the key without creating it, and saves them together;
+// `setTooltipDelay` runs with the pause (ms) where the order puts it. With
+// `shown` (the settings as the window showed them when it opened) only the
+// values whose text differs from it are written, so that a value this copy
+// did not change keeps what another running copy saved. False when the key
+// is missing (nothing written); whether the save succeeded is the store's
+// Saved(). The classic edition writes only the values it knows and has no
+// tooltip pause.
 bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c,
-                         const std::function<void(int)>& setTooltipDelay, TEdition edition = TEdition::Pro);
+                         const std::function<void(int)>& setTooltipDelay, TEdition edition = TEdition::Pro,
+                         const ConfigDataRec* shown = nullptr);
 
 // ---- the window's host ------------------------------------------------------
 
@@ -193,6 +203,8 @@ private:
     ConfigurationHost& host_;
     SettingsStore& store_;
     bool filledForShowing_ = false;
+    // The settings as this showing found them: OK writes what differs.
+    ConfigDataRec shown_;
 };
 
 // Opens the configuration window for the main window (unless it is open),

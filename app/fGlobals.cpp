@@ -164,9 +164,10 @@ void PlaceOverMainForm(TSkinForm* Window) {
 
 void SaveFormPosition(TSkinForm* Window) {
     SettingsKey key;
-    if (key.OpenKey(SettingsKeyName, false))
-        key.WriteString(Window->Name(), QString::number(Window->Left()) + QLatin1Char(',') +
-                                            QString::number(Window->Top()));
+    if (key.OpenKey(SettingsKeyName, false) &&
+        !key.WriteString(Window->Name(), QString::number(Window->Left()) + QLatin1Char(',') +
+                                             QString::number(Window->Top())))
+        ReportUnsavedSettings(key.Store(), QStringLiteral("The window's new position"));
     key.CloseKey();
 }
 

@@ -77,8 +77,9 @@ bool ReadLocation(const SettingsStore& store, const QString& name, LocationRec& 
 bool WriteLocation(SettingsStore& store, const QString& name, const LocationRec& r, bool create) {
     if (!Acceptable(name)) return false;
     const QString path = PlacePath(name);
-    if (!store.KeyExists(path) && !(create && store.CreateKey(path))) return false;
+    // The place and its four values reach the disk together.
     SettingsStore::DeferSave batch(store);
+    if (!store.KeyExists(path) && !(create && store.CreateKey(path))) return false;
     bool ok = store.WriteValue(path, QStringLiteral("Latitude"), LatitudeText(r));
     ok = store.WriteValue(path, QStringLiteral("Longitude"), LongitudeText(r)) && ok;
     ok = store.WriteValue(path, QStringLiteral("Timezone"), QString::number(r.TimeZone)) && ok;

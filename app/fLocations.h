@@ -55,11 +55,14 @@ QString LongitudeText(const LocationRec& r);  // "0000500 West"
 // name) does not exist; `r` is then unchanged.
 bool ReadLocation(const SettingsStore& store, const QString& name, LocationRec& r);
 
-// Writes the four values of a place, creating its key when `create`. False
-// when the name is not acceptable or the key is missing and not created.
+// Writes the four values of a place, creating its key when `create`, and
+// saves them together. False when the name is not acceptable or the key is
+// missing and not created; whether the save succeeded is the store's
+// Saved().
 bool WriteLocation(SettingsStore& store, const QString& name, const LocationRec& r, bool create);
 
 // Deletes a place; false when the name is not acceptable or not stored.
+// Whether the deletion was saved is the store's Saved().
 bool DeleteLocation(SettingsStore& store, const QString& name);
 
 // The boxes after Cancel: 00 00 00 North, 000 00 00 East, GMT, no DST.

@@ -31,24 +31,32 @@ std::optional<LocationMessage> DensityProblem(const QString& text) {
                            QStringLiteral("Orbelline Pro Warning: Invalid Number")};
 }
 
+namespace {
+
+// The values the print options own, as the key holds them.
+std::vector<SettingText> PrintOptionTexts(bool daily, bool major, bool lunar, bool sun, const QString& density) {
+    return {{QStringLiteral("PrintDailyPhases"), SettingBoolText(daily)},
+            {QStringLiteral("PrintMajorPhases"), SettingBoolText(major)},
+            {QStringLiteral("PrintLunarTimes"), SettingBoolText(lunar)},
+            {QStringLiteral("PrintSunTimes"), SettingBoolText(sun)},
+            {QStringLiteral("PhaseDensity"), density}};
+}
+
+}  // namespace
+
 bool StorePrintOptions(const PrintOptionsRec& o, ConfigDataRec& c, SettingsStore& store) {
     if (DensityProblem(o.Density)) return false;
+    // What this copy held: only what the user changed is written.
+    const auto shown = PrintOptionTexts(c.PrintDailyPhases, c.PrintMajorPhases, c.PrintLunarTimes, c.PrintSunTimes,
+                                        QString::number(c.PhaseDensity));
     c.PrintDailyPhases = o.DailyPhases;
     c.PrintMajorPhases = o.MajorPhases;
     c.PrintLunarTimes = o.LunarTimes;
     c.PrintSunTimes = o.SunTimes;
     c.PhaseDensity = static_cast<std::uint8_t>(o.Density.trimmed().toInt());
-    SettingsKey key(store);
-    if (key.OpenKey(SettingsKeyName, false)) {
-        SettingsStore::DeferSave batch(store);
-        key.WriteString(QStringLiteral("PrintDailyPhases"), SettingBoolText(o.DailyPhases));
-        key.WriteString(QStringLiteral("PrintMajorPhases"), SettingBoolText(o.MajorPhases));
-        key.WriteString(QStringLiteral("PrintLunarTimes"), SettingBoolText(o.LunarTimes));
-        key.WriteString(QStringLiteral("PrintSunTimes"), SettingBoolText(o.SunTimes));
-        // The box's text as typed (checked above to be a number 0..100).
-        key.WriteString(QStringLiteral("PhaseDensity"), o.Density.trimmed());
-        key.CloseKey();
-    }
+    // The box's text as typed (checked above to be a number 0..100).
+    WriteChangedSettings(store, shown,
+                         PrintOptionTexts(o.DailyPhases, o.MajorPhases, o.LunarTimes, o.SunTimes, o.Density.trimmed()));
     return true;
 }
 
@@ -132,6 +140,7 @@ void TPrintOptions::lblOKClick() {
         return;
     }
     StorePrintOptions(o, ConfigData, store_);
+    if (!store_.Saved()) ReportUnsavedSettings(store_, QStringLiteral("The print options"));
     const int month = Observer.SelectedDate.Month, year = Observer.SelectedDate.Year;
     if (print_) print_(month, year);
     else PrintMonthCalendar(month, year);

@@ -31,8 +31,9 @@ QString DensityStepped(const QString& text, int step);
 std::optional<LocationMessage> DensityProblem(const QString& text);
 
 // OK after the checks: the choices into the record and, when the settings
-// key opens without being created, into the key. False (nothing changed)
-// when the density is refused.
+// key opens without being created, those that differ from the record into
+// the key (saved together; the store's Saved() tells whether that
+// succeeded). False (nothing changed) when the density is refused.
 bool StorePrintOptions(const PrintOptionsRec& o, ConfigDataRec& c, SettingsStore& store);
 
 class TPrintOptions : public TSkinForm {

@@ -2,6 +2,7 @@
 #include "ExplorerWindows.h"
 #include "SkinForm.h"
 #include "ToolWindows.h"
+#include "fConfigData.h"
 #include "fMain.h"
 #include "fPrintOptions.h"
 #include "fTimesList.h"
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
     CreateStartToolWindows();
     const int rc = ShowAndRun(main);
     DestroyAllForms();
+    // What a failed save left unsaved gets its last chance.
+    SaveSettingsAtExit();
     return rc;
 }

@@ -421,6 +421,9 @@ TEST(PrintOptionsRules, DensityBox) {
 TEST_F(PrintTest, PrintOptionsStoreAndPrint) {
     SettingsStore store(dir.filePath("settings.ini"));
     store.CreateKey(SettingsKeyName);
+    // The print options as the load step leaves them: the record's.
+    for (const char* name : {"PrintDailyPhases", "PrintMajorPhases", "PrintLunarTimes", "PrintSunTimes"})
+        store.WriteValue(SettingsKeyName, name, "True");
     std::vector<std::pair<int, int>> printed;
     QPointer<TPrintOptions> w = CreateForm<TPrintOptions>(store, [&](int m, int y) { printed.push_back({m, y}); });
     w->FormShow();

@@ -4,6 +4,7 @@
 #include "ExplorerWindows.h"
 #include "SkinForm.h"
 #include "ToolWindows.h"
+#include "fConfigData.h"
 #include "fMain.h"
 
 #include <QApplication>
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     CreateClassicStartWindows();
     const int rc = ShowAndRun(main);
     DestroyAllForms();
+    // What a failed save left unsaved gets its last chance.
+    SaveSettingsAtExit();
     return rc;
 }

@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -173,9 +174,25 @@ TEST_F(ExplorerFeaturesTest, ZoomLabelsSmallerFeatures) {
     EXPECT_GT(e->Labels().size(), before);
 }
 
+// The label values of the record into the settings key, as the load step
+// leaves them.
+static void StoreLabelSettings(SettingsStore& store) {
+    SettingsKey key(store);
+    ASSERT_TRUE(key.OpenKey(SettingsKeyName, true));
+    key.WriteString(QStringLiteral("LabelFontName"), ConfigData.LabelFontName);
+    key.WriteString(QStringLiteral("LabelFontSize"), QString::number(int(std::nearbyint(ConfigData.LabelFontSize * 10))));
+    key.WriteString(QStringLiteral("LabelFontStyle"), QString::number(ConfigData.LabelFontStyle));
+    key.WriteString(QStringLiteral("PixelThreshhold"), QString::number(ConfigData.PixelThreshhold));
+    for (int i = 0; i < LabelTypeCount; ++i) {
+        key.WriteString(LabelValueName(QStringLiteral("LabelColour"), i), QString::number(ConfigData.LabelColour[std::size_t(i)]));
+        key.WriteString(LabelValueName(QStringLiteral("ShowLabel"), i), SettingBoolText(ConfigData.ShowLabel[std::size_t(i)]));
+    }
+}
+
 TEST_F(ExplorerFeaturesTest, LabelSettingsWindowEditsAndStoresTheSettings) {
     ConfigData.ShowLabel[3] = false;
     ConfigData.LabelColour[5] = RGBColour(9, 8, 7);
+    StoreLabelSettings(ProgramSettings());
     QPointer<TLabelSetup> w = CreateForm<TLabelSetup>();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->Width(), 480);
@@ -253,6 +270,47 @@ TEST_F(ExplorerFeaturesTest, LabelSettingsWindowEditsAndStoresTheSettings) {
     EXPECT_EQ(stored("LabelColourF"), QStringLiteral("197121"));
     EXPECT_EQ(stored("ShowLabelC"), QStringLiteral("False"));
     EXPECT_EQ(stored("ShowLabelV"), QStringLiteral("True"));
+}
+
+// Copy B, started later, turns a label type off and closes its label
+// settings; copy A, started earlier, changes the smallest labelled feature
+// in its own and closes them: the file holds both. The same with the
+// classic edition started first.
+TEST_F(ExplorerFeaturesTest, LabelSettingsOfTwoCopiesKeepEachOthersChanges) {
+    struct Case {
+        const char* what;
+        TEdition a;
+    };
+    const ConfigDataRec atStart = ConfigData;
+    int n = 0;
+    for (const Case& c : {Case{"two main programs", TEdition::Pro}, Case{"the classic edition started first", TEdition::Classic}}) {
+        SCOPED_TRACE(c.what);
+        const QString path = tmp.filePath(QStringLiteral("two-copies-%1.ini").arg(n++));
+        {
+            SettingsStore first(path);
+            StoreLabelSettings(first);
+        }
+        SettingsStore a(path);
+        SettingsStore b(path);
+        const auto closeWith = [&](SettingsStore& copy, TEdition edition, const std::function<void(TLabelSetup&)>& change) {
+            SetProgramEdition(edition);
+            ConfigData = atStart;  // the copy's record from its start
+            QPointer<TLabelSetup> w = CreateForm<TLabelSetup>(copy);
+            ASSERT_TRUE(w);
+            change(*w);
+            w->Close();
+            orbtest::FlushDeletes();
+            SetProgramEdition(TEdition::Pro);
+        };
+        closeWith(b, TEdition::Pro, [](TLabelSetup& w) { w.chkColour[3]->SetChecked(false); });
+        closeWith(a, c.a, [](TLabelSetup& w) { w.txtFeaturePixels->SetText(QStringLiteral("25")); });
+        const SettingsStore later(path);
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, "ShowLabelD"), QStringLiteral("False"));
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, "PixelThreshhold"), QStringLiteral("25"));
+        EXPECT_EQ(later.ReadValue(SettingsKeyName, "ShowLabelA"), QStringLiteral("True"));
+    }
+    EXPECT_TRUE(log->Messages().empty());
+    ConfigData = atStart;
 }
 
 // ---- charts, eyepiece view, standard view ------------------------------------------------

@@ -497,8 +497,9 @@ void TLunarExplorer::ShowWithFallback() {
         ConfigData.Resolution = resolution - 1;
         Scene.Settings.Resolution = resolution - 1;
         SettingsKey key;
-        if (key.OpenKey(SettingsKeyName, false))
-            key.WriteString(QStringLiteral("Resolution"), QString::number(resolution - 1));
+        if (key.OpenKey(SettingsKeyName, false) &&
+            !key.WriteString(QStringLiteral("Resolution"), QString::number(resolution - 1)))
+            ReportUnsavedSettings(key.Store(), QStringLiteral("The lower map resolution"));
         key.CloseKey();
         // A second failure is not the window's to handle.
         InitExplorerScreen();

@@ -106,7 +106,7 @@ QPoint CentredOn(const QRect& over, const QSize& window, const QSize& screen) {
 
 // ---- the window -------------------------------------------------------------------
 
-TLabelSetup::TLabelSetup() : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHeight) {
+TLabelSetup::TLabelSetup(SettingsStore& store) : TSkinForm(QStringLiteral("LabelSetup"), kWidth, kHeight), store_(store) {
     SetCaption(QStringLiteral("Label Setup"));
     Image1 = new TImage(this);
     Image1->SetBounds(0, 0, kWidth, kHeight);
@@ -229,6 +229,7 @@ void TLabelSetup::FormCreate() {
     pnlFontSize->SetCaption(QString::number(int(std::nearbyint(ConfigData.LabelFontSize * 10.0))));
     txtFeaturePixels->SetText(QString::number(ConfigData.PixelThreshhold));
     for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(lblExit)}) w->raise();
+    shown_ = SettingTexts();
 }
 
 void TLabelSetup::PlaceOver(const QWidget* over) {
@@ -278,26 +279,30 @@ void TLabelSetup::Button1Click() {
                                              | (chosen->underline() ? 4 : 0) | (chosen->strikeOut() ? 8 : 0));
 }
 
-void TLabelSetup::WriteSettings() {
-    SettingsKey key;
-    if (!key.OpenKey(SettingsKeyName, false)) return;
-    key.WriteString(QStringLiteral("LabelFontName"), pnlFontName->Caption());
-    key.WriteString(QStringLiteral("LabelFontSize"), pnlFontSize->Caption());
-    key.WriteString(QStringLiteral("LabelFontStyle"),
-                    QString::number(std::max(0, FontStyleIndex(pnlFontStyle->Caption()))));
-    key.WriteString(QStringLiteral("PixelThreshhold"), txtFeaturePixels->Text());
-    // The classic edition writes its own rows only; the others stay as the
+std::vector<SettingText> TLabelSetup::SettingTexts() const {
+    std::vector<SettingText> texts = {
+        {QStringLiteral("LabelFontName"), pnlFontName->Caption()},
+        {QStringLiteral("LabelFontSize"), pnlFontSize->Caption()},
+        {QStringLiteral("LabelFontStyle"), QString::number(std::max(0, FontStyleIndex(pnlFontStyle->Caption())))},
+        {QStringLiteral("PixelThreshhold"), txtFeaturePixels->Text()},
+    };
+    // The classic edition has its own rows only; the others stay as the
     // main program stored them.
     for (int i = 0; i < LabelRows(); ++i) {
-        key.WriteString(LabelValueName(QStringLiteral("LabelColour"), i),
-                        SettingIntText(ConfigData.LabelColour[std::size_t(i)]));
-        key.WriteString(LabelValueName(QStringLiteral("ShowLabel"), i),
-                        SettingBoolText(ConfigData.ShowLabel[std::size_t(i)]));
+        texts.push_back({LabelValueName(QStringLiteral("LabelColour"), i),
+                         SettingIntText(ConfigData.LabelColour[std::size_t(i)])});
+        texts.push_back({LabelValueName(QStringLiteral("ShowLabel"), i),
+                         SettingBoolText(ConfigData.ShowLabel[std::size_t(i)])});
     }
-    key.CloseKey();
+    return texts;
+}
+
+bool TLabelSetup::WriteSettings() {
+    WriteChangedSettings(store_, shown_, SettingTexts());
+    return store_.Saved();
 }
 
 void TLabelSetup::FormClose(TCloseAction& action) {
-    WriteSettings();
+    if (!WriteSettings()) ReportUnsavedSettings(store_, QStringLiteral("The label settings"));
     action = caFree;
 }

@@ -4,21 +4,26 @@
 // terminator, the labels' font (through the font dialog service), and the
 // smallest feature, in pixels on the screen, that gets a label.
 //
-// The window edits ConfigData while it is open; closing it writes the
-// label settings to the settings key (opened, never created). The explorer
+// The window edits ConfigData while it is open; closing it writes the label
+// settings the user changed to the settings key (opened, never created),
+// leaving the others as the key holds them, and tells the user when they
+// could not be saved. The explorer
 // shows it modally from a right click on its labels icon and rebuilds its
 // labels when it closes.
 //
 //   auto* setup = CreateForm<TLabelSetup>();
 //   setup->PlaceOver(explorer);
 //   setup->ShowModal();
+#include "SettingsStore.h"
 #include "SkinForm.h"
+#include "fConfigData.h"
 
 #include <QFont>
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // One row's controls; each only sets itself up.
 class TColourLabel : public TLabel {
@@ -48,7 +53,7 @@ QPoint CentredOn(const QRect& over, const QSize& window, const QSize& screen);
 
 class TLabelSetup : public TSkinForm {
 public:
-    TLabelSetup();
+    explicit TLabelSetup(SettingsStore& store = ProgramSettings());
 
     TImage* Image1;    // the background
     TImage* imgTitle;  // the title picture
@@ -75,5 +80,11 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
-    void WriteSettings();
+    // The values the window owns, as it writes them.
+    std::vector<SettingText> SettingTexts() const;
+    // Writes what changed since the window was made; true when saved.
+    bool WriteSettings();
+
+    SettingsStore& store_;
+    std::vector<SettingText> shown_;  // as the window was filled
 };
