@@ -399,8 +399,8 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::Parse(const QByteArray& data
     std::vector<Node*> chain, previousChain;
     QStringList names, folded;  // decoded names of the path's keys that do not exist yet
     // Value names and short texts recur from key to key ("Latitude",
-    // "False"): one copy of each is shared, which nearly halves the memory
-    // of a file of many saved places.
+    // "False"): one copy of each is shared, a fifth less memory for a file
+    // of many saved places.
     QSet<QString> common;
     const auto oneCopy = [&common](QString text) {
         constexpr qsizetype kLongest = 8, kMostKept = 4096;
