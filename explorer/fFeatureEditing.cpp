@@ -224,7 +224,7 @@ TWriteOutcome SaveFeatureNotes(FeaturesConnection& conn, const QString& type, co
 }
 
 QString NotesDateStamp(const DateTimeRec& now) {
-    return (QStringLiteral("[") + QString::fromStdString(FormatDateTimeText(now)) + QStringLiteral("] ")).left(30);
+    return QStringLiteral("[") + QString::fromStdString(FormatDateTimeText(now)) + QStringLiteral("] ");
 }
 
 // ---- the user's own features --------------------------------------------------

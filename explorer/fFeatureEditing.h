@@ -78,7 +78,7 @@ TWriteOutcome SaveFeatureNotes(FeaturesConnection& conn, const QString& type, co
                                const QString& text, double localJD);
 
 // The date stamp put into the notes: "[" + FormatDateTimeText(now) + "] ",
-// cut to 30 characters.
+// whole, whatever the length of the month's name in the user's language.
 QString NotesDateStamp(const DateTimeRec& now);
 
 // ---- the user's own features --------------------------------------------------

@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,6 +209,34 @@ TEST(FeatureNotesStamp, FitsThirtyCharactersInEveryMonth) {
     now.Minute = 59;
     now.Second = 59;
     EXPECT_EQ(NotesDateStamp(now), "[23:59:59  30 September 2025] ");
+}
+
+// Month names longer than English ones (the long genitive names of the
+// Unicode CLDR for Polish and Greek): the stamp keeps its year and closing
+// bracket.
+TEST(FeatureNotesStamp, WholeWithLongMonthNames) {
+    std::array<std::string, 12> english;
+    for (int i = 0; i < 12; ++i) english[static_cast<std::size_t>(i)] = std::string(MonthNames[i]);
+    const struct { int month; const char* name; const char* stamp; } cases[] = {
+        {10, "pa\u017Adziernika", "[23:59:59  30 pa\u017Adziernika 2025] "},
+        {9, "\u03A3\u03B5\u03C0\u03C4\u03B5\u03BC\u03B2\u03C1\u03AF\u03BF\u03C5",
+         "[23:59:59  30 \u03A3\u03B5\u03C0\u03C4\u03B5\u03BC\u03B2\u03C1\u03AF\u03BF\u03C5 2025] "},
+        {11, "Novemberrrrrrrrrrrrrrrrrrrrrrrrrr", "[23:59:59  30 Novemberrrrrrrrrrrrrrrrrrrrrrrrrr 2025] "},
+    };
+    for (const auto& c : cases) {
+        std::array<std::string, 12> names = english;
+        names[static_cast<std::size_t>(c.month - 1)] = c.name;
+        SetLongMonthNames(names);
+        DateTimeRec now{};
+        now.Day = 30;
+        now.Month = static_cast<std::uint16_t>(c.month);
+        now.Year = 2025;
+        now.Hour = 23;
+        now.Minute = 59;
+        now.Second = 59;
+        EXPECT_EQ(NotesDateStamp(now), QString::fromUtf8(c.stamp)) << c.name;
+    }
+    SetLongMonthNames(english);
 }
 
 // ---- the user's own features --------------------------------------------------
