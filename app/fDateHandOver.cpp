@@ -14,20 +14,43 @@ std::optional<TimeZoneRulesRec> ObserverZoneRules(int year) {
     return TimeZoneRulesOf(Services().TimeZone(), year);
 }
 
-bool ObserverSummerTimeAt(double utJD) { return TObserverSummerTime().At(utJD); }
+namespace {
 
-bool TObserverSummerTime::At(double utJD) {
-    if (!std::isfinite(utJD)) return false;
-    const int year = DateFromJulianDay(utJD).Year;
+// The rule, given the computer zone's rules for the instant's year.
+int DSTMinutesUnder(const std::optional<TimeZoneRulesRec>& rules, double utJD, int tzMinutes, bool summerTimeOn) {
+    if (!summerTimeOn) return 0;
+    const bool computersZone = rules && rules->DaylightDate.Month != 0 && -rules->Bias == tzMinutes;
+    if (!computersZone) return 60;
+    return IsSummerTime(*rules, utJD) ? 60 : 0;
+}
+
+int InstantYear(double utJD) { return std::isfinite(utJD) ? DateFromJulianDay(utJD).Year : 0; }
+
+}  // namespace
+
+int ZoneDSTMinutesAt(double utJD, int tzMinutes, bool summerTimeOn) {
+    if (!summerTimeOn) return 0;
+    return DSTMinutesUnder(ObserverZoneRules(InstantYear(utJD)), utJD, tzMinutes, summerTimeOn);
+}
+
+bool ObserverSummerTimeAt(double utJD) {
+    return ZoneDSTMinutesAt(utJD, Observer.TZMinutes, ConfigData.DaylightSavings) != 0;
+}
+
+TObserverSummerTime::TObserverSummerTime()
+    : tzMinutes_(Observer.TZMinutes), summerTimeOn_(ConfigData.DaylightSavings) {}
+
+int TObserverSummerTime::MinutesAt(double utJD) {
+    if (!summerTimeOn_) return 0;
+    const int year = InstantYear(utJD);
     auto it = years_.find(year);
     if (it == years_.end()) it = years_.emplace(year, ObserverZoneRules(year)).first;
-    const std::optional<TimeZoneRulesRec>& rules = it->second;
-    return rules && IsSummerTime(*rules, utJD);
+    return DSTMinutesUnder(it->second, utJD, tzMinutes_, summerTimeOn_);
 }
 
 int ObserverDSTMinutesForLocal(const DateTimeRec& local, int tzMinutes) {
     const double localJD = JulianDayFromDate(local);
-    return ObserverSummerTimeAt(localJD - (tzMinutes + 60) / 1440.0) ? 60 : 0;
+    return ZoneDSTMinutesAt(localJD - (tzMinutes + 60) / 1440.0, tzMinutes, ConfigData.DaylightSavings);
 }
 
 namespace {
@@ -51,12 +74,11 @@ bool HandDateToState(MainStateRec& state, const DateTimeRec& local, int dstMinut
     sd.JD = JulianDayFromDate(sd);
     state.TimeOffset = (SecondsOfDay(local) - SecondsOfDay(sd)) / 86400.0;
     Observer.DSTMinutes = dstMinutes;
-    ConfigData.DaylightSavings = dstMinutes != 0;
     return true;
 }
 
 DateTimeRec LocalDateOfInstant(double utJD, int tzMinutes, int& dstMinutes) {
-    dstMinutes = ObserverSummerTimeAt(utJD) ? 60 : 0;
+    dstMinutes = ZoneDSTMinutesAt(utJD, tzMinutes, ConfigData.DaylightSavings);
     return DateFromJulianDay(utJD + (tzMinutes + dstMinutes) / 1440.0);
 }
 

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,7 +39,17 @@ struct ScopedZone {
     ScopedServices services;
 };
 
+// The summer-time setting for the test's lifetime.
+struct ScopedSummerSetting {
+    explicit ScopedSummerSetting(bool on) { ConfigData.DaylightSavings = on; }
+    ~ScopedSummerSetting() { ConfigData.DaylightSavings = saved; }
+    bool saved = ConfigData.DaylightSavings;
+};
+
+// The configured zone is the computer's and summer time is switched on: the
+// computer's rules decide each date.
 TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
+    const ScopedSummerSetting on(true);
     const struct {
         const char* zone;
         int tz;           // TZMinutes
@@ -70,12 +81,20 @@ TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
 }
 
 TEST(ObserverSummerTime, InstantsAtTheChangeAndOutsideTheCalendar) {
+    orbtest::SavedObserver keep;
+    const ScopedSummerSetting on(true);
+    Observer.TZMinutes = 0;
     ScopedZone zone("Europe/London");
     const double change = JulianDayFromDate(Date(2024, 3, 31, 1, 0));  // 01:00 UT
     EXPECT_TRUE(ObserverSummerTimeAt(change));
     EXPECT_FALSE(ObserverSummerTimeAt(change - 1.0 / 86400));
+    // No rules for these: the setting, as the main window shows it.
+    EXPECT_TRUE(ObserverSummerTimeAt(std::nan("")));
+    EXPECT_TRUE(ObserverSummerTimeAt(0.0));  // 4713 BC
+    ConfigData.DaylightSavings = false;
     EXPECT_FALSE(ObserverSummerTimeAt(std::nan("")));
-    EXPECT_FALSE(ObserverSummerTimeAt(0.0));  // 4713 BC: no rules
+    EXPECT_FALSE(ObserverSummerTimeAt(0.0));
+    ConfigData.DaylightSavings = true;
     int dst = -1;
     const DateTimeRec summer = LocalDateOfInstant(JulianDayFromDate(Date(2024, 7, 1, 20, 5, 30)), 0, dst);
     EXPECT_EQ(dst, 60);
@@ -86,6 +105,46 @@ TEST(ObserverSummerTime, InstantsAtTheChangeAndOutsideTheCalendar) {
     EXPECT_EQ(dst, 0);
     EXPECT_EQ(winter.Day, 31);
     EXPECT_EQ(winter.Hour, 23);
+}
+
+// The configured zone not the computer's, or summer time switched off: the
+// configured setting for every date, as the main window uses it. Published
+// rules: the computer (Europe/London) keeps summer time from the last Sunday
+// of March to the last Sunday of October; Sydney (UTC+10) from the first
+// Sunday of October to the first Sunday of April; Tokyo (UTC+9) none.
+TEST(ObserverSummerTime, OnlyTheComputersOwnZoneTakesItsRules) {
+    const ScopedSummerSetting keep(false);
+    const double july = JulianDayFromDate(Date(2026, 7, 1, 12, 0));
+    const double january = JulianDayFromDate(Date(2026, 1, 15, 12, 0));
+    const struct {
+        const char* computer;
+        int tz;     // configured TZMinutes
+        bool on;    // configured summer time
+        int july, january;  // DSTMinutes shown
+        const char* why;
+    } cases[] = {
+        {"Europe/London", 0, true, 60, 0, "the computer's zone: its rules"},
+        {"Europe/London", 0, false, 0, 0, "switched off: never summer time"},
+        {"Europe/London", 600, false, 0, 0, "Sydney without summer time on a London computer"},
+        {"Europe/London", 600, true, 60, 60, "Sydney with summer time: the setting, not London's rules"},
+        {"Europe/London", 60, true, 60, 60, "the zone east of the computer's: the setting"},
+        {"Australia/Sydney", 600, true, 0, 60, "the computer's southern zone: its rules"},
+        {"Australia/Sydney", 0, true, 60, 60, "Greenwich on a Sydney computer: the setting"},
+        {"Asia/Tokyo", 540, true, 60, 60, "a zone without summer time: the setting"},
+        {"Asia/Tokyo", 540, false, 0, 0, "a zone without summer time, switched off"},
+    };
+    for (const auto& c : cases) {
+        ScopedZone zone(c.computer);
+        EXPECT_EQ(ZoneDSTMinutesAt(july, c.tz, c.on), c.july) << c.computer << " " << c.tz << ": " << c.why;
+        EXPECT_EQ(ZoneDSTMinutesAt(january, c.tz, c.on), c.january) << c.computer << " " << c.tz << ": " << c.why;
+        ConfigData.DaylightSavings = c.on;
+        DateTimeRec noon = Date(2026, 7, 1, 12, 0);
+        EXPECT_EQ(ObserverDSTMinutesForLocal(noon, c.tz), c.july) << c.computer << " " << c.tz << ": " << c.why;
+        int dst = -1;
+        const DateTimeRec local = LocalDateOfInstant(july, c.tz, dst);
+        EXPECT_EQ(dst, c.july) << c.why;
+        EXPECT_EQ(local.Hour, (12 * 60 + c.tz + c.july) / 60 % 24) << c.why;
+    }
 }
 
 TEST(DateHandOverState, DayOffsetAndSummerTimeOfTheEvent) {
@@ -109,7 +168,7 @@ TEST(DateHandOverState, DayOffsetAndSummerTimeOfTheEvent) {
     // The shown instant is the event's, to the second.
     EXPECT_NEAR((ShownLocalJD(state) - JulianDayFromDate(Date(2024, 7, 1, 21, 5, 30))) * 86400.0, 0.0, 1e-3);
     EXPECT_EQ(Observer.DSTMinutes, 60);
-    EXPECT_TRUE(ConfigData.DaylightSavings);
+    EXPECT_FALSE(ConfigData.DaylightSavings) << "the user's switch is not the event's summer time";
     EXPECT_TRUE(state.MonthChanged);
 
     // Back to winter, earlier in the day than the clock: a negative offset.
@@ -118,7 +177,6 @@ TEST(DateHandOverState, DayOffsetAndSummerTimeOfTheEvent) {
     EXPECT_FALSE(state.MonthChanged);  // same month
     EXPECT_LT(state.TimeOffset, 0.0);
     EXPECT_EQ(Observer.DSTMinutes, 0);
-    EXPECT_FALSE(ConfigData.DaylightSavings);
 
     // A date the calendar cannot show changes nothing.
     const DateTimeRec before = Observer.SelectedDate;
@@ -166,7 +224,7 @@ TEST_F(DateHandOverTest, WinterDateWhileTheWindowShowsSummer) {
     ASSERT_EQ(Observer.DSTMinutes, 60);
     ASSERT_TRUE(HandDateToMain(Date(2026, 1, 20, 18, 45)));
     EXPECT_EQ(Observer.DSTMinutes, 0);
-    EXPECT_FALSE(ConfigData.DaylightSavings);
+    EXPECT_TRUE(ConfigData.DaylightSavings) << "summer time stays switched on";
     EXPECT_EQ(Observer.SelectedDate.Day, 20);
     EXPECT_EQ(Observer.SelectedDate.Month, 1);
     EXPECT_EQ(Observer.SelectedDate.Year, 2026);
@@ -179,8 +237,9 @@ TEST_F(DateHandOverTest, WinterDateWhileTheWindowShowsSummer) {
 }
 
 TEST_F(DateHandOverTest, SummerDateWhileTheWindowShowsWinter) {
-    QPointer<TMain> m = StartAtGreenwich(false);  // the clock: 15 March 2026, winter
+    QPointer<TMain> m = StartAtGreenwich(true);  // the clock: 15 March 2026, winter
     ASSERT_TRUE(m && !m->Released());
+    ASSERT_TRUE(HandDateToMain(Date(2026, 3, 15, 20, 30)));
     ASSERT_EQ(Observer.DSTMinutes, 0);
     // An instant in UT: 21:10 UT is 22:10 summer time in July.
     ASSERT_TRUE(HandInstantToMain(JulianDayFromDate(Date(2026, 7, 14, 21, 10))));
@@ -194,6 +253,36 @@ TEST_F(DateHandOverTest, SummerDateWhileTheWindowShowsWinter) {
     EXPECT_EQ(Observer.DSTMinutes, 60);
     m->Timer1Timer();
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 26), "05:30:00  16 August 2026 -");
+}
+
+// Summer time switched off, or another zone configured: a summer date is
+// handed over on the configured clock, as the main window keeps it.
+TEST_F(DateHandOverTest, SummerDateWithSummerTimeOffOrAnotherZone) {
+    const struct {
+        const char* zone;   // the TimeZone setting: 24 + half hours east
+        bool summer;
+        int dst;            // DSTMinutes after the hand-over
+        const char* shown;  // the clock line for 21:10 UT on 14 July 2026
+    } cases[] = {
+        {"24", false, 0, "21:10:00  14 July 2026 -"},
+        {"44", false, 0, "07:10:00  15 July 2026 -"},  // Sydney, UTC+10
+        {"44", true, 60, "08:10:00  15 July 2026 -"},  // Sydney with summer time set
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        QString settings = orbtest::SecondRunSettings("North", c.zone, true);
+        if (c.summer) settings.replace(QStringLiteral("DaylightSavings=False"), QStringLiteral("DaylightSavings=True"));
+        WriteSettings(settings);
+        QPointer<TMain> m = Start();
+        ASSERT_TRUE(m && !m->Released());
+        ASSERT_TRUE(HandInstantToMain(JulianDayFromDate(Date(2026, 7, 14, 21, 10))));
+        EXPECT_EQ(Observer.DSTMinutes, c.dst);
+        EXPECT_EQ(ConfigData.DaylightSavings, c.summer);
+        m->Timer1Timer();
+        EXPECT_EQ(m->LastReadout.ClockText.substr(0, std::strlen(c.shown)), c.shown);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(DateHandOverTest, PhaseTextRouteTakesMonthYearDayAndTime) {

@@ -478,6 +478,10 @@ void TMain::WireCommands() {
             lblMoonCaption[i]->SetCaption(QString::fromLatin1(State.AltAzCaptions ? on[i] : off[i]));
             lblMoonCaption[i]->SetHint(State.AltAzCaptions ? QString() : QString::fromLatin1(hints[i]));
         }
+        // The values under the new captions at once, not at the next tick.
+        LastReadout.MoonPanel = MoonPanelReadout(State.MoonData, State.AltAzCaptions);
+        DrawPanel(imgMoonParamsOrig, imgMoonParams, LastReadout.MoonPanel);
+        update();
     };
     // Moving over the background shows the arrow.
     SetCursor(crArrow);

@@ -333,6 +333,18 @@ AgeRec MoonAge(double shownLocalJD, const NewMoonPairRec& newMoons) {
 // ---------------------------------------------------------------------------
 // Readouts
 
+PanelReadout MoonPanelReadout(const MoonDataRec& m, bool altAz) {
+    PanelReadout p;
+    p.Left = 174;
+    p.Top = 382;
+    const std::array<double, 4> values =
+        altAz ? std::array<double, 4>{m.Azimuth, m.Altitude, m.BrightLimbAngle, m.PhaseAngle}
+              : std::array<double, 4>{m.Colongitude, m.TopoLibrationLong, m.TopoLibrationLat, m.AxisAngle};
+    const int rows[4] = {4, 20, 36, 52};
+    for (std::size_t i = 0; i < 4; ++i) p.Values.push_back({10, 34, 62, rows[i], DegreesToDMS(values[i]), 0});
+    return p;
+}
+
 LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
     const MoonDataRec& m = state.MoonData;
     const SunDataRec& s = state.SunData;
@@ -355,12 +367,7 @@ LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
                          {10, 34, 62, 19, DegreesToDMS(s.Altitude), 0},
                          {10, 34, 62, 35, s.Equatorial.RaText, 1},
                          {10, 34, 62, 51, s.Equatorial.DecText, 0}};
-    r.MoonPanel.Left = 174;
-    r.MoonPanel.Top = 382;
-    r.MoonPanel.Values = {{10, 34, 62, 4, DegreesToDMS(m.Azimuth), 0},
-                          {10, 34, 62, 20, DegreesToDMS(m.Altitude), 0},
-                          {10, 34, 62, 36, DegreesToDMS(m.BrightLimbAngle), 0},
-                          {10, 34, 62, 52, DegreesToDMS(m.PhaseAngle), 0}};
+    r.MoonPanel = MoonPanelReadout(m, state.AltAzCaptions);
     r.LibrationPanel.Left = 284;
     r.LibrationPanel.Top = 384;
     r.LibrationPanel.Values = {{37, 61, 85, 2, DegreesToDMS(m.TopoLibrationLat), 0},

@@ -234,6 +234,13 @@ inline constexpr std::array<ReadoutWellRec, 4> kReadoutWells{{
 inline int ClockTextX(int textWidth) { return 26 + (498 - textWidth) / 2; }
 inline int SiderealTextX(int textWidth) { return 545 + (230 - textWidth) / 2; }
 
+// The Moon position panel at (174,382): azimuth, altitude, position angle of
+// the bright limb and phase angle (the captions "Az.:", "Alt.:", "P.A.:",
+// "Ph.A:", altAz set), or, behind the captions "Co:", "lo:", "bo:", "PAA:",
+// the Sun's selenographic colongitude, the topocentric librations in
+// longitude and latitude and the position angle of the Moon's axis.
+PanelReadout MoonPanelReadout(const MoonDataRec& moon, bool altAz);
+
 // Every live text from the state after MoonData has been computed; `utcNow`
 // is the clock's UT (for the sidereal time). Updates state.NewMoons when
 // the shown instant has left the stored pair.

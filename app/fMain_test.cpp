@@ -154,6 +154,59 @@ TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 8), "13:30:01");
 }
 
+// Degrees of a panel value's texts.
+double PanelDegrees(const PlacedDms& v) {
+    const double d = std::stod(v.Value.Degrees.str()) + std::stod(v.Value.Minutes.str()) / 60.0 +
+                     std::stod(v.Value.Seconds.str()) / 3600.0;
+    return v.Value.Sign.str() == kEnDash ? -d : d;
+}
+
+// The spot under "Transit" turns the Moon position panel into the
+// colongitude, the librations in longitude and latitude and the axis's
+// position angle, and back. Reference: Meeus, Astronomical Algorithms (2nd
+// ed.), example 53.a, 1992 April 12 at 0h TD (23:59:01 UT on the 11th):
+// l = -1.206, b = +4.194, P = 15.08 degrees, geocentric; the observer stands
+// where the Moon is in the zenith (13 46 06 N, 65 30 50 W; python3-ephem
+// 4.1.4 gives its altitude there as 89.998 degrees), so the topocentric
+// values equal these. The Sun's selenographic colongitude then:
+// python3-ephem Moon().colong, 21.814 degrees. The Moon's azimuth and
+// altitude of the other state: python3-ephem's altitude there.
+TEST_F(MainWindowTest, LibrationSpotShowsColongitudeLibrationsAndAxis) {
+    QString settings = SecondRunSettings("North", "24", true);
+    settings.replace(QStringLiteral("LatDeg=33\nLatMin=51\nLatSec=54\n"), QStringLiteral("LatDeg=13\nLatMin=46\nLatSec=06\n"));
+    settings.replace(QStringLiteral("LongDeg=151\nLongMin=12\nLongSec=34\nLongDir=East"),
+                     QStringLiteral("LongDeg=065\nLongMin=30\nLongSec=50\nLongDir=West"));
+    WriteSettings(settings);
+    clockJD = 2448724.5 - 58.53 / 86400.0;
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->Timer1Timer();
+    const double tolDeg = 0.05, tolColongitudeDeg = 0.2;
+    EXPECT_NEAR(PanelDegrees(m->LastReadout.MoonPanel.Values[1]), 89.998, 0.1) << "altitude";
+
+    m->lblLibration->OnClick();
+    EXPECT_EQ(m->lblMoonCaption[0]->Caption(), QStringLiteral("Co:"));
+    EXPECT_EQ(m->lblMoonCaption[3]->Hint(), QStringLiteral("Position angle of Moon's axis of rotation"));
+    const struct { const char* what; double expected, tol; } shown[] = {
+        {"colongitude", 21.814, tolColongitudeDeg},
+        {"libration in longitude", -1.206, tolDeg},
+        {"libration in latitude", 4.194, tolDeg},
+        {"position angle of the axis", 15.08, tolDeg},
+    };
+    // At once, and at every tick while the captions stay.
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_EQ(m->LastReadout.MoonPanel.Values.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(PanelDegrees(m->LastReadout.MoonPanel.Values[i]), shown[i].expected, shown[i].tol)
+                << shown[i].what << (tick ? " after a tick" : " at the click");
+        m->Timer1Timer();
+    }
+
+    m->lblLibration->OnClick();
+    EXPECT_EQ(m->lblMoonCaption[0]->Caption(), QStringLiteral("Az.:"));
+    EXPECT_NEAR(PanelDegrees(m->LastReadout.MoonPanel.Values[1]), 89.998, 0.1) << "altitude again";
+}
+
 // The clock line names the month as the user's regional settings do.
 TEST_F(MainWindowTest, ClockLineTakesTheUsersMonthNames) {
     WriteSettings(SecondRunSettings("North", "24", true));

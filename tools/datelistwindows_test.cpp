@@ -49,12 +49,17 @@ protected:
         zone.reset();
         orbtest::MainWindowFixture::TearDown();
     }
-    // Greenwich mean time (zone 24), summer time off in the settings; the
-    // clock: 15 March 2026, winter.
+    // Greenwich mean time (zone 24), the computer's own zone, summer time
+    // switched on in the settings, so the computer's rules decide each date;
+    // the clock: 15 March 2026, winter, handed to the main window so that it
+    // shows winter time.
     QPointer<TMain> StartMain() {
-        WriteSettings(orbtest::SecondRunSettings("North", "24", true));
+        QString settings = orbtest::SecondRunSettings("North", "24", true);
+        settings.replace(QStringLiteral("DaylightSavings=False"), QStringLiteral("DaylightSavings=True"));
+        WriteSettings(settings);
         QPointer<TMain> m = Start();
         EXPECT_TRUE(m && !m->Released());
+        EXPECT_TRUE(HandDateToMain(Date(2026, 3, 15, 20, 30)));
         EXPECT_EQ(Observer.TZMinutes, 0);
         EXPECT_EQ(Observer.DSTMinutes, 0);
         return m;
@@ -79,6 +84,8 @@ TEST_F(DateListWindows, EclipseListDoubleClickMovesMainWindowAndShowsDetails) {
     // 16 July 2000, greatest eclipse 13:56 UT: 14:56 on the summer clock,
     // although the main window shows winter time.
     EXPECT_EQ(list->List->Grid.Cell(0, 1), "Total Eclipse");
+    // 21 January 2000, greatest eclipse 04:43 UT: winter time.
+    EXPECT_TRUE(list->List->Grid.Cell(1, 0).startsWith(QLatin1String("04:4"))) << list->List->Grid.Cell(1, 0).toStdString();
     EXPECT_TRUE(list->List->Grid.Cell(1, 1).startsWith(QLatin1String("14:5"))) << list->List->Grid.Cell(1, 1).toStdString();
     const QString rowTime = list->List->Grid.Cell(1, 1).left(5);
 

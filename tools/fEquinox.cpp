@@ -60,14 +60,10 @@ void TEquinox::FormCreate() {
 }
 
 void TEquinox::EquinoxesAndSolstices(int year) {
-    // Each event on the clock of its own date: where the computer's zone
-    // has summer-time rules they decide; otherwise the summer time set now.
-    const int dstNow = Observer.DSTMinutes;
-    const SummerMinutesAt summer = [dstNow](double utJD) {
-        const std::optional<TimeZoneRulesRec> rules = ObserverZoneRules(DateFromJulianDay(utJD).Year);
-        if (!rules || rules->DaylightDate.Month == 0) return dstNow;
-        return ObserverSummerTimeAt(utJD) ? 60 : 0;
-    };
+    // Each event on the clock of its own date, as every list shows dates
+    // (fDateHandOver.h).
+    TObserverSummerTime zone;
+    const SummerMinutesAt summer = [&zone](double utJD) { return zone.MinutesAt(utJD); };
     const EquinoxTextsRec r =
         EquinoxTexts(year, Observer.TZMinutes, summer, ConfigData.LatDir == QStringLiteral("North"));
     TLabel* events[] = {lblSpring, lblSummer, lblAutumn, lblWinter};

@@ -1,0 +1,200 @@
+// A place in another zone than the computer's, and summer time switched
+// off: every window that lists dates shows them on the clock the main window
+// keeps (the configured offset and summer-time setting), never with the
+// computer's summer time. The computer's zone is set through TZ, as the
+// program reads it.
+//
+// The computer: Europe/London (summer time from the last Sunday of March to
+// the last Sunday of October). The place: Sydney, 33°51'54" S 151°12'34" E,
+// 600 m, configured as UTC+10 (TimeZone 44) or as Greenwich (TimeZone 24).
+//
+// Reference instants and values, python3-ephem 4.1.4 (observer pressure 0,
+// elevation 600 m, horizon -0:50 for the Sun):
+//   June solstice 2026         ephem.next_solstice('2026/6/1')     21 Jun 08:24:31 UT
+//   March equinox 2026         ephem.next_equinox('2026/3/1')      20 Mar 14:45:53 UT
+//   eclipse of 16 July 2000    least separation of the Moon from the antisolar
+//                              point (testdata/lunar_references.py)  13:55:34 UT
+//   sunset, Sydney, 15 Jul 2026  next_setting(Sun())               17:05:40 UTC+10
+//   Moon illuminated, 21 Jul 2026 02:00 UT  Moon().moon_phase      46.557 %
+//                                (01:00 UT, an hour off: 46.140 %)
+//   Moon illuminated, 12 Aug 2024 14:00 UT                        49.567 %
+//                                (13:00 UT, an hour off: 49.160 %)
+#include "DateListWindows.h"
+#include "ToolWindows.h"
+#include "fDateHandOver.h"
+#include "fEclipseReport.h"
+#include "fEquinox.h"
+#include "fMeteors.h"
+#include "fMonthlyPhases.h"
+#include "fObservingAid.h"
+#include "fWindowOpeners.h"
+#include "orb_dates_fixture.h"
+#include "orb_main_window_fixture.h"
+#include "orb_qt_events.h"
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+using orbtest::Date;
+
+// The process's zone (TZ) for the test's lifetime.
+class ScopedTZ {
+public:
+    explicit ScopedTZ(const char* zone) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTZ() {
+        if (had_) setenv("TZ", saved_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ScopedTZ(const ScopedTZ&) = delete;
+    ScopedTZ& operator=(const ScopedTZ&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+// Minutes of an "hh:mm" text.
+int Minutes(const QString& hhmm) { return hhmm.left(2).toInt() * 60 + hhmm.mid(3, 2).toInt(); }
+
+class OtherZoneTest : public orbtest::MainWindowFixture {
+protected:
+    void SetUp() override {
+        orbtest::MainWindowFixture::SetUp();
+        if (IsSkipped()) return;
+        RegisterToolWindows();
+    }
+    // Sydney's place in the zone `timeZone` (the setting: 24 + half hours
+    // east), summer time as given; the clock: 15 March 2026, 20:30 GMT.
+    QPointer<TMain> StartAt(const char* timeZone, bool summer) {
+        QString settings = orbtest::SecondRunSettings("South", timeZone, true);
+        if (summer) settings.replace(QStringLiteral("DaylightSavings=False"), QStringLiteral("DaylightSavings=True"));
+        WriteSettings(settings);
+        QPointer<TMain> m = Start();
+        EXPECT_TRUE(m && !m->Released());
+        return m;
+    }
+    ScopedTZ computer{"Europe/London"};
+    ScopedWindowOpeners openers;
+};
+
+// The seasons window: Sydney without summer time gives 18:24 for the June
+// solstice, not the computer's summer 19:24; Greenwich with summer time off
+// 08:24; with it on, the computer's rules for each date.
+TEST_F(OtherZoneTest, SeasonsOnTheConfiguredClock) {
+    const struct {
+        const char* zone;
+        bool summer;
+        const char* march;  // the March equinox's label (the autumn one in the south)
+        const char* june;   // the June solstice's (winter)
+    } cases[] = {
+        {"44", false, "00:46  21 Mar", "18:24  21 Jun"},
+        {"44", true, "01:46  21 Mar", "19:24  21 Jun"},  // the setting, all year
+        {"24", false, "14:46  20 Mar", "08:24  21 Jun"},
+        {"24", true, "14:46  20 Mar", "09:24  21 Jun"},  // the computer's own zone: London's rules
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + (c.summer ? " with summer time" : " without summer time"));
+        QPointer<TMain> m = StartAt(c.zone, c.summer);
+        ASSERT_TRUE(m);
+        WindowOpenArgs a;
+        a.Date = Date(2026, 6, 1, 12, 0);
+        auto* w = dynamic_cast<TEquinox*>(OpenWindow(TWindowKind::Equinoxes, a));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->lblAutumn->Caption().toStdString(), c.march);
+        EXPECT_EQ(w->lblWinter->Caption().toStdString(), c.june);
+        DestroyAllForms();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The eclipse list: greatest eclipse of 16 July 2000 at 23:55 on 16 July in
+// Sydney, not 00:55 on the 17th; a double click hands that clock to the
+// main window.
+TEST_F(OtherZoneTest, EclipseListOnTheConfiguredClock) {
+    QPointer<TMain> m = StartAt("44", false);
+    ASSERT_TRUE(m);
+    auto* list = dynamic_cast<TEclipseReport*>(OpenWindow(TWindowKind::EclipseList));
+    ASSERT_NE(list, nullptr);
+    list->txtFromYear->SetText(QStringLiteral("2000"));
+    list->txtToYear->SetText(QStringLiteral("2000"));
+    list->lblCalculateClick();
+    ASSERT_EQ(list->Items.size(), 2u);
+    const EclipseListItemRec& july = list->Items[1];
+    const QString text = july.Text;
+    EXPECT_TRUE(text.endsWith(QLatin1String("16 July 2000"))) << text.toStdString();
+    const double tolMinutes = 1.0;
+    EXPECT_LE(std::abs(Minutes(text) - (23 * 60 + 55.6)), tolMinutes) << text.toStdString();
+    EXPECT_EQ(july.DSTMinutes, 0);
+
+    list->SelectEclipse(1);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    EXPECT_EQ(Observer.SelectedDate.Day, 16);
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 5), text.left(5).toStdString());
+}
+
+// The monthly phases and the lunar visibility chart take each day's summer
+// time from the same rule: Sydney's July days stay on UTC+10.
+TEST_F(OtherZoneTest, MonthChartsOnTheConfiguredClock) {
+    QPointer<TMain> m = StartAt("44", false);
+    ASSERT_TRUE(m);
+    const SummerTimeSource summer = ObserverDaySummerTime();
+    const int dst = summer(Date(2026, 7, 21));
+    EXPECT_EQ(dst, 0);
+    const MonthlyPhaseDayRec day = MonthlyPhaseDay(21, 7, 2026, dst);
+    EXPECT_DOUBLE_EQ(day.UtJD, JulianDayFromDate(Date(2026, 7, 21, 2, 0)));
+    const double tolPercent = 0.15;
+    EXPECT_NEAR(day.Illumination, 46.557, tolPercent);
+
+    const std::vector<VisibilityDayRec> days = VisibilityMonthDays(7, 2026, summer);
+    ASSERT_EQ(days.size(), 31u);
+    const QString sunset = QString::fromLatin1(days[14].Sun[3].Set.c_str());
+    const double tolMinutes = 2.0;
+    EXPECT_LE(std::abs(Minutes(sunset) - (17 * 60 + 5.7)), tolMinutes) << sunset.toStdString();
+
+    // The open windows draw with it.
+    auto* phases = dynamic_cast<TMonthlyPhases*>(OpenWindow(TWindowKind::MonthlyPhases));
+    ASSERT_NE(phases, nullptr);
+    phases->FormActivate();
+    EXPECT_FALSE(phases->imgPhases->PictureEmpty());
+}
+
+// The meteor showers: the Moon at the start of the Perseids' maximum, 13
+// August 2024 00:00 in Sydney (14:00 UT on the 12th), and the hand-over of
+// that minute.
+TEST_F(OtherZoneTest, MeteorShowersOnTheConfiguredClock) {
+    QPointer<TMain> m = StartAt("44", false);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(HandDateToMain(Date(2024, 3, 1, 12, 0)));
+    QPointer<TMeteors> w = dynamic_cast<TMeteors*>(OpenWindow(TWindowKind::MeteorShowers));
+    ASSERT_TRUE(w);
+    int perseids = -1;
+    for (int i = 0; i < w->List->EntryCount(); ++i)
+        if (w->List->Grid.Cell(1, i) == QLatin1String("Perseids")) perseids = i;
+    ASSERT_GE(perseids, 0);
+    const MeteorRowRec& row = w->Rows[static_cast<std::size_t>(w->List->Row(perseids).Tag)];
+    EXPECT_EQ(row.DSTMinutes, 0);
+    const double tolPercent = 0.15;
+    EXPECT_NEAR(row.Illumination, 49.567, tolPercent);
+
+    w->SelectShower(perseids);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 26), "00:00:01  13 August 2024 -");
+}
+
+}  // namespace
