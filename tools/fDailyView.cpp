@@ -538,8 +538,9 @@ void TDailyView::icoPrinterClick() {
     if (!Services().PrintDialog(printer)) return;
     DailyPageInput in;
     in.Day = Observer.SelectedDate;
-    // The page's own pass through the day, as the window was last drawn.
-    in.Track = Track.empty() ? DailyTrack(in.Day) : Track;
+    // The page's own pass through the day it names: the day may have moved
+    // on since the window was last drawn (midnight while it stays active).
+    in.Track = DailyTrack(in.Day);
     in.ShowSun = ShowSun;
     in.ShowMoon = ShowMoon;
     in.SunPicture = imgPrinterSun->Picture();

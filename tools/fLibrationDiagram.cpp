@@ -18,14 +18,15 @@
 namespace {
 
 
-// The chart covers 16 degrees (-8 .. +8) with 425 pixels on the screen.
+// The chart's span on the screen, pixels: 16 degrees (-8 .. +8) unless the
+// month's librations reach further.
 constexpr int kScreenSpan = 425;
 
 const QColor kAxisColour(0, 255, 255);
 const QColor kTopoMidnight(255, 255, 0), kTopoHour(255, 127, 0);
 const QColor kGeoMidnight(0, 192, 255), kGeoHour(0, 0, 160);
 
-QString Degrees(const char* text) { return QString::fromUtf8(text); }
+QString Degrees(const std::string& text) { return QString::fromStdString(text); }
 
 QString MonthTitle(int month, int year) { return QText(LongMonthName(month)) + QLatin1Char(' ') + QString::number(year); }
 
@@ -49,13 +50,13 @@ void DayNumber(TCanvas& c, const LibrationChartGeometry& g, int day, double long
 }
 
 // The chart's two axes through its centre, across width and height, with a
-// tick every degree from -8 to 8 reaching `tick` pixels either side of its axis.
+// tick every degree of its reach reaching `tick` pixels either side of its axis.
 void DrawAxes(TCanvas& c, const LibrationChartGeometry& g, int width, int height, int tick) {
     c.MoveTo(g.AxisFrom(width), g.Cy);
     c.LineTo(g.AxisTo(width), g.Cy);
     c.MoveTo(g.Cx, g.AxisFrom(height));
     c.LineTo(g.Cx, g.AxisTo(height));
-    for (int d = -8; d <= 8; ++d) {
+    for (int d = -g.Degrees; d <= g.Degrees; ++d) {
         c.MoveTo(g.TickX(d), g.Cy - tick);
         c.LineTo(g.TickX(d), g.Cy + tick);
         c.MoveTo(g.Cx - tick, g.TickY(d));
@@ -69,7 +70,7 @@ void DrawAxes(TCanvas& c, const LibrationChartGeometry& g, int width, int height
 
 void DrawLibrationChart(TCanvas& c, int width, int height, const std::vector<LibrationSampleRec>& samples,
                         bool showGeocentric, bool showTopocentric) {
-    const LibrationChartGeometry g{width / 2, height / 2, kScreenSpan};
+    const LibrationChartGeometry g{width / 2, height / 2, kScreenSpan, LibrationChartDegrees(samples)};
     c.Pen = TPen{Qt::black, 1, TPenStyle::Solid, TPenMode::Copy};
     c.Brush = TBrush{Qt::black, TBrushStyle::Solid};
     c.FillRect(0, 0, width, height);
@@ -79,12 +80,13 @@ void DrawLibrationChart(TCanvas& c, int width, int height, const std::vector<Lib
 
     c.Font = ArialFont(9, true, Qt::white);
     c.Brush.Style = TBrushStyle::Clear;
-    const QString minus8 = Degrees("-8\u00B0"), plus8 = Degrees("+8\u00B0");
+    const LibrationAxisLabels labels = LibrationAxisLabelsFor(g.Degrees);
+    const QString minus8 = Degrees(labels.Minus), plus8 = Degrees(labels.Plus);
     c.TextOut((width - kScreenSpan - c.TextWidth(minus8)) / 2, g.Cy + 8, minus8);
     c.TextOut((width - kScreenSpan - c.TextWidth(minus8)) / 2, g.Cy + 20, QStringLiteral("Long."));
     c.TextOut(width - (c.TextWidth(plus8) + width - kScreenSpan) / 2, g.Cy + 8, plus8);
     c.TextOut(g.Cx + 8, (height - kScreenSpan - c.TextHeight(plus8)) / 2, plus8);
-    c.TextOut(g.Cx + 8, height - (c.TextHeight(minus8) + height - kScreenSpan) / 2, Degrees("-8\u00B0 Lat."));
+    c.TextOut(g.Cx + 8, height - (c.TextHeight(minus8) + height - kScreenSpan) / 2, Degrees(labels.MinusLatitude));
 
     c.Font = ArialFont(8, false, Qt::white);
     for (const LibrationSampleRec& s : samples) {
@@ -147,7 +149,7 @@ void DrawLibrationList(TCanvas& c, int width, const std::vector<LibrationExtreme
 void PrintLibrationPage(TCanvas& c, const LibrationPageRec& page) {
     const int pw = c.Width(), ph = c.Height();
     const LibrationPrintLayout l = LibrationPrintLayoutFor(pw, ph);
-    const LibrationChartGeometry g{l.Cx, l.Cy, l.Span};
+    const LibrationChartGeometry g{l.Cx, l.Cy, l.Span, LibrationChartDegrees(page.Samples)};
     const bool colour = page.PrinterType == QStringLiteral("Colour Inkjet");
     const auto font = [&c](int points, bool bold) {
         c.Font = TFont{};
@@ -163,12 +165,13 @@ void PrintLibrationPage(TCanvas& c, const LibrationPageRec& page) {
     font(10, true);
     c.Brush.Style = TBrushStyle::Clear;
     int th = c.TextHeight(QStringLiteral("Ty"));
-    const QString minus8 = Degrees("-8\u00B0"), plus8 = Degrees("+8\u00B0");
+    const LibrationAxisLabels labels = LibrationAxisLabelsFor(g.Degrees);
+    const QString minus8 = Degrees(labels.Minus), plus8 = Degrees(labels.Plus);
     c.TextOut((pw - l.Span - c.TextWidth(minus8)) / 2, th / 2 + l.Cy, minus8);
     c.TextOut((pw - l.Span - c.TextWidth(minus8)) / 2, l.Cy + th + th / 2, QStringLiteral("Long."));
     c.TextOut(pw - (c.TextWidth(plus8) + pw - l.Span) / 2, th / 2 + l.Cy, plus8);
     c.TextOut(l.Cx + th, (pw - l.Span - c.TextHeight(plus8)) / 2, plus8);
-    c.TextOut(l.Cx + th, pw - (c.TextHeight(minus8) + pw - l.Span) / 2, Degrees("-8\u00B0 Lat."));
+    c.TextOut(l.Cx + th, pw - (c.TextHeight(minus8) + pw - l.Span) / 2, Degrees(labels.MinusLatitude));
 
     font(18, true);
     const QString title = QStringLiteral("Lunar Libration:  ") + MonthTitle(page.Month, page.Year);

@@ -163,6 +163,24 @@ LibrationRowTexts LibrationExtremeTexts(const LibrationExtremeRec& e, std::strin
     return t;
 }
 
+int LibrationChartDegrees(const std::vector<LibrationSampleRec>& samples)
+{
+    double largest = 0.0;
+    for (const LibrationSampleRec& s : samples)
+        for (const double v : {s.GeoLatitude, s.GeoLongitude, s.TopoLatitude, s.TopoLongitude})
+            if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
+    // Librations never pass about 11 degrees; the bound keeps a damaged
+    // value from shrinking the chart to nothing.
+    largest = std::min(largest, 90.0);
+    return std::max(kLibrationChartMinDegrees, static_cast<int>(std::ceil(largest)));
+}
+
+LibrationAxisLabels LibrationAxisLabelsFor(int degrees)
+{
+    const std::string n = std::to_string(degrees);
+    return {"-" + n + "\u00B0", "+" + n + "\u00B0", "-" + n + "\u00B0 Lat."};
+}
+
 int LibrationChartGeometry::X(double longitude) const
 {
     return static_cast<int>(std::nearbyint(PixelsPerDegree() * longitude + Cx));

@@ -74,23 +74,38 @@ LibrationRowTexts LibrationExtremeTexts(const LibrationExtremeRec& e, std::strin
 
 // ---- the chart's geometry ----------------------------------------------------------
 
-// A square chart of +/-8 degrees either way over `span` pixels (425 on the
-// screen, 0.85 of the page width on paper): a degree is span/16 pixels.
+// The chart's reach either way, whole degrees: 8 when every libration of the
+// month (both series) lies within +/-8 degrees, otherwise the largest
+// absolute value rounded up, so that no point falls off the chart.
+inline constexpr int kLibrationChartMinDegrees = 8;
+int LibrationChartDegrees(const std::vector<LibrationSampleRec>& samples);
+
+// A square chart of +/-Degrees either way over `span` pixels (425 on the
+// screen, 0.85 of the page width on paper): a degree is span/(2 Degrees)
+// pixels, span/16 at the usual +/-8.
 struct LibrationChartGeometry {
     int Cx = 0, Cy = 0;  // centre
     int Span = 425;
-    double PixelsPerDegree() const { return Span / 16.0; }
-    // x = round(span/16 x longitude + cx); y = cy - round(span/16 x latitude)
+    int Degrees = kLibrationChartMinDegrees;
+    double PixelsPerDegree() const { return Span / (2.0 * Degrees); }
+    // x = round(span/(2 Degrees) x longitude + cx); y = cy - round(span/(2 Degrees) x latitude)
     int X(double longitude) const;
     int Y(double latitude) const;
     // The axes run from (extent - span) div 2 to extent - (extent - span) div 2.
     int AxisFrom(int extent) const { return (extent - Span) / 2; }
     int AxisTo(int extent) const { return extent - (extent - Span) / 2; }
-    // Tick d (-8..8) of the horizontal axis at x = round(d x span/16) + cx,
-    // of the vertical axis at y = round(d x span/16) + cy.
+    // Tick d (-Degrees..Degrees) of the horizontal axis at
+    // x = round(d x span/(2 Degrees)) + cx, of the vertical axis at
+    // y = round(d x span/(2 Degrees)) + cy.
     int TickX(int d) const;
     int TickY(int d) const;
 };
+
+// The axis end labels: "-8°", "+8°" and "-8° Lat." for a reach of 8.
+struct LibrationAxisLabels {
+    std::string Minus, Plus, MinusLatitude;
+};
+LibrationAxisLabels LibrationAxisLabelsFor(int degrees);
 
 // Day numbers stand beside the midnight points of days 1, 6, 11, 16, 21, 26
 // and 31.

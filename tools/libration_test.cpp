@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,77 @@ TEST(LibrationSamples, OneSampleAnHourOnTheHour)
     // The topocentric libration differs from the geocentric by at most about
     // the Moon's parallax.
     EXPECT_LT(std::hypot(s.TopoLongitude - s.GeoLongitude, s.TopoLatitude - s.GeoLatitude), 1.1);
+}
+
+// The chart's reach: +/-8 degrees while the month fits, else the largest
+// value rounded up.
+TEST(LibrationChart, ReachCoversTheLargestValue)
+{
+    const auto sample = [](double geoL, double geoB, double topoL, double topoB) {
+        LibrationSampleRec s;
+        s.GeoLongitude = geoL;
+        s.GeoLatitude = geoB;
+        s.TopoLongitude = topoL;
+        s.TopoLatitude = topoB;
+        return s;
+    };
+    const struct { const char* what; std::vector<LibrationSampleRec> samples; int degrees; } cases[] = {
+        {"an empty month", {}, 8},
+        {"everything within 8", {sample(7.9, -6.7, -7.99, 6.9)}, 8},
+        {"exactly 8", {sample(8.0, 0, 0, -8.0)}, 8},
+        {"a topocentric longitude past 8", {sample(7.9, 0, -8.01, 0)}, 9},
+        {"a geocentric latitude of 9.6", {sample(0, 9.6, 0, 0)}, 10},
+        {"a damaged value is passed over", {sample(std::nan(""), 0, 5, 5)}, 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LibrationChartDegrees(c.samples), c.degrees) << c.what;
+
+    const LibrationAxisLabels eight = LibrationAxisLabelsFor(8), ten = LibrationAxisLabelsFor(10);
+    EXPECT_EQ(eight.Minus, "-8\u00B0");
+    EXPECT_EQ(eight.Plus, "+8\u00B0");
+    EXPECT_EQ(eight.MinusLatitude, "-8\u00B0 Lat.");
+    EXPECT_EQ(ten.Plus, "+10\u00B0");
+    EXPECT_EQ(ten.MinusLatitude, "-10\u00B0 Lat.");
+
+    // At +/-10 the same 425 pixels hold 20 degrees.
+    const LibrationChartGeometry g{222, 222, 425, 10};
+    EXPECT_EQ(g.TickX(-10), 10);   // round(-212.5) = -212
+    EXPECT_EQ(g.TickX(10), 434);
+    EXPECT_EQ(g.X(10.0), 434);
+    EXPECT_EQ(g.Y(-10.0), 222 + 212);
+}
+
+// December 2026 from Berlin: python3-ephem 4.1.4 (Moon.libration_long, hourly)
+// gives the month's largest geocentric libration in longitude as -7.954
+// degrees on the 17th at 21:00 UT; the topocentric one reaches up to about
+// the Moon's parallax (1 degree) further, past the usual +/-8. February 2026's
+// largest geocentric value is 6.857 degrees (in latitude), so even the
+// topocentric series stays within +/-8 there.
+TEST(LibrationChart, MonthsReachFromAnIndependentEphemeris)
+{
+    orbtest::SavedObserver saved;
+    PlaceInBerlinWinter();
+    const auto december = LibrationMonthSamples(12, 2026);
+    double geo = 0.0, all = 0.0;
+    for (const LibrationSampleRec& s : december) {
+        geo = std::max({geo, std::fabs(s.GeoLongitude), std::fabs(s.GeoLatitude)});
+        all = std::max({all, geo, std::fabs(s.TopoLongitude), std::fabs(s.TopoLatitude)});
+    }
+    EXPECT_NEAR(geo, 7.954, 0.05);
+    EXPECT_GT(all, 8.0) << "the topocentric series passes 8 degrees";
+    const int reach = LibrationChartDegrees(december);
+    EXPECT_GE(reach, 9);
+    EXPECT_LE(reach, 10);
+    // Every point of the month lies on the chart's axes' span.
+    const LibrationChartGeometry g{222, 222, 425, reach};
+    for (const LibrationSampleRec& s : december)
+        for (const auto& [l, b] : {std::pair{s.GeoLongitude, s.GeoLatitude}, std::pair{s.TopoLongitude, s.TopoLatitude}}) {
+            ASSERT_GE(g.X(l), g.AxisFrom(445)) << s.Day << " " << s.Hour;
+            ASSERT_LE(g.X(l), g.AxisTo(445)) << s.Day << " " << s.Hour;
+            ASSERT_GE(g.Y(b), g.AxisFrom(445)) << s.Day << " " << s.Hour;
+            ASSERT_LE(g.Y(b), g.AxisTo(445)) << s.Day << " " << s.Hour;
+        }
+
+    EXPECT_EQ(LibrationChartDegrees(LibrationMonthSamples(2, 2026)), 8);
 }
 
 // ---- texts and geometry --------------------------------------------------------------

@@ -303,6 +303,28 @@ TEST_F(SearchWindowsTest, LibrationDiagramShowsTheMonthAndTurnsTheMoonToAnExtrem
     }
 }
 
+// A month reaching past 8 degrees (a made-up midnight at -9.6 degrees, as
+// December 2026's topocentric libration nearly does): the chart widens to
+// +/-10, every point on it, the end ticks at the axes' ends.
+TEST(LibrationChartPicture, ScaleWidensForAMonthPastEightDegrees) {
+    QImage img(445, 445, QImage::Format_RGB32);
+    TCanvas c(&img);
+    LibrationSampleRec far;
+    far.Day = 17;
+    far.Hour = 0;
+    far.TopoLongitude = -9.6;
+    far.TopoLatitude = 1.0;
+    far.GeoLongitude = -7.9;
+    far.GeoLatitude = 0.5;
+    DrawLibrationChart(c, 445, 445, {far}, true, true);
+    const LibrationChartGeometry g{222, 222, 425, 10};
+    EXPECT_EQ(QColor(img.pixel(g.X(-9.6), g.Y(1.0))), QColor(255, 255, 0)) << "the point on the chart";
+    EXPECT_EQ(QColor(img.pixel(g.X(-7.9), g.Y(0.5))), QColor(0, 192, 255));
+    EXPECT_EQ(QColor(img.pixel(g.TickX(-10), g.Cy - 5)), QColor(0, 255, 255)) << "the -10 tick";
+    EXPECT_EQ(QColor(img.pixel(g.TickX(10), g.Cy + 5)), QColor(0, 255, 255)) << "the +10 tick";
+    EXPECT_NE(QColor(img.pixel(g.TickX(9), g.Cy - 5)), QColor(0, 0, 0)) << "a tick every degree";
+}
+
 // Pixels of a chart drawn for one made-up sample.
 TEST(LibrationChartPicture, SeriesPointsAndDayNumbersWhereTheGeometrySays) {
     QImage img(445, 445, QImage::Format_RGB32);
