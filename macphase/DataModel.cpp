@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace tidepost {
 namespace {
@@ -47,7 +48,7 @@ std::optional<Instant> ParseTableText(std::string_view t) {
 }
 
 Instant FirstTableNewMoon() { return *ParseTableText(kNewMoonTexts[0]); }
-Instant LastTableNewMoon() { return *ParseTableText(kNewMoonTexts[184]); }
+Instant LastTableNewMoon() { return *ParseTableText(kNewMoonTexts[std::size(kNewMoonTexts) - 1]); }
 
 DataModel::DataModel()
     : newMoonArray_(std::begin(kNewMoonTexts), std::end(kNewMoonTexts)),

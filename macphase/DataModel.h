@@ -1,5 +1,5 @@
-// The phase-display program's two fixed tables (185 new moons and the 185
-// full moons between them, 2001-2015, Universal Time to the minute) and the
+// The phase-display program's two fixed tables (1237 new moons and the 1237
+// full moons between them, 2001-2100, Universal Time to the minute) and the
 // arithmetic that turns the distances in time to their rows into the shown
 // percent of lunation, age, illumination, terminator and picture number.
 // Plain C++: no Qt, no clock, no state beyond the two tables.

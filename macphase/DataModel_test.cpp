@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,15 +32,18 @@ constexpr double kDay = 86400.0;
 
 // ---------------------------------------------------------------- tables
 
+// Every lunation from January 2001 to December 2100.
+constexpr std::size_t kRows = 1237;
+
 TEST(PhaseTables, OrderAndInterleaving) {
     const DataModel m;
-    ASSERT_EQ(m.newMoonArray().size(), 185u);
-    ASSERT_EQ(m.fullMoonArray().size(), 185u);
-    for (std::size_t i = 0; i < 185; ++i) {
+    ASSERT_EQ(m.newMoonArray().size(), kRows);
+    ASSERT_EQ(m.fullMoonArray().size(), kRows);
+    for (std::size_t i = 0; i < kRows; ++i) {
         const Instant n = At(m.newMoonArray()[i].c_str());
         const Instant f = At(m.fullMoonArray()[i].c_str());
         EXPECT_LT(n, f) << "row " << i;
-        if (i + 1 < 185) {
+        if (i + 1 < kRows) {
             const Instant next = At(m.newMoonArray()[i + 1].c_str());
             EXPECT_LT(f, next) << "row " << i;
             // A synodic month lasts between 29.27 and 29.83 days (Meeus ch. 49).
@@ -54,9 +59,48 @@ TEST(PhaseTables, OrderAndInterleaving) {
 TEST(PhaseTables, QuotedRows) {
     const DataModel m;
     EXPECT_EQ(m.newMoonArray().front(), "2001-01-24 13:07:00 +0000");
-    EXPECT_EQ(m.newMoonArray().back(), "2015-12-11 10:29:00 +0000");
+    EXPECT_EQ(m.newMoonArray()[184], "2015-12-11 10:29:00 +0000");
     EXPECT_EQ(m.fullMoonArray().front(), "2001-02-08 07:12:00 +0000");
-    EXPECT_EQ(m.fullMoonArray().back(), "2015-12-25 11:11:00 +0000");
+    EXPECT_EQ(m.fullMoonArray()[184], "2015-12-25 11:11:00 +0000");
+    // The last lunation of the century: its new moon on 30 December 2100.
+    EXPECT_EQ(m.newMoonArray().back().substr(0, 11), "2100-12-30 ");
+    EXPECT_EQ(m.fullMoonArray().back().substr(0, 11), "2101-01-15 ");
+}
+
+// The same across the century, new and full moons of every 150th lunation
+// and the last, computed once with Debian's python3-ephem 4.1.4 (the i-th
+// ephem.next_new_moon from 2001-01-20 and the ephem.next_full_moon after
+// it, UT to the second). Beyond today Delta T is a prediction, and the two
+// predictions differ by up to 22 seconds in 2100: two minutes at most.
+TEST(PhaseTables, AgreeWithIndependentEphemerisAcrossTheCentury) {
+    struct Ref { std::size_t row; const char* newMoon; const char* fullMoon; };
+    const Ref refs[] = {
+        {0, "2001-01-24 13:06:51 +0000", "2001-02-08 07:11:40 +0000"},
+        {150, "2013-03-11 19:51:00 +0000", "2013-03-27 09:27:18 +0000"},
+        {300, "2025-04-27 19:31:06 +0000", "2025-05-12 16:55:53 +0000"},
+        {450, "2037-06-13 17:10:00 +0000", "2037-06-27 15:19:41 +0000"},
+        {600, "2049-07-29 20:06:42 +0000", "2049-08-13 09:19:01 +0000"},
+        {750, "2061-09-13 20:36:53 +0000", "2061-09-29 09:31:56 +0000"},
+        {900, "2073-10-30 19:12:28 +0000", "2073-11-14 19:54:19 +0000"},
+        {1050, "2085-12-16 22:37:38 +0000", "2085-12-30 23:58:20 +0000"},
+        {1200, "2098-02-01 09:53:25 +0000", "2098-02-15 20:59:45 +0000"},
+        {1236, "2100-12-30 23:55:59 +0000", "2101-01-15 10:50:25 +0000"},
+    };
+    const double tolMinutes = 2.0;
+    const DataModel m;
+    double worst = 0.0;
+    for (const Ref& r : refs) {
+        for (const bool full : {false, true}) {
+            const std::string& row = (full ? m.fullMoonArray() : m.newMoonArray()).at(r.row);
+            const char* expected = full ? r.fullMoon : r.newMoon;
+            const double errMinutes = (At(row.c_str()) - At(expected)) / 60.0;
+            worst = std::max(worst, std::fabs(errMinutes));
+            EXPECT_LE(std::fabs(errMinutes), tolMinutes)
+                << "row " << r.row << (full ? " full" : " new") << ": expected " << expected << ", got " << row
+                << ", error " << errMinutes << " min";
+        }
+    }
+    std::printf("worst difference from python3-ephem: %.2f min\n", worst);
 }
 
 // Instants of true new and full moons computed once with Debian's
@@ -116,7 +160,7 @@ TEST(DataModel, IntervalQueries) {
     const DataModel m;
     const Instant n0 = At("2001-01-24 13:07:00 +0000"), n1 = At("2001-02-23 08:21:00 +0000");
     const Instant f0 = At("2001-02-08 07:12:00 +0000");
-    const Instant nLast = At("2015-12-11 10:29:00 +0000"), fLast = At("2015-12-25 11:11:00 +0000");
+    const Instant nLast = LastTableNewMoon(), fLast = At(m.fullMoonArray().back().c_str());
     struct Case {
         const char* what;
         Instant date;
@@ -155,7 +199,11 @@ TEST(DataModel, Lunation) {
     EXPECT_EQ(m.lunationAtTime(At("2001-02-23 08:21:00 +0000")), 967);
     EXPECT_EQ(m.lunationAtTime(At("2005-06-15 12:34:56 +0000")), 1020);
     EXPECT_EQ(m.lunationAtTime(At("2015-12-11 10:29:00 +0000")), 1150);
-    EXPECT_EQ(m.lunationAtTime(At("2020-01-01 00:00:00 +0000")), 1150);
+    // Lunation 1 began on 1923 January 17; 1199 lunations of 29.530589 days
+    // later, the new moon of 2019 December 26 (python3-ephem: 05:13 UT)
+    // begins lunation 1200.
+    EXPECT_EQ(m.lunationAtTime(At("2020-01-01 00:00:00 +0000")), 1200);
+    EXPECT_EQ(m.lunationAtTime(At("2101-06-01 00:00:00 +0000")), 2202);
 }
 
 TEST(DataModel, PhaseNameBands) {
@@ -316,14 +364,21 @@ TEST(DisplayArithmetic, EdgesOfTheTables) {
     EXPECT_EQ(waxing.phaseName, "First Quarter");
     // At the last new moon there is no next new moon in the tables: the
     // lunation ends at the date itself, a defined "new moon now".
-    const Instant last = At("2015-12-11 10:29:00 +0000");
+    const Instant last = LastTableNewMoon();
+    EXPECT_EQ(last, At(m.newMoonArray().back().c_str()));
     const PhaseDisplay end = ComputePhaseDisplay(m, last);
     EXPECT_EQ(end.thisNew, 0.0);
     EXPECT_EQ(end.nextNew, last + 60.0);
     EXPECT_EQ(end.phaseName, "New Moon");
     EXPECT_NEAR(end.illumination, 0.0, 1e-4);
     EXPECT_EQ(end.ageDays + end.ageHours + end.ageMinutes, 0);
-    EXPECT_EQ(end.lunation, 1150);
+    // Brown's lunation 2202 begins with the new moon of 30 December 2100.
+    EXPECT_EQ(end.lunation, 2202);
+    // The new moon of 2015 December is an ordinary row now.
+    const PhaseDisplay december2015 = ComputePhaseDisplay(m, At("2015-12-11 10:29:00 +0000"));
+    EXPECT_EQ(december2015.lunation, 1150);
+    // The next one: 2016-01-10 01:30:32 UT (python3-ephem 4.1.4, next_new_moon).
+    EXPECT_NEAR(december2015.thisNew, At("2016-01-10 01:30:32 +0000") - At("2015-12-11 10:29:00 +0000"), 60.0);
 }
 
 TEST(DisplayArithmetic, JulianDateOfTheFirstRow) {

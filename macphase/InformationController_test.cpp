@@ -80,9 +80,9 @@ TEST(InformationController, StepsMustStayStrictlyInsideTheTables) {
         bool moves;
     };
     const Case cases[] = {
-        {"2015-12-11 11:27", 1, true},    // 10:28 UT
-        {"2015-12-11 11:28", 1, false},   // would reach 10:29 UT
-        {"2015-12-11 11:28", -1, true},
+        {"2100-12-31 00:54", 1, true},    // 23:54 UT on the 30th
+        {"2100-12-31 00:55", 1, false},   // would reach the last new moon, 23:56 UT
+        {"2100-12-31 00:55", -1, true},
         {"2001-01-24 14:09", -1, true},   // 13:08 UT
         {"2001-01-24 14:08", -1, false},  // would reach 13:07 UT
     };
@@ -101,9 +101,9 @@ TEST(InformationController, StepsMustStayStrictlyInsideTheTables) {
     AppFixture f;
     MainAppController& app = f.make();
     app.displayInformationWindow();
-    app.setCustomDate(AtBerlin("2015-06-01 12:00"));
+    app.setCustomDate(AtBerlin("2100-06-01 12:00"));
     app.informationController()->customStepperAction(1, 0, 0, 0, 0);
-    EXPECT_EQ(app.customDate(), AtBerlin("2015-06-01 12:00"));
+    EXPECT_EQ(app.customDate(), AtBerlin("2100-06-01 12:00"));
 }
 
 TEST(InformationController, ModeButtons) {

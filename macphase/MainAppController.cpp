@@ -42,10 +42,14 @@ QDateTime RangeStart() { return FromInstant(FirstTableNewMoon()); }
 QDateTime RangeEnd() { return FromInstant(LastTableNewMoon()); }
 
 RangeAlert DateRangeAlert() {
+    // The tables' first and last new moons, as dates in Universal Time.
+    const QString from = RangeStart().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString to = RangeEnd().toString(QStringLiteral("yyyy-MM-dd"));
     return {QStringLiteral("Alert"),
             QStringLiteral("Tidepost can only display Moon phase information for dates between "
-                           "2001-01-24 and 2015-12-11, your system date and time settings are "
-                           "currently outside of this calculation range."),
+                           "%1 and %2, your system date and time settings are "
+                           "currently outside of this calculation range.")
+                .arg(from, to),
             QStringLiteral("Quit"), QStringLiteral("Retry")};
 }
 
@@ -249,11 +253,13 @@ void MainAppController::setMoonDisplay() {
         info->setShowNorthSouthTab(userMoonViewNamePreferences_ == "southernmoon" ? 1 : 0);
         info->setMainTitle(currentDateAndTimeMode_ ? "Todays Moon Information"
                                                    : "Custom Date Moon Information");
-        const QDateTime clock = now();
+        // The date whose phase the lines below give: the clock's now in
+        // current-time mode, the custom date otherwise, never the one under
+        // the other's phase.
         info->setUniversalTime(FormatCalendarDate(
-            clock, QTimeZone::utc(), "Universal Time: %A %B %e, %H:%M %Z (%z) %Y"));
+            shown, QTimeZone::utc(), "Universal Time: %A %B %e, %H:%M %Z (%z) %Y"));
         info->setLocalTime(
-            FormatCalendarDate(clock, systemZone_, "Local: %A %B %e, %H:%M %Z (%z) %Y"));
+            FormatCalendarDate(shown, systemZone_, "Local: %A %B %e, %H:%M %Z (%z) %Y"));
         info->setPhaseName(QStringLiteral("Phase: ") + QString::fromStdString(p.phaseName));
         info->setLunation(Printf("Lunation: %.2f%% through lunation %d",
                                  static_cast<double>(p.percent), p.lunation));

@@ -188,7 +188,9 @@ TEST(MainAppController, TerminatorEastAndSunsetTexts) {
     EXPECT_EQ(app.lastImageFileName(), "northernmoon20");
 }
 
-TEST(MainAppController, CustomModeTitleKeepsClockLines) {
+// In custom mode the two time lines name the custom date whose phase the
+// window shows, not the clock's.
+TEST(MainAppController, CustomModeLinesNameTheCustomDate) {
     AppFixture f;
     MainAppController& app = f.make();
     app.displayInformationWindow();
@@ -196,7 +198,8 @@ TEST(MainAppController, CustomModeTitleKeepsClockLines) {
     app.informationController()->customDateAndTime();
     const InformationController& w = *app.informationController();
     EXPECT_EQ(w.mainTitle, "Custom Date Moon Information");
-    EXPECT_EQ(w.universalTime, "Universal Time: Wednesday June 15, 12:34 UTC (+0000) 2005");
+    EXPECT_EQ(w.universalTime, "Universal Time: Monday March 1, 00:00 UTC (+0000) 2010");
+    EXPECT_EQ(w.localTime, "Local: Monday March 1, 01:00 CET (+0100) 2010");
     EXPECT_EQ(w.customYear, "2010");
     EXPECT_EQ(w.customHour, "01");  // shown in the system zone
     EXPECT_FALSE(f.timer.running);
@@ -207,13 +210,14 @@ TEST(MainAppController, CustomModeTitleKeepsClockLines) {
 }
 
 TEST(MainAppController, RangeIncludesTheLastNewMoonInstant) {
-    AppFixture f("2015-12-11T10:29:00.000Z");
+    // The tables' last new moon: 2100-12-30 23:56 UT.
+    AppFixture f("2100-12-30T23:56:00.000Z");
     MainAppController& app = f.make();
     EXPECT_TRUE(app.testDateIsInRange());
     app.applicationDidFinishLaunching();
     EXPECT_TRUE(f.platform.alerts.empty());
     EXPECT_EQ(app.informationController()->phaseName, "Phase: New Moon");
-    f.clock.set("2015-12-11T10:29:01.000Z");
+    f.clock.set("2100-12-30T23:56:01.000Z");
     EXPECT_FALSE(app.testDateIsInRange());
     f.timer.fire();
     ASSERT_EQ(f.platform.alerts.size(), 1u);
@@ -299,16 +303,41 @@ TEST(MainAppController, WindowControllersDroppedWhenClosed) {
     app.setDesktopMoonImage();
 }
 
-// With the clock past the tables the program says so, and then lets the user
-// go on with a custom date inside them instead of asking again and again.
-TEST(MainAppController, ClockPastTheTablesOffersACustomDate) {
+// Today lies inside the tables. Reference: python3-ephem 4.1.4 gives the
+// new moon before 17 December 2026 03:30 UT at 9 December 00:51:47, the next
+// full moon at 24 December 01:28:09 and the next new moon at 7 January 2027
+// 20:24:19 UT (the window shows each a minute on, in CET); the first quarter
+// falls two hours after the date. Lunation 1 began on 1923 January 17: the
+// new moon of 9 December 2026, 1285 lunations of 29.530589 days later,
+// begins lunation 1286.
+TEST(MainAppController, TodayLiesInsideTheTables) {
     AppFixture f("2026-12-17T03:30:00.000Z");
+    MainAppController& app = f.make();
+    app.applicationDidFinishLaunching();
+    EXPECT_TRUE(f.platform.alerts.empty());
+    ASSERT_NE(app.informationController(), nullptr);
+    const InformationController& w = *app.informationController();
+    EXPECT_EQ(w.mainTitle, "Todays Moon Information");
+    EXPECT_EQ(w.universalTime, "Universal Time: Thursday December 17, 03:30 UTC (+0000) 2026");
+    EXPECT_EQ(w.phaseName, "Phase: First Quarter");
+    EXPECT_TRUE(w.lunation.endsWith(" through lunation 1286")) << w.lunation.toStdString();
+    EXPECT_EQ(w.percentOfPhase, "Age: 8 days, 2 hours, 38 minutes");
+    EXPECT_EQ(w.nextFull, "Next Full Moon: Thu, Dec 24, 2026, 02:29 (+0100) in 7 days");
+    EXPECT_EQ(w.nextNew, "Next New Moon: Thu, Jan 7, 2027, 21:25 (+0100) in 22 days");
+    EXPECT_TRUE(f.timer.running);
+}
+
+// With the clock past the tables the program says so, and then lets the user
+// go on with a custom date inside them instead of asking again and again; the
+// window then names that date, not the clock's, over its phase.
+TEST(MainAppController, ClockPastTheTablesOffersACustomDate) {
+    AppFixture f("2101-03-01T03:30:00.000Z");
     MainAppController& app = f.make();
     app.applicationDidFinishLaunching();
     ASSERT_EQ(f.platform.alerts.size(), 1u);
     EXPECT_EQ(f.platform.alerts[0].text.toStdString(),
               "Tidepost can only display Moon phase information for dates between 2001-01-24 and "
-              "2015-12-11, your system date and time settings are currently outside of this "
+              "2100-12-30, your system date and time settings are currently outside of this "
               "calculation range.");
     EXPECT_EQ(f.platform.alerts[0].defaultButton, "Quit");
     EXPECT_EQ(f.platform.alerts[0].alternateButton, "Retry");
@@ -321,13 +350,14 @@ TEST(MainAppController, ClockPastTheTablesOffersACustomDate) {
     app.dateOutOfRangeSheetHandler(AlertAnswer::Retry);
     EXPECT_FALSE(app.dateErrorSheetOpen());
     EXPECT_FALSE(app.currentDateAndTimeMode());
-    EXPECT_EQ(app.customDate(), Utc("2015-12-11T10:28:00Z"));
+    EXPECT_EQ(app.customDate(), Utc("2100-12-30T23:55:00Z"));
     ASSERT_NE(app.informationController(), nullptr);
     const InformationController& w = *app.informationController();
     EXPECT_TRUE(w.customButtonOn);
     EXPECT_TRUE(w.customFieldsEnabled);
     EXPECT_EQ(w.mainTitle, "Custom Date Moon Information");
-    EXPECT_EQ(w.universalTime, "Universal Time: Thursday December 17, 03:30 UTC (+0000) 2026");
+    EXPECT_EQ(w.universalTime, "Universal Time: Thursday December 30, 23:55 UTC (+0000) 2100");
+    EXPECT_EQ(w.localTime, "Local: Friday December 31, 00:55 CET (+0100) 2100");
     EXPECT_EQ(w.phaseName, "Phase: New Moon");
     EXPECT_FALSE(f.platform.loads.empty());
     // Coming back to the window does not raise the alert again, and the
@@ -335,8 +365,10 @@ TEST(MainAppController, ClockPastTheTablesOffersACustomDate) {
     app.informationController()->windowDidBecomeMain();
     EXPECT_EQ(f.platform.alerts.size(), 1u);
     app.informationController()->customStepperAction(-1, 0, 0, 0, 0);
-    EXPECT_EQ(app.customDate(), Utc("2014-12-11T10:28:00Z"));
-    EXPECT_EQ(app.informationController()->customYear, "2014");
+    EXPECT_EQ(app.customDate(), Utc("2099-12-30T23:55:00Z"));
+    EXPECT_EQ(app.informationController()->customYear, "2099");
+    EXPECT_EQ(app.informationController()->universalTime,
+              "Universal Time: Wednesday December 30, 23:55 UTC (+0000) 2099");
     EXPECT_EQ(f.platform.alerts.size(), 1u);
 
     // Back to the current time: the clock is still out of range, so the
@@ -358,7 +390,7 @@ TEST(MainAppController, ClockBeforeTheTablesOffersTheirFirstDates) {
 }
 
 TEST(MainAppController, RetryWithTheClockBackInRangeResumes) {
-    AppFixture f("2026-12-17T03:30:00.000Z");
+    AppFixture f("2101-03-01T03:30:00.000Z");
     MainAppController& app = f.make();
     app.applicationDidFinishLaunching();
     ASSERT_EQ(f.platform.alerts.size(), 1u);
@@ -372,7 +404,7 @@ TEST(MainAppController, RetryWithTheClockBackInRangeResumes) {
 }
 
 TEST(MainAppController, QuitEndsTheProgram) {
-    AppFixture f("2026-12-17T03:30:00.000Z");
+    AppFixture f("2101-03-01T03:30:00.000Z");
     MainAppController& app = f.make();
     app.applicationDidFinishLaunching();
     app.dateOutOfRangeSheetHandler(AlertAnswer::Quit);
@@ -380,7 +412,7 @@ TEST(MainAppController, QuitEndsTheProgram) {
 }
 
 TEST(MainAppController, CustomDateInsideTheTablesShowsWhateverTheClock) {
-    AppFixture f("2026-12-17T03:30:00.000Z");
+    AppFixture f("2101-03-01T03:30:00.000Z");
     MainAppController& app = f.make();
     app.setCustomDate(Utc("2008-07-03T02:19:00Z"));
     app.setCurrentDateAndTimeMode(false);

@@ -1,5 +1,5 @@
 // Instants of true new and full moons, for the fixed phase tables that the
-// phase-display program carries (its 2001-2015 new- and full-moon rows).
+// phase-display program carries (its 2001-2100 new- and full-moon rows).
 #pragma once
 
 #include <string>
@@ -21,7 +21,9 @@ double TruePhaseJDE(int k, Phase phase);
 
 // Delta T = TD - UT in seconds for a decimal year y (year + (month - 0.5)/12).
 // Source: polynomial expressions of F. Espenak and J. Meeus (2006), "Five
-// Millennium Canon of Solar Eclipses", for the spans 1986-2005 and 2005-2050.
+// Millennium Canon of Solar Eclipses", for the spans 1986-2005, 2005-2050
+// and 2050-2150. Beyond today they are predictions: by 2100 their spread is
+// some tens of seconds, well inside the tables' whole minutes of +/- one.
 double DeltaTSeconds(double y);
 
 // Calendar date (Gregorian) of a Julian Day, Meeus chapter 7.
@@ -42,8 +44,10 @@ std::vector<std::string> PhaseRows(int firstK, int count, Phase phase);
 // The complete table file as the program stores it (an .inc of two arrays).
 std::string TableFileText();
 
-// Constants of the stored tables: 185 lunations from k = 13 (2001 January).
+// Constants of the stored tables: the lunations from k = 13 (new moon of
+// 2001 January 24) to k = 1249 (new moon of 2100 December 30), each with the
+// full moon that follows it.
 inline constexpr int kFirstLunation = 13;
-inline constexpr int kRowCount = 185;
+inline constexpr int kRowCount = 1237;
 
 }  // namespace tidepost_tables
