@@ -3,6 +3,7 @@
 // month picker, printed to PDF files and saved as JPEG files.
 #include "ToolWindows.h"
 #include "fDailyView.h"
+#include "fDateHandOver.h"
 #include "fMainCommands.h"
 #include "fMonthList.h"
 #include "fMonthlyPhases.h"
@@ -21,6 +22,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QPrinter>
+#include <QRegularExpression>
 
 namespace {
 
@@ -201,6 +203,42 @@ TEST_F(ChartWindowsTest, DailyViewDrawsTogglesAndPrintsOnePage) {
     }
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(BoxShown(QStringLiteral("DVnm.bmp"))) << (boxes.empty() ? std::string("no box") : boxes[0].Text.toStdString());
+}
+
+// Midnight passes while the daily view stays the active window: the page
+// names the new day and gives its numbers. Reference (the fixture's place,
+// 33 51 54 N 151 12 34 E, 600 m, on Greenwich time): the Moon at 12:00 UT in
+// the program's convention (python3-ephem 4.1.4 topocentric declination,
+// geocentric right ascension and the mean sidereal time of Meeus 12.4, as in
+// fDailyView_test.cpp): 17 July 2026 azimuth 286.81, altitude -10.35;
+// 18 July 2026 azimuth 275.09, altitude -4.84 degrees.
+TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
+    ASSERT_TRUE(HandDateToMain(orbtest::Date(2026, 7, 17, 23, 59, 57)));
+    QPointer<TDailyView> w = dynamic_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView));
+    ASSERT_TRUE(w);
+    w->FormActivate();
+    // The clock runs on past midnight; the window is not activated again.
+    clockJD += 5.0 / 86400.0;
+    main->Timer1Timer();
+    ASSERT_EQ(Observer.SelectedDate.Day, 18);
+
+    int dialogs = 0;
+    const QString pdf = tmp.filePath(QStringLiteral("daily18.pdf"));
+    {
+        auto scope = PrintTo(pdf, &dialogs);
+        orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+    }
+    ASSERT_EQ(dialogs, 1);
+    const QString text = orbtest::PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Daily View: 18 July 2026"))) << text.toStdString();
+    // The Moon table's first value pair after "12:00:00": its azimuth and
+    // altitude at noon.
+    const QRegularExpression row(QStringLiteral("12:00:00\\s+(-?[0-9]+\\.[0-9]+)\u00B0\\s+(-?[0-9]+\\.[0-9]+)\u00B0"));
+    const QRegularExpressionMatch m = row.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const double tolDeg = 0.1;
+    EXPECT_NEAR(m.captured(1).toDouble(), 275.09, tolDeg) << "the Moon's azimuth at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(2).toDouble(), -4.84, tolDeg) << "the Moon's altitude at 12:00 on 18 July";
 }
 
 TEST_F(ChartWindowsTest, RiseAndSetPositionsShowTheDayGivenAndOpenTheLinksPage) {
