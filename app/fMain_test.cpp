@@ -168,9 +168,9 @@ double PanelDegrees(const PlacedDms& v) {
 // l = -1.206, b = +4.194, P = 15.08 degrees, geocentric; the observer stands
 // where the Moon is in the zenith (13 46 06 N, 65 30 50 W; python3-ephem
 // 4.1.4 gives its altitude there as 89.998 degrees), so the topocentric
-// values equal these. The Sun's selenographic colongitude then:
-// python3-ephem Moon().colong, 21.814 degrees. The Moon's azimuth and
-// altitude of the other state: python3-ephem's altitude there.
+// values equal these. The Sun's selenographic colongitude, from the same
+// example's l0 = 67.89 degrees: 90 - l0 = 22.11 degrees. The Moon's altitude
+// of the other state: python3-ephem's there.
 TEST_F(MainWindowTest, LibrationSpotShowsColongitudeLibrationsAndAxis) {
     QString settings = SecondRunSettings("North", "24", true);
     settings.replace(QStringLiteral("LatDeg=33\nLatMin=51\nLatSec=54\n"), QStringLiteral("LatDeg=13\nLatMin=46\nLatSec=06\n"));
@@ -181,14 +181,14 @@ TEST_F(MainWindowTest, LibrationSpotShowsColongitudeLibrationsAndAxis) {
     QPointer<TMain> m = Start();
     ASSERT_TRUE(m && !m->Released());
     m->Timer1Timer();
-    const double tolDeg = 0.05, tolColongitudeDeg = 0.2;
+    const double tolDeg = 0.05;
     EXPECT_NEAR(PanelDegrees(m->LastReadout.MoonPanel.Values[1]), 89.998, 0.1) << "altitude";
 
     m->lblLibration->OnClick();
     EXPECT_EQ(m->lblMoonCaption[0]->Caption(), QStringLiteral("Co:"));
     EXPECT_EQ(m->lblMoonCaption[3]->Hint(), QStringLiteral("Position angle of Moon's axis of rotation"));
     const struct { const char* what; double expected, tol; } shown[] = {
-        {"colongitude", 21.814, tolColongitudeDeg},
+        {"colongitude", 22.11, tolDeg},
         {"libration in longitude", -1.206, tolDeg},
         {"libration in latitude", 4.194, tolDeg},
         {"position angle of the axis", 15.08, tolDeg},

@@ -2,10 +2,12 @@
 // The summer-time (daylight-saving) period of a year from a time zone's
 // transition rules, and whether an instant falls into it.
 //
-// Tool windows that step through many dates decide for each date whether summer
-// time applies from these rules instead of the main window's single
-// setting. The rules are built outside the ephemeris library (platform/
-// TimeZoneRules.h reads them from the system's zone data) and passed in.
+// Windows that step through many dates decide for each date whether summer
+// time applies from these rules when the configured place is in the
+// computer's own zone with summer time switched on (app/fDateHandOver.h
+// holds that rule). The rules are built outside the ephemeris library
+// (platform/TimeZoneRules.h reads them from the system's zone data) and
+// passed in.
 //
 // "Calendar date-times" here are days since 30 December 1899 0:00, the
 // fraction being the time of day, in the proleptic Gregorian calendar; 0

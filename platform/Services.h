@@ -78,7 +78,7 @@ struct PlatformServices {
     // The clock: local civil date and time.
     std::function<QDateTime()> Now;
     // The computer's time zone, whose rules decide the summer time of any
-    // date (TimeZoneRules.h).
+    // date at a place configured in that zone (TimeZoneRules.h).
     std::function<QTimeZone()> TimeZone;
     // The user's regional settings (month and weekday names, decimal point).
     std::function<QLocale()> Locale;

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -229,10 +230,13 @@ TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
         orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
     }
     ASSERT_EQ(dialogs, 1);
-    const QString text = orbtest::PdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Daily View: 18 July 2026"))) << text.toStdString();
-    // The Moon table's first value pair after "12:00:00": its azimuth and
-    // altitude at noon.
+    EXPECT_TRUE(orbtest::PdfText(pdf).contains(QStringLiteral("Daily View: 18 July 2026")));
+    // The page as laid out: the Moon table's row of 12:00 (its first) with
+    // the azimuth and altitude at noon.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     const QRegularExpression row(QStringLiteral("12:00:00\\s+(-?[0-9]+\\.[0-9]+)\u00B0\\s+(-?[0-9]+\\.[0-9]+)\u00B0"));
     const QRegularExpressionMatch m = row.match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
