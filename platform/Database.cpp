@@ -64,11 +64,14 @@ const char* const kSchema[] = {
 // SQLite's result code of a database that another connection has locked.
 constexpr int kSqliteBusy = 5;
 
-bool IsBusy(const QSqlError& e) {
+// SQLite's primary result code of a failure; 0 when it gave none.
+int ResultCode(const QSqlError& e) {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return ok && (code & 0xFF) == kSqliteBusy;
+    return ok ? code & 0xFF : 0;
 }
+
+bool IsBusy(const QSqlError& e) { return ResultCode(e) == kSqliteBusy; }
 
 // The hourglass, pushed over whatever cursor shows and taken off again, when
 // the program has windows on this thread.
@@ -121,6 +124,7 @@ FeaturesConnection::FeaturesConnection(const QString& path, FeaturesAccess acces
     db.setConnectOptions(options);
     if (!db.open()) {
         error_ = FromSql(db.lastError());
+        code_ = ResultCode(db.lastError());
         if (error_.className == QStringLiteral("DatabaseError"))
             error_.className = QStringLiteral("DatabaseConnectionError");
         return;
@@ -172,6 +176,7 @@ std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVari
     }
     if (!done) {
         error_ = FromSql(q.lastError());
+        code_ = ResultCode(q.lastError());
         return std::nullopt;
     }
     return q;

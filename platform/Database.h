@@ -75,6 +75,15 @@ public:
 
     bool isOpen() const { return open_; }
     const DatabaseError& lastError() const { return error_; }
+    // SQLite's primary result code of the last failure (11 a damaged file,
+    // 26 not a database file, 5 locked, ...); 0 when it gave none.
+    int lastResultCode() const { return code_; }
+    // Puts back a failure that a later clean-up step (a rollback) must not
+    // hide.
+    void RestoreLastError(const DatabaseError& e, int resultCode) {
+        error_ = e;
+        code_ = resultCode;
+    }
     QSqlDatabase database() const;
     const QString& connectionName() const { return name_; }
 
@@ -90,6 +99,7 @@ private:
     int busyTimeoutMs_ = kBusyTimeoutMs;
     bool open_ = false;
     DatabaseError error_;
+    int code_ = 0;
 };
 
 // Creates every table and index of the features database that is missing

@@ -16,15 +16,22 @@ public:
         began_ = conn_.Exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
     ~FeaturesTransaction() {
-        // A successful rollback leaves lastError() as the failure that
-        // stopped the change.
-        if (began_ && !finished_) conn_.Exec(QStringLiteral("ROLLBACK"));
+        if (!began_ || finished_) return;
+        // lastError() stays the failure that stopped the change. After some
+        // failures (a full disk, an input/output error, a failed commit)
+        // SQLite has already rolled back, and this ROLLBACK fails with "no
+        // transaction is active", which says nothing to the user.
+        const DatabaseError why = conn_.lastError();
+        const int code = conn_.lastResultCode();
+        conn_.Exec(QStringLiteral("ROLLBACK"));
+        conn_.RestoreLastError(why, code);
     }
     FeaturesTransaction(const FeaturesTransaction&) = delete;
     FeaturesTransaction& operator=(const FeaturesTransaction&) = delete;
 
     bool Began() const { return began_; }
-    // Writes the change; false (rolled back) when it cannot be written.
+    // Writes the change; false (rolled back, lastError() saying why the
+    // commit failed) when it cannot be written.
     bool Commit() {
         if (!began_ || finished_) return false;
         finished_ = conn_.Exec(QStringLiteral("COMMIT"));

@@ -1,11 +1,14 @@
 #include "Database.h"
+#include "DatabaseTransaction.h"
 #include "Services.h"
+#include "orb_file_size_limit.h"
 
 #include <QDir>
 
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -200,6 +203,45 @@ TEST(Database, ReadOnlyConnectionReadsAndNeverWrites) {
     FeaturesConnection missing(dir.filePath("Other.dat"), FeaturesAccess::ReadOnly);
     EXPECT_FALSE(missing.isOpen() && missing.Run("SELECT 1").has_value());
     EXPECT_FALSE(QFile::exists(dir.filePath("Other.dat")));
+}
+
+// ---- a change that cannot be written ----------------------------------------------
+
+TEST(DatabaseTransaction, AFailedCommitIsReportedWithItsOwnError) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    FeaturesConnection c(path);
+    ASSERT_TRUE(c.isOpen());
+    DatabaseError commitError;
+    {
+        FeaturesTransaction t(c);
+        ASSERT_TRUE(t.Began());
+        // A note large enough to need new pages at the end of the file,
+        // which the commit cannot write on a full disk. SQLite then rolls
+        // the transaction back itself.
+        ASSERT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes) VALUES (?, ?, ?)",
+                           {2460000.5, "Long", QString(200000, u'n')}));
+        orbtest::FileSizeLimit full(QFileInfo(path).size());
+        ASSERT_TRUE(full.Ok());
+        EXPECT_FALSE(t.Commit());
+        commitError = c.lastError();
+    }
+    // After the transaction's own end the error is still the commit's, not
+    // that of the rollback that found nothing left to roll back.
+    EXPECT_FALSE(commitError.message.isEmpty());
+    EXPECT_EQ(c.lastError().message.toStdString(), commitError.message.toStdString());
+    EXPECT_FALSE(c.lastError().message.contains("no transaction is active")) << c.lastError().message.toStdString();
+    EXPECT_TRUE(c.lastError().message.contains("disk", Qt::CaseInsensitive)) << c.lastError().message.toStdString();
+    // Nothing was written, and the connection goes on working.
+    auto q = c.Run("SELECT COUNT(*) FROM usernotes");
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 0);
+    EXPECT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes) VALUES (?, ?, ?)", {2460000.5, "Short", "n"}))
+        << c.lastError().message.toStdString();
 }
 
 }  // namespace
