@@ -212,8 +212,11 @@ void TMain::FormCreate() {
     // through rebuilds, reinstalls and upgrades of the program.
     if (!classic) {
         const QString shipped = FeaturesDatabasePath(AppDir);
-        const UserFeaturesCopyRec userCopy = PrepareUserFeaturesDatabase(shipped, UserDataFolder());
+        const UserFeaturesCopyRec userCopy = PrepareUserFeaturesDatabase(shipped, UserDataFolder(), Services().Now());
         FeaturesConnectionString = userCopy.Path;
+        // A damaged copy was set aside and made afresh: the user hears where
+        // the old one is and what of it was saved.
+        if (!userCopy.Notice.isEmpty()) ShowMessageBox(userCopy.Notice, kDatabaseErrorCaption, mbOK, TMsgIcon::Warning);
         // A missing shipped file is reported when the feature types are read.
         if (!userCopy.Ok && QFileInfo::exists(shipped)) ShowDatabaseError(this, userCopy.Error);
     } else {

@@ -6,7 +6,9 @@
 #include "fPrintOptions.h"
 #include "fSplash.h"
 
+#include "FeaturesUserCopy.h"
 #include "Scramble.h"
+#include "UserData.h"
 #include "orb_main_window_fixture.h"
 #include "orb_xvfb.h"
 #include "looks_test_support.h"
@@ -310,6 +312,28 @@ TEST_F(MainWindowTest, MissingBackgroundReportsDamagedInstallation) {
     if (m) {
         EXPECT_FALSE(m->Timer1.Enabled());
     }
+}
+
+TEST_F(MainWindowTest, ADamagedFeaturesCopyIsSetAsideAndTheUserTold) {
+    const QString copy = UserFeaturesDatabasePath(UserDataFolder());
+    ASSERT_FALSE(copy.isEmpty());
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(BoxShown(QStringLiteral("has been kept, unchanged")));
+    EXPECT_FALSE(BoxShown(QStringLiteral("Exception:")));  // no error box besides
+    EXPECT_EQ(FeaturesConnectionString, copy);
+    const QFileInfoList kept =
+        QDir(UserDataFolder()).entryInfoList({QStringLiteral("FeaturesData-damaged-*.dat")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile f(kept[0].filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(4096, 'x'));
+    f.remove();
 }
 
 // The program block's showing and message loop: the loop ends when the main

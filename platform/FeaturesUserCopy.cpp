@@ -7,13 +7,23 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,9 +101,19 @@ void RemoveStaleParts(const QDir& folder) {
         if (f.lastModified().toUTC() < old) QFile::remove(f.filePath());
 }
 
-// Makes the copy at `target` from the shipped file; false with *error set.
-bool MakeCopy(FeaturesConnection& shipped, const QString& target, DatabaseError* error) {
-    const QString part = target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+// The user's rows read back from a damaged copy.
+struct Salvage {
+    int features = 0, images = 0, notes = 0, eyepieces = 0;
+    bool complete = true;  // false when some part of a table could not be read
+};
+
+bool SalvageUserRows(FeaturesConnection& from, FeaturesConnection& to, Salvage& saved, DatabaseError* error);
+
+// A copy of the shipped file at `part`, stamped, with the user's rows of
+// `salvageFrom` (a damaged copy) when given; false with *error set and no
+// file left.
+bool BuildPart(FeaturesConnection& shipped, const QString& part, FeaturesConnection* salvageFrom, Salvage* saved,
+               DatabaseError* error) {
     QFile::remove(part);
     // A consistent snapshot of the shipped file, written without touching it.
     if (!shipped.Exec(QStringLiteral("VACUUM INTO ?"), {part})) {
@@ -105,19 +125,34 @@ bool MakeCopy(FeaturesConnection& shipped, const QString& target, DatabaseError*
     {
         FeaturesConnection copy(part);
         ok = copy.isOpen() && copy.Exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        DatabaseError salvageError;
         if (ok) {
             FeaturesTransaction t(copy);
             ok = t.Began() && CreateFeaturesSchema(copy);
             auto stamp = ok ? ReadCatalogueStamp(copy) : std::nullopt;
             if (ok && stamp && stamp->isEmpty()) stamp = CatalogueDigest(copy);
-            ok = ok && stamp && WriteCatalogueStamp(copy, *stamp) && t.Commit();
+            ok = ok && stamp && WriteCatalogueStamp(copy, *stamp);
+            if (ok && salvageFrom && !SalvageUserRows(*salvageFrom, copy, *saved, &salvageError)) {
+                *error = salvageError;
+                ok = false;
+            }
+            ok = ok && t.Commit();
         }
-        if (!ok) *error = Failure(QStringLiteral("Preparing the copy ") + part, copy.lastError());
+        if (!ok && salvageError.message.isEmpty())
+            *error = Failure(QStringLiteral("Preparing the copy ") + part, copy.lastError());
     }
-    if (!ok) {
-        QFile::remove(part);
-        return false;
-    }
+    if (!ok) QFile::remove(part);
+    return ok;
+}
+
+QString PartPath(const QString& target) {
+    return target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+}
+
+// Makes the copy at `target` from the shipped file; false with *error set.
+bool MakeCopy(FeaturesConnection& shipped, const QString& target, DatabaseError* error) {
+    const QString part = PartPath(target);
+    if (!BuildPart(shipped, part, nullptr, nullptr, error)) return false;
     // Another running copy of the program may have made it meanwhile: its
     // copy is kept.
     if (!QFile::rename(part, target)) QFile::remove(part);
@@ -203,6 +238,344 @@ bool RefreshCatalogue(FeaturesConnection& copy, FeaturesConnection& shipped, con
     return true;
 }
 
+// ---- the copy's health ------------------------------------------------------------
+
+// SQLite's result codes of a file that is damaged or is no database at all
+// (as against one that is locked, unreadable or on a failing disk, which
+// says nothing about the file itself).
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+// A row the schema refuses (a NOT NULL column without a value, ...).
+constexpr int kSqliteConstraint = 19;
+
+enum class CopyHealth {
+    Sound,
+    Damaged,     // set aside and made afresh
+    Unreadable,  // left as it is; the shipped file serves
+    Unfit,       // a newer program's copy without what this one needs: left as it is
+};
+
+struct CopyCheck {
+    CopyHealth health = CopyHealth::Sound;
+    QString problem;      // for the user, when not sound
+    DatabaseError error;  // when unreadable
+};
+
+// Every table of the schema with its columns, read from the schema built in
+// memory, so that the check can never disagree with CreateFeaturesSchema.
+const std::vector<std::pair<QString, QStringList>>& SchemaColumns() {
+    static const std::vector<std::pair<QString, QStringList>> tables = [] {
+        std::vector<std::pair<QString, QStringList>> out;
+        FeaturesConnection schema(QStringLiteral(":memory:"));
+        if (!CreateFeaturesSchema(schema)) return out;
+        auto q = schema.Run(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY name"));
+        while (q && q->next()) out.push_back({q->value(0).toString(), {}});
+        for (auto& [table, columns] : out) {
+            auto c = schema.Run(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+            while (c && c->next()) columns << c->value(0).toString();
+        }
+        return out;
+    }();
+    return tables;
+}
+
+// The names of a table's columns (empty for a missing table), lower-cased
+// (SQLite's names ignore letter case); nullopt when they cannot be read.
+std::optional<QStringList> ColumnsOf(FeaturesConnection& conn, const QString& table) {
+    auto q = conn.Run(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    if (!q) return std::nullopt;
+    QStringList names;
+    while (q->next()) names << q->value(0).toString().toLower();
+    return names;
+}
+
+CopyCheck CheckCopy(const QString& path) {
+    // Read-write, so that a change cut short by a crash is rolled back first,
+    // as any use of the copy would.
+    FeaturesConnection copy(path);
+    const auto byCode = [](int code, const DatabaseError& error) -> CopyCheck {
+        if (code == kSqliteCorrupt) return {CopyHealth::Damaged, QStringLiteral("it is damaged"), error};
+        if (code == kSqliteNotADatabase) return {CopyHealth::Damaged, QStringLiteral("it is not a database file"), error};
+        return {CopyHealth::Unreadable, error.message, error};
+    };
+    const auto failed = [&] { return byCode(copy.lastResultCode(), copy.lastError()); };
+    if (!copy.isOpen()) return failed();
+    QStringList findings;
+    {
+        auto q = copy.Run(QStringLiteral("PRAGMA quick_check"));
+        if (!q) return failed();
+        while (q->next()) findings << q->value(0).toString();
+        if (q->lastError().isValid())
+            return byCode(q->lastError().nativeErrorCode().toInt() & 0xFF,
+                          {QStringLiteral("DatabaseStatementError"), q->lastError().text()});
+    }
+    // "ok", or a line for each fault found.
+    if (findings != QStringList{QStringLiteral("ok")}) return {CopyHealth::Damaged, QStringLiteral("it is damaged"), {}};
+    const auto version = SchemaVersion(copy);
+    if (!version) return failed();
+    QString problem;
+    for (const auto& [table, columns] : SchemaColumns()) {
+        const auto have = ColumnsOf(copy, table);
+        if (!have) return failed();
+        if (have->isEmpty()) problem = QStringLiteral("it has no table %1").arg(table);
+        for (const QString& c : columns)
+            if (problem.isEmpty() && !have->isEmpty() && !have->contains(c.toLower()))
+                problem = QStringLiteral("its table %1 has no column %2").arg(table, c);
+        if (!problem.isEmpty()) break;
+    }
+    if (problem.isEmpty()) return {};
+    return {*version > kFeaturesSchemaVersion ? CopyHealth::Unfit : CopyHealth::Damaged, problem, {}};
+}
+
+// ---- reading the user's rows back -----------------------------------------------
+
+// Reads the rows of `table` (those `filter` keeps) in the order of their row
+// ids, from a file that may be damaged: past a part that cannot be read it
+// seeks on to the next row that can be, so that only the rows on damaged
+// pages are lost. The table is scanned without its indexes, which may be
+// damaged themselves. `columns` missing from the table read as NULL (and
+// make the reading incomplete).
+struct ReadRows {
+    std::vector<QVariantList> rows;
+    bool complete = true;
+};
+
+ReadRows ReadWhatCanBeRead(FeaturesConnection& from, const QString& table, const QStringList& columns,
+                           const QString& filter = {}, const QVariantList& filterValues = {}) {
+    ReadRows out;
+    const auto have = ColumnsOf(from, table);
+    if (!have || have->isEmpty()) {
+        out.complete = false;
+        return out;
+    }
+    QStringList select;
+    for (const QString& c : columns) {
+        const bool there = have->contains(c.toLower());
+        select << (there ? c : QStringLiteral("NULL"));
+        if (!there) out.complete = false;
+    }
+    // Table and column names are this program's own; values are bound.
+    const QString where = QStringLiteral(" FROM %1 NOT INDEXED WHERE rowid >= ?%2")
+                              .arg(table, filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
+    const QString rowsSql = QStringLiteral("SELECT rowid, %1%2 ORDER BY rowid").arg(select.join(QStringLiteral(", ")), where);
+    const QString probeSql = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(table);
+    // Whether reading from row id `from` on works (with rows or without).
+    const auto readableFrom = [&](qint64 rowId) {
+        auto q = from.Run(probeSql, {rowId});
+        if (!q) return false;
+        q->next();
+        return !q->lastError().isValid();
+    };
+    constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
+    constexpr int kMostDamagedParts = 64;
+    qint64 next = 0;  // the first row id still to read (SQLite numbers rows from 1)
+    for (int damaged = 0;; ++damaged) {
+        QVariantList values = {next};
+        values += filterValues;
+        int code = 0;
+        if (auto q = from.Run(rowsSql, values)) {
+            while (q->next()) {
+                const qint64 rowId = q->value(0).toLongLong();
+                QVariantList row;
+                for (int i = 1; i <= columns.size(); ++i) row << q->value(i);
+                out.rows.push_back(std::move(row));
+                if (rowId == kLastRowId) return out;
+                next = rowId + 1;
+            }
+            if (!q->lastError().isValid()) return out;
+            code = q->lastError().nativeErrorCode().toInt() & 0xFF;
+        } else {
+            code = from.lastResultCode();
+        }
+        out.complete = false;
+        // Only damage is read past; any other failure ends the table.
+        if (code != kSqliteCorrupt || damaged == kMostDamagedParts) return out;
+        // The damaged part holds the row ids from `next`: double the step
+        // until the reading works again, then halve the gap to where it
+        // starts working.
+        qint64 bad = 0, good = 1;
+        while (!readableFrom(next + good)) {
+            bad = good;
+            if (good > (kLastRowId - next) / 2) return out;
+            good *= 2;
+        }
+        while (good - bad > 1) {
+            const qint64 mid = bad + (good - bad) / 2;
+            (readableFrom(next + mid) ? good : bad) = mid;
+        }
+        next += good;
+    }
+}
+
+// Writes rows into `table` of `to`; a first column "id" keeps its value
+// when that id is free there. Counts the rows written; a row that cannot be
+// written (a value the schema refuses) makes the salvage incomplete.
+bool WriteRows(FeaturesConnection& to, const QString& table, const QStringList& columns, const ReadRows& read,
+               int& written, bool& complete, DatabaseError* error) {
+    QStringList values;
+    for (const QString& c : columns)
+        values << (c == u"id" ? QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE id = ?) THEN NULL ELSE ? END").arg(table)
+                              : QStringLiteral("?"));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    for (const QVariantList& row : read.rows) {
+        QVariantList bound;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i] == u"id") bound << row[i];
+            bound << row[i];
+        }
+        if (to.Exec(sql, bound)) ++written;
+        else if (to.lastResultCode() == kSqliteConstraint) complete = false;  // that row is lost, the rest goes on
+        else {
+            *error = to.lastError();
+            return false;
+        }
+    }
+    if (!read.complete) complete = false;
+    return true;
+}
+
+// Copies the user's rows of a damaged copy into a fresh one (inside its
+// transaction): the features of the user's type, picture links, notes and
+// eyepiece combinations; then the picture and notes flags of every feature
+// from the links and notes. The fresh copy's own eyepiece combinations give
+// way to the user's when any of those could be read.
+bool SalvageUserRows(FeaturesConnection& from, FeaturesConnection& to, Salvage& saved, DatabaseError* error) {
+    const QStringList featureColumns = (QStringLiteral("id, ") + kFeatureColumns).split(QStringLiteral(", "));
+    const QStringList imageColumns = {QStringLiteral("path"), QStringLiteral("featurename"), QStringLiteral("featuretype")};
+    const QStringList noteColumns = {QStringLiteral("id"),    QStringLiteral("JD"),          QStringLiteral("title"),
+                                     QStringLiteral("notes"), QStringLiteral("featurename"), QStringLiteral("featuretype")};
+    const QStringList eyepieceColumns = {QStringLiteral("id"),         QStringLiteral("telescope"),
+                                         QStringLiteral("eyepiece"),   QStringLiteral("telescopefl"),
+                                         QStringLiteral("eyepiecefl"), QStringLiteral("eyepieceappfov"),
+                                         QStringLiteral("power"),      QStringLiteral("fov")};
+    const ReadRows features = ReadWhatCanBeRead(from, QStringLiteral("features"), featureColumns,
+                                                QStringLiteral("featuretypeidx = ?"), {kLunarPropertyTypeIdx});
+    const ReadRows images = ReadWhatCanBeRead(from, QStringLiteral("images"), imageColumns);
+    const ReadRows notes = ReadWhatCanBeRead(from, QStringLiteral("usernotes"), noteColumns);
+    const ReadRows eyepieces = ReadWhatCanBeRead(from, QStringLiteral("Eyepieces"), eyepieceColumns);
+    if ((eyepieces.complete || !eyepieces.rows.empty()) && !to.Exec(QStringLiteral("DELETE FROM Eyepieces"))) {
+        *error = to.lastError();
+        return false;
+    }
+    if (!WriteRows(to, QStringLiteral("features"), featureColumns, features, saved.features, saved.complete, error) ||
+        !WriteRows(to, QStringLiteral("images"), imageColumns, images, saved.images, saved.complete, error) ||
+        !WriteRows(to, QStringLiteral("usernotes"), noteColumns, notes, saved.notes, saved.complete, error) ||
+        !WriteRows(to, QStringLiteral("Eyepieces"), eyepieceColumns, eyepieces, saved.eyepieces, saved.complete, error))
+        return false;
+    if (!to.Exec(QStringLiteral("UPDATE features SET"
+                                " images = EXISTS (SELECT 1 FROM images i WHERE i.featurename = features.name"
+                                " AND i.featuretype = features.featuretype),"
+                                " notes = EXISTS (SELECT 1 FROM usernotes u WHERE u.featurename = features.name"
+                                " AND u.featuretype = features.featuretype)"))) {
+        *error = to.lastError();
+        return false;
+    }
+    return true;
+}
+
+// ---- setting a damaged copy aside ---------------------------------------------------
+
+// The system's lock on a file beside the copy, held while a program sets the
+// copy aside. It ends with the program that holds it, however that ends, so
+// a program killed half-way never holds up the next one. The file itself
+// stays (removing it could let two programs lock two different files).
+class RepairLock {
+public:
+    explicit RepairLock(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                     0600)) {}
+    ~RepairLock() {
+        if (fd_ >= 0) ::close(fd_);  // lets go of the lock
+    }
+    RepairLock(const RepairLock&) = delete;
+    RepairLock& operator=(const RepairLock&) = delete;
+    bool Take(int timeoutMs) {
+        if (fd_ < 0) return false;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > timeoutMs) return false;
+            QThread::msleep(20);
+        }
+    }
+
+private:
+    int fd_;
+};
+
+const QString kSetAsidePrefix = QStringLiteral("FeaturesData-damaged-");
+
+// The dated name a damaged copy is kept under; the name an earlier start
+// already gave it when it was killed before the fresh copy took its place.
+QString SetAsideName(const QString& folder, const QString& target, const QDateTime& when) {
+    for (const QFileInfo& f : QDir(folder).entryInfoList({kSetAsidePrefix + QStringLiteral("*.dat")}, QDir::Files)) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(f.filePath().toStdString(), target.toStdString(), ec)) return f.filePath();
+    }
+    const QString base = QDir(folder).filePath(kSetAsidePrefix + when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString name = base + QStringLiteral(".dat");
+    for (int n = 2; QFileInfo::exists(name); ++n) name = base + QStringLiteral("-%1.dat").arg(n);
+    return name;
+}
+
+QString CountText(int n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+QString SetAsideNotice(const QString& problem, const QString& aside, const Salvage& saved) {
+    QString text = QStringLiteral("Your features database could not be used (%1).\r\n\r\n"
+                                  "It has been kept, unchanged, as\r\n%2\r\n\r\n"
+                                  "and a new one made, holding what could still be read of your own entries: %3, %4, "
+                                  "%5 and %6.")
+                       .arg(problem, QDir::toNativeSeparators(aside), CountText(saved.features, "feature", "features"),
+                            CountText(saved.images, "picture link", "picture links"),
+                            CountText(saved.notes, "note", "notes"),
+                            CountText(saved.eyepieces, "eyepiece combination", "eyepiece combinations"));
+    if (!saved.complete)
+        text += QStringLiteral("\r\n\r\nSome of your entries could not be read; they may still be in the kept file.");
+    return text;
+}
+
+// Makes a fresh copy with the user's rows of the damaged one at `target`,
+// keeps the damaged one under a dated name (a second name for the same file,
+// or a copy of it where the folder cannot hold two names) and puts the fresh
+// one in its place in one rename.
+bool SetAsideAndRebuild(FeaturesConnection& shipped, const QString& folder, const QString& target,
+                        const QString& problem, const QDateTime& when, UserFeaturesCopyRec& r) {
+    const QString part = PartPath(target);
+    Salvage saved;
+    {
+        FeaturesConnection damaged(target, FeaturesAccess::ReadOnly);
+        if (!BuildPart(shipped, part, &damaged, &saved, &r.Error)) return false;
+    }
+    const QString aside = SetAsideName(folder, target, when);
+    std::error_code ec;
+    if (!std::filesystem::equivalent(aside.toStdString(), target.toStdString(), ec)) {
+        std::filesystem::create_hard_link(target.toStdString(), aside.toStdString(), ec);
+        if (ec && !QFile::copy(target, aside)) {
+            QFile::remove(aside);
+            QFile::remove(part);
+            r.Error = {QStringLiteral("DatabaseConnectionError"),
+                       QStringLiteral("The damaged features database %1 could not be kept as %2").arg(target, aside)};
+            return false;
+        }
+    }
+    std::filesystem::rename(part.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        QFile::remove(part);
+        r.Error = {QStringLiteral("DatabaseConnectionError"),
+                   QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()))};
+        return false;
+    }
+    r.Created = true;
+    r.SetAsidePath = aside;
+    r.Notice = SetAsideNotice(problem, aside, saved);
+    return true;
+}
+
 }  // namespace
 
 std::optional<QString> CatalogueDigest(FeaturesConnection& conn) {
@@ -247,7 +620,8 @@ QString UserFeaturesDatabasePath(const QString& userFolder) {
     return userFolder.isEmpty() ? QString() : QDir(userFolder).filePath(kCopyName);
 }
 
-UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, const QString& userFolder) {
+UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, const QString& userFolder,
+                                                const QDateTime& now) {
     UserFeaturesCopyRec r;
     r.Path = shippedPath;
     const QString target = UserFeaturesDatabasePath(userFolder);
@@ -259,9 +633,10 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
     const bool haveShipped = QFileInfo(shippedPath).isFile();
     std::unique_ptr<FeaturesConnection> shipped;
     if (haveShipped) shipped = OpenShipped(shippedPath);
+    const bool shippedOpen = shipped && shipped->isOpen();
 
     if (!QFileInfo::exists(target)) {
-        if (!shipped || !shipped->isOpen()) {
+        if (!shippedOpen) {
             r.Error = shipped ? Failure(QStringLiteral("Opening ") + shippedPath, shipped->lastError())
                               : DatabaseError{QStringLiteral("DatabaseConnectionError"),
                                               QStringLiteral("The features database was not found: ") + shippedPath};
@@ -272,11 +647,45 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
         r.Created = true;
     }
 
+    CopyCheck check = CheckCopy(target);
+    if (check.health == CopyHealth::Damaged) {
+        const auto cannot = [&](const QString& why) {
+            r.Error = {QStringLiteral("DatabaseConnectionError"),
+                       QStringLiteral("The user's features database %1 cannot be used (%2), and %3").arg(target, check.problem, why)};
+            return r;
+        };
+        if (!shippedOpen) return cannot(QStringLiteral("without the features database beside the program it cannot be made afresh"));
+        // One program at a time; one that finds the lock taken waits for it,
+        // then finds the copy made afresh.
+        RepairLock lock(target + QStringLiteral(".lock"));
+        if (!lock.Take(2 * kBusyTimeoutMs))
+            return cannot(QStringLiteral("another copy of the program is still repairing it"));
+        check = CheckCopy(target);
+        if (check.health == CopyHealth::Damaged) {
+            RemoveStaleParts(QDir(userFolder));
+            if (!SetAsideAndRebuild(*shipped, userFolder, target, check.problem,
+                                    now.isValid() ? now : QDateTime::currentDateTime(), r))
+                return r;
+            check = CheckCopy(target);
+        }
+    }
+    if (check.health != CopyHealth::Sound) {
+        // Left for the user to rescue; the shipped file serves meanwhile.
+        r.Path = shippedPath;
+        r.Error = check.health == CopyHealth::Unfit
+                      ? DatabaseError{QStringLiteral("DatabaseConnectionError"),
+                                      QStringLiteral("The user's features database %1 was written by a newer version of "
+                                                     "the program and cannot be used by this one: %2")
+                                          .arg(target, check.problem)}
+                      : Failure(QStringLiteral("The user's features database cannot be read (") + target + QLatin1Char(')'),
+                                check.error);
+        return r;
+    }
+
     FeaturesConnection copy(target);
     const auto version = copy.isOpen() ? SchemaVersion(copy) : std::nullopt;
     const auto copyStamp = version ? ReadCatalogueStamp(copy) : std::nullopt;
     if (!copyStamp) {
-        // A damaged copy is left for the user to rescue; the shipped file serves meanwhile.
         r.Error = Failure(QStringLiteral("The user's features database cannot be read (") + target + QLatin1Char(')'),
                           copy.lastError());
         return r;
@@ -284,7 +693,7 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
     r.Path = target;
     r.Ok = true;
     // Written by a newer program, or nothing to refresh from: used as it is.
-    if (*version > kFeaturesSchemaVersion || !shipped || !shipped->isOpen()) return r;
+    if (*version > kFeaturesSchemaVersion || !shippedOpen) return r;
     const auto shippedStamp = ShippedStamp(*shipped);
     if (!shippedStamp) {
         r.Error = Failure(QStringLiteral("Reading ") + shippedPath, shipped->lastError());

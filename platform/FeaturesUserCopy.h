@@ -18,11 +18,13 @@
 // it into the shipped file; the copy keeps the stamp of the catalogue it
 // was last filled from.
 //
-//   const UserFeaturesCopyRec copy = PrepareUserFeaturesDatabase(shipped, UserDataFolder());
+//   const UserFeaturesCopyRec copy = PrepareUserFeaturesDatabase(shipped, UserDataFolder(), Services().Now());
 //   FeaturesConnectionString = copy.Path;   // the copy, or the shipped file when none could be made
+//   if (!copy.Notice.isEmpty()) ShowMessageBox(copy.Notice, ...);
 //   if (!copy.Ok) ShowDatabaseError(nullptr, copy.Error);
 #include "Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -49,11 +51,30 @@ struct UserFeaturesCopyRec {
     bool Created = false;    // the copy was made now
     bool Refreshed = false;  // its catalogue rows were replaced now
     DatabaseError Error;     // why Ok is false
+    QString SetAsidePath;    // where a damaged copy was kept (empty when none was)
+    QString Notice;          // what the user is told about it (empty when nothing happened)
 };
 
 // Makes the user's copy when it is missing and brings its catalogue up to
 // date with the shipped file (see above). The shipped file is only read.
-// When no copy can be used (no data folder, a damaged copy, which is left
-// as it is) Path is the shipped file and Ok is false. A copy written by a
-// newer program (a higher schema version) is used as it is.
-UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, const QString& userFolder);
+//
+// Each start checks the copy: SQLite's quick check of every page, and the
+// tables and columns of the schema. A copy that fails (damaged pages, not a
+// database, a table or column missing) is set aside, never deleted: it gets
+// a dated name in the same folder ("FeaturesData-damaged-20250131-214500.dat",
+// from `now`, the computer's clock when not given), a fresh copy is made from
+// the shipped file in its place with whatever of the user's rows can still
+// be read from it, and Notice says so. One program at a time sets a copy
+// aside (a lock file beside it), and the fresh copy takes the old one's place
+// in a single rename, so there is always a copy under its name; a program
+// killed half-way leaves the old copy in place, set aside at the next start.
+//
+// When no copy can be used (no data folder; a copy that cannot be read for
+// another reason, such as a lock or a failing disk, or cannot be rebuilt,
+// for instance on a full disk: it is left as it is) Path is the shipped file
+// and Ok is false. A copy written by a newer program (a higher schema
+// version) is used as it is when it passes the checks; when it lacks a table
+// or column this program needs, the shipped file serves and the copy is left
+// alone.
+UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, const QString& userFolder,
+                                                const QDateTime& now = QDateTime());

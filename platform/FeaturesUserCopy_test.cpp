@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "orb_features_fixture.h"
+#include "orb_file_size_limit.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -168,19 +173,24 @@ TEST_F(UserCopy, AFailedRefreshLeavesTheCopyAsItWas) {
 }
 
 TEST_F(UserCopy, ACopyThatCannotBeUsedIsLeftAlone) {
-    // Damaged: the shipped file serves, the user's file is not touched.
-    const QString path = data.filePath("FeaturesData.dat");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4096, 'x'));
-    }
+    // Locked by another program for longer than the wait: the shipped file
+    // serves, the user's file is not touched, nothing is set aside.
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
     const QByteArray before = FileHash(path);
-    UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path());
+    UserFeaturesCopyRec r;
+    {
+        FeaturesConnection other(path);
+        ASSERT_TRUE(other.Exec("BEGIN EXCLUSIVE"));
+        r = PrepareUserFeaturesDatabase(shipped, data.path());
+        other.Exec("ROLLBACK");
+    }
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Path, shipped);
     EXPECT_TRUE(r.Error.message.contains(path)) << r.Error.message.toStdString();
+    EXPECT_TRUE(r.SetAsidePath.isEmpty());
+    EXPECT_TRUE(r.Notice.isEmpty());
     EXPECT_EQ(FileHash(path), before);
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::Files), QStringList{QStringLiteral("FeaturesData.dat")});
 
     // No data folder at all.
     r = PrepareUserFeaturesDatabase(shipped, QString());
@@ -199,6 +209,274 @@ TEST_F(UserCopy, ACopyThatCannotBeUsedIsLeftAlone) {
     EXPECT_TRUE(r.Ok);
     EXPECT_FALSE(r.Refreshed);
     EXPECT_EQ(r.Path, copy);
+}
+
+// ---- a damaged copy ------------------------------------------------------------------
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The comment that marks the user's feature number n.
+QString Marker(int n) { return QStringLiteral("Entry %1 of mine").arg(n, 4, 10, QLatin1Char('0')); }
+
+constexpr int kUserFeatures = 200;
+
+// The user's own rows in a copy: kUserFeatures features (each about 250
+// bytes, so they fill some fifteen pages), a picture link, a note and an
+// eyepiece combination (the shipped file has two more).
+void AddUserRows(const QString& path) {
+    FeaturesConnection c(path);
+    ASSERT_TRUE(c.Exec("BEGIN"));
+    for (int n = 0; n < kUserFeatures; ++n)
+        ASSERT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude,"
+                           " diameter, comment) VALUES (?, ?, 'Lunar Property', 21, ?, ?, 3, ?)",
+                           {QStringLiteral("My Hill %1").arg(n), QStringLiteral("My Hill %1").arg(n), n * 0.1, -n * 0.1,
+                            Marker(n) + QString(200, u'.')}))
+            << c.lastError().message.toStdString();
+    ASSERT_TRUE(c.Exec("INSERT INTO images (path, featurename, featuretype) VALUES ('/p/cop.jpg', 'Copernicus', 'Craters')"));
+    ASSERT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype)"
+                       " VALUES (2460000.5, 'Tycho', 'Bright rays', 'Tycho', 'Craters')"));
+    ASSERT_TRUE(c.Exec("INSERT INTO Eyepieces (telescope, eyepiece, telescopefl, eyepiecefl, eyepieceappfov, power,"
+                       " fov) VALUES ('Mine', 'Mine 20', 10000, 200, 60, 500, 720)"));
+    ASSERT_TRUE(c.Exec("COMMIT"));
+}
+
+QStringList DamagedFiles(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral("FeaturesData-damaged-*")}, QDir::Files);
+}
+
+// The start after a damaged copy was set aside: the fresh copy is sound and
+// stays; nothing more is set aside.
+void ExpectSoundFromNowOn(const QString& shipped, const QString& folder) {
+    const QStringList damaged = DamagedFiles(folder);
+    const UserFeaturesCopyRec again = PrepareUserFeaturesDatabase(shipped, folder);
+    EXPECT_TRUE(again.Ok) << again.Error.message.toStdString();
+    EXPECT_TRUE(again.Notice.isEmpty());
+    EXPECT_FALSE(again.Created);
+    EXPECT_EQ(DamagedFiles(folder), damaged);
+    FeaturesConnection c(again.Path);
+    EXPECT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx) VALUES ('New', 'New', 'Lunar Property', 21)"))
+        << c.lastError().message.toStdString();
+}
+
+const QDateTime kStart(QDate(2025, 1, 31), QTime(21, 45, 0));
+
+TEST_F(UserCopy, ACopyWithADamagedPageIsSetAsideAndItsReadableRowsKept) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    AddUserRows(path);
+    // One page in the middle of the user's features destroyed; which of
+    // them it held is told by their comments' bytes.
+    QByteArray bytes = FileBytes(path);
+    const int pageSize = [&] {
+        FeaturesConnection c(path);
+        return Count(c, "PRAGMA page_size");
+    }();
+    ASSERT_GT(pageSize, 0);
+    const qsizetype page = bytes.indexOf(Marker(kUserFeatures / 2).toUtf8()) / pageSize;
+    ASSERT_GT(page, 0);
+    std::set<int> lost;
+    for (int n = 0; n < kUserFeatures; ++n)
+        if (bytes.indexOf(Marker(n).toUtf8()) / pageSize == page) lost.insert(n);
+    ASSERT_FALSE(lost.empty());
+    ASSERT_LT(lost.size(), std::size_t(kUserFeatures / 4));
+    bytes.replace(page * pageSize, pageSize, QByteArray(pageSize, char(0xA5)));
+    WriteBytes(path, bytes);
+
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_TRUE(r.Created);
+    EXPECT_EQ(r.Path, path);
+    // Kept, byte for byte, under a dated name beside it.
+    EXPECT_EQ(r.SetAsidePath, data.filePath("FeaturesData-damaged-20250131-214500.dat"));
+    EXPECT_EQ(FileBytes(r.SetAsidePath), bytes);
+    // The user is told where it is and what came back.
+    const int saved = kUserFeatures - int(lost.size());
+    EXPECT_TRUE(r.Notice.contains(QDir::toNativeSeparators(r.SetAsidePath))) << r.Notice.toStdString();
+    for (const QString& part : {QStringLiteral("it is damaged"), QStringLiteral("%1 features").arg(saved),
+                                QStringLiteral("1 picture link"), QStringLiteral("1 note"),
+                                QStringLiteral("3 eyepiece combinations"), QStringLiteral("could not be read")})
+        EXPECT_TRUE(r.Notice.contains(part)) << part.toStdString() << " in " << r.Notice.toStdString();
+
+    // The fresh copy: the whole catalogue and every readable row of the user.
+    FeaturesConnection c(path);
+    EXPECT_EQ(Value(c, "PRAGMA quick_check").toString(), "ok");
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx <> 21"), 9);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), saved);
+    for (int n = 0; n < kUserFeatures; ++n)
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE comment = ?", {Marker(n) + QString(200, u'.')}),
+                  lost.count(n) ? 0 : 1)
+            << n;
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM images"), 1);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM usernotes"), 1);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 3);
+    EXPECT_EQ(Count(c, "SELECT images FROM features WHERE name = 'Copernicus'"), 1);
+    EXPECT_EQ(Count(c, "SELECT notes FROM features WHERE name = 'Tycho'"), 1);
+    FeaturesConnection original(shipped);
+    EXPECT_EQ(ReadCatalogueStamp(c).value(), ReadCatalogueStamp(original).value());
+
+    ExpectSoundFromNowOn(shipped, data.path());
+}
+
+TEST_F(UserCopy, ACopyOfTheWrongFormIsSetAsideAndItsUserRowsKept) {
+    struct Case {
+        const char* name;
+        const char* change;  // made to a copy holding the user's rows
+        const char* problem;
+        int features, eyepieces;
+    };
+    const Case cases[] = {
+        {"a column missing", "ALTER TABLE features DROP COLUMN diameter", "its table features has no column diameter",
+         kUserFeatures, 3},
+        {"a table missing", "DROP TABLE images", "it has no table images", kUserFeatures, 3},
+        {"a table of other columns", "DROP TABLE Eyepieces; CREATE TABLE Eyepieces (make TEXT, model TEXT)",
+         "its table Eyepieces has no column telescope", kUserFeatures, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QTemporaryDir folder;
+        const QString path = PrepareUserFeaturesDatabase(shipped, folder.path()).Path;
+        AddUserRows(path);
+        {
+            FeaturesConnection c(path);
+            for (const QString& sql : QString::fromLatin1(k.change).split(QStringLiteral("; ")))
+                ASSERT_TRUE(c.Exec(sql)) << c.lastError().message.toStdString();
+        }
+        const QByteArray before = FileBytes(path);
+        const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, folder.path(), kStart);
+        ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+        EXPECT_EQ(r.Path, path);
+        EXPECT_EQ(FileBytes(r.SetAsidePath), before);
+        EXPECT_TRUE(r.Notice.contains(QString::fromLatin1(k.problem))) << r.Notice.toStdString();
+        FeaturesConnection c(path);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), k.features);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), k.eyepieces);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM usernotes"), 1);
+        ExpectSoundFromNowOn(shipped, folder.path());
+    }
+
+    // Not a database at all: kept, and a fresh copy made with nothing of it.
+    const QString path = data.filePath("FeaturesData.dat");
+    WriteBytes(path, QByteArray(4096, 'x'));
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_EQ(FileBytes(r.SetAsidePath), QByteArray(4096, 'x'));
+    EXPECT_TRUE(r.Notice.contains("it is not a database file")) << r.Notice.toStdString();
+    EXPECT_TRUE(r.Notice.contains("0 features")) << r.Notice.toStdString();
+    FeaturesConnection c(path);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features"), 9);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 2);
+}
+
+TEST_F(UserCopy, ANewerProgramsCopyWithoutWhatThisOneNeedsIsLeftAlone) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("ALTER TABLE features DROP COLUMN latdeg"));
+        ASSERT_TRUE(c.Exec("PRAGMA user_version = 99"));
+    }
+    const QByteArray before = FileBytes(path);
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Path, shipped);
+    EXPECT_TRUE(r.Error.message.contains("newer")) << r.Error.message.toStdString();
+    EXPECT_TRUE(r.SetAsidePath.isEmpty());
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(DamagedFiles(data.path()).isEmpty());
+}
+
+TEST_F(UserCopy, AFullDiskLeavesTheDamagedCopyInPlaceForTheNextStart) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    AddUserRows(path);
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("DROP TABLE images"));
+    }
+    const QByteArray before = FileBytes(path);
+    UserFeaturesCopyRec r;
+    {
+        // No room for the fresh copy.
+        orbtest::FileSizeLimit full(4096);
+        ASSERT_TRUE(full.Ok());
+        r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    }
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Path, shipped);
+    EXPECT_FALSE(r.Error.message.isEmpty());
+    EXPECT_TRUE(r.Notice.isEmpty());
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(DamagedFiles(data.path()).isEmpty());
+    EXPECT_TRUE(QDir(data.path()).entryList({QStringLiteral("*.part-*")}, QDir::Files).isEmpty());
+
+    // Room again: set aside and made afresh.
+    r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_EQ(FileBytes(r.SetAsidePath), before);
+    FeaturesConnection c(path);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kUserFeatures);
+}
+
+TEST_F(UserCopy, AStartKilledHalfWayIsFinishedByTheNext) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    AddUserRows(path);
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("DROP TABLE usernotes"));
+    }
+    // Killed after naming the damaged copy, before the fresh one took its
+    // place: a second name for it, and a half-made fresh copy of a program
+    // long gone.
+    const QString named = data.filePath("FeaturesData-damaged-20250130-080000.dat");
+    std::filesystem::create_hard_link(path.toStdString(), named.toStdString());
+    WriteBytes(path + ".part-999999", "half made");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile part(path + ".part-999999");
+        ASSERT_TRUE(part.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(part.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const QByteArray before = FileBytes(path);
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_EQ(r.SetAsidePath, named);  // the name it already had, not a second one
+    EXPECT_EQ(DamagedFiles(data.path()), QStringList{QFileInfo(named).fileName()});
+    EXPECT_EQ(FileBytes(named), before);
+    EXPECT_FALSE(QFile::exists(path + ".part-999999"));
+    FeaturesConnection c(path);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kUserFeatures);
+}
+
+TEST_F(UserCopy, TwoProgramsStartingAtOnceSetTheCopyAsideOnce) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    AddUserRows(path);
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("ALTER TABLE Eyepieces DROP COLUMN fov"));
+    }
+    UserFeaturesCopyRec a, b;
+    {
+        std::thread first([&] { a = PrepareUserFeaturesDatabase(shipped, data.path(), kStart); });
+        std::thread second([&] { b = PrepareUserFeaturesDatabase(shipped, data.path(), kStart); });
+        first.join();
+        second.join();
+    }
+    EXPECT_TRUE(a.Ok) << a.Error.message.toStdString();
+    EXPECT_TRUE(b.Ok) << b.Error.message.toStdString();
+    EXPECT_EQ(a.Path, path);
+    EXPECT_EQ(b.Path, path);
+    // One of them set it aside and told its user; the other found the fresh copy.
+    EXPECT_EQ(int(a.Notice.isEmpty()) + int(b.Notice.isEmpty()), 1);
+    EXPECT_EQ(DamagedFiles(data.path()).size(), 1);
+    FeaturesConnection c(path);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kUserFeatures);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 3);
 }
 
 }  // namespace
