@@ -35,8 +35,13 @@ std::optional<QString> EntityText(QStringView body, bool html) {
     return std::nullopt;
 }
 
+// Longest entity this reader knows, "&" and ";" included ("&#x10FFFF;" and
+// a few characters to spare).
+constexpr qsizetype kMaxEntityChars = 12;
+
 // Replaces every known entity of text once (a decoded "&" never starts
-// another entity).
+// another entity). The ";" is looked for only within an entity's length of
+// its "&", so the work is linear in the text however many "&" it holds.
 QString DecodeEntities(QStringView text, bool html) {
     QString out;
     out.reserve(text.size());
@@ -48,11 +53,11 @@ QString DecodeEntities(QStringView text, bool html) {
             break;
         }
         out += text.mid(i, amp - i);
-        const qsizetype semi = text.indexOf(u';', amp + 1);
-        if (semi > amp + 1 && semi - amp <= 12) {
-            if (const auto t = EntityText(text.mid(amp + 1, semi - amp - 1), html)) {
+        const qsizetype body = text.mid(amp + 1, kMaxEntityChars).indexOf(u';');
+        if (body > 0 && body < kMaxEntityChars) {
+            if (const auto t = EntityText(text.mid(amp + 1, body), html)) {
                 out += *t;
-                i = semi + 1;
+                i = amp + 1 + body + 1;
                 continue;
             }
         }
@@ -165,8 +170,9 @@ void ReadNewsFeed(const QString& text, std::vector<NewsEntry>& entries) {
     const QStringView all(text);
     qsizetype pos = 0;
     bool inItem = false;
-    NewsEntry current;
-    QString raw;
+    // The current item's texts as read; made plain once, when it closes (an
+    // item may repeat its elements: the last one counts).
+    QString rawTitle, rawLink, rawDescription, raw;
     while (entries.size() < static_cast<std::size_t>(kMaxNewsItems)) {
         qsizetype lt = text.indexOf(u'<', pos);
         if (lt < 0) break;
@@ -196,11 +202,15 @@ void ReadNewsFeed(const QString& text, std::vector<NewsEntry>& entries) {
         const QStringView name = tag.left(n);
         if (name.compare(u"item", Qt::CaseInsensitive) == 0) {
             if (closing) {
-                if (inItem) entries.push_back(current);
+                if (inItem)
+                    entries.push_back({NewsPlainText(rawTitle, kMaxNewsTitleChars), CleanLink(rawLink),
+                                       NewsPlainText(rawDescription, kMaxNewsDescriptionChars)});
                 inItem = false;
             } else if (!selfClosing) {
                 inItem = true;
-                current = NewsEntry{};
+                rawTitle.clear();
+                rawLink.clear();
+                rawDescription.clear();
             }
             continue;
         }
@@ -210,9 +220,7 @@ void ReadNewsFeed(const QString& text, std::vector<NewsEntry>& entries) {
         if (closing || selfClosing || !(title || link || description)) continue;
         if (!ElementText(text, pos, name, raw)) break;
         if (!inItem) continue;
-        if (title) current.Title = NewsPlainText(raw, kMaxNewsTitleChars);
-        else if (link) current.Link = CleanLink(raw);
-        else current.Description = NewsPlainText(raw, kMaxNewsDescriptionChars);
+        (title ? rawTitle : link ? rawLink : rawDescription).swap(raw);
     }
 }
 

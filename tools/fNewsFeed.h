@@ -6,7 +6,10 @@
 // Safety: feeds are outside input. The reader never interprets their markup:
 // titles and descriptions become plain text (tags dropped, entities decoded,
 // control characters removed), every text and the number of items are
-// capped; links are kept as given and checked only when opened.
+// capped; links are kept as given and checked only when opened. Reading
+// takes time linear in the text's length, and a file is read only up to
+// kMaxNewsFileBytes, so the news window's reading of its files at each
+// opening has a fixed bound (news_bench: well under 0.1 s at the cap).
 #include <QByteArray>
 #include <QString>
 
