@@ -4,10 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "orb_qt_events.h"
 
 #include <algorithm>
 #include <map>
@@ -37,6 +40,7 @@ public:
     }
     int requests = 0;
     int deepestLoop = -1;  // highest n of /loop/n asked for
+    int slowEnded = 0;     // /slow answers sent whole or cut off by the client
 
 private:
     void OnRequest(QTcpSocket* s) {
@@ -70,6 +74,25 @@ private:
             auto* t = new QTimer(s);
             QObject::connect(t, &QTimer::timeout, s, [s] { s->write("x"); });
             t->start(50);
+        }
+        else if (path == "/slow") {  // 8 bytes every 40 ms, then the end: about half a second in all
+            answer("200 OK", sized(96), "", false);
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [this, s, t, sent = 0]() mutable {
+                if (s->state() != QAbstractSocket::ConnectedState) {
+                    t->stop();
+                    ++slowEnded;
+                    return;
+                }
+                s->write(Body(96).mid(sent, 8));
+                sent += 8;
+                if (sent >= 96) {
+                    t->stop();
+                    s->disconnectFromHost();
+                    ++slowEnded;
+                }
+            });
+            t->start(40);
         }
         else if (path == "/big") answer("200 OK", sized(50000), Body(50000), true);
         else if (path == "/204") answer("204 No Content", "", "", true);
@@ -218,6 +241,81 @@ TEST_F(DownloadTest, WholeTransferHasADeadline) {
     EXPECT_TRUE(why.contains("longer than 400 ms")) << why.toStdString();
     EXPECT_GT(last, 1);  // bytes did arrive, the deadline still ended it
     EXPECT_EQ(TargetBytes(), QByteArray("old news"));
+}
+
+// ---- the download that never waits -----------------------------------------
+
+TEST_F(DownloadTest, ADownloadRunsOnTheCallersEventLoopWithoutWaitingOnIt) {
+    WriteOldFile();
+    int calls = 0;
+    bool ok = false;
+    std::vector<int> loopLevels;
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(5);
+    auto download = std::make_unique<TDownload>(
+        server.Url("/slow"), Target(), [&](std::int64_t) { loopLevels.push_back(QThread::currentThread()->loopLevel()); },
+        DownloadLimits{}, [&](bool good, const QString&) {
+            ++calls;
+            ok = good;
+        });
+    // Back at once: nothing received, nothing ended.
+    EXPECT_TRUE(download->Running());
+    EXPECT_EQ(calls, 0);
+    ASSERT_TRUE(orbtest::WaitFor([&] { return calls > 0; }, 10000));
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(download->Running());
+    EXPECT_EQ(TargetBytes(), TestServer::Body(96));
+    // Every piece came through this test's own loop (no loop of the
+    // download's, which would hold back the user's input), with the clock
+    // running between them.
+    ASSERT_GE(loopLevels.size(), 6u);
+    for (int level : loopLevels) EXPECT_EQ(level, 0);
+    EXPECT_GT(ticks, 1);
+    orbtest::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DownloadTest, DeletingADownloadStopsItAndKeepsTheOldFile) {
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "old file" : "no file");
+        QFile::remove(Target());
+        if (oldFile) WriteOldFile();
+        const int endedBefore = server.slowEnded;
+        std::int64_t received = 0;
+        bool called = false;
+        auto download = std::make_unique<TDownload>(server.Url("/slow"), Target(),
+                                                    [&](std::int64_t n) { received = n; }, DownloadLimits{},
+                                                    [&](bool, const QString&) { called = true; });
+        ASSERT_TRUE(orbtest::WaitFor([&] { return received > 0; }, 10000));
+        download.reset();  // as the window that owns it closes
+        ASSERT_TRUE(orbtest::WaitFor([&] { return server.slowEnded > endedBefore; }, 10000));
+        EXPECT_LT(received, 96);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(TargetBytes(), oldFile ? QByteArray("old news") : QByteArray("<no file>"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  oldFile ? QStringList{"moon.rss"} : QStringList{});
+    }
+}
+
+TEST_F(DownloadTest, TheOwnerMayDeleteTheDownloadWhenItEnds) {
+    // Both ends: a whole file and a refused address (which ends before any
+    // network work).
+    for (const QString& url : {server.Url("/ok"), QStringLiteral("ftp://127.0.0.1/moon.rss")}) {
+        SCOPED_TRACE(url.toStdString());
+        std::unique_ptr<TDownload> download;
+        int calls = 0;
+        download = std::make_unique<TDownload>(url, Target(), DownloadProgress{}, DownloadLimits{},
+                                               [&](bool, const QString&) {
+                                                   ++calls;
+                                                   download.reset();
+                                               });
+        EXPECT_EQ(calls, 0);  // never from inside the constructor
+        ASSERT_TRUE(orbtest::WaitFor([&] { return download == nullptr; }, 10000));
+        orbtest::WaitFor([] { return false; }, 100);
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include "fSkinParts.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -153,68 +156,86 @@ void TRSSNews::OpenItemAt(const QPoint& viewportPos) {
     if (!url.isEmpty()) Services().OpenUrl(url);
 }
 
-bool TRSSNews::DownloadFile(const QString& Name, QString* why) {
-    if (Folder.isEmpty()) {
-        if (why) *why = QStringLiteral("the news folder cannot be made");
-        return false;
-    }
-    const QString target = Folder + u'/' + Name;
-    const QString part = target + QStringLiteral(".part");
+namespace {
+
+// Each running program fetches into a temporary name of its own, so that two
+// programs fetching at once never take each other's half-made file.
+QString PartName(const QString& target) {
+    return target + QStringLiteral(".part-") + QString::number(QCoreApplication::applicationPid());
+}
+
+// Removes what a fetch that was killed half-way left some time ago.
+void RemoveStaleParts(const QString& folder) {
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
+    QStringList patterns;
+    for (const QString& name : NewsFileNames) patterns << name + QStringLiteral(".part-*");
+    for (const QFileInfo& f : QDir(folder).entryInfoList(patterns, QDir::Files | QDir::Hidden))
+        if (f.lastModified().toUTC() < old) QFile::remove(f.filePath());
+}
+
+}  // namespace
+
+TRSSNews::~TRSSNews() = default;
+
+void TRSSNews::DownloadFile(const QString& Name) {
     ProgressBar1->SetMin(0);
     ProgressBar1->SetMax(10000);
     ProgressBar1->SetPosition(0);
+    if (Folder.isEmpty()) {
+        // From the event loop, as a transfer's end would come.
+        QMetaObject::invokeMethod(
+            this, [this, Name] { FileFetched(Name, QString(), false, QStringLiteral("the news folder cannot be made")); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString part = PartName(Folder + u'/' + Name);
     QPointer<TProgressBar> bar = ProgressBar1;
-    const DownloadProgress progress = [bar](std::int64_t bytes) {
+    DownloadProgress progress = [bar](std::int64_t bytes) {
         if (bar) bar->SetPosition(int(std::min<std::int64_t>(bytes, bar->Max())));
     };
     DownloadLimits limits;
     limits.maxBytes = kMaxNewsFileBytes;
-    QString reason;
-    if (!DownloadUrlToFile(NewsFileUrl(Server, Name), part, progress, limits, &reason)) {
-        if (why) *why = reason;
-        return false;
+    download_ = std::make_unique<TDownload>(NewsFileUrl(Server, Name), part, std::move(progress), limits,
+                                            [this, Name, part](bool ok, const QString& why) {
+                                                FileFetched(Name, part, ok, why);
+                                            });
+}
+
+void TRSSNews::FileFetched(const QString& name, const QString& part, bool ok, const QString& why) {
+    download_.reset();  // allowed inside its own end
+    QString failure = why;
+    if (ok) {
+        QFile f(part);
+        const bool feed = f.open(QIODevice::ReadOnly) && LooksLikeNewsFeed(f.read(kMaxNewsFileBytes));
+        f.close();
+        std::error_code ec;
+        if (!feed) failure = QStringLiteral("the server's answer is not a news feed");
+        else std::filesystem::rename(part.toStdString(), (Folder + u'/' + name).toStdString(), ec);
+        if (ec) failure = QString::fromStdString(ec.message());
+        if (!failure.isEmpty()) QFile::remove(part);
     }
-    QFile f(part);
-    const bool feed = f.open(QIODevice::ReadOnly) && LooksLikeNewsFeed(f.read(kMaxNewsFileBytes));
-    f.close();
-    if (!feed) {
-        QFile::remove(part);
-        if (why) *why = QStringLiteral("the server's answer is not a news feed");
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(part.toStdString(), target.toStdString(), ec);
-    if (ec) {
-        QFile::remove(part);
-        if (why) *why = QString::fromStdString(ec.message());
-        return false;
-    }
-    return true;
+    if (!failure.isEmpty()) failures_ << name + QStringLiteral(": ") + failure;
+    if (++fetching_ < NewsFileNames.size()) DownloadFile(NewsFileNames[fetching_]);
+    else FetchDone();
 }
 
 void TRSSNews::lblGetNewsClick() {
     if (downloading_) return;
     downloading_ = true;
-    QPointer<TRSSNews> self = this;
-    QStringList failures;
-    {
-        THourglass wait;
-        ProgressBar1->SetVisible(true);
-        for (const QString& name : NewsFileNames) {
-            QString why;
-            if (!DownloadFile(name, &why)) failures << name + QStringLiteral(": ") + why;
-            if (!self) return;
-        }
-        ProgressBar1->SetVisible(false);
-        // Clicks made while the transfer ran were held back; they arrive now
-        // and find the fetch still running, so none starts a second one.
-        QCoreApplication::processEvents();
-        if (!self) return;
-    }
+    failures_.clear();
+    fetching_ = 0;
+    if (!Folder.isEmpty()) RemoveStaleParts(Folder);
+    ProgressBar1->SetVisible(true);
+    DownloadFile(NewsFileNames[0]);
+}
+
+void TRSSNews::FetchDone() {
+    ProgressBar1->SetVisible(false);
     downloading_ = false;
-    if (!failures.isEmpty())
-        ShowMessageBox(QStringLiteral("The news could not be fetched; the news fetched before is shown.\r\n\r\n") +
-                           failures.join(QStringLiteral("\r\n")),
-                       kErrorCaption, mbOK, TMsgIcon::Warning);
     DisplayNews();
+    // The box comes last: this window may be closed while it shows.
+    if (!failures_.isEmpty())
+        ShowMessageBox(QStringLiteral("The news could not be fetched; the news fetched before is shown.\r\n\r\n") +
+                           failures_.join(QStringLiteral("\r\n")),
+                       kErrorCaption, mbOK, TMsgIcon::Warning);
 }

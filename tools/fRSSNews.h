@@ -18,10 +18,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class TDownload;
 class TMemo;
 
 // The maker's news server: the settings value "NewsServer" when it is an
@@ -43,17 +47,21 @@ inline const std::array<QString, 2> NewsFileNames = {QStringLiteral("moon.rss"),
 class TRSSNews : public TSkinForm {
 public:
     TRSSNews();
+    ~TRSSNews() override;
 
     // Reads both news files afresh and shows their items.
     void DisplayNews();
     // Reads one news file into the entries, filters and shows them all.
     void OpenRSSFile(const QString& FileName);
-    // Fetches one news file from the news server into the news folder;
-    // the old file is replaced only by a complete news feed. False (with
-    // the reason in why) otherwise.
-    bool DownloadFile(const QString& Name, QString* why = nullptr);
-    // The "Get News" click: fetches both files (never twice at once), says
-    // in one box when something failed, then shows the news.
+    // Starts fetching one news file from the news server into the news
+    // folder, the progress bar's range set to 0..10000 first; the old file
+    // is replaced only by a complete news feed. The window stays in use
+    // while it runs; FileFetched follows when it ends.
+    void DownloadFile(const QString& Name);
+    // The "Get News" click: fetches both files in turn (never twice at
+    // once), then shows the news and says in one box what failed. Returns
+    // at once; closing the window meanwhile stops the fetch and keeps the
+    // files as they were.
     void lblGetNewsClick();
     // A click on the text box at a point of its viewport.
     void OpenItemAt(const QPoint& viewportPos);
@@ -62,6 +70,7 @@ public:
     // Where the files are fetched from and read (tests set their own).
     QString Server;
     QString Folder;
+    // True from the "Get News" click until the news fetched are shown.
     bool Downloading() const { return downloading_; }
 
     TImage *imgTop = nullptr, *imgBottom = nullptr, *imgLeft = nullptr, *imgRight = nullptr;
@@ -76,5 +85,10 @@ protected:
 
 private:
     void RebuildText();
+    void FileFetched(const QString& name, const QString& part, bool ok, const QString& why);
+    void FetchDone();
     bool downloading_ = false;
+    std::unique_ptr<TDownload> download_;
+    std::size_t fetching_ = 0;  // index in NewsFileNames of the file being fetched
+    QStringList failures_;
 };

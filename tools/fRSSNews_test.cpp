@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "fConfigData.h"
 #include "fGlobals.h"
+#include "orb_qt_events.h"
 #include "orb_test_env.h"
 
 #include <QDir>
@@ -15,7 +16,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,6 +107,18 @@ TEST(NewsReader, TextsAndItemsAreCapped)
     EXPECT_EQ(e[0].Description.size(), kMaxNewsDescriptionChars);
     EXPECT_TRUE(e[0].Link.isEmpty());  // an overlong link is dropped, never cut
     EXPECT_EQ(e[1].Title.toStdString(), "1");
+}
+
+TEST(NewsReader, AMegabyteOfAmpersandsIsReadAsText)
+{
+    // No "&" of it starts an entity; the time taken grows with the size
+    // alone (news_bench measures 1 and 4 MiB).
+    const QString feed = QStringLiteral("<rss><channel><item><title>&amp;&amp&#38;x</title><description>") +
+                         QString(1024 * 1024, u'&') + QStringLiteral("</description></item></channel></rss>");
+    const std::vector<NewsEntry> e = Read(feed);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].Title.toStdString(), "&&amp&x");
+    EXPECT_EQ(e[0].Description, QString(kMaxNewsDescriptionChars, u'&'));
 }
 
 TEST(NewsReader, BrokenFeedsKeepTheItemsBeforeTheBreak)
@@ -246,6 +262,7 @@ public:
         QByteArray status = "200 OK";
         QByteArray body;
         qsizetype announced = -1;  // Content-Length when not the body's size
+        int trickleMs = 0;         // when above 0: the body 8 bytes at a time, one piece every trickleMs
     };
     NewsServerStub() {
         server_.listen(QHostAddress::LocalHost, 0);
@@ -273,11 +290,37 @@ private:
         const auto it = routes.find(path);
         const Answer a = it != routes.end() ? it->second : Answer{"404 Not Found", "missing"};
         const qsizetype length = a.announced >= 0 ? a.announced : a.body.size();
-        s->write("HTTP/1.1 " + a.status + "\r\nContent-Length: " + QByteArray::number(length) +
-                 "\r\nConnection: close\r\n\r\n" + a.body);
-        s->flush();
-        s->disconnectFromHost();
+        const QByteArray head =
+            "HTTP/1.1 " + a.status + "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+        if (a.trickleMs <= 0) {
+            s->write(head + a.body);
+            s->flush();
+            s->disconnectFromHost();
+            return;
+        }
+        s->write(head);
+        auto* t = new QTimer(s);
+        QObject::connect(t, &QTimer::timeout, s, [this, s, t, body = a.body, sent = qsizetype(0)]() mutable {
+            if (s->state() != QAbstractSocket::ConnectedState) {
+                t->stop();
+                ++trickleEnded;
+                return;
+            }
+            s->write(body.mid(sent, 8));
+            sent += 8;
+            if (sent >= body.size()) {
+                t->stop();
+                s->disconnectFromHost();
+                ++trickleEnded;
+            }
+        });
+        t->start(a.trickleMs);
     }
+
+public:
+    int trickleEnded = 0;  // trickled answers sent whole or cut off by the client
+
+private:
     QTcpServer server_;
     std::vector<std::unique_ptr<QTcpSocket>> sockets_;
     std::map<QTcpSocket*, QByteArray> pending_;
@@ -292,6 +335,11 @@ protected:
         window->Server = server.Base();
     }
     void TearDown() override { delete window; }
+    // "Get News" runs on the event loop: the click returns at once.
+    void GetNewsAndWait() {
+        window->lblGetNewsClick();
+        ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }, 30000));
+    }
     void WriteFile(const QString& name, const QByteArray& data) {
         QFile f(dir.path() + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -308,7 +356,7 @@ protected:
     }
     QTemporaryDir dir;
     NewsServerStub server;
-    TRSSNews* window = nullptr;
+    QPointer<TRSSNews> window;
     ScopedMessageLog messages;
 };
 
@@ -359,7 +407,7 @@ TEST_F(NewsWindowTest, GetNewsReplacesBothFilesAndShowsThem)
     WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Old moon")));
     server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("New moon"))};
     server.routes["/grouper/rsscache/lunar.rss"] = {"200 OK", Feed(QStringLiteral("New lunar"))};
-    window->lblGetNewsClick();
+    GetNewsAndWait();
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("New moon")));
     EXPECT_EQ(Titles(), (QStringList{QStringLiteral("New moon"), QStringLiteral("New lunar")}));
@@ -389,7 +437,7 @@ TEST_F(NewsWindowTest, FailedOrInterruptedDownloadsSayItOnceAndKeepTheLastGoodFi
         WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
         server.routes["/grouper/rsscache/moon.rss"] = c.moon;
         server.routes["/grouper/rsscache/lunar.rss"] = {"404 Not Found", "missing"};
-        window->lblGetNewsClick();
+        GetNewsAndWait();
         ASSERT_EQ(messages.Messages().size(), 1u);
         EXPECT_EQ(messages.Messages()[0].Caption.toStdString(), "Orbelline Pro Error");
         EXPECT_TRUE(messages.Messages()[0].Text.contains(QStringLiteral("moon.rss")));
@@ -407,7 +455,7 @@ TEST_F(NewsWindowTest, AnUnreachableServerGivesOneBox)
         closed.listen(QHostAddress::LocalHost, 0);
         window->Server = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
     }  // the port is closed again: every connection is refused
-    window->lblGetNewsClick();
+    GetNewsAndWait();
     EXPECT_EQ(messages.Messages().size(), 1u);
 }
 
@@ -421,11 +469,67 @@ TEST_F(NewsWindowTest, GetNewsDoesNotStartTwiceWhileOneRuns)
         ++nested;
         window->lblGetNewsClick();  // a second click while the first fetch runs
     };
-    window->lblGetNewsClick();
+    GetNewsAndWait();
     EXPECT_EQ(nested, 2);
     EXPECT_EQ(server.requested.size(), 2u);
     EXPECT_FALSE(window->Downloading());
     EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(NewsWindowTest, TheProgramStaysInUseWhileASlowServerTrickles)
+{
+    // About 2 s per file: 8 bytes every 60 ms.
+    const QByteArray moon = Feed(QStringLiteral("Slow moon")), lunar = Feed(QStringLiteral("Slow lunar"));
+    server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", moon, -1, 60};
+    server.routes["/grouper/rsscache/lunar.rss"] = {"200 OK", lunar, -1, 60};
+    window->lblGetNewsClick();
+    // The click came back at once, with the fetch under way.
+    ASSERT_TRUE(window->Downloading());
+    EXPECT_TRUE(window->ProgressBar1->Visible());
+
+    // Meanwhile another window takes typing, timers fire and the bar moves.
+    QLineEdit other;
+    other.show();
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+    clock.start(10);
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }, 10000));
+    for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+        QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, key));
+        orbtest::WaitFor([&] { return other.text().endsWith(key); }, 5000);
+    }
+    EXPECT_EQ(other.text().toStdString(), "abc");
+    EXPECT_TRUE(window->Downloading());
+    EXPECT_GT(ticks, 0);
+    EXPECT_LT(window->ProgressBar1->Position(), moon.size());
+
+    ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }, 30000));
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_FALSE(window->ProgressBar1->Visible());
+    EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), moon);
+    EXPECT_EQ(Titles(), (QStringList{QStringLiteral("Slow moon"), QStringLiteral("Slow lunar")}));
+}
+
+TEST_F(NewsWindowTest, ClosingTheWindowMidDownloadStopsItAndKeepsTheFiles)
+{
+    WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
+    WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+    server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("Never shown")), -1, 60};
+    window->Show();
+    window->lblGetNewsClick();
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }, 10000));
+    window->Close();  // as the close button does
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window.isNull(); }, 5000));
+    // The server sees the connection dropped; nothing follows it.
+    ASSERT_TRUE(orbtest::WaitFor([&] { return server.trickleEnded == 1; }, 10000));
+    orbtest::WaitFor([] { return false; }, 300);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("Good moon")));
+    EXPECT_EQ(FileBytes(QStringLiteral("lunar.rss")), Feed(QStringLiteral("Good lunar")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("lunar.rss"), QStringLiteral("moon.rss")}));
+    EXPECT_EQ(server.requested.size(), 1u);  // lunar.rss was never asked for
 }
 
 }  // namespace
