@@ -39,20 +39,20 @@ std::optional<QString> EntityText(QStringView body, bool html) {
 // a few characters to spare).
 constexpr qsizetype kMaxEntityChars = 12;
 
-// Replaces every known entity of text once (a decoded "&" never starts
-// another entity). The ";" is looked for only within an entity's length of
-// its "&", so the work is linear in the text however many "&" it holds.
-QString DecodeEntities(QStringView text, bool html) {
-    QString out;
-    out.reserve(text.size());
+// Appends text to out with every known entity replaced once (a decoded "&"
+// never starts another entity), until out holds about maxChars characters
+// (the rest of text is not looked at). The ";" is looked for only within an
+// entity's length of its "&", so the work is linear in the text however
+// many "&" it holds.
+void AppendDecoded(QString& out, QStringView text, bool html, qsizetype maxChars) {
     qsizetype i = 0;
-    while (i < text.size()) {
+    while (i < text.size() && out.size() < maxChars) {
         const qsizetype amp = text.indexOf(u'&', i);
         if (amp < 0) {
-            out += text.mid(i);
+            out += text.mid(i, maxChars - out.size());
             break;
         }
-        out += text.mid(i, amp - i);
+        out += text.mid(i, std::min(amp - i, maxChars - out.size()));
         const qsizetype body = text.mid(amp + 1, kMaxEntityChars).indexOf(u';');
         if (body > 0 && body < kMaxEntityChars) {
             if (const auto t = EntityText(text.mid(amp + 1, body), html)) {
@@ -64,7 +64,6 @@ QString DecodeEntities(QStringView text, bool html) {
         out += u'&';
         i = amp + 1;
     }
-    return out;
 }
 
 bool IsNameChar(QChar c) {
@@ -76,7 +75,7 @@ bool IsNameChar(QChar c) {
 // CDATA sections as they are, other markup kept as text. pos moves past the
 // closing tag. False when the element is not closed.
 bool ElementText(const QString& text, qsizetype& pos, QStringView name, QString& out) {
-    out.clear();
+    out.resize(0);  // keeps the room of the last element
     const auto append = [&out](QStringView piece) {
         if (out.size() < kMaxRawElementChars) out += piece.left(kMaxRawElementChars - out.size());
     };
@@ -84,7 +83,7 @@ bool ElementText(const QString& text, qsizetype& pos, QStringView name, QString&
     for (;;) {
         const qsizetype lt = text.indexOf(u'<', pos);
         if (lt < 0) return false;
-        append(DecodeEntities(all.mid(pos, lt - pos), false));
+        AppendDecoded(out, all.mid(pos, lt - pos), false, kMaxRawElementChars);
         if (all.mid(lt, 9) == u"<![CDATA[") {
             const qsizetype end = text.indexOf(QStringLiteral("]]>"), lt + 9);
             if (end < 0) return false;
@@ -145,7 +144,10 @@ QString NewsPlainText(const QString& html, int maxChars) {
         from = m.capturedEnd();
     }
     text += QStringView(html).mid(from);
-    text = DecodeEntities(text, true);
+    QString decoded;
+    decoded.reserve(text.size());
+    AppendDecoded(decoded, text, true, text.size());
+    text = std::move(decoded);
 
     QString out;
     out.reserve(std::min<qsizetype>(text.size(), maxChars + 1));

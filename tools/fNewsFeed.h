@@ -9,7 +9,7 @@
 // capped; links are kept as given and checked only when opened. Reading
 // takes time linear in the text's length, and a file is read only up to
 // kMaxNewsFileBytes, so the news window's reading of its files at each
-// opening has a fixed bound (news_bench: well under 0.1 s at the cap).
+// opening has a fixed bound (news_bench: well under 50 ms at the cap).
 #include <QByteArray>
 #include <QString>
 

@@ -1,7 +1,7 @@
-// Reading time of hostile news feeds at 1 MiB and at the 4 MiB read cap:
-// linear in the size (the 4 MiB cases take about four times the 1 MiB ones;
-// the complexity line reports it), and well under 100 ms at the cap, the
-// most a news file can cost each time the news window opens.
+// Reading time of hostile news feeds at 1 MiB and at the 4 MiB read cap: at
+// most linear in the size (a 4 MiB case takes no more than about four times
+// its 1 MiB one; the complexity lines report it), and well under 50 ms at
+// the cap, the most a news file can cost each time the news window opens.
 #include <benchmark/benchmark.h>
 
 #include "fNewsFeed.h"
