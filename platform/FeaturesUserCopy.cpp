@@ -527,13 +527,16 @@ QString CountText(int n, const char* one, const char* many) {
 
 QString SetAsideNotice(const QString& problem, const QString& aside, const Salvage& saved) {
     QString text = QStringLiteral("Your features database could not be used (%1).\r\n\r\n"
-                                  "It has been kept, unchanged, as\r\n%2\r\n\r\n"
-                                  "and a new one made, holding what could still be read of your own entries: %3, %4, "
-                                  "%5 and %6.")
-                       .arg(problem, QDir::toNativeSeparators(aside), CountText(saved.features, "feature", "features"),
-                            CountText(saved.images, "picture link", "picture links"),
-                            CountText(saved.notes, "note", "notes"),
-                            CountText(saved.eyepieces, "eyepiece combination", "eyepiece combinations"));
+                                  "It has been kept, unchanged, as\r\n%2\r\n\r\n")
+                       .arg(problem, QDir::toNativeSeparators(aside));
+    if (saved.features + saved.images + saved.notes + saved.eyepieces == 0 && !saved.complete)
+        return text + QStringLiteral("and a new one made. None of your own entries could be read from it; they may "
+                                     "still be in the kept file.");
+    text += QStringLiteral("and a new one made, holding what could still be read of your own entries: %1, %2, %3 and "
+                           "%4.")
+                .arg(CountText(saved.features, "feature", "features"),
+                     CountText(saved.images, "picture link", "picture links"), CountText(saved.notes, "note", "notes"),
+                     CountText(saved.eyepieces, "eyepiece combination", "eyepiece combinations"));
     if (!saved.complete)
         text += QStringLiteral("\r\n\r\nSome of your entries could not be read; they may still be in the kept file.");
     return text;

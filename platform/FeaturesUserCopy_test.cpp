@@ -369,7 +369,7 @@ TEST_F(UserCopy, ACopyOfTheWrongFormIsSetAsideAndItsUserRowsKept) {
     ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
     EXPECT_EQ(FileBytes(r.SetAsidePath), QByteArray(4096, 'x'));
     EXPECT_TRUE(r.Notice.contains("it is not a database file")) << r.Notice.toStdString();
-    EXPECT_TRUE(r.Notice.contains("0 features")) << r.Notice.toStdString();
+    EXPECT_TRUE(r.Notice.contains("None of your own entries could be read")) << r.Notice.toStdString();
     FeaturesConnection c(path);
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features"), 9);
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 2);
