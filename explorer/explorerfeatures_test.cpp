@@ -756,6 +756,32 @@ TEST(ListPrintout, RowTallerThanThePageIsCut) {
     }
 }
 
+// A user's feature may have an 80-character name: on the printed list it is
+// cut inside its column and never runs into the latitude.
+TEST(ListPrintout, LongNameStaysInItsColumn) {
+    TStringGrid grid = ListGrid(1);
+    grid.SetCell(fcName, 0, QString(80, QLatin1Char('W')));
+    grid.SetCell(fcType, 0, kRuklChartType);  // no place texts: the name alone on its row
+    const PrintTableRec table = FeatureListTable(QStringLiteral("Cut: "), FeatureListPrintRows(grid, {}));
+    QImage page(1100, 850, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    TCanvas canvas(&page);
+    ASSERT_EQ(PrintTablePages(canvas, table, [] {}), 1);
+    const int nameLeft = 11, latitudeLeft = 220, commentLeft = 517;  // 10, 200 and 470 thousandths of 1100
+    auto ink = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 100; };
+    int nameRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        bool name = false;
+        for (int x = nameLeft; x < nameLeft + 60 && !name; ++x) name = ink(x, y);
+        // Between the column heads and the page frame's foot, a row with the name's ink.
+        if (!name || y < PrintHeaderHeight + 20 || y >= page.height() - PrintFooterReserve - 2) continue;
+        ++nameRows;
+        for (int x = latitudeLeft - 4; x < commentLeft; ++x)
+            ASSERT_FALSE(ink(x, y)) << "the name runs on at " << x << "," << y;
+    }
+    EXPECT_GT(nameRows, 3);
+}
+
 // ---- the feature search window -------------------------------------------------------
 
 TEST_F(ExplorerFeaturesTest, FeatureSearchWindowFindsMarksPrintsAndClosesWithTheExplorer) {

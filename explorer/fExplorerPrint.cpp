@@ -3,6 +3,7 @@
 #include "fConfigData.h"
 #include "fFeatureLists.h"
 #include "fFeaturePanel.h"
+#include "fListWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,8 @@ PrintTableRec FeatureListTable(const QString& title, const std::vector<PrintedFe
         c.Brush = TBrush{band, TBrushStyle::Solid};
         c.Rectangle(2, y - 5, pw - 4, std::min(y + shown * LH + 7, bottom));
         c.Brush.Style = TBrushStyle::Clear;
-        c.TextOut(Per1000(pw, 10), y, r.Name);
+        // A long name (a user's feature may have 80 characters) stops short of the latitude.
+        c.TextOut(Per1000(pw, 10), y, CutToWidth(c, r.Name, Per1000(pw, 195) - Per1000(pw, 10)));
         c.TextOut(Per1000(pw, 200), y, r.Latitude);
         c.TextOut(Per1000(pw, 300), y, r.Longitude);
         c.TextOut(Per1000(pw, 400), y, r.Diameter);
