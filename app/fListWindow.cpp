@@ -5,8 +5,11 @@
 #include "fGlobals.h"
 #include "fSkinParts.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -58,12 +61,55 @@ TEdit* ListNumberBox(TSkinForm* window, int x, int y, int width, int maxLength) 
     return e;
 }
 
-int ListYearValue(const TEdit* box) {
-    bool ok = false;
-    const int y = box->Text().trimmed().toInt(&ok);
-    if (!ok) throw EOrbError(QStringLiteral("'%1' is not a valid integer value").arg(box->Text()));
-    return y;
+TBoxChecks::TBoxChecks(TSkinForm* window, std::vector<TEdit*> boxes) : QObject(window), window_(window) {
+    for (TEdit* b : boxes) boxes_.emplace_back(b);
 }
+
+void TBoxChecks::CheckOnLeaving(TEdit* box, std::function<void()> check) {
+    box->OnExit = [this, check = std::move(check)] {
+        // The box is left while the focus moves on: the check waits until
+        // the control clicked into has it, so that a message leaves the
+        // focus (and the user's next keys) there.
+        QTimer::singleShot(0, this, [this, check] {
+            if (!window_->isVisible() || window_->Released()) return;
+            Guarded(check);
+        });
+    };
+}
+
+void TBoxChecks::Asked(const std::function<void()>& check) {
+    const bool outer = asked_;
+    asked_ = true;
+    const QPointer<TBoxChecks> alive(this);
+    const auto reset = qScopeGuard([this, outer, alive] {
+        if (alive) asked_ = outer;
+    });
+    check();
+}
+
+QString TBoxChecks::Mistake(const QString& text, const QString& caption) const {
+    QStringList parts{caption, text};
+    for (const QPointer<TEdit>& b : boxes_) parts << (b ? b->Text() : QString());
+    return parts.join(QChar(0));
+}
+
+void TBoxChecks::Refuse(const QString& text, const QString& caption) {
+    const QString mistake = Mistake(text, caption);
+    if (!asked_ && mistake == told_) return;
+    told_ = mistake;
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<TBoxChecks> alive(this);
+    ShowMessageBox(text, caption, mbOK);
+    // The window may have gone while the box was open (and these checks
+    // with it).
+    if (!alive) return;
+    // Back to the control that had the focus, once the box has gone (the
+    // desktop may hand it to another window meanwhile).
+    if (focus && focus->window() == window_ && window_->isVisible() && focus->isVisible() && !focus->hasFocus())
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+void TBoxChecks::Refuse(const QString& text) { Refuse(text, ApplicationTitle()); }
 
 QString CutToWidth(const TCanvas& canvas, const QString& text, int width) {
     if (canvas.TextWidth(text) <= width) return text;

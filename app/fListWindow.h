@@ -32,6 +32,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -100,10 +101,42 @@ TLabel* ListCaption(TSkinForm* window, const QString& text, int x, int y, bool b
 // (x, y), at most maxLength characters, Arial 8 in black.
 TEdit* ListNumberBox(TSkinForm* window, int x, int y, int width, int maxLength = 4);
 
-// The year in a year box. A box that holds no whole number throws
-// EOrbError "'<text>' is not a valid integer value", reported as any failed
-// command is, and nothing is computed.
-int ListYearValue(const TEdit* box);
+// The checks of a window's number boxes, each mistake told once.
+//
+// A window's check reads its boxes and either does its work (Accept) or
+// refuses them in a message box (Refuse); the boxes keep what the user typed.
+// A check the user asks for (Enter in a box, a Calculate button: Asked)
+// always answers. Any other check (leaving a box, a click on a check box)
+// stays silent when it finds the mistake told last, with the same texts in
+// the boxes: leaving a box to put the mistake right brings no second message.
+// A check on leaving a box runs once the focus has reached the control
+// clicked into, and that control keeps the focus after the message, so the
+// keys typed next land in it.
+class TBoxChecks : public QObject {
+public:
+    // The boxes whose texts make a mistake the same one.
+    TBoxChecks(TSkinForm* window, std::vector<TEdit*> boxes);
+
+    // Runs check whenever the box is left for another control of the window
+    // (not when the window closes or is hidden).
+    void CheckOnLeaving(TEdit* box, std::function<void()> check);
+    // Runs check as one the user asked for.
+    void Asked(const std::function<void()>& check);
+    // A check's refusal: the message with its caption, unless it is the one
+    // told last and nobody asked.
+    void Refuse(const QString& text, const QString& caption);
+    void Refuse(const QString& text);  // captioned with the application's title
+    // A check's acceptance: the next mistake is told again.
+    void Accept() { told_.clear(); }
+
+private:
+    QString Mistake(const QString& text, const QString& caption) const;
+
+    TSkinForm* window_;
+    std::vector<QPointer<TEdit>> boxes_;
+    QString told_;
+    bool asked_ = false;
+};
 
 class TListView : public QObject {
 public:

@@ -76,6 +76,15 @@ QString ApsisJulianDayText(double jd) { return QString::number(jd, 'f', 6); }
 
 void FilterApsisYearKey(QChar& key) { FilterNumericKey(key, 0); }
 
+ApsisYearsCheck ReadApsisYears(std::string_view fromText, std::string_view toText, bool fromBox) {
+    ApsisYearsCheck check;
+    if (!ParseYearBox(fromText, check.Request.FromYear)) check.Message = YearBoxMessage("From");
+    else if (!ParseYearBox(toText, check.Request.ToYear)) check.Message = YearBoxMessage("To");
+    else if (check.Request.FromYear > check.Request.ToYear)
+        check.Message = fromBox ? kApsisFromAfterToMessage : kApsisToBeforeFromMessage;
+    return check;
+}
+
 namespace {
 
 // A heading centred over its column, with the hand cursor: a click sorts.
@@ -110,14 +119,16 @@ TApoPerigee::TApoPerigee() : TSkinForm(QStringLiteral("ApoPerigee"), 564, 441) {
             FilterApsisYearKey(key);
             if (key == QChar(13)) {
                 key = QChar();
-                YearBoxDone(fromBox);
+                Checks->Asked([this, fromBox] { YearBoxDone(fromBox); });
             }
         };
-        e->OnExit = [this, fromBox] { YearBoxDone(fromBox); };
         return e;
     };
     txtYearFrom = box(58, true);
     txtYearTo = box(128, false);
+    Checks = new TBoxChecks(this, {txtYearFrom, txtYearTo});
+    Checks->CheckOnLeaving(txtYearFrom, [this] { YearBoxDone(true); });
+    Checks->CheckOnLeaving(txtYearTo, [this] { YearBoxDone(false); });
 
     const auto list = [this](int left) {
         auto* l = new TListView(this, QRect(left, 96, 230, 320), 16);
@@ -175,22 +186,27 @@ void TApoPerigee::Fill(TListView* list, const std::vector<ApsisRowRec>& rows) {
 }
 
 void TApoPerigee::DisplayTimes() {
-    const int from = ListYearValue(txtYearFrom), to = ListYearValue(txtYearTo);
+    const ApsisYearsCheck check = ReadApsisYears(txtYearFrom->Text().toStdString(), txtYearTo->Text().toStdString(), true);
+    if (check.Ok()) Display(check.Request);
+}
+
+void TApoPerigee::Display(const ApsisYearsRec& years) {
     THourglass hourglass;
     TObserverSummerTime summer;
-    Lists = ApsidesBetween(from, to, [&summer](double ut) { return summer.MinutesAt(ut); });
+    Lists = ApsidesBetween(years.FromYear, years.ToYear, [&summer](double ut) { return summer.MinutesAt(ut); });
     Fill(Perigees, Lists.Perigees);
     Fill(Apogees, Lists.Apogees);
 }
 
 void TApoPerigee::YearBoxDone(bool fromBox) {
-    const int from = ListYearValue(txtYearFrom), to = ListYearValue(txtYearTo);
-    if (from <= to) {
-        DisplayTimes();
+    const ApsisYearsCheck check =
+        ReadApsisYears(txtYearFrom->Text().toStdString(), txtYearTo->Text().toStdString(), fromBox);
+    if (!check.Ok()) {
+        Checks->Refuse(QText(check.Message));
         return;
     }
-    ShowMessage(fromBox ? QStringLiteral("Error: The \"From\" year must be less than or equal to the \"To\" year.")
-                        : QStringLiteral("Error: The \"To\" year must be greater than or equal to the \"From\" year."));
+    Checks->Accept();
+    Display(check.Request);
 }
 
 void TApoPerigee::SelectApsis(const ApsisRowRec& row) {

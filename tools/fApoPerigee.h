@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 // One perigee or apogee.
@@ -50,6 +51,25 @@ QString ApsisJulianDayText(double jd);
 // swallowed.
 void FilterApsisYearKey(QChar& key);
 
+// The years of the two boxes.
+struct ApsisYearsRec {
+    int FromYear = 0;
+    int ToYear = 0;
+};
+
+// The texts of the year boxes read as the range to list, or the message
+// that refuses them: a box without a whole year from 1 to 9999 (the From
+// box first), then a From year after the To year, told from the box the
+// user was done with (fromBox).
+using ApsisYearsCheck = SearchRequestCheck<ApsisYearsRec>;
+ApsisYearsCheck ReadApsisYears(std::string_view fromText, std::string_view toText, bool fromBox);
+
+inline constexpr std::string_view kApsisFromAfterToMessage =
+    "Error: The \"From\" year must be less than or equal to the \"To\" year.";
+inline constexpr std::string_view kApsisToBeforeFromMessage =
+    "Error: The \"To\" year must be greater than or equal to the \"From\" year.";
+
+class TBoxChecks;
 class TListView;
 
 // Made when the report menu opens it; closing releases it.
@@ -68,10 +88,14 @@ public:
 
     ApsisListsRec Lists;
 
-    // Both lists for the years in the boxes.
+    TBoxChecks* Checks;
+
+    // Both lists for the years in the boxes (nothing when the boxes are
+    // refused).
     void DisplayTimes();
     // Enter in or leaving a year box: a valid range recomputes the lists;
-    // From after To is refused with a message naming the box.
+    // a box without a year, or From after To, is refused with a message
+    // (ReadApsisYears) and the lists stay.
     void YearBoxDone(bool fromBox);
     // A double click on an event: the main window takes its date, minute
     // and the summer time of that date; this window closes.
@@ -82,6 +106,7 @@ protected:
     void FormCreate() override;
 
 private:
+    void Display(const ApsisYearsRec& years);
     void Fill(TListView* list, const std::vector<ApsisRowRec>& rows);
     const std::vector<ApsisRowRec>& RowsOf(const TListView* list) const;
 };

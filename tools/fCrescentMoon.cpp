@@ -74,8 +74,9 @@ TCrescentMoon::TCrescentMoon() : TSkinForm(QStringLiteral("CrescentMoon"), 637, 
     txtMinPercent = box(494, 36, QStringLiteral("0.25"), true);
     caption(QStringLiteral("Max%:"), 582);
     txtMaxPercent = box(582, 36, QStringLiteral("12.0"), true);
-    txtMinPercent->OnExit = [this] { DisplayCrescentData(); };
-    txtMaxPercent->OnExit = [this] { DisplayCrescentData(); };
+    Checks = new TBoxChecks(this, {txtYearFrom, txtYearTo, txtMinPercent, txtMaxPercent});
+    Checks->CheckOnLeaving(txtMinPercent, [this] { DisplayCrescentData(); });
+    Checks->CheckOnLeaving(txtMaxPercent, [this] { DisplayCrescentData(); });
 
     const TFont headingFont = ArialFont(8, true, QColor(0, 255, 255));
     const auto heading = [&](const QString& text, int x) {
@@ -133,7 +134,7 @@ QString TCrescentMoon::DecimalSeparator() const { return Services().Locale().dec
 void TCrescentMoon::BoxKey(QChar& key, bool decimal) {
     if (key == QChar(13)) {
         key = QChar();
-        DisplayCrescentData();
+        Checks->Asked([this] { DisplayCrescentData(); });
         return;
     }
     if (decimal && DecimalSeparator().contains(key)) return;
@@ -149,9 +150,10 @@ void TCrescentMoon::DisplayCrescentData() {
     boxes.DecimalSeparator = DecimalSeparator().toStdString();
     const CrescentRequestCheck check = ReadCrescentRequest(boxes);
     if (!check.Ok()) {
-        ShowMessage(QText(check.Message));
+        Checks->Refuse(QText(check.Message));
         return;
     }
+    Checks->Accept();
     if (check.Request.ToYearCorrected) txtYearTo->SetText(QString::number(check.Request.ToYear));
     {
         THourglass wait;

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class TBoxChecks;
 class TListView;
 
 // The printout of a list of evenings: the page header with the main
@@ -30,11 +31,13 @@ public:
     TLabel* Label6;  // title drag handle
     TEdit *txtYearFrom, *txtYearTo, *txtMinPercent, *txtMaxPercent;
     TListView* List;
+    TBoxChecks* Checks;
 
     std::vector<CrescentEveningRec> Evenings;
 
     // The search for the boxes' years and limits (a refusal shows its
-    // message and keeps the list as it was); then the list.
+    // message, once per mistake unless Enter asks again, and keeps the
+    // boxes and the list as they were); then the list.
     void DisplayCrescentData();
     // The main window takes the evening's sunset as its date and time; the
     // window closes.

@@ -56,9 +56,9 @@ CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes);
 inline constexpr std::string_view kCrescentYearMessage =
     "Error: The \"From\" year must be a whole number from 1 to 9998, the \"To\" year one from 1 to 9999.";
 inline constexpr std::string_view kCrescentPercentNumberMessage =
-    "Error: \"Min%\" and \"Max%\" must be numbers.";
+    "Error: \"Min%\" and \"Max%\" must be percentages: numbers from 0 up to, but not including, 100.";
 inline constexpr std::string_view kCrescentPercentRangeMessage =
-    "Error: The illumination limits must keep 0 <= \"Min%\" <= \"Max%\" < 100.";
+    "Error: \"Min%\" must not be more than \"Max%\", and \"Max%\" must be less than 100.";
 
 // ---- the evenings ------------------------------------------------------------
 

@@ -101,6 +101,14 @@ void FilterEclipseYearKey(QChar& key) {
     if (key == QChar(13)) key = QChar();
 }
 
+EclipseYearsCheck ReadEclipseYears(std::string_view fromText, std::string_view toText) {
+    EclipseYearsCheck check;
+    if (!ParseYearBox(fromText, check.Request.FromYear)) check.Message = YearBoxMessage("From");
+    else if (!ParseYearBox(toText, check.Request.ToYear)) check.Message = YearBoxMessage("To");
+    else if (check.Request.ToYear < check.Request.FromYear) check.Message = kEclipseYearsOrderMessage;
+    return check;
+}
+
 namespace {
 
 TEdit* YearBox(TSkinForm* form, int x, int y) {
@@ -125,6 +133,7 @@ TEclipseReport::TEclipseReport() : TSkinForm(QStringLiteral("EclipseReport"), 47
     lblTo = ListCaption(this, QStringLiteral("To:"), 94, 54);
     txtFromYear = YearBox(this, 56, 52);
     txtToYear = YearBox(this, 114, 52);
+    Checks = new TBoxChecks(this, {txtFromYear, txtToYear});
     imgCalculate = SkinPicture(this, 366, 52, 83, 21);
     lblCalculate = new TLabel(this);
     lblCalculate->SetBounds(366, 52, 83, 21);
@@ -176,12 +185,14 @@ void TEclipseReport::FormClose(TCloseAction& action) {
 
 void TEclipseReport::lblCalculateClick() {
     if (busy_) return;
-    const int from = ListYearValue(txtFromYear), to = ListYearValue(txtToYear);
-    if (to < from) {
-        ShowMessageBox(QStringLiteral("The \"From\" date must be less than the \"To\" date."),
-                       QStringLiteral("Orbelline Pro: Invaild Date"), mbOK);
+    const EclipseYearsCheck check = ReadEclipseYears(txtFromYear->Text().toStdString(), txtToYear->Text().toStdString());
+    if (!check.Ok()) {
+        // The button asks every time: its refusal is always told.
+        Checks->Asked([&] { Checks->Refuse(QText(check.Message), QText(kEclipseYearsCaption)); });
         return;
     }
+    Checks->Accept();
+    const int from = check.Request.FromYear, to = check.Request.ToYear;
     busy_ = true;
     THourglass hourglass;
     // A sweep over thousands of years takes a moment: the windows are

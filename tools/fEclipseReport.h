@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 // One row of the list.
@@ -47,6 +48,23 @@ std::vector<EclipseListItemRec> EclipsesBetween(int fromYear, int toYear, const 
 // included, is swallowed.
 void FilterEclipseYearKey(QChar& key);
 
+// The years of the two boxes.
+struct EclipseYearsRec {
+    int FromYear = 0;
+    int ToYear = 0;
+};
+
+// The texts of the year boxes read as the years to search, or the message
+// that refuses them: a box without a whole year from 1 to 9999 (the From
+// box first), then a To year before the From year.
+using EclipseYearsCheck = SearchRequestCheck<EclipseYearsRec>;
+EclipseYearsCheck ReadEclipseYears(std::string_view fromText, std::string_view toText);
+
+inline constexpr std::string_view kEclipseYearsOrderMessage = "The \"From\" date must be less than the \"To\" date.";
+// The caption of the list's refusals.
+inline constexpr std::string_view kEclipseYearsCaption = "Orbelline Pro: Invaild Date";
+
+class TBoxChecks;
 class TListView;
 
 // Made once at start; closing hides it.
@@ -60,11 +78,13 @@ public:
     TLabel *lblFrom, *lblTo, *lblCalculate, *lblTitle;
     TEdit *txtFromYear, *txtToYear;
     TListView* List;       // imgData and ScrollBar1
+    TBoxChecks* Checks;
 
     std::vector<EclipseListItemRec> Items;
     bool Calculated = false;
 
-    // The Calculate button: the eclipses between the two years.
+    // The Calculate button: the eclipses between the two years; boxes
+    // refused by ReadEclipseYears get its message and the list stays.
     void lblCalculateClick();
     // A double click on row `entry`: the main window moves to that eclipse
     // (its date, minute and summer time) and the details window opens.

@@ -127,6 +127,27 @@ std::vector<MeteorRowRec> MeteorRows(const std::vector<MeteorShowerRec>& showers
     return rows;
 }
 
+MeteorRequestCheck ReadMeteorRequest(std::string_view fromText, std::string_view toText,
+                                     std::string_view minIlluminationText) {
+    MeteorRequestCheck check;
+    MeteorRequestRec& r = check.Request;
+    if (!ParseYearBox(fromText, r.FromYear)) {
+        check.Message = YearBoxMessage("From");
+        return check;
+    }
+    if (!ParseYearBox(toText, r.ToYear)) {
+        check.Message = YearBoxMessage("To");
+        return check;
+    }
+    if (r.ToYear < r.FromYear) {
+        r.ToYear = r.FromYear;
+        r.ToYearCorrected = true;
+    }
+    if (!ParseWholeBox(minIlluminationText, r.MinIllumination) || r.MinIllumination > 100)
+        check.Message = kMeteorIlluminationMessage;
+    return check;
+}
+
 bool MeteorUrlAllowed(const QString& url) {
     const QUrl u(url.trimmed(), QUrl::StrictMode);
     const QString scheme = u.scheme().toLower();
@@ -172,18 +193,19 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
     txtYearTo = ListNumberBox(this, 128, 52, 34);
     txtMinIllum = ListNumberBox(this, 260, 52, 28, 3);
     txtMinIllum->SetText(QStringLiteral("50"));
+    Checks = new TBoxChecks(this, {txtYearFrom, txtYearTo, txtMinIllum});
     for (TEdit* e : {txtYearFrom, txtYearTo, txtMinIllum}) {
         // Enter in any box loads at once (the year boxes too).
         e->OnKeyPress = [this](QChar& key) {
             FilterNumericKey(key, 0);
             if (key == QChar(13)) {
                 key = QChar();
-                LoadMeteorList();
+                Checks->Asked([this] { LoadMeteorList(); });
             }
         };
         e->OnEnter = [this] { imgJump->SetVisible(false); };
     }
-    txtMinIllum->OnExit = [this] { LoadMeteorList(); };
+    Checks->CheckOnLeaving(txtMinIllum, [this] { LoadMeteorList(); });
     // Far enough left that the last caption ends inside the frame.
     chkMinor = LevelBox(this, QStringLiteral("Minor Activity"), 470, 92);
     chkModerate = LevelBox(this, QStringLiteral("Moderate Activity"), 564, 110);
@@ -250,28 +272,17 @@ void TMeteors::paintEvent(QPaintEvent* e) {
     TSkinForm::paintEvent(e);
 }
 
-int TMeteors::YearIn(TEdit* box) {
-    bool ok = false;
-    const int y = box->Text().trimmed().toInt(&ok);
-    if (ok) return y;
-    // An emptied box reads as the main window's year again.
-    box->SetText(QString::number(Observer.SelectedDate.Year));
-    return Observer.SelectedDate.Year;
-}
-
 void TMeteors::LoadMeteorList() {
     imgJump->SetVisible(false);
-    const int from = YearIn(txtYearFrom);
-    int to = YearIn(txtYearTo);
-    if (to < from) {
-        to = from;
-        txtYearTo->SetText(txtYearFrom->Text());
+    const MeteorRequestCheck check = ReadMeteorRequest(
+        txtYearFrom->Text().toStdString(), txtYearTo->Text().toStdString(), txtMinIllum->Text().toStdString());
+    if (!check.Ok()) {
+        Checks->Refuse(QText(check.Message));
+        return;
     }
-    int minimum = 0;
-    if (!NumberBoxValue(txtMinIllum->Text(), minimum)) {
-        minimum = 0;
-        txtMinIllum->SetText(QStringLiteral("0"));
-    }
+    Checks->Accept();
+    if (check.Request.ToYearCorrected) txtYearTo->SetText(txtYearFrom->Text());
+    const int from = check.Request.FromYear, to = check.Request.ToYear, minimum = check.Request.MinIllumination;
     THourglass hourglass;
     std::optional<std::vector<MeteorShowerRec>> showers;
     if (connection_ && connection_->isOpen())

@@ -14,9 +14,11 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class FeaturesConnection;
+class TBoxChecks;
 class TListView;
 
 // One record of the table meteorshowers. Dates are day x 100 + month.
@@ -61,6 +63,26 @@ struct MeteorRowRec {
 std::vector<MeteorRowRec> MeteorRows(const std::vector<MeteorShowerRec>& showers, int fromYear, int toYear,
                                      int minIllumination, const SummerTimeMinutesAt& summerTime);
 
+// The boxes of the window read as a request.
+struct MeteorRequestRec {
+    int FromYear = 0;
+    int ToYear = 0;
+    bool ToYearCorrected = false;  // To was before From: the To box shows From
+    int MinIllumination = 0;       // percent
+};
+
+// The texts of the From, To and minimum illumination boxes read as a
+// request, or the message that refuses them: a box without a whole year
+// from 1 to 9999 (the From box first), then a minimum that is not a whole
+// percentage from 0 to 100. A To year before the From year becomes the From
+// year.
+using MeteorRequestCheck = SearchRequestCheck<MeteorRequestRec>;
+MeteorRequestCheck ReadMeteorRequest(std::string_view fromText, std::string_view toText,
+                                     std::string_view minIlluminationText);
+
+inline constexpr std::string_view kMeteorIlluminationMessage =
+    "Error: \"Min. Illumination\" must be a whole percentage from 0 to 100.";
+
 // True for an http or https address with a host: the only addresses the
 // list opens in the browser.
 bool MeteorUrlAllowed(const QString& url);
@@ -78,12 +100,15 @@ public:
     TEdit *txtYearFrom, *txtYearTo, *txtMinIllum;
     TCheckBox *chkMinor, *chkModerate, *chkMajor;
     TListView* List;  // imgData and ScrollBar1
+    TBoxChecks* Checks;
 
     std::vector<MeteorRowRec> Rows;
     QString JumpUrl;           // the web page of the shower right-clicked last
     bool CloseRequest = false; // the database failed: the window closes
 
-    // Reads the showers and fills the list for the years in the boxes.
+    // Reads the showers and fills the list for the years in the boxes;
+    // boxes refused by ReadMeteorRequest get its message (once per mistake
+    // unless Enter asks again) and the list stays.
     void LoadMeteorList();
     // The right-clicked shower's web page in the browser (http and https
     // addresses only).
@@ -99,6 +124,5 @@ protected:
 
 private:
     void EntryMouseDown(TMouseButton button, int entry, int x, int y);
-    int YearIn(TEdit* box);
     std::unique_ptr<FeaturesConnection> connection_;
 };

@@ -80,6 +80,20 @@ bool ParseWholeBox(std::string_view text, int& value)
     return true;
 }
 
+bool ParseYearBox(std::string_view text, int& year)
+{
+    int v = 0;
+    if (!ParseWholeBox(text, v) || v < kFirstListYear || v > kLastListYear) return false;
+    year = v;
+    return true;
+}
+
+std::string YearBoxMessage(std::string_view caption)
+{
+    return "Error: The \"" + std::string(caption) + "\" year must be a whole number from " +
+           std::to_string(kFirstListYear) + " to " + std::to_string(kLastListYear) + ".";
+}
+
 bool ParseDecimalBox(std::string_view text, std::string_view separator, double& value)
 {
     text = Trimmed(text);

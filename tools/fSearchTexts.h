@@ -42,6 +42,20 @@ struct SearchRequestCheck {
 // letter, a decimal).
 bool ParseWholeBox(std::string_view text, int& value);
 
+// The years the date lists search: the From and To boxes of the eclipse
+// list, the apogee and perigee lists and the meteor showers.
+inline constexpr int kFirstListYear = 1;
+inline constexpr int kLastListYear = 9999;
+
+// A year box of those lists: a whole number from kFirstListYear to
+// kLastListYear. False, with year untouched, for any other text (an empty
+// box included).
+bool ParseYearBox(std::string_view text, int& year);
+
+// The refusal of a year box that holds no such year, naming the box by its
+// caption: "Error: The \"From\" year must be a whole number from 1 to 9999."
+std::string YearBoxMessage(std::string_view caption);
+
 // A decimal box: digits with at most one decimal separator (`separator`, the
 // user's; "." is accepted as well), at least one digit, spaces trimmed. False,
 // with value untouched, for any other text.

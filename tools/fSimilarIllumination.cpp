@@ -84,12 +84,13 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
         e->OnKeyDown = [this](int& key, TShiftState) {
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 key = 0;
-                DisplaySimilar();
+                Checks->Asked([this] { DisplaySimilar(); });
             }
         };
-    txtColongDeg->OnExit = [this] { PadAndSearch(txtColongDeg, 3); };
-    txtColongMin->OnExit = [this] { PadAndSearch(txtColongMin, 2); };
-    txtColongSec->OnExit = [this] { PadAndSearch(txtColongSec, 2); };
+    Checks = new TBoxChecks(this, {txtColongDeg, txtColongMin, txtColongSec, txtYear, txtNumMonths});
+    Checks->CheckOnLeaving(txtColongDeg, [this] { PadAndSearch(txtColongDeg, 3); });
+    Checks->CheckOnLeaving(txtColongMin, [this] { PadAndSearch(txtColongMin, 2); });
+    Checks->CheckOnLeaving(txtColongSec, [this] { PadAndSearch(txtColongSec, 2); });
 
     const TFont headingFont = ArialFont(8, true, QColor(0, 255, 255));
     label(QStringLiteral("Time & Date"), 40, 90, headingFont);
@@ -188,9 +189,10 @@ void TSimilarIllumination::DisplaySimilar() {
     boxes.Months = txtNumMonths->Text().toStdString();
     const SimilarRequestCheck check = ReadSimilarRequest(boxes);
     if (!check.Ok()) {
-        ShowMessage(QText(check.Message));
+        Checks->Refuse(QText(check.Message));
         return;
     }
+    Checks->Accept();
     {
         THourglass wait;
         Instants = FindSimilarIllumination(check.Request,

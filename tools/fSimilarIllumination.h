@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class TBoxChecks;
 class TListView;
 
 class TSimilarIllumination : public TSkinForm {
@@ -24,11 +25,13 @@ public:
     TEdit *txtColongDeg, *txtColongMin, *txtColongSec, *txtYear, *txtNumMonths;
     TComboBox* cmbMonths;
     TListView* List;
+    TBoxChecks* Checks;
 
     std::vector<SimilarIlluminationRec> Instants;
 
     // The search for the boxes' target and months (a refusal shows its
-    // message and keeps the list as it was); then the list.
+    // message, once per mistake unless Enter asks again, and keeps the
+    // boxes and the list as they were); then the list.
     void DisplaySimilar();
     // The main window moves to the instant (its phase-text route).
     void SelectInstant(int entry);

@@ -51,7 +51,8 @@ inline constexpr std::string_view kSimilarColongitudeMessage =
 inline constexpr std::string_view kSimilarColongitudeRangeMessage =
     "Error: The co-longitude must not be more than 360 degrees.";
 inline constexpr std::string_view kSimilarYearMessage = "Error: The start year must be a whole number from 1 to 9999.";
-inline constexpr std::string_view kSimilarMonthsMessage = "Error: The number of months must be a whole number.";
+inline constexpr std::string_view kSimilarMonthsMessage =
+    "Error: The number of months must be a whole number, 0 or more.";
 inline constexpr std::string_view kSimilarRangeMessage = "Error: The months searched must end by December 9999.";
 
 // The days of `months` consecutive months from (month, year) on.

@@ -256,8 +256,9 @@ TEST_F(SearchWindowsTest, SimilarIlluminationRefusesBadBoxes) {
     w->txtYear->SetText(QStringLiteral("2026"));
     w->txtColongDeg->SetText(QStringLiteral("20"));
     w->txtColongDeg->OnExit();
+    // The check runs once the focus has moved on.
+    EXPECT_TRUE(orbtest::WaitFor([&] { return w->txtColongDeg->Text() == QStringLiteral("020"); }));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(w->txtColongDeg->Text(), QStringLiteral("020"));
     EXPECT_GE(w->List->EntryCount(), 12);
 }
 
