@@ -351,9 +351,21 @@ void TMainCommands::TimeEditKey(TimeField field, QChar& key) {
     FilterNumericKey(key, 0);
     if (key != QChar(13)) return;
     key = QChar();
-    if (EnterResetsTime(field, txtHour->Text().toStdString(), txtMinute->Text().toStdString(),
-                        txtSecond->Text().toStdString()))
+    const std::string hour = txtHour->Text().toStdString(), minute = txtMinute->Text().toStdString(),
+                      second = txtSecond->Text().toStdString();
+    if (EnterResetsTime(field, hour, minute, second)) {
         ResetTime();
+        return;
+    }
+    // The editor stays open with what was typed; the field in error takes
+    // the focus.
+    if (const auto problem = TypedTimeProblem(hour, minute, second)) {
+        ShowMessageBox(QText(problem->Message), QText(problem->Caption), mbOK, TMsgIcon::Warning);
+        TEdit* wrong = problem->Field == TimeField::Hour     ? txtHour
+                       : problem->Field == TimeField::Minute ? txtMinute
+                                                             : txtSecond;
+        if (wrong->isVisible()) wrong->SetFocus();
+    }
 }
 
 void TMainCommands::ResetTime() {

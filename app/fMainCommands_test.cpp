@@ -231,14 +231,31 @@ TEST_F(MainCommandsTest, TimeEditorChecksEveryFieldAndTheTimeButtonsHotArea) {
     // Year typing is not started while the editor is open.
     main->lblSelectedYear->OnClick();
     EXPECT_FALSE(cmd->Edit.YearTyping());
-    // An invalid minute: Enter in the hour does nothing.
+    // An invalid minute: Enter in the hour takes nothing and says why once;
+    // the boxes keep what was typed.
     cmd->txtHour->SetText(QStringLiteral("23"));
     cmd->txtMinute->SetText(QStringLiteral("99"));
     cmd->txtSecond->SetText(QStringLiteral("00"));
+    boxes.clear();
     QChar enter(13);
     cmd->txtHour->OnKeyPress(enter);
     EXPECT_TRUE(cmd->txtHour->Visible());
     EXPECT_FALSE(main->Timer1.Enabled());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Minutes must be between 0 and 59!"));
+    EXPECT_EQ(boxes[0].Caption, QStringLiteral("Orbelline Pro Warning: Invalid Minutes"));
+    EXPECT_EQ(cmd->txtMinute->Text(), QStringLiteral("99"));
+    // Hour 24 with Enter: the hours' message, the 24 stays.
+    cmd->txtHour->SetText(QStringLiteral("24"));
+    cmd->txtMinute->SetText(QStringLiteral("00"));
+    boxes.clear();
+    enter = QChar(13);
+    cmd->txtHour->OnKeyPress(enter);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Hours must be between 0 and 23!"));
+    EXPECT_EQ(cmd->txtHour->Text(), QStringLiteral("24"));
+    EXPECT_TRUE(cmd->txtHour->Visible());
+    cmd->txtHour->SetText(QStringLiteral("23"));
     // Outside the hot area: nothing.
     cmd->TimeButtonMouseUp(60, 10);
     EXPECT_TRUE(cmd->txtHour->Visible());

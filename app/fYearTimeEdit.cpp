@@ -77,6 +77,21 @@ std::optional<TypedTimeRec> ParseTypedTime(const std::string& hour, const std::s
     return TypedTimeRec{*h, *m, *s};
 }
 
+std::optional<TypedTimeProblemRec> TypedTimeProblem(const std::string& hour, const std::string& minute,
+                                                    const std::string& second) {
+    // The wording of the place boxes' refusals ("Minutes must be between 0
+    // and 59!").
+    const auto problem = [](TimeField field, const char* unit, int maximum) {
+        return TypedTimeProblemRec{field,
+                                   std::string(unit) + " must be between 0 and " + std::to_string(maximum) + "!",
+                                   std::string("Orbelline Pro Warning: Invalid ") + unit};
+    };
+    if (!TimePart(hour, 23)) return problem(TimeField::Hour, "Hours", 23);
+    if (!TimePart(minute, 59)) return problem(TimeField::Minute, "Minutes", 59);
+    if (!TimePart(second, 59)) return problem(TimeField::Second, "Seconds", 59);
+    return std::nullopt;
+}
+
 bool EnterResetsTime(TimeField field, const std::string& hour, const std::string& minute,
                      const std::string& second) {
     (void)field;  // every field is checked, the one that got Enter among them

@@ -70,6 +70,17 @@ struct TypedTimeRec {
 std::optional<TypedTimeRec> ParseTypedTime(const std::string& hour, const std::string& minute,
                                            const std::string& second);
 
+// Why the three edits are not a time: the first field (hour, minute,
+// second) that is not a number within its range, with the message that says
+// so ("Hours must be between 0 and 23!") and its caption ("Orbelline Pro
+// Warning: Invalid Hours"). Nothing when they are a time.
+struct TypedTimeProblemRec {
+    TimeField Field = TimeField::Hour;
+    std::string Message, Caption;
+};
+std::optional<TypedTimeProblemRec> TypedTimeProblem(const std::string& hour, const std::string& minute,
+                                                    const std::string& second);
+
 // Enter in one edit resets the time when that edit holds a valid value and
 // the other two do as well.
 bool EnterResetsTime(TimeField field, const std::string& hour, const std::string& minute,

@@ -121,21 +121,43 @@ TEST(TimeEditor, FieldsFromTheShownText) {
     EXPECT_EQ(shortText.Second, "00");
 }
 
+// Enter with a field out of range is refused with the first wrong field's
+// message in the words of the place boxes' refusals.
 TEST(TimeEditor, EnterChecksAllThreeFields) {
+    const char* const hours = "Hours must be between 0 and 23!";
+    const char* const minutes = "Minutes must be between 0 and 59!";
+    const char* const seconds = "Seconds must be between 0 and 59!";
     const struct {
         TimeField field;
         const char *h, *m, *s;
         bool resets;
+        const char* problem;  // the refusal's text ("" when it resets)
+        TimeField wrong;
     } cases[] = {
-        {TimeField::Hour, "23", "59", "59", true},  {TimeField::Hour, "24", "00", "00", false},
-        {TimeField::Minute, "00", "60", "00", false}, {TimeField::Second, "00", "00", "60", false},
+        {TimeField::Hour, "23", "59", "59", true, "", TimeField::Hour},
+        {TimeField::Hour, "24", "00", "00", false, hours, TimeField::Hour},
+        {TimeField::Minute, "00", "60", "00", false, minutes, TimeField::Minute},
+        {TimeField::Second, "00", "00", "60", false, seconds, TimeField::Second},
         // Enter in a valid edit while another one holds a bad value.
-        {TimeField::Hour, "12", "99", "00", false},   {TimeField::Second, "25", "00", "00", false},
-        {TimeField::Minute, "7", "5", "0", true},     {TimeField::Hour, "", "00", "00", false},
-        {TimeField::Hour, "1x", "00", "00", false},   {TimeField::Hour, "123", "00", "00", false},
+        {TimeField::Hour, "12", "99", "00", false, minutes, TimeField::Minute},
+        {TimeField::Second, "25", "00", "00", false, hours, TimeField::Hour},
+        {TimeField::Minute, "7", "5", "0", true, "", TimeField::Hour},
+        {TimeField::Hour, "", "00", "00", false, hours, TimeField::Hour},
+        {TimeField::Hour, "1x", "00", "00", false, hours, TimeField::Hour},
+        {TimeField::Hour, "123", "00", "00", false, hours, TimeField::Hour},
+        {TimeField::Hour, "24", "99", "99", false, hours, TimeField::Hour},  // the first wrong field
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(EnterResetsTime(c.field, c.h, c.m, c.s), c.resets) << c.h << ":" << c.m << ":" << c.s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.h) + ":" + c.m + ":" + c.s);
+        EXPECT_EQ(EnterResetsTime(c.field, c.h, c.m, c.s), c.resets);
+        const auto problem = TypedTimeProblem(c.h, c.m, c.s);
+        ASSERT_EQ(problem.has_value(), !c.resets);
+        if (!problem) continue;
+        EXPECT_EQ(problem->Message, c.problem);
+        EXPECT_EQ(problem->Field, c.wrong);
+        const std::string unit = c.wrong == TimeField::Hour ? "Hours" : c.wrong == TimeField::Minute ? "Minutes" : "Seconds";
+        EXPECT_EQ(problem->Caption, "Orbelline Pro Warning: Invalid " + unit);
+    }
 }
 
 TEST(TimeEditor, TypedTimesAcrossMidnight) {
