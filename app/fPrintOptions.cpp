@@ -11,11 +11,6 @@ PrintOptionsRec PrintOptionsFromSettings(const ConfigDataRec& c) {
     return {c.PrintDailyPhases, c.PrintMajorPhases, c.PrintLunarTimes, c.PrintSunTimes, QString::number(c.PhaseDensity)};
 }
 
-QString DensityAfterLeaving(const QString& text) {
-    int v = 0;
-    return NumberBoxValue(text, v) && v > 100 ? QStringLiteral("100") : text;
-}
-
 QString DensityStepped(const QString& text, int step) {
     int v = 0;
     if (!NumberBoxValue(text, v)) return text;
@@ -81,7 +76,6 @@ TPrintOptions::TPrintOptions(SettingsStore& store, std::function<void(int, int)>
     txtDensity->SetBounds(120, 165, 36, 19);
     txtDensity->SetMaxLength(3);
     txtDensity->OnKeyPress = [](QChar& key) { FilterNumericKey(key, 0); };
-    txtDensity->OnExit = [this] { txtDensityExit(); };
     const auto arrow = [this](int y, const QString& glyph, int step) {
         auto* l = new TLabel(this);
         l->SetBounds(158, y, 14, 10);
@@ -126,12 +120,9 @@ void TPrintOptions::FormActivate() {
     txtDensity->SetText(o.Density);
 }
 
-void TPrintOptions::txtDensityExit() { txtDensity->SetText(DensityAfterLeaving(txtDensity->Text())); }
-
 void TPrintOptions::DensitySpin(int step) { txtDensity->SetText(DensityStepped(txtDensity->Text(), step)); }
 
 void TPrintOptions::lblOKClick() {
-    txtDensityExit();
     const PrintOptionsRec o{chkDailyPhases->Checked(), chkMajorPhases->Checked(), chkMoonTimes->Checked(),
                             chkSunTimes->Checked(), txtDensity->Text()};
     if (const auto problem = DensityProblem(o.Density)) {

@@ -21,13 +21,11 @@ struct PrintOptionsRec {
 
 PrintOptionsRec PrintOptionsFromSettings(const ConfigDataRec& c);
 
-// Leaving the density box: a number above 100 becomes "100"; any other text
-// stays as it is.
-QString DensityAfterLeaving(const QString& text);
 // The spin button: down lowers a number above 0 by 1, up raises a number
 // below 100 by 1; a box that holds no number is left alone.
 QString DensityStepped(const QString& text, int step);
-// A density box that is empty or not a whole number 0..100 is refused.
+// A density box that is empty or not a whole number 0..100 is refused (at
+// OK: the box keeps what was typed, nothing is stored or printed).
 std::optional<LocationMessage> DensityProblem(const QString& text);
 
 // OK after the checks: the choices into the record and, when the settings
@@ -51,7 +49,6 @@ public:
 
     void FormShow() override;
     void FormActivate() override;
-    void txtDensityExit();
     void DensitySpin(int step);
     void lblOKClick();
 

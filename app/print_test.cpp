@@ -408,13 +408,11 @@ TEST_F(PrintTest, CalendarPdfCarriesTitlePlaceDaysAndPhaseTimes) {
 // ---- print options -------------------------------------------------------------------------
 
 TEST(PrintOptionsRules, DensityBox) {
-    EXPECT_EQ(DensityAfterLeaving("150"), QString("100"));
-    EXPECT_EQ(DensityAfterLeaving("75"), QString("75"));
     EXPECT_EQ(DensityStepped("0", -1), QString("0"));
     EXPECT_EQ(DensityStepped("100", 1), QString("100"));
     EXPECT_EQ(DensityStepped("41", 1), QString("42"));
     EXPECT_EQ(DensityStepped("", 1), QString(""));
-    for (const char* bad : {"", "  ", "abc", "-5", "101"}) EXPECT_TRUE(DensityProblem(bad).has_value()) << bad;
+    for (const char* bad : {"", "  ", "abc", "-5", "101", "999"}) EXPECT_TRUE(DensityProblem(bad).has_value()) << bad;
     for (const char* good : {"0", "75", "100"}) EXPECT_FALSE(DensityProblem(good).has_value()) << good;
 }
 
@@ -431,23 +429,27 @@ TEST_F(PrintTest, PrintOptionsStoreAndPrint) {
     EXPECT_EQ(w->txtDensity->Text(), QString("75"));
     EXPECT_TRUE(w->chkSunTimes->Checked());
 
-    // Refused: nothing stored, nothing printed, the edits survive the
-    // activation that follows the message box.
-    for (const char* bad : {"", "x"}) {
+    // Refused: nothing stored, nothing printed, the box keeps what was
+    // typed (a number above 100 too: it is not cut to 100 behind the
+    // user's back), the edits survive the activation that follows the
+    // message box.
+    for (const char* bad : {"", "x", "250", "999"}) {
         w->chkSunTimes->SetChecked(false);
         w->txtDensity->SetText(bad);
         ScopedMessageLog log;
         w->lblOKClick();
         ASSERT_EQ(log.Messages().size(), 1u) << bad;
         EXPECT_EQ(log.Messages()[0].Text, QString("The shading density must be a whole number from 0 to 100."));
+        EXPECT_EQ(log.Messages()[0].Caption, QString("Orbelline Pro Warning: Invalid Number"));
         w->FormActivate();
         EXPECT_FALSE(w->chkSunTimes->Checked());
+        EXPECT_EQ(w->txtDensity->Text(), QString(bad));
     }
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(ConfigData.PrintSunTimes);
     EXPECT_FALSE(store.ValueExists(SettingsKeyName, "PhaseDensity"));
 
-    w->txtDensity->SetText("250");
+    w->txtDensity->SetText("100");
     w->lblOKClick();
     EXPECT_EQ(ConfigData.PhaseDensity, 100);
     EXPECT_FALSE(ConfigData.PrintSunTimes);
