@@ -1,5 +1,6 @@
 #include "InformationController.h"
 
+#include "CalendarFormat.h"
 #include "MainAppController.h"
 #include "WindowFrames.h"
 
@@ -12,12 +13,80 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tidepost {
+
+bool CustomDateInRange(const QDateTime& date) { return date > RangeStart() && date < RangeEnd(); }
+
+namespace {
+
+// One to four digits, spaces around them allowed.
+bool WholeField(const QString& text, int& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 4) return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    value = t.toInt();
+    return true;
+}
+
+}  // namespace
+
+TypedCustomDate ReadCustomFields(const QString& year, const QString& month, const QString& day,
+                                 const QString& hour, const QString& minute, const QTimeZone& zone) {
+    TypedCustomDate r;
+    const int firstYear = RangeStart().toTimeZone(zone).date().year();
+    const int lastYear = RangeEnd().toTimeZone(zone).date().year();
+    const auto within = [](const QString& name, int low, int high) {
+        return QStringLiteral("%1 must be a whole number from %2 to %3.").arg(name).arg(low).arg(high);
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    if (!WholeField(year, y) || y < firstYear || y > lastYear) {
+        r.message = within(QStringLiteral("Year"), firstYear, lastYear);
+        return r;
+    }
+    if (!WholeField(month, mo) || mo < 1 || mo > 12) {
+        r.message = within(QStringLiteral("Month"), 1, 12);
+        return r;
+    }
+    const int days = QDate(y, mo, 1).daysInMonth();
+    if (!WholeField(day, d) || d < 1 || d > days) {
+        r.message = within(QStringLiteral("Day"), 1, days);
+        return r;
+    }
+    if (!WholeField(hour, h) || h > 23) {
+        r.message = within(QStringLiteral("Hour"), 0, 23);
+        return r;
+    }
+    if (!WholeField(minute, mi) || mi > 59) {
+        r.message = within(QStringLiteral("Minute"), 0, 59);
+        return r;
+    }
+    const QDateTime date(QDate(y, mo, d), QTime(h, mi), zone);
+    if (!date.isValid()) {
+        // A time the clocks skip (the hour lost in spring).
+        r.message = QStringLiteral("%1 does not exist in your time zone: the clocks are put forward over it.")
+                        .arg(QDate(y, mo, d).toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+                             QTime(h, mi).toString(QStringLiteral("HH:mm")));
+        return r;
+    }
+    if (!CustomDateInRange(date)) {
+        const QString format = QStringLiteral("%Y-%m-%d %H:%M");
+        r.message = QStringLiteral("Tidepost can only display Moon phase information for dates after %1 and "
+                                   "before %2.")
+                        .arg(FormatCalendarDate(RangeStart(), zone, format),
+                             FormatCalendarDate(RangeEnd(), zone, format));
+        return r;
+    }
+    r.date = date;
+    return r;
+}
 
 InformationController::InformationController(MainAppController& app) : app_(app) {}
 
@@ -92,11 +161,32 @@ void InformationController::customStepperAction(int years, int months, int days,
                                .addMonths(months)
                                .addDays(days)
                                .addSecs(qint64(hours) * 3600 + qint64(minutes) * 60);
-    if (next > RangeStart() && next < RangeEnd()) {
+    if (CustomDateInRange(next)) {
         app_.setCustomDate(next);
         app_.setMoonDisplay();
     }
     for (int& v : stepperValues) v = 0;
+    emit changed();
+}
+
+void InformationController::customFieldsTyped(const QString& year, const QString& month,
+                                              const QString& day, const QString& hour,
+                                              const QString& minute) {
+    const TypedCustomDate typed = ReadCustomFields(year, month, day, hour, minute, app_.systemZone());
+    if (!typed.message.isEmpty()) {
+        // The fields keep what was typed, for the user to put right.
+        customYear = year;
+        customMonth = month;
+        customDay = day;
+        customHour = hour;
+        customMinute = minute;
+        emit changed();
+        app_.platform().showMessage(typed.message, this);
+        return;
+    }
+    if (app_.currentDateAndTimeMode()) switchToCustomMode();
+    app_.setCustomDate(typed.date);
+    app_.setMoonDisplay();
     emit changed();
 }
 
@@ -110,9 +200,11 @@ void InformationController::windowWillClose() { app_.setInformationWindowClosed(
 
 namespace {
 
-// Up and down arrows whose clicks are single steps.
+// Up and down arrows whose clicks are single steps, one above the other at
+// a fixed size whatever the window's size.
 QWidget* MakeStepper(QWidget* parent, std::function<void(int)> step) {
     auto* box = new QWidget(parent);
+    box->setFixedSize(18, 24);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -172,8 +264,11 @@ InformationWindow::InformationWindow(InformationController& controller, MainAppC
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         textColumn->addWidget(label);
     }
+    textColumn->addStretch(1);
     middle->addLayout(textColumn, 1);
-    outer->addLayout(middle);
+    // A taller window gives its height to the texts' column, below them; the
+    // rows of buttons and fields keep theirs.
+    outer->addLayout(middle, 1);
 
     auto* modeRow = new QHBoxLayout;
     current_ = new QRadioButton("Current Date and Time", this);
@@ -185,20 +280,39 @@ InformationWindow::InformationWindow(InformationController& controller, MainAppC
     modeRow->addWidget(toNow_);
     outer->addLayout(modeRow);
 
+    // Each caption, field and stepper keep together at their own sizes; a
+    // wider window gives its width to the end of the row.
     auto* fieldRow = new QHBoxLayout;
     const char* captions[5] = {"Year", "Month", "Day", "Hour", "Minute"};
     for (int i = 0; i < 5; ++i) {
-        fieldRow->addWidget(new QLabel(captions[i], this));
+        auto* group = new QHBoxLayout;
+        group->setSpacing(2);
+        auto* caption = new QLabel(captions[i], this);
+        caption->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        group->addWidget(caption, 0, Qt::AlignVCenter);
         fields_[i] = new QLineEdit(this);
-        fields_[i]->setReadOnly(true);
-        fields_[i]->setMaximumWidth(i == 0 ? 56 : 36);
-        fieldRow->addWidget(fields_[i]);
-        fieldRow->addWidget(MakeStepper(this, [this, i](int step) {
+        // Digits only (a whole year, month, day, hour or minute); what they
+        // say is checked when the field is done with.
+        fields_[i]->setMaxLength(i == 0 ? 4 : 2);
+        fields_[i]->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), fields_[i]));
+        fields_[i]->setFixedWidth(i == 0 ? 56 : 36);
+        group->addWidget(fields_[i], 0, Qt::AlignVCenter);
+        group->addWidget(MakeStepper(this, [this, i](int step) {
             if (!controller_) return;
             int v[5] = {0, 0, 0, 0, 0};
             v[i] = step;
             controller_->customStepperAction(v[0], v[1], v[2], v[3], v[4]);
-        }));
+        }), 0, Qt::AlignVCenter);
+        fieldRow->addLayout(group);
+        // Enter takes the typed date even unchanged (the message again when
+        // it is still wrong); leaving a field takes it only when it changed.
+        QLineEdit* field = fields_[i];
+        connect(field, &QLineEdit::returnPressed, this, [this, field] {
+            field->setModified(true);
+            fieldTyped(field);
+        });
+        connect(field, &QLineEdit::editingFinished, this, [this, field] { fieldTyped(field); });
     }
     fieldRow->addStretch(1);
     outer->addLayout(fieldRow);
@@ -251,9 +365,18 @@ void InformationWindow::refresh() {
     const QString* values[5] = {&c.customYear, &c.customMonth, &c.customDay, &c.customHour,
                                 &c.customMinute};
     for (int i = 0; i < 5; ++i) {
-        fields_[i]->setText(*values[i]);
+        // A field being typed into keeps its text until it is done with.
+        const bool typing = fields_[i]->hasFocus() && fields_[i]->isModified();
+        if (!typing && fields_[i]->text() != *values[i]) fields_[i]->setText(*values[i]);
         fields_[i]->setEnabled(c.customFieldsEnabled);
     }
+}
+
+void InformationWindow::fieldTyped(QLineEdit* field) {
+    if (!controller_ || !field->isModified()) return;
+    field->setModified(false);
+    controller_->customFieldsTyped(fields_[0]->text(), fields_[1]->text(), fields_[2]->text(),
+                                   fields_[3]->text(), fields_[4]->text());
 }
 
 void InformationWindow::saveFrame() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QWidget>
 
 class QLabel;
@@ -19,6 +20,24 @@ class QTabWidget;
 namespace tidepost {
 
 class MainAppController;
+
+// Whether the custom date may be set to `date`: strictly after the first and
+// strictly before the last new moon of the tables (RangeStart, RangeEnd).
+// The steppers and the typed dates share it.
+bool CustomDateInRange(const QDateTime& date);
+
+// The five custom-date fields as typed (year, month, day, hour, minute) read
+// as a date in `zone` at 0 seconds, or the message that refuses them: the
+// first field that is not a whole number within its range (the year within
+// the years of the tables, the day within its month), a time the zone's
+// clocks skip, then a date outside the tables (CustomDateInRange), told with
+// the range's ends in that zone.
+struct TypedCustomDate {
+    QDateTime date;   // valid when taken
+    QString message;  // empty when taken
+};
+TypedCustomDate ReadCustomFields(const QString& year, const QString& month, const QString& day,
+                                 const QString& hour, const QString& minute, const QTimeZone& zone);
 
 class InformationController : public QObject {
     Q_OBJECT
@@ -49,6 +68,11 @@ public:
     void customToNow();
     // Step counts of the five steppers (each 0 unless its arrow was clicked).
     void customStepperAction(int years, int months, int days, int hours, int minutes);
+    // A date typed into the five fields (Enter, or leaving a changed field):
+    // taken as the custom date when ReadCustomFields takes it; otherwise its
+    // message is shown over the window and the fields keep what was typed.
+    void customFieldsTyped(const QString& year, const QString& month, const QString& day,
+                           const QString& hour, const QString& minute);
     void windowDidBecomeMain();
     void windowWillClose();
 
@@ -87,6 +111,7 @@ protected:
 private:
     void refresh();
     void saveFrame();
+    void fieldTyped(QLineEdit* field);
     QPointer<InformationController> controller_;
     MainAppController& app_;
     QLabel* title_;

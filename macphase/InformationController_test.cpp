@@ -146,3 +146,97 @@ TEST(InformationController, NewWindowFollowsModeAndHemisphere) {
     EXPECT_EQ(w.northSouthTab, 1);
     EXPECT_EQ(w.mainTitle, "Custom Date Moon Information");
 }
+
+// ---- typed dates ------------------------------------------------------------------------
+
+namespace {
+
+// The range's ends in Berlin time, as "yyyy-MM-dd HH:mm", and a minute
+// inside or outside them: the checks follow the tables' ends, whatever
+// years the tables cover.
+QString BerlinText(const QDateTime& t) {
+    return t.toTimeZone(QTimeZone("Europe/Berlin")).toString("yyyy-MM-dd HH:mm");
+}
+QStringList BerlinFields(const QDateTime& t) {
+    const QDateTime b = t.toTimeZone(QTimeZone("Europe/Berlin"));
+    return {b.toString("yyyy"), b.toString("MM"), b.toString("dd"), b.toString("HH"), b.toString("mm")};
+}
+
+}  // namespace
+
+TEST(InformationController, TypedFieldsAreReadWithTheSteppersRange) {
+    const QTimeZone berlin("Europe/Berlin");
+    const int firstYear = RangeStart().toTimeZone(berlin).date().year();
+    const int lastYear = RangeEnd().toTimeZone(berlin).date().year();
+    const QString yearMessage = QString("Year must be a whole number from %1 to %2.").arg(firstYear).arg(lastYear);
+    const QString rangeMessage =
+        QString("Tidepost can only display Moon phase information for dates after %1 and before %2.")
+            .arg(BerlinText(RangeStart()), BerlinText(RangeEnd()));
+    const QStringList lastInside = BerlinFields(RangeEnd().addSecs(-60));
+    const QStringList end = BerlinFields(RangeEnd());
+    const QStringList firstInside = BerlinFields(RangeStart().addSecs(60));
+    const QStringList start = BerlinFields(RangeStart());
+    struct Case {
+        QStringList fields;  // year, month, day, hour, minute
+        QString taken;       // Berlin time, or "" when refused
+        QString message;
+    } const cases[] = {
+        {{"2005", "06", "15", "12", "30"}, "2005-06-15 12:30", ""},
+        {{" 2005", "6", "1", "0", "0"}, "2005-06-01 00:00", ""},
+        {{"2004", "02", "29", "23", "59"}, "2004-02-29 23:59", ""},
+        {{"", "06", "15", "12", "30"}, "", yearMessage},
+        {{QString::number(lastYear + 1), "01", "01", "00", "00"}, "", yearMessage},
+        {{"2005", "13", "15", "12", "30"}, "", "Month must be a whole number from 1 to 12."},
+        {{"2005", "0", "15", "12", "30"}, "", "Month must be a whole number from 1 to 12."},
+        {{"2005", "02", "29", "12", "30"}, "", "Day must be a whole number from 1 to 28."},
+        {{"2005", "04", "31", "12", "30"}, "", "Day must be a whole number from 1 to 30."},
+        {{"2005", "06", "15", "24", "00"}, "", "Hour must be a whole number from 0 to 23."},
+        {{"2005", "06", "15", "12", "60"}, "", "Minute must be a whole number from 0 to 59."},
+        {{"2005", "06", "15", "12", "3x"}, "", "Minute must be a whole number from 0 to 59."},
+        // The hour the clocks skip on 27 March 2005 in Berlin; the hour
+        // repeated on 30 October is taken (its first pass).
+        {{"2005", "03", "27", "02", "30"}, "",
+         "2005-03-27 02:30 does not exist in your time zone: the clocks are put forward over it."},
+        {{"2005", "10", "30", "02", "30"}, "2005-10-30 02:30", ""},
+        // The steppers' ends: strictly inside the tables.
+        {lastInside, lastInside[0] + "-" + lastInside[1] + "-" + lastInside[2] + " " + lastInside[3] + ":" + lastInside[4], ""},
+        {end, "", rangeMessage},
+        {firstInside, firstInside[0] + "-" + firstInside[1] + "-" + firstInside[2] + " " + firstInside[3] + ":" + firstInside[4], ""},
+        {start, "", rangeMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields.join(' ').toStdString());
+        const TypedCustomDate r = ReadCustomFields(c.fields[0], c.fields[1], c.fields[2], c.fields[3], c.fields[4], berlin);
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.date.isValid(), c.message.isEmpty());
+        if (r.date.isValid()) EXPECT_EQ(BerlinText(r.date), c.taken);
+        if (r.date.isValid()) EXPECT_EQ(r.date.time().second(), 0);
+    }
+}
+
+TEST(InformationController, TypedDateIsTakenOrRefusedWithTheFieldsKept) {
+    AppFixture f;  // 2005-06-15 12:34:56 UT, Berlin
+    MainAppController& app = f.make();
+    app.applicationDidFinishLaunching();
+    InformationController& w = *app.informationController();
+    w.customDateAndTime();
+    w.customFieldsTyped("2006", "2", "3", "4", "5");
+    EXPECT_EQ(app.customDate(), AtBerlin("2006-02-03 04:05"));
+    EXPECT_EQ(Fields(w), "2006-02-03 04:05");
+    EXPECT_EQ(w.mainTitle, "Custom Date Moon Information");
+    EXPECT_TRUE(f.platform.messages.empty());
+
+    w.customFieldsTyped("2006", "20", "03", "04", "05");
+    ASSERT_EQ(f.platform.messages.size(), 1u);
+    EXPECT_EQ(f.platform.messages[0], "Month must be a whole number from 1 to 12.");
+    EXPECT_EQ(f.platform.messageSheets[0], &w);
+    EXPECT_EQ(Fields(w), "2006-20-03 04:05") << "the fields keep what was typed";
+    EXPECT_EQ(app.customDate(), AtBerlin("2006-02-03 04:05"));
+
+    const QStringList end = BerlinFields(RangeEnd());
+    w.customFieldsTyped(end[0], end[1], end[2], end[3], end[4]);
+    ASSERT_EQ(f.platform.messages.size(), 2u);
+    EXPECT_TRUE(f.platform.messages[1].startsWith("Tidepost can only display Moon phase information"));
+    EXPECT_EQ(app.customDate(), AtBerlin("2006-02-03 04:05"));
+    EXPECT_TRUE(f.platform.alerts.empty()) << "a typed date is not the clock leaving the tables";
+}

@@ -60,6 +60,9 @@ public:
     // Present the alert (on the information window when one is given) without
     // blocking; the answer comes back through dateOutOfRangeSheetHandler.
     virtual void beginRangeAlert(const RangeAlert& alert, InformationController* sheetWindow) = 0;
+    // Tell the user why a typed date was not taken: a message with an OK
+    // button over the information window, without blocking.
+    virtual void showMessage(const QString& text, InformationController* sheetWindow) = 0;
     virtual void terminate() = 0;
     virtual void log(const QString& line) = 0;
     virtual QRect screenRect() const = 0;

@@ -12,6 +12,20 @@ QRect CentredFrame(const QSize& size, const QRect& window, const QRect& screen) 
     return KeptOnScreen(f, screen);
 }
 
+QMessageBox* OpenMessageBox(const QString& text, QWidget* window, const QRect& screen) {
+    auto* box = new QMessageBox(window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle("Tidepost");
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
+    const QRect windowFrame = window ? window->frameGeometry() : QRect();
+    box->move(CentredFrame(box->size(), windowFrame, screen).topLeft());
+    return box;
+}
+
 void RangeAlertBox::open(const RangeAlert& alert, QWidget* window, const QRect& screen,
                          std::function<void(AlertAnswer)> answered) {
     auto* box = new QMessageBox(window);

@@ -15,6 +15,11 @@ namespace tidepost {
 // the screen without one, and kept on the screen.
 QRect CentredFrame(const QSize& size, const QRect& window, const QRect& screen);
 
+// A message with one OK button, opened without waiting: modal for its window
+// and centred over it (over the screen without one). Gives the box, which
+// deletes itself when closed.
+QMessageBox* OpenMessageBox(const QString& text, QWidget* window, const QRect& screen);
+
 class RangeAlertBox {
 public:
     // Opens the alert without waiting: above every other window (the

@@ -69,6 +69,10 @@ public:
         alerts.push_back(alert);
         alertSheets.push_back(sheet);
     }
+    void showMessage(const QString& text, InformationController* sheet) override {
+        messages.push_back(text);
+        messageSheets.push_back(sheet);
+    }
     void terminate() override { terminated = true; }
     void log(const QString& line) override { logs.push_back(line); }
     QRect screenRect() const override { return QRect(0, 0, 1000, 800); }
@@ -78,6 +82,8 @@ public:
     QSet<DesktopMoonController*> moonsConnected;
     std::vector<RangeAlert> alerts;
     std::vector<InformationController*> alertSheets;
+    std::vector<QString> messages;
+    std::vector<InformationController*> messageSheets;
     int informationShown = 0, preferencesShown = 0, desktopMoonShown = 0;
     bool terminated = false;
 };

@@ -9,12 +9,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QApplication>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tidepost;
 using namespace tidepost::testing;
@@ -51,6 +54,117 @@ TEST(Windows, InformationWindowShowsTheControllerAndRoutesClicks) {
     EXPECT_TRUE(fields[2]->isEnabled());
     window->close();
     EXPECT_EQ(app.informationController(), nullptr);
+    AppFixture::flushDeletes();
+}
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Keys as the desktop sends them: to the widget with the focus.
+void TypeInto(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+void PressReturn(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
+}
+
+// A widget's rectangle in its window's coordinates.
+QRect InWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+// A date typed into the fields is taken on Enter or when a changed field is
+// left; a wrong one is told once, and the field keeps what was typed.
+TEST(Windows, InformationWindowTakesTypedDates) {
+    AppFixture f;  // 2005-06-15, Berlin
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    InformationController& c = *app.informationController();
+    c.customDateAndTime();
+    auto* window = new InformationWindow(c, app);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+    const auto fields = window->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 5);
+    QLineEdit *year = fields[0], *month = fields[1], *day = fields[2];
+    const QTimeZone berlin("Europe/Berlin");
+
+    year->setFocus(Qt::MouseFocusReason);
+    year->selectAll();
+    TypeInto(year, "2007");
+    EXPECT_EQ(year->text(), "2007") << "typed keys are kept";
+    PressReturn(year);
+    EXPECT_EQ(app.customDate().toTimeZone(berlin).date(), QDate(2007, 6, 15));
+    EXPECT_TRUE(f.platform.messages.empty());
+
+    // Month 20, then a click into Day: told once; going back and away again
+    // unchanged says nothing more; the field keeps its 20.
+    month->setFocus(Qt::MouseFocusReason);
+    month->selectAll();
+    TypeInto(month, "20");
+    day->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(f.platform.messages.size(), 1u);
+    EXPECT_EQ(f.platform.messages[0], "Month must be a whole number from 1 to 12.");
+    EXPECT_EQ(month->text(), "20");
+    EXPECT_EQ(QApplication::focusWidget(), day);
+    month->setFocus(Qt::MouseFocusReason);
+    day->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(f.platform.messages.size(), 1u);
+    // Enter asks again; then the mended month is taken and shown in full.
+    month->setFocus(Qt::MouseFocusReason);
+    PressReturn(month);
+    EXPECT_EQ(f.platform.messages.size(), 2u);
+    month->selectAll();
+    TypeInto(month, "7");
+    PressReturn(month);
+    EXPECT_EQ(f.platform.messages.size(), 2u);
+    EXPECT_EQ(app.customDate().toTimeZone(berlin).date(), QDate(2007, 7, 15));
+    EXPECT_EQ(month->text(), "07");
+    window->close();
+    AppFixture::flushDeletes();
+}
+
+// However the window is sized, each field's arrows stay beside it, one
+// above the other, level with it.
+TEST(Windows, InformationWindowKeepsArrowsBesideTheirFields) {
+    AppFixture f;
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    auto* window = new InformationWindow(*app.informationController(), app);
+    window->show();
+    QCoreApplication::processEvents();
+    const auto fields = window->findChildren<QLineEdit*>();
+    QList<QToolButton*> arrows;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->arrowType() == Qt::UpArrow || b->arrowType() == Qt::DownArrow) arrows << b;
+    ASSERT_EQ(fields.size(), 5);
+    ASSERT_EQ(arrows.size(), 10);
+    const QSize first = window->size();
+    for (const QSize size : {first, first + QSize(700, 400), first + QSize(60, 0)}) {
+        window->resize(size);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(std::to_string(window->width()) + "x" + std::to_string(window->height()));
+        for (int i = 0; i < 5; ++i) {
+            const QRect field = InWindow(fields[i]), up = InWindow(arrows[2 * i]), down = InWindow(arrows[2 * i + 1]);
+            EXPECT_GE(up.left() - field.right(), 1) << "field " << i;
+            EXPECT_LE(up.left() - field.right(), 6) << "field " << i;
+            EXPECT_EQ(down.left(), up.left());
+            EXPECT_EQ(down.top(), up.bottom() + 1) << "the two arrows touch";
+            EXPECT_LE(std::abs((up.top() + down.bottom()) / 2 - field.center().y()), 3) << "field " << i;
+            if (i > 0) EXPECT_LE(field.left() - InWindow(arrows[2 * i - 1]).right(), 60) << "groups keep together";
+        }
+    }
+    window->close();
     AppFixture::flushDeletes();
 }
 

@@ -145,6 +145,11 @@ public:
                     [this](AlertAnswer answer) { app_->dateOutOfRangeSheetHandler(answer); });
     }
 
+    void showMessage(const QString& text, InformationController* sheetWindow) override {
+        QWidget* window = sheetWindow && infoOwner_ == sheetWindow ? info_.data() : nullptr;
+        OpenMessageBox(text, window, screenRect());
+    }
+
     void terminate() override { QTimer::singleShot(0, qApp, &QCoreApplication::quit); }
 
     void log(const QString& line) override {
