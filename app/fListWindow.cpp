@@ -87,14 +87,16 @@ void TBoxChecks::Asked(const std::function<void()>& check) {
     check();
 }
 
-QString TBoxChecks::Mistake(const QString& text, const QString& caption) const {
-    QStringList parts{caption, text};
+QString TBoxChecks::Mistake(const QString& caption) const {
+    // The boxes' texts make the mistake, whichever box's words tell it
+    // (From after To is one mistake, told from either box).
+    QStringList parts{caption};
     for (const QPointer<TEdit>& b : boxes_) parts << (b ? b->Text() : QString());
     return parts.join(QChar(0));
 }
 
 void TBoxChecks::Refuse(const QString& text, const QString& caption) {
-    const QString mistake = Mistake(text, caption);
+    const QString mistake = Mistake(caption);
     if (!asked_ && mistake == told_) return;
     told_ = mistake;
     QPointer<QWidget> focus = QApplication::focusWidget();

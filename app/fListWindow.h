@@ -122,15 +122,16 @@ public:
     void CheckOnLeaving(TEdit* box, std::function<void()> check);
     // Runs check as one the user asked for.
     void Asked(const std::function<void()>& check);
-    // A check's refusal: the message with its caption, unless it is the one
-    // told last and nobody asked.
+    // A check's refusal: the message with its caption, unless nobody asked
+    // and the boxes hold the texts of the mistake told last (whichever
+    // box's words told it).
     void Refuse(const QString& text, const QString& caption);
     void Refuse(const QString& text);  // captioned with the application's title
     // A check's acceptance: the next mistake is told again.
     void Accept() { told_.clear(); }
 
 private:
-    QString Mistake(const QString& text, const QString& caption) const;
+    QString Mistake(const QString& caption) const;
 
     TSkinForm* window_;
     std::vector<QPointer<TEdit>> boxes_;

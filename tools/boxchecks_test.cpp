@@ -188,6 +188,11 @@ TEST_F(BoxChecks, ApogeePerigeeYearsOneMessageAndTheClickedBoxKeepsItsKeys) {
     ClickInto(w->txtYearTo);
     EXPECT_EQ(Told(), 1u) << "leaving From with the same mistake says nothing more";
     EXPECT_EQ(QApplication::focusWidget(), w->txtYearTo);
+    // Leaving To tells the same mistake in To's words: not again either.
+    ClickInto(w->txtYearFrom);
+    ClickInto(w->txtYearTo);
+    EXPECT_EQ(Told(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtYearTo);
     w->txtYearTo->selectAll();
     TypeKeys(QStringLiteral("2028"));
     EXPECT_EQ(w->txtYearTo->Text(), QStringLiteral("2028"));
