@@ -19,6 +19,15 @@ constexpr double kSiderealRate = 360.985647;
 // Convergence limit of the transit's correction, days.
 constexpr double kRefineLimitDays = 1e-9;
 
+// Half a minute in days: the texts show the nearest minute.
+constexpr double kHalfMinuteDays = 0.5 / 1440.0;
+
+// Meeus' rise or set within this of a crossing found by sampling is that
+// crossing (a minute, days): his corrections converge on the crossing of
+// his three-place interpolation, up to some 30 s from the four-place one
+// at middle latitudes for the Moon.
+constexpr double kConfirmDays = 1.0 / 1440.0;
+
 // The largest zone offset and summer-time offset accepted, minutes.
 constexpr int kMaxZoneMinutes = 14 * 60;
 constexpr int kMaxSummerMinutes = 2 * 60;
@@ -133,12 +142,6 @@ double LocalHours(double m, double h0) {
     return t;
 }
 
-// Rise and set for a transit m0, each brought into 0..1 (Meeus 15.2).
-void RiseSetFromTransit(RiseTransitSetState& s, double H0) {
-    s.M[1] = IntoDay(s.M[0] - H0 / 360.0);
-    s.M[2] = IntoDay(s.M[0] + H0 / 360.0);
-}
-
 }  // namespace
 
 double InterpolateTabular(double n, double y1, double y2, double y3) {
@@ -174,15 +177,200 @@ bool RefineRiseTransitSet(RiseTransitSetState& s) {
     return false;
 }
 
-void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
-                         const EquatorialRec& e3, RiseSetTimesRec& result,
-                         double jd0, double h0, double deltaT) {
-    if (!ObserverIsValid() || !std::isfinite(jd0) || !std::isfinite(h0) ||
-        !std::isfinite(deltaT)) {
-        SetAllFailed(result);
-        return;
+namespace {
+
+// The altitude above h0 at m and Meeus' correction to the m of a rise or a
+// set there: m + Correction is the next approximation (Meeus 15).
+struct AltitudeSampleRec {
+    double Above = 0.0;       // h - h0, degrees
+    double Correction = 0.0;  // (h - h0) / (360 cos delta cos phi sin H), days
+};
+
+// The cubic through y(-1), y(0), y(1), y(2) at n (Lagrange).
+double InterpolateCubic(double n, double y1, double y2, double y3, double y4) {
+    return -n * (n - 1.0) * (n - 2.0) / 6.0 * y1 + (n + 1.0) * (n - 1.0) * (n - 2.0) / 2.0 * y2 -
+           (n + 1.0) * n * (n - 2.0) / 2.0 * y3 + (n + 1.0) * n * (n - 1.0) / 6.0 * y4;
+}
+
+// The body's altitude through a day from the state's places.
+class AltitudeModel {
+public:
+    explicit AltitudeModel(const RiseTransitSetState& s)
+        : s_(s), sinPhi_(Sind(s.Phi)), cosPhi_(Cosd(s.Phi)), sinH0_(Sind(s.H0)),
+          four_(std::isfinite(s.Alpha4) && std::isfinite(s.Delta4)) {}
+
+    // sin h - sin h0: the side of h0 the body is on, without the arcsine
+    // (what the sampling needs).
+    double SinAbove(double m) const {
+        double H, delta;
+        Place(m, H, delta);
+        return sinPhi_ * Sind(delta) + cosPhi_ * Cosd(delta) * Cosd(H) - sinH0_;
     }
 
+    AltitudeSampleRec Sample(double m) const {
+        double H, delta;
+        Place(m, H, delta);
+        H = WrapHourAngle(NormaliseDegrees(H));
+        const double h = Asind(sinPhi_ * Sind(delta) + cosPhi_ * Cosd(delta) * Cosd(H));
+        AltitudeSampleRec r;
+        r.Above = h - s_.H0;
+        r.Correction = r.Above / (360.0 * Cosd(delta) * cosPhi_ * Sind(H));
+        return r;
+    }
+
+private:
+    // Hour angle (not reduced) and declination at m, degrees.
+    void Place(double m, double& H, double& delta) const {
+        const double n = m + s_.DeltaT / 86400.0;
+        const double alpha = four_ ? InterpolateCubic(n, s_.Alpha[0], s_.Alpha[1], s_.Alpha[2], s_.Alpha4)
+                                   : InterpolateTabular(n, s_.Alpha[0], s_.Alpha[1], s_.Alpha[2]);
+        delta = four_ ? InterpolateCubic(n, s_.Delta[0], s_.Delta[1], s_.Delta[2], s_.Delta4)
+                      : InterpolateTabular(n, s_.Delta[0], s_.Delta[1], s_.Delta[2]);
+        H = s_.Theta0 + kSiderealRate * m - s_.L - alpha;
+    }
+
+    const RiseTransitSetState& s_;
+    double sinPhi_, cosPhi_, sinH0_;
+    bool four_;
+};
+
+// Sampling step of the crossing search, days. Within an hour the altitude
+// has at most one extreme, and the altitude there differs from the nearest
+// sample by less than 1 deg.
+constexpr double kCrossingStepDays = 1.0 / 24.0;
+// A sampled extreme this close to h0 (sin h - sin h0, about 2 deg) is
+// searched for a brief crossing pair between the samples either side of it.
+constexpr double kExtremeSearchSin = 0.035;
+// Passes of a search inside a bracket; each at least halves it, and 1/24
+// day needs 36 halvings to get below kRefineLimitDays.
+constexpr int kBracketMaxPasses = 100;
+
+bool Above(double f) { return f > 0.0; }
+
+// The crossing of h0 inside a..b, where the altitude is on different sides
+// at a and b (fa: h - h0 at a): Meeus' correction from the secant's point,
+// a halving wherever the correction leaves the bracket.
+double RefineCrossing(const AltitudeModel& model, double a, double b, double fa, double fb) {
+    const bool riseAtB = Above(fb);
+    double m = a + (b - a) * fa / (fa - fb);
+    if (!(m > a && m < b)) m = 0.5 * (a + b);
+    for (int pass = 0; pass < kBracketMaxPasses; ++pass) {
+        const AltitudeSampleRec x = model.Sample(m);
+        if (!std::isfinite(x.Above)) return std::nan("");
+        if (Above(x.Above) == riseAtB) b = m;
+        else a = m;
+        double next = m + x.Correction;
+        if (!std::isfinite(next) || next <= a || next >= b) next = 0.5 * (a + b);
+        const double step = next - m;
+        m = next;
+        if (std::abs(step) < kRefineLimitDays || b - a < kRefineLimitDays) return m;
+    }
+    return m;
+}
+
+// The extreme of the altitude between a and b (golden-section search):
+// the lowest point when `lowest`, else the highest. Returns its m.
+double ExtremeBetween(const AltitudeModel& model, double a, double b, bool lowest) {
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    const double sign = lowest ? 1.0 : -1.0;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = sign * model.SinAbove(c), fd = sign * model.SinAbove(d);
+    for (int pass = 0; pass < kBracketMaxPasses && b - a > 1e-7; ++pass) {
+        if (fc < fd) {
+            b = d; d = c; fd = fc;
+            c = b - g * (b - a);
+            fc = sign * model.SinAbove(c);
+        } else {
+            a = c; c = d; fc = fd;
+            d = a + g * (b - a);
+            fd = sign * model.SinAbove(d);
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+void AddCrossing(HorizonCrossingsRec& r, double m, bool rising, double mFrom, double mTo) {
+    if (!std::isfinite(m)) {
+        r.Valid = false;
+        return;
+    }
+    if (m < mFrom || m >= mTo || r.Count >= kMaxHorizonCrossings) return;
+    int i = r.Count++;
+    for (; i > 0 && r.Crossings[i - 1].M > m; --i) r.Crossings[i] = r.Crossings[i - 1];
+    r.Crossings[i] = {m, rising};
+}
+
+}  // namespace
+
+double AltitudeAboveStandard(const RiseTransitSetState& s, double m) {
+    return AltitudeModel(s).Sample(m).Above;
+}
+
+HorizonCrossingsRec HorizonCrossings(const RiseTransitSetState& s, double mFrom, double mTo) {
+    HorizonCrossingsRec r;
+    if (!std::isfinite(mFrom) || !std::isfinite(mTo) || !(mTo >= mFrom) || mTo - mFrom > 2.0) return r;
+    r.Valid = true;
+    const AltitudeModel model(s);
+    // Samples from one step before the span to one step after it, so that a
+    // crossing pair round an extreme just inside either end is seen.
+    constexpr int kMaxSamples = 2 * 48 + 4;
+    double ms[kMaxSamples] = {}, fs[kMaxSamples] = {};
+    const int steps = static_cast<int>(std::ceil((mTo - mFrom) / kCrossingStepDays));
+    const int n = steps + 3;
+    for (int i = 0; i < n; ++i) {
+        ms[i] = mFrom + (i - 1) * kCrossingStepDays;
+        fs[i] = model.SinAbove(ms[i]);
+        if (!std::isfinite(fs[i])) {
+            r.Valid = false;
+            return r;
+        }
+    }
+    r.AboveAtStart = Above(fs[1]);
+    for (int i = 0; i + 1 < n; ++i) {
+        if (Above(fs[i]) != Above(fs[i + 1])) {
+            AddCrossing(r, RefineCrossing(model, ms[i], ms[i + 1], fs[i], fs[i + 1]), Above(fs[i + 1]), mFrom, mTo);
+            continue;
+        }
+        // No change of sign from i to i + 1: a brief excursion across h0
+        // shows as a sampled extreme near it, with the samples on either
+        // side on the same side of h0.
+        if (i == 0 || Above(fs[i - 1]) != Above(fs[i])) continue;
+        const bool up = Above(fs[i]);
+        const bool extreme = up ? fs[i] < fs[i - 1] && fs[i] <= fs[i + 1] : fs[i] > fs[i - 1] && fs[i] >= fs[i + 1];
+        if (!extreme || std::abs(fs[i]) > kExtremeSearchSin) continue;
+        const double me = ExtremeBetween(model, ms[i - 1], ms[i + 1], up);
+        const double fe = model.SinAbove(me);
+        if (!std::isfinite(fe)) {
+            r.Valid = false;
+            return r;
+        }
+        if (Above(fe) == up) continue;
+        AddCrossing(r, RefineCrossing(model, ms[i - 1], me, fs[i - 1], fe), !up, mFrom, mTo);
+        AddCrossing(r, RefineCrossing(model, me, ms[i + 1], fe, fs[i + 1]), up, mFrom, mTo);
+    }
+    return r;
+}
+
+namespace {
+
+// The upper transit refined from m (Meeus 15, the transit's correction
+// alone). NaN when it does not converge.
+double RefineTransit(const RiseTransitSetState& s, double m) {
+    for (int pass = 0; pass < kRiseSetRefineMaxPasses && std::isfinite(m); ++pass) {
+        const double theta = NormaliseDegrees(s.Theta0 + kSiderealRate * m);
+        const double n = m + s.DeltaT / 86400.0;
+        const double alpha = InterpolateTabular(n, s.Alpha[0], s.Alpha[1], s.Alpha[2]);
+        const double dm = -WrapHourAngle(theta - s.L - alpha) / 360.0;
+        m += dm;
+        if (std::abs(dm) < kRefineLimitDays) return std::isfinite(m) ? m : std::nan("");
+    }
+    return std::nan("");
+}
+
+// The working state for the observer from the body's places at 0h UT of
+// the day before, the day (jd0) and the day after.
+RiseTransitSetState StateOf(const EquatorialRec& e1, const EquatorialRec& e2, const EquatorialRec& e3,
+                            double jd0, double h0, double deltaT) {
     RiseTransitSetState s;
     s.Alpha[0] = e1.RA; s.Alpha[1] = e2.RA; s.Alpha[2] = e3.RA;
     s.Delta[0] = e1.Dec; s.Delta[1] = e2.Dec; s.Delta[2] = e3.Dec;
@@ -194,65 +382,42 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
     s.Phi = Observer.ObserverLatitude * kDegPerRad;
     s.H0 = h0;
     s.DeltaT = deltaT;
+    return s;
+}
 
-    const double m0 = IntoDay((s.Alpha[1] + s.L - s.Theta0) / 360.0);
-    const double cosH0 = (Sind(h0) - Sind(s.Phi) * Sind(s.Delta[1])) /
-                         (Cosd(s.Phi) * Cosd(s.Delta[1]));
-    if (!std::isfinite(m0) || std::isnan(cosH0)) {
-        SetAllFailed(result);
-        return;
-    }
+// Meeus' own rise and set of the day (Meeus 15): the hour angle H0 from
+// the declination at 0h, rise m1 = m0 - H0/360 and set m2 = m0 + H0/360,
+// corrected together with the transit, and each moved by a day when it
+// lands in the neighbouring day on the side away from Greenwich's date (z:
+// the zone in days). Valid only where the declination at 0h says that the
+// body crosses h0 and the corrections converge.
+struct MeeusRiseSetRec {
+    bool Valid = false;
+    double Rise = 0.0, Set = 0.0;  // m1, m2
+};
 
-    if (std::abs(cosH0) >= 1.0) {
-        // Stays above or below h0 all day: the transit alone.
-        result.DayKind = cosH0 <= -1.0 ? RiseSetDayKind::AlwaysAbove : RiseSetDayKind::AlwaysBelow;
-        SetEvent(result.Rise, result.RiseEvent, RiseSetEventKind::None);
-        SetEvent(result.Set, result.SetEvent, RiseSetEventKind::None);
-        double m = m0;
-        bool converged = false;
-        for (int pass = 0; pass < kRiseSetRefineMaxPasses && std::isfinite(m); ++pass) {
-            const double theta = NormaliseDegrees(s.Theta0 + kSiderealRate * m);
-            const double n = m + s.DeltaT / 86400.0;
-            const double alpha = InterpolateTabular(n, s.Alpha[0], s.Alpha[1], s.Alpha[2]);
-            const double dm = -WrapHourAngle(theta - s.L - alpha) / 360.0;
-            m += dm;
-            if (std::abs(dm) < kRefineLimitDays) {
-                converged = std::isfinite(m);
-                break;
-            }
-        }
-        if (!converged) {
-            SetEvent(result.Transit, result.TransitEvent, RiseSetEventKind::Failed);
-            return;
-        }
-        const double t = LocalHours(m, h0);
-        if (t < 0.0 || t > 24.0)
-            SetEvent(result.Transit, result.TransitEvent, RiseSetEventKind::None);
-        else
-            SetTime(result.Transit, result.TransitEvent, t);
-        return;
-    }
-
-    result.DayKind = RiseSetDayKind::CrossesHorizon;
+MeeusRiseSetRec MeeusRiseSet(const RiseTransitSetState& base, double m0, double z) {
+    MeeusRiseSetRec r;
+    const double cosH0 = (Sind(base.H0) - Sind(base.Phi) * Sind(base.Delta[1])) /
+                         (Cosd(base.Phi) * Cosd(base.Delta[1]));
+    if (!(std::abs(cosH0) < 1.0)) return r;
     double H0 = std::acos(cosH0) * kDegPerRad;
     H0 = H0 - 180.0 * std::trunc(H0 / 180.0);
     while (H0 < 0.0) H0 += 180.0;
-
-    s.M[0] = m0;
-    RiseSetFromTransit(s, H0);
-    RiseTransitSetState S = s;  // the unrefined values
+    const auto fromTransit = [H0](RiseTransitSetState& x) {
+        x.M[1] = IntoDay(x.M[0] - H0 / 360.0);
+        x.M[2] = IntoDay(x.M[0] + H0 / 360.0);
+    };
+    RiseTransitSetState S = base;  // the unrefined values
+    S.M[0] = m0;
+    fromTransit(S);
     RiseTransitSetState R = S;
     bool ok = RefineRiseTransitSet(R);
-
-    // Move an event whose local time falls into the neighbouring day by one
-    // day and refine again: first the transit (rise and set follow it), then
-    // the rise, then the set.
-    const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
     const double shift = z < 0.0 ? 1.0 : -1.0;
-    auto outside = [z](double m) { return z < 0.0 ? m + z < 0.0 : m + z > 1.0; };
+    const auto outside = [z](double m) { return z < 0.0 ? m + z < 0.0 : m + z > 1.0; };
     if (ok && outside(R.M[0])) {
-        S.M[0] = S.M[0] + shift;
-        RiseSetFromTransit(S, H0);
+        S.M[0] += shift;
+        fromTransit(S);
         R = S;
         ok = RefineRiseTransitSet(R);
     }
@@ -261,26 +426,112 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
         R = S;
         ok = RefineRiseTransitSet(R);
     }
+    const double rise = R.M[1];
     if (ok && outside(R.M[2])) {
         S.M[2] += shift;
         R = S;
         ok = RefineRiseTransitSet(R);
     }
-    if (!ok) {
+    r.Valid = ok;
+    r.Rise = rise;
+    r.Set = R.M[2];
+    return r;
+}
+
+// The typed form and text of one crossing of the local day.
+void SetCrossing(ShortString<6>& text, RiseSetEventRec& ev, double m, double h0) {
+    const double t = LocalHours(m, h0);
+    if (t < 0.0 || t > 24.0)
+        SetEvent(text, ev, RiseSetEventKind::OutsideDay);
+    else
+        SetTime(text, ev, t);
+}
+
+// RiseTransitSetTimes from its working state.
+void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& result) {
+    const double h0 = s.H0;
+    const double m0 = IntoDay((s.Alpha[1] + s.L - s.Theta0) / 360.0);
+    if (!std::isfinite(m0)) {
         SetAllFailed(result);
-        result.DayKind = RiseSetDayKind::CrossesHorizon;
         return;
     }
 
-    ShortString<6>* texts[3] = {&result.Transit, &result.Rise, &result.Set};
-    RiseSetEventRec* events[3] = {&result.TransitEvent, &result.RiseEvent, &result.SetEvent};
-    for (int i = 0; i < 3; ++i) {
-        const double t = LocalHours(R.M[i], h0);
-        if (t < 0.0 || t > 24.0)
-            SetEvent(*texts[i], *events[i], RiseSetEventKind::OutsideDay);
-        else
-            SetTime(*texts[i], *events[i], t);
+    // The local day as day fractions from 0h UT, half a minute early: the
+    // texts round to the minute, so an event from 23:59:30 on shows as
+    // 00:00 of the next day and belongs to it.
+    const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
+    const double dayStart = -z - kHalfMinuteDays, dayEnd = 1.0 - z - kHalfMinuteDays;
+    HorizonCrossingsRec crossings = HorizonCrossings(s, dayStart, dayEnd);
+    if (!crossings.Valid) {
+        SetAllFailed(result);
+        return;
     }
+    // Where Meeus' own rise or set is one of the day's crossings (within
+    // kConfirmDays of it), it is that crossing's time, as it always was.
+    const MeeusRiseSetRec meeus = MeeusRiseSet(s, m0, z);
+    for (int i = 0; meeus.Valid && i < crossings.Count; ++i) {
+        HorizonCrossingRec& c = crossings.Crossings[i];
+        const double m = c.Rising ? meeus.Rise : meeus.Set;
+        if (std::abs(m - c.M) < kConfirmDays && m >= dayStart && m < dayEnd) c.M = m;
+    }
+    const bool crosses = crossings.Count > 0;
+    result.DayKind = crosses ? RiseSetDayKind::CrossesHorizon
+                     : crossings.AboveAtStart ? RiseSetDayKind::AlwaysAbove
+                                              : RiseSetDayKind::AlwaysBelow;
+
+    // The upper transit (Meeus 15): the first approximation, and when that
+    // falls into the neighbouring day on the side away from Greenwich's
+    // date, the one a day later (west of Greenwich) or earlier (east).
+    double mt = RefineTransit(s, m0);
+    if (z < 0.0 ? mt + z < 0.0 : mt + z > 1.0) mt = RefineTransit(s, m0 + (z < 0.0 ? 1.0 : -1.0));
+    const double tt = LocalHours(mt, h0);
+    if (!std::isfinite(mt))
+        SetEvent(result.Transit, result.TransitEvent, RiseSetEventKind::Failed);
+    else if (tt < 0.0 || tt > 24.0)
+        SetEvent(result.Transit, result.TransitEvent,
+                 crosses ? RiseSetEventKind::OutsideDay : RiseSetEventKind::None);
+    else
+        SetTime(result.Transit, result.TransitEvent, tt);
+
+    if (!crosses) {
+        SetEvent(result.Rise, result.RiseEvent, RiseSetEventKind::None);
+        SetEvent(result.Set, result.SetEvent, RiseSetEventKind::None);
+        result.LastRiseEvent = result.RiseEvent;
+        result.LastSetEvent = result.SetEvent;
+        return;
+    }
+    // First and last crossing of each way; "*****" for a way the day lacks.
+    int firstRise = -1, lastRise = -1, firstSet = -1, lastSet = -1;
+    for (int i = 0; i < crossings.Count; ++i) {
+        int& first = crossings.Crossings[i].Rising ? firstRise : firstSet;
+        int& last = crossings.Crossings[i].Rising ? lastRise : lastSet;
+        if (first < 0) first = i;
+        last = i;
+    }
+    ShortString<6> unused;
+    const auto fill = [&](ShortString<6>& text, RiseSetEventRec& ev, int i) {
+        if (i < 0)
+            SetEvent(text, ev, RiseSetEventKind::OutsideDay);
+        else
+            SetCrossing(text, ev, crossings.Crossings[i].M, h0);
+    };
+    fill(result.Rise, result.RiseEvent, firstRise);
+    fill(result.Set, result.SetEvent, firstSet);
+    fill(unused, result.LastRiseEvent, lastRise);
+    fill(unused, result.LastSetEvent, lastSet);
+}
+
+}  // namespace
+
+void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
+                         const EquatorialRec& e3, RiseSetTimesRec& result,
+                         double jd0, double h0, double deltaT) {
+    if (!ObserverIsValid() || !std::isfinite(jd0) || !std::isfinite(h0) ||
+        !std::isfinite(deltaT)) {
+        SetAllFailed(result);
+        return;
+    }
+    RiseTransitSetFromState(StateOf(e1, e2, e3, jd0, h0, deltaT), result);
 }
 
 namespace {
@@ -296,6 +547,27 @@ double DayStartJD(const DateTimeRec& date) {
     return JulianDayFromDate(d);
 }
 
+// The Moon's places at 0h UT of the day before jd, jd, the day after and
+// the one after that, and the working state for the Observer from them
+// (Meeus' h0 = 0.7275 pi - 0'34" from the parallax pi at jd).
+struct MoonDaysRec {
+    MoonDataRec Moon[4];
+    RiseTransitSetState State;
+};
+
+MoonDaysRec MoonDays(double jd, int year) {
+    MoonDaysRec r;
+    SunDataRec sun;
+    for (int i = 0; i < 4; ++i) CalculateMoonData(r.Moon[i], sun, jd + (i - 1));
+    r.State = StateOf(r.Moon[0].Equatorial, r.Moon[1].Equatorial, r.Moon[2].Equatorial, jd,
+                      0.7275 * r.Moon[1].Parallax - 0.5667, DeltaT(year));
+    double alpha4 = r.Moon[3].Equatorial.RA;
+    if (alpha4 < r.State.Alpha[2]) alpha4 += 360.0;
+    r.State.Alpha4 = alpha4;
+    r.State.Delta4 = r.Moon[3].Equatorial.Dec;
+    return r;
+}
+
 }  // namespace
 
 void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result) {
@@ -304,15 +576,9 @@ void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result) {
         SetAllFailed(result);
         return;
     }
-    const double deltaT = DeltaT(date.Year);
-    MoonDataRec moon[3];
-    SunDataRec sun;
-    for (int i = 0; i < 3; ++i) CalculateMoonData(moon[i], sun, jd + (i - 1));
-    result.Illumination = moon[1].Illumination;
-    // Meeus ch. 15: h0 = 0.7275 pi - 0'34" for the Moon, pi in degrees.
-    const double h0 = 0.7275 * moon[1].Parallax - 0.5667;
-    RiseTransitSetTimes(moon[0].Equatorial, moon[1].Equatorial, moon[2].Equatorial, result,
-                        jd, h0, deltaT);
+    const MoonDaysRec days = MoonDays(jd, date.Year);
+    result.Illumination = days.Moon[1].Illumination;
+    RiseTransitSetFromState(days.State, result);
 }
 
 void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double h0) {
@@ -326,6 +592,21 @@ void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double 
     for (int i = 0; i < 3; ++i) SunPositionCalcs(sun[i], jd + (i - 1));
     RiseTransitSetTimes(sun[0].Equatorial, sun[1].Equatorial, sun[2].Equatorial, result, jd,
                         h0, deltaT);
+}
+
+HorizonCrossingsRec LunarHorizonCrossings(double utFrom, double utTo) {
+    HorizonCrossingsRec r;
+    if (!std::isfinite(utFrom) || !std::isfinite(utTo) || !(utTo >= utFrom) || utTo - utFrom > 1.0 ||
+        !ObserverIsValid())
+        return r;
+    // The Moon's places at 0h UT of the day round the middle of the span and
+    // of the days either side, as LunarRiseSetTimes takes them.
+    const double jd = std::floor(0.5 * (utFrom + utTo) - 0.5) + 0.5;
+    if (!(jd - 1.0 >= kFirstJD && jd + 2.0 < kBeyondLastJD)) return r;
+    const MoonDaysRec days = MoonDays(jd, DateFromJulianDay(jd).Year);
+    r = HorizonCrossings(days.State, utFrom - jd, utTo - jd);
+    for (int i = 0; i < r.Count; ++i) r.Crossings[i].M += jd;
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -356,8 +637,10 @@ SunSelenographicRec SunSelenographicAt(double jd) {
     return {moon.Colongitude, moon.SunSelenoLat};
 }
 
-TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind kind,
-                                                  double theta, double eta, SunSelenographicSource* source) {
+namespace {
+
+TerminatorIterationRec TerminatorIteration(double jd, TerminatorEventKind kind, double theta, double eta,
+                                           SunSelenographicSource* source, int maxSteps) {
     TerminatorIterationRec r;
     r.JD = jd;
     if (!std::isfinite(jd) || !std::isfinite(theta) || !std::isfinite(eta) ||
@@ -367,7 +650,7 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
     const double sinEta = Sind(eta);
     const bool sunrise = kind == TerminatorEventKind::Sunrise;
     double x = jd;
-    while (r.Steps < kTerminatorMaxSteps) {
+    while (r.Steps < maxSteps) {
         const SunSelenographicRec sun = source ? source->At(x) : SunSelenographicAt(x);
         const double c0 = sun.Colongitude;
         const double b0 = sun.Latitude;
@@ -396,32 +679,201 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
     return r;
 }
 
+}  // namespace
+
+TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind kind,
+                                                  double theta, double eta, SunSelenographicSource* source) {
+    return TerminatorIteration(jd, kind, theta, eta, source, kTerminatorMaxSteps);
+}
+
 bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event, double startJD,
                                 double theta, double eta) {
     return NextFeatureTerminatorEventAfter(kind, event, startJD, Observer.SelectedDate.JD, theta, eta);
 }
 
+namespace {
+
+// Up to this latitude (degrees) the Sun's altitude over a point swings at
+// least 18 deg either side of the horizon each lunation (|b0| < 1.62 deg),
+// so it rises and sets exactly once a lunation and never skims the horizon.
+constexpr double kRegularLatitudeDeg = 70.0;
+// Two sunrises (sunsets) over such a point lie at least 29.0 days apart:
+// the colongitude gains 360 deg less at most 3.2 deg of the sunrise's own
+// drift with b0, at no more than 12.26 deg a day. An event found later than
+// this after the start may have one before it.
+constexpr double kRegularSpacingDays = 28.5;
+// A lunation, days: where the event before lies.
+constexpr double kLunationDays = 29.530589;
+// The iteration converges within 12 steps wherever it converges at all
+// (every crater of the catalogue, a year of starts); a longer run is cut.
+constexpr int kIterationConfirmSteps = 30;
+// The iteration's event within this of the crossing that the scan finds
+// is that crossing (one minute, days): the 0.25 deg stop leaves it some
+// seconds off.
+constexpr double kTerminatorConfirmDays = 1.0 / 1440.0;
+
+// Bounds of the Sun's selenographic motion for 1000-10000 sampled days
+// of 1900-2200 and far from it (colongitude 12.12..12.26 deg a day, b0 at
+// most 0.042 deg a day), with a margin: they bound how fast the sine of the
+// Sun's altitude over a point can change.
+constexpr double kColongitudeRateMaxDeg = 12.6;
+constexpr double kSunLatitudeRateMaxDeg = 0.06;
+
+// The scan's shortest step, days; a brief dip across the horizon within
+// it shows as a sampled extreme near the horizon and is searched for.
+constexpr double kScanMinStepDays = 0.5;
+// Bracket width at which a terminator crossing counts as found, days.
+constexpr double kScanToleranceDays = 1e-6;
+constexpr int kScanMaxPasses = 100;
+
+// The sine of the Sun's altitude over the point (Meeus ch. 53) at jd.
+struct SunOverPoint {
+    double Theta, SinEta, CosEta;
+    SunSelenographicSource* Source;
+    double operator()(double jd) const {
+        const SunSelenographicRec sun = Source ? Source->At(jd) : SunSelenographicAt(jd);
+        return std::sin(sun.Latitude) * SinEta + std::cos(sun.Latitude) * CosEta * Sind(sun.Colongitude + Theta);
+    }
+};
+
+// The crossing inside a..b, where g changes sign (Illinois' form of the
+// false position, which keeps the bracket and converges fast).
+double RefineTerminator(const SunOverPoint& g, double a, double b, double ga, double gb) {
+    int side = 0;
+    for (int pass = 0; pass < kScanMaxPasses && b - a > kScanToleranceDays; ++pass) {
+        double c = (a * gb - b * ga) / (gb - ga);
+        if (!(c > a && c < b)) c = 0.5 * (a + b);
+        const double gc = g(c);
+        if (!std::isfinite(gc)) return std::nan("");
+        if ((gc > 0.0) == (gb > 0.0)) {
+            b = c;
+            gb = gc;
+            if (side == -1) ga *= 0.5;
+            side = -1;
+        } else {
+            a = c;
+            ga = gc;
+            if (side == 1) gb *= 0.5;
+            side = 1;
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+// The point of a..b where |g| is least (golden-section search); g keeps
+// the sign `positive` at a and b.
+double TerminatorExtreme(const SunOverPoint& g, double a, double b, bool positive) {
+    const double k = (std::sqrt(5.0) - 1.0) / 2.0;
+    const double sign = positive ? 1.0 : -1.0;
+    double c = b - k * (b - a), d = a + k * (b - a);
+    double gc = sign * g(c), gd = sign * g(d);
+    for (int pass = 0; pass < kScanMaxPasses && b - a > kScanToleranceDays; ++pass) {
+        if (gc < gd) {
+            b = d; d = c; gd = gc;
+            c = b - k * (b - a);
+            gc = sign * g(c);
+        } else {
+            a = c; c = d; gc = gd;
+            d = a + k * (b - a);
+            gd = sign * g(d);
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+// The first crossing of the wanted way after `from` (UT, exclusive), up to
+// `to`: the Sun's altitude followed forward in steps it cannot cross the
+// horizon within (|g| over the fastest change of g), at least
+// kScanMinStepDays; each sampled extreme near the horizon is searched for a
+// brief crossing pair. NaN when none is found.
+double ScanTerminator(const SunOverPoint& g, bool sunrise, double from, double to) {
+    const double rate = (kColongitudeRateMaxDeg * g.CosEta + kSunLatitudeRateMaxDeg) * kRadPerDeg;
+    const double forcedBelow = rate * kScanMinStepDays;  // |g| below this: the step is the shortest
+    double ta = from, ga = std::nan("");  // the sample before the current one
+    double tc = from, gc = g(from);
+    if (!std::isfinite(gc)) return std::nan("");
+    while (tc < to) {
+        const double step = std::max(std::abs(gc) / rate, kScanMinStepDays);
+        const double tb = std::min(tc + step, to);
+        const double gb = g(tb);
+        if (!std::isfinite(gb)) return std::nan("");
+        const bool upA = ga > 0.0, upC = gc > 0.0, upB = gb > 0.0;
+        if (std::isfinite(ga) && upA == upC && upC == upB &&
+            (std::abs(ga) < forcedBelow || std::abs(gc) < forcedBelow) && std::abs(gc) <= std::abs(ga) &&
+            std::abs(gc) <= std::abs(gb)) {
+            // A sampled extreme near the horizon: a brief crossing pair?
+            const double te = TerminatorExtreme(g, ta, tb, upC);
+            const double ge = g(te);
+            if (!std::isfinite(ge)) return std::nan("");
+            if ((ge > 0.0) != upC) {
+                // First the crossing away from upC's side, then back.
+                if (upC != sunrise) return RefineTerminator(g, ta, te, ga, ge);
+                return RefineTerminator(g, te, tb, ge, gb);
+            }
+        }
+        if (upC != upB && upB == sunrise) return RefineTerminator(g, tc, tb, gc, gb);
+        ta = tc;
+        ga = gc;
+        tc = tb;
+        gc = gb;
+    }
+    return std::nan("");
+}
+
+// The local date and time of the UT instant x, when within the years
+// 1..9999.
+bool LocalEvent(double x, double z, DateTimeRec& event) {
+    const double local = x + z;
+    if (!std::isfinite(local) || local < kFirstJD || local >= kBeyondLastJD) return false;
+    event = DateFromJulianDay(local);
+    event.JD = 0.0;
+    event.Reserved = 0.0;
+    return true;
+}
+
+}  // namespace
+
 bool NextFeatureTerminatorEventAfter(TerminatorEventKind kind, DateTimeRec& event, double startJD,
                                      double afterLocalJD, double theta, double eta,
                                      SunSelenographicSource* source) {
     event = DateTimeRec{};
-    if (!ZoneIsValid() || !std::isfinite(afterLocalJD)) return false;
+    if (!ZoneIsValid() || !std::isfinite(afterLocalJD) || !std::isfinite(startJD) || !std::isfinite(theta) ||
+        !std::isfinite(eta) || std::abs(eta) > 90.0)
+        return false;
     const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
+    if (startJD < kFirstJD || startJD >= kBeyondLastJD) return false;
+    const double from = std::max(startJD, afterLocalJD) - z;  // UT
+    if (from < kFirstJD || from >= kBeyondLastJD) return false;
+
+    // The iteration of Meeus ch. 53 from the start, 14 days on while the
+    // event it finds is not after the selected date.
+    double iterated = std::nan("");
     double x0 = startJD;
     for (int attempt = 0; attempt < kTerminatorMaxAttempts; ++attempt) {
-        const TerminatorIterationRec it = FeatureTerminatorIteration(x0, kind, theta, eta, source);
-        if (!it.Converged) return false;
-        const double local = it.JD + z;
-        if (local > afterLocalJD) {
-            if (local < kFirstJD || local >= kBeyondLastJD) return false;
-            event = DateFromJulianDay(local);
-            event.JD = 0.0;
-            event.Reserved = 0.0;
-            return true;
+        const TerminatorIterationRec it =
+            TerminatorIteration(x0, kind, theta, eta, source, kIterationConfirmSteps);
+        if (!it.Converged) break;
+        if (it.JD + z > afterLocalJD) {
+            iterated = it.JD;
+            break;
         }
         x0 += 14.0;
     }
-    return false;
+    if (std::isfinite(iterated) && std::abs(eta) <= kRegularLatitudeDeg) {
+        // Once a lunation: the first event after the start unless the one
+        // a lunation earlier is after it too.
+        if (iterated - from < kRegularSpacingDays) return LocalEvent(iterated, z, event);
+        const TerminatorIterationRec before =
+            TerminatorIteration(iterated - kLunationDays, kind, theta, eta, source, kIterationConfirmSteps);
+        if (before.Converged && before.JD < from && iterated - before.JD > kRegularSpacingDays)
+            return LocalEvent(iterated, z, event);
+    }
+    const SunOverPoint g{theta, Sind(eta), Cosd(eta), source};
+    const double x = ScanTerminator(g, kind == TerminatorEventKind::Sunrise, from,
+                                    std::min(from + kTerminatorSearchDays, kBeyondLastJD));
+    if (!std::isfinite(x)) return false;
+    // The iteration's event stands where the scan confirms it.
+    return LocalEvent(std::abs(iterated - x) < kTerminatorConfirmDays ? iterated : x, z, event);
 }
 
 FeatureSunEventsFound FeatureSunriseSunset(DateTimeRec& sunrise, DateTimeRec& sunset,

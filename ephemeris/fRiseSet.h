@@ -1,8 +1,19 @@
 #pragma once
 // Rising, transit and setting of the Moon and the Sun on a local date
-// (Meeus, Astronomical Algorithms, 2nd ed., ch. 15, with iterated
-// corrections), and the next lunar sunrise and sunset over a point on the
-// Moon (the Sun's altitude over a selenographic point, Meeus ch. 53).
+// (Meeus, Astronomical Algorithms, 2nd ed., ch. 15: the body's place
+// interpolated from three daily positions), and the next lunar sunrise and
+// sunset over a point on the Moon (the Sun's altitude over a selenographic
+// point, Meeus ch. 53).
+//
+// Rise and set are where the altitude actually crosses the standard altitude
+// h0 within the local day (an event from 23:59:30 on, shown as 00:00,
+// belongs to the next day): the altitude is sampled hourly through the day,
+// each crossing bracketed and refined inside its bracket. Meeus' own rise or
+// set, from the declination at 0h, stands where it lies within a minute of
+// such a crossing, as it does at every middle latitude; where it strays (a
+// body that skims the horizon near the poles, rises twice in a day or not at
+// all) the crossing replaces it. For the Moon the crossing search
+// interpolates four daily places instead of three.
 //
 // Conventions:
 //  - The observer and the zone come from the shared Observer (fObserver.h):
@@ -19,6 +30,7 @@
 //    typed kind Failed, never a hang.
 // No state, no allocation, no exceptions.
 #include <cstdint>
+#include <limits>
 
 #include "ShortString.h"
 #include "fDates.h"
@@ -46,11 +58,11 @@ struct RiseSetEventRec {
                          // 0 unless Kind == Time
 };
 
-// Whether the body crosses the standard altitude h0 on the date.
+// Whether the body crosses the standard altitude h0 within the local day.
 enum class RiseSetDayKind : std::uint8_t {
-    CrossesHorizon,  // rises and sets (|cos H0| < 1)
-    AlwaysAbove,     // stays above h0 all day (cos H0 <= -1)
-    AlwaysBelow,     // stays below h0 all day (cos H0 >= 1)
+    CrossesHorizon,  // rises or sets (or both) during the day
+    AlwaysAbove,     // stays above h0 from midnight to midnight
+    AlwaysBelow,     // stays below h0 from midnight to midnight
     Unknown          // bad input or a non-finite value
 };
 
@@ -61,11 +73,17 @@ struct RiseSetTimesRec {
     ShortString<6> Set;      // "hh:mm", "None" or "*****"
     double Illumination = 0.0;  // the Moon's illuminated percentage at 0h UT
                                 // of the date; written by LunarRiseSetTimes only
-    // Typed forms of the three texts.
+    // Typed forms of the three texts. Rise and Set are the day's first rise
+    // and first set.
     RiseSetEventRec RiseEvent;
     RiseSetEventRec TransitEvent;
     RiseSetEventRec SetEvent;
     RiseSetDayKind DayKind = RiseSetDayKind::Unknown;
+    // The day's last rise and last set: the same as RiseEvent and SetEvent
+    // unless the body rises (sets) twice that day, as it can near the poles
+    // (the evening's set after a set in the small hours).
+    RiseSetEventRec LastRiseEvent;
+    RiseSetEventRec LastSetEvent;
 };
 
 // Standard altitudes h0 for SolarRiseSetTimes, degrees.
@@ -90,6 +108,14 @@ struct RiseTransitSetState {
     double H0 = 0.0;       // standard altitude h0
     double DeltaT = 0.0;   // TT - UT, seconds
     double M[3] = {};      // m0 (transit), m1 (rise), m2 (set)
+    // RA and Dec at 0h of the second day after, when given (both finite):
+    // the crossing search (AltitudeAboveStandard) then interpolates the four
+    // places with a cubic, which holds the Moon's place to about 0.005 deg
+    // over a local day far from Greenwich's where the three-place formula
+    // of Meeus 3.3 strays by up to 0.1 deg. RefineRiseTransitSet uses the
+    // three places alone.
+    double Alpha4 = std::numeric_limits<double>::quiet_NaN();
+    double Delta4 = std::numeric_limits<double>::quiet_NaN();
 };
 
 // The most passes RefineRiseTransitSet makes (a handful suffice: the
@@ -102,12 +128,48 @@ inline constexpr int kRiseSetRefineMaxPasses = 50;
 // value turns non-finite or the passes reach kRiseSetRefineMaxPasses.
 bool RefineRiseTransitSet(RiseTransitSetState& s);
 
+// The body's altitude above h0 at the day fraction m, degrees (negative
+// below), from the interpolated place of the state (Meeus 15: theta =
+// theta0 + 360.985647 m, n = m + deltaT/86400; the cubic through four
+// places when Alpha4 and Delta4 are given). M is not read.
+double AltitudeAboveStandard(const RiseTransitSetState& s, double m);
+
+// One crossing of the standard altitude: the day fraction m (days from the
+// state's 0h UT; a UT Julian Day from LunarHorizonCrossings) and its
+// direction.
+struct HorizonCrossingRec {
+    double M = 0.0;
+    bool Rising = false;
+};
+
+// The most crossings HorizonCrossings reports; a day has at most four.
+inline constexpr int kMaxHorizonCrossings = 8;
+
+struct HorizonCrossingsRec {
+    int Count = 0;                          // crossings found, in time order
+    HorizonCrossingRec Crossings[kMaxHorizonCrossings];
+    bool AboveAtStart = false;              // above h0 at mFrom
+    bool Valid = false;                     // false: bad input or a non-finite value
+};
+
+// Every crossing of h0 with mFrom <= m < mTo (at most 2 days apart), in time
+// order. The altitude is sampled every hour (and one sample on either side
+// of the span), each sign change bracketed, each sampled extreme that comes
+// within 2 deg of h0 without a change of sign searched for a brief crossing
+// pair, and each crossing refined with Meeus' correction inside its bracket
+// to 1e-9 day.
+HorizonCrossingsRec HorizonCrossings(const RiseTransitSetState& s, double mFrom, double mTo);
+
 // Rise, transit and set on the local date whose 0h UT is jd0, from the
 // body's geocentric apparent RA/Dec at 0h of the day before (e1), the day
 // (e2) and the day after (e3). h0: standard altitude, degrees (negative for
 // the Sun's altitudes: a local time past midnight is then wrapped into the
 // day). deltaT: seconds. Fills the texts and typed forms of `result`
-// (Illumination untouched).
+// (Illumination untouched): rise and set are the first crossings of h0 in
+// the local day, "*****" when the body only sets (rises) that day, "None"
+// when it stays above or below h0 all day; the transit is Meeus' (moved by
+// a day when it falls into the neighbouring day away from Greenwich's
+// date), "None" outside the day when the body does not cross h0.
 void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
                          const EquatorialRec& e3, RiseSetTimesRec& result,
                          double jd0, double h0, double deltaT);
@@ -127,6 +189,15 @@ void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result);
 // e.g. kSunriseAltitude) on the local date of `date`. Illumination is
 // untouched. Bad input as for LunarRiseSetTimes.
 void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double h0);
+
+// The Moon's crossings of its standard altitude (the h0 of
+// LunarRiseSetTimes: its upper limb on the horizon) from the UT Julian Day
+// utFrom to utTo (utFrom <= utTo, at most a day apart), as HorizonCrossings
+// finds them but with M holding each crossing's UT Julian Day. The Moon's
+// place is interpolated from its places at 0h UT of the days round the
+// middle of the span, as for its rise and set. Valid is false for bad
+// input (see LunarRiseSetTimes).
+HorizonCrossingsRec LunarHorizonCrossings(double utFrom, double utTo);
 
 // ---------------------------------------------------------------------------
 // Lunar sunrise and sunset over a point on the Moon
@@ -177,14 +248,28 @@ TerminatorIterationRec FeatureTerminatorIteration(double jd, TerminatorEventKind
                                                   double theta, double eta,
                                                   SunSelenographicSource* source = nullptr);
 
+// Days the search for the next lunar sunrise or sunset looks ahead: a point
+// near a pole may wait most of a year, until the Sun's selenographic
+// latitude (period 346.6 days) changes sign.
+inline constexpr double kTerminatorSearchDays = 400.0;
+
 // The next lunar sunrise or sunset over the point after the shared
 // Observer.SelectedDate.JD, searched from startJD (normally that JD), as
-// local date and time (its JD field left 0). Each attempt runs
-// FeatureTerminatorIteration; an event not after the selected date restarts
-// it 14 days later, at most 8 times. Returns false and an all-zero record
-// when the search gave up (callers show "*****"): no convergence, a
-// latitude at or beyond +/-90 deg, non-finite input, a zone outside
-// +/-14 h (summer time +/-2 h) or a result outside the years 1..9999.
+// local date and time (its JD field left 0). First, as always, attempts of
+// FeatureTerminatorIteration from startJD, 14 days later while the event
+// found is not after the selected date (at most 8, each cut at 30 steps).
+// Up to 70 deg of latitude, where the Sun rises and sets once a lunation
+// and never skims the horizon, that event is the answer unless one a
+// lunation earlier also lies after the start. Otherwise the Sun's altitude
+// over the point is followed forward from the selected date (in steps it
+// cannot cross the horizon within, brief dips searched) for up to
+// kTerminatorSearchDays, and the first crossing of the right way refined to
+// 1e-6 day; the iteration's event stands where it lies within a minute of
+// that crossing. Returns false and an all-zero record when the search gave
+// up (callers show "*****"): no event within kTerminatorSearchDays, a
+// latitude beyond +/-90 deg, non-finite input, a start outside the years
+// 1..9999, a zone outside +/-14 h (summer time +/-2 h) or a result outside
+// the years 1..9999.
 bool NextFeatureTerminatorEvent(TerminatorEventKind kind, DateTimeRec& event,
                                 double startJD, double theta, double eta);
 

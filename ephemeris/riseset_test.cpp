@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "fObserver.h"
 
@@ -346,6 +349,277 @@ TEST_F(RiseSetTest, TwilightsComeInOrder) {
 }
 
 // ---------------------------------------------------------------------------
+// Where the Sun or the Moon skims the horizon
+
+struct HorizonDayCase {
+    const char* name;
+    bool moon;
+    double latDeg, lonEastDeg;
+    int tz;
+    int y, m, d;
+    double rise, set;          // the day's first rise and first set, minutes after local midnight
+    double lastRise, lastSet;  // its last rise and last set
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian) by
+// tools/testdata/horizon_references.py cases: the topocentric altitude
+// without refraction sampled every 10 minutes through the local day, each
+// crossing of the standard altitude bisected (the Sun's centre at -0:50,
+// the Moon's upper limb at -0:34), each extreme near it searched for a brief
+// pair. kNotToday: the body only sets (rises) that day; kUp / kDown: no
+// crossing at all.
+constexpr HorizonDayCase kHorizonDays[] = {
+    // Tromso, 69.65 N 18.96 E: the last nights before the midnight sun.
+    {"Tromso Sun 16 May", false, 69.65, 18.96, 120, 2024, 5, 16, 85.3, kNotToday, 85.3, kNotToday},
+    {"Tromso Sun 17 May: sets after midnight, rises at 01:08", false, 69.65, 18.96, 120, 2024, 5, 17,
+     68.0, 12.2, 68.0, 12.2},
+    {"Tromso Sun 18 May: the first midnight sun", false, 69.65, 18.96, 120, 2024, 5, 18, kUp, kUp, kUp, kUp},
+    {"Tromso Sun 21 June", false, 69.65, 18.96, 120, 2024, 6, 21, kUp, kUp, kUp, kUp},
+    {"Tromso Sun 27 July: sets twice", false, 69.65, 18.96, 120, 2024, 7, 27, 96.3, 6.0, 96.3, 1433.4},
+    {"Tromso Sun 21 December: polar night", false, 69.65, 18.96, 60, 2024, 12, 21, kDown, kDown, kDown, kDown},
+    {"Tromso Moon 18 December: up all day", true, 69.65, 18.96, 60, 2024, 12, 18, kUp, kUp, kUp, kUp},
+    {"Tromso Moon 19 December: sets at 13:27, rises at 17:49", true, 69.65, 18.96, 60, 2024, 12, 19,
+     1069.3, 806.6, 1069.3, 806.6},
+    {"Tromso Moon 20 December", true, 69.65, 18.96, 60, 2024, 12, 20, 1208.5, 759.7, 1208.5, 759.7},
+    {"Tromso Moon 3 June: rises twice", true, 69.65, 18.96, 60, 2024, 6, 3, 26.3, 1102.3, 1422.6, 1102.3},
+    {"Tromso Moon 15 June: sets twice", true, 69.65, 18.96, 60, 2024, 6, 15, 796.1, 17.1, 796.1, 1433.9},
+    {"Tromso Moon 21 June: down all day", true, 69.65, 18.96, 120, 2024, 6, 21, kDown, kDown, kDown, kDown},
+    // Reykjavik, 64.15 N 21.94 W: young crescents low in the south-west.
+    {"Reykjavik Sun 25 December 2022", false, 64.15, -21.94, 0, 2022, 12, 25, 683.4, 932.3, 683.4, 932.3},
+    {"Reykjavik Moon 25 December 2022", true, 64.15, -21.94, 0, 2022, 12, 25, 856.8, 1051.3, 856.8, 1051.3},
+    {"Reykjavik Moon 12 January 2024", true, 64.15, -21.94, 0, 2024, 1, 12, 777.4, 1008.0, 777.4, 1008.0},
+    {"Reykjavik Moon 1 January 2025", true, 64.15, -21.94, 0, 2025, 1, 1, 812.1, 1010.1, 812.1, 1010.1},
+    {"Reykjavik Moon 22 December 2025", true, 64.15, -21.94, 0, 2025, 12, 22, 831.8, 1046.4, 831.8, 1046.4},
+    // Rothera, 67.57 S 68.13 W, zone -3 h.
+    {"Rothera Sun 23 January: sets twice", false, -67.57, -68.13, -180, 2024, 1, 23, 207.2, 1.9, 207.2, 1436.4},
+    {"Rothera Sun 21 June: polar night", false, -67.57, -68.13, -180, 2024, 6, 21, kDown, kDown, kDown, kDown},
+    {"Rothera Moon 21 June: up all day", true, -67.57, -68.13, -180, 2024, 6, 21, kUp, kUp, kUp, kUp},
+};
+
+// The same check as ExpectEvent for a typed event without text.
+void ExpectTypedEvent(const char* name, const char* what, const RiseSetEventRec& ev, double expected) {
+    const double tolMinutes = 2.0;
+    if (expected == kUp || expected == kDown) {
+        EXPECT_EQ(ev.Kind, RiseSetEventKind::None) << name << " " << what << ": got " << KindName(ev.Kind);
+    } else if (expected == kNotToday) {
+        EXPECT_EQ(ev.Kind, RiseSetEventKind::OutsideDay) << name << " " << what << ": got " << KindName(ev.Kind);
+    } else {
+        ASSERT_EQ(ev.Kind, RiseSetEventKind::Time) << name << " " << what << ": got " << KindName(ev.Kind);
+        EXPECT_NEAR(ev.Hours * 60.0, expected, tolMinutes) << name << " " << what;
+    }
+}
+
+TEST_F(RiseSetTest, HighLatitudeDaysAgainstIndependentEphemeris) {
+    for (const HorizonDayCase& c : kHorizonDays) {
+        Place(c.latDeg, c.lonEastDeg, c.tz, 0);
+        RiseSetTimesRec r;
+        if (c.moon)
+            LunarRiseSetTimes(Date(c.y, c.m, c.d), r);
+        else
+            SolarRiseSetTimes(Date(c.y, c.m, c.d), r, kSunriseAltitude);
+        const RiseSetCase asCase{c.name, c.moon, c.latDeg, c.lonEastDeg, c.tz, 0, c.y, c.m, c.d,
+                                 c.rise, 0.0, c.set};
+        ExpectEvent(asCase, "rise", r.Rise, r.RiseEvent, c.rise);
+        ExpectEvent(asCase, "set", r.Set, r.SetEvent, c.set);
+        ExpectTypedEvent(c.name, "last rise", r.LastRiseEvent, c.lastRise);
+        ExpectTypedEvent(c.name, "last set", r.LastSetEvent, c.lastSet);
+        const RiseSetDayKind day = c.rise == kUp     ? RiseSetDayKind::AlwaysAbove
+                                   : c.rise == kDown ? RiseSetDayKind::AlwaysBelow
+                                                     : RiseSetDayKind::CrossesHorizon;
+        EXPECT_EQ(r.DayKind, day) << c.name;
+        ExpectConsistent(r, c.name);
+    }
+}
+
+TEST_F(RiseSetTest, AnEventInTheLastHalfMinuteBelongsToTheNextDay) {
+    // The texts round to the minute: a sunset at 23:59:45 shows as 00:00 of
+    // the next day, and only there. Reykjavik's sunsets of mid-June 2024
+    // fall round midnight; the Sun sets once in the two days, shown once.
+    Place(64.15, -21.94, 0, 0);
+    int shown = 0;
+    for (int day = 14; day <= 15; ++day) {
+        RiseSetTimesRec r;
+        SolarRiseSetTimes(Date(2024, 6, day), r, kSunriseAltitude);
+        ExpectConsistent(r, "Reykjavik June");
+        for (const RiseSetEventRec* ev : {&r.SetEvent, &r.LastSetEvent})
+            if (ev->Kind == RiseSetEventKind::Time) EXPECT_TRUE(ev->Minutes < 5 || ev->Minutes > 1430) << day;
+        if (r.SetEvent.Kind == RiseSetEventKind::Time) ++shown;
+        if (r.LastSetEvent.Kind == RiseSetEventKind::Time && r.LastSetEvent.Minutes != r.SetEvent.Minutes) ++shown;
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+// The year's sweep: every crossing of the standard altitude in 2024 and every
+// extreme of the altitude within 0.05 deg of it, at four places between 64
+// and 70 deg of latitude, north and south, with zones east and west.
+struct SweepPlace {
+    const char* name;
+    double latDeg, lonEastDeg;
+    int tz;
+};
+constexpr SweepPlace kSweepPlaces[] = {
+    {"Tromso", 69.65, 18.96, 60},
+    {"Reykjavik", 64.15, -21.94, 0},
+    {"Fairbanks", 64.84, -147.72, -540},
+    {"Rothera", -67.57, -68.13, -180},
+};
+
+struct SweepEvent {
+    int place;
+    int moon;
+    char kind;       // 'R' rise, 'S' set, 'E' an extreme near the standard altitude
+    double minutes;  // after 2024-01-01 0h UT
+    double value;    // R, S: the altitude's rate there, degrees a minute; E: the
+                     // extreme's distance from the standard altitude, degrees
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian) by
+// tools/testdata/horizon_references.py sweep, as kHorizonDays.
+constexpr SweepEvent kSweep[] = {
+#include "riseset_sweep_reference.inc"
+};
+
+TEST_F(RiseSetTest, EveryDayOfAYearAtHighLatitudesAgainstIndependentEphemeris) {
+    // The two ephemerides agree on the altitude to about 0.005 deg (the
+    // series' precision, Meeus' standard altitudes for the limb and
+    // parallax). Where the altitude crosses slowly that moves the crossing
+    // by more than the 2 minutes of a well-defined event: the tolerance is
+    // the time the altitude takes to change by tolDeg. Where the altitude
+    // only skims the standard altitude (an extreme within tolDeg of it), a
+    // brief crossing pair may be found by one ephemeris and not the other.
+    const double tolMinutes = 2.0, tolDeg = 0.01;
+    const double year0 = 2460310.5;  // 2024-01-01 0h UT
+    struct Shown { double minutes; bool rising; };
+    double worst = 0.0, worstScaled = 0.0;
+    std::string worstWhat;
+    int events = 0, skims = 0, noEventDays = 0, twiceDays = 0;
+    for (int p = 0; p < 4; ++p) {
+        const SweepPlace& place = kSweepPlaces[p];
+        Place(place.latDeg, place.lonEastDeg, place.tz, 0);
+        for (int moon = 0; moon <= 1; ++moon) {
+            std::vector<const SweepEvent*> refs, extremes;
+            for (const SweepEvent& e : kSweep) {
+                if (e.place != p || e.moon != moon) continue;
+                (e.kind == 'E' ? extremes : refs).push_back(&e);
+            }
+            const auto skimNear = [&](double minutes) {
+                for (const SweepEvent* e : extremes)
+                    if (std::abs(e->minutes - minutes) < 60.0 && std::abs(e->value) < tolDeg) return true;
+                return false;
+            };
+            // The reference's side of the standard altitude at an instant.
+            const auto aboveAt = [&](double minutes) {
+                const SweepEvent* last = nullptr;
+                for (const SweepEvent* e : refs)
+                    if (e->minutes < minutes) last = e;
+                return last ? last->kind == 'R' : refs.front()->kind == 'S';
+            };
+            std::vector<Shown> shown;
+            const char* body = moon ? "Moon" : "Sun";
+            for (int day = 0; day < 366; ++day) {
+                const DateTimeRec date = DateFromJulianDay(year0 + day);
+                RiseSetTimesRec r;
+                if (moon)
+                    LunarRiseSetTimes(Date(date.Year, date.Month, date.Day), r);
+                else
+                    SolarRiseSetTimes(Date(date.Year, date.Month, date.Day), r, kSunriseAltitude);
+                const std::string what = std::string(place.name) + " " + body + " " + std::to_string(date.Month) +
+                                         "-" + std::to_string(date.Day);
+                ExpectConsistent(r, what);
+                const double midnight = day * 1440.0 - place.tz;  // minutes after year0, UT
+                if (r.DayKind == RiseSetDayKind::AlwaysAbove || r.DayKind == RiseSetDayKind::AlwaysBelow) {
+                    ++noEventDays;
+                    const bool above = r.DayKind == RiseSetDayKind::AlwaysAbove;
+                    if (above != aboveAt(midnight + 720.0) && !skimNear(midnight + 720.0)) {
+                        // Up (down) all day for one, not the other: only where it skims.
+                        bool skimmed = false;
+                        for (const SweepEvent* e : extremes)
+                            if (e->minutes >= midnight && e->minutes < midnight + 1440.0 &&
+                                std::abs(e->value) < tolDeg)
+                                skimmed = true;
+                        EXPECT_TRUE(skimmed) << what << ": " << (above ? "up" : "down") << " all day";
+                    }
+                    continue;
+                }
+                ASSERT_EQ(r.DayKind, RiseSetDayKind::CrossesHorizon) << what;
+                for (const RiseSetEventRec* ev : {&r.RiseEvent, &r.LastRiseEvent, &r.SetEvent, &r.LastSetEvent}) {
+                    if (ev->Kind != RiseSetEventKind::Time) continue;
+                    const bool rising = ev == &r.RiseEvent || ev == &r.LastRiseEvent;
+                    const double t = midnight + ev->Hours * 60.0;
+                    bool seen = false;
+                    for (const Shown& s : shown) seen = seen || (s.rising == rising && std::abs(s.minutes - t) < 0.01);
+                    if (!seen) shown.push_back({t, rising});
+                }
+                if (r.LastRiseEvent.Minutes != r.RiseEvent.Minutes || r.LastSetEvent.Minutes != r.SetEvent.Minutes)
+                    ++twiceDays;
+            }
+            // Every event shown is a crossing of the reference, and every
+            // crossing of the reference within the year is shown.
+            const double end = 366 * 1440.0 - place.tz;
+            const auto check = [&](double t, bool rising, const std::vector<double>& others, const char* what,
+                                   double rate) {
+                double best = 1e9;
+                for (double o : others) best = std::min(best, std::abs(o - t));
+                const double allowed = std::max(tolMinutes, tolDeg / rate);
+                if (best <= allowed) {
+                    ++events;
+                    if (best > worst) {
+                        worst = best;
+                        const DateTimeRec d = DateFromJulianDay(year0 + (t + place.tz) / 1440.0);
+                        worstWhat = std::string(place.name) + " " + body + (rising ? " rise " : " set ") +
+                                    std::to_string(d.Month) + "-" + std::to_string(d.Day);
+                    }
+                    if (allowed == tolMinutes) worstScaled = std::max(worstScaled, best);
+                    return;
+                }
+                if (skimNear(t)) {
+                    ++skims;
+                    return;
+                }
+                const DateTimeRec d = DateFromJulianDay(year0 + (t + place.tz) / 1440.0);
+                ADD_FAILURE() << place.name << " " << body << (rising ? " rise " : " set ") << what << " "
+                              << int(d.Month) << "-" << int(d.Day) << " " << int(d.Hour) << ":" << int(d.Minute)
+                              << " local: nearest counterpart " << best << " min away, allowed " << allowed;
+            };
+            for (bool rising : {true, false}) {
+                std::vector<double> refTimes, shownTimes;
+                std::vector<double> refRates;
+                for (const SweepEvent* e : refs)
+                    if ((e->kind == 'R') == rising) {
+                        refTimes.push_back(e->minutes);
+                        refRates.push_back(e->value);
+                    }
+                for (const Shown& s : shown)
+                    if (s.rising == rising) shownTimes.push_back(s.minutes);
+                for (const Shown& s : shown) {
+                    if (s.rising != rising) continue;
+                    double rate = 1.0;  // the nearest reference crossing's rate
+                    double best = 1e9;
+                    for (std::size_t i = 0; i < refTimes.size(); ++i)
+                        if (std::abs(refTimes[i] - s.minutes) < best) {
+                            best = std::abs(refTimes[i] - s.minutes);
+                            rate = refRates[i];
+                        }
+                    check(s.minutes, rising, refTimes, "shown", rate);
+                }
+                for (std::size_t i = 0; i < refTimes.size(); ++i) {
+                    const double t = refTimes[i];
+                    if (t < -place.tz + tolMinutes || t > end - tolMinutes) continue;
+                    check(t, rising, shownTimes, "of the reference", refRates[i]);
+                }
+            }
+        }
+    }
+    std::printf("High-latitude sweep: %d crossings matched, worst %.2f min (%s), worst where the "
+                "altitude crosses briskly %.2f min; %d skimming crossings; %d days without a crossing, "
+                "%d with two rises or sets\n",
+                events, worst, worstWhat.c_str(), worstScaled, skims, noEventDays, twiceDays);
+    EXPECT_LE(worstScaled, tolMinutes);
+    EXPECT_GT(twiceDays, 0);
+    EXPECT_GT(noEventDays, 0);
+}
+
+// ---------------------------------------------------------------------------
 // Bad input: clear results, never a hang
 
 TEST_F(RiseSetTest, LatitudeAtThePoles) {
@@ -519,10 +793,12 @@ TEST_F(FeatureSunTest, PolesAndBadInputGiveUpWithZeros) {
     const double start = 2460310.5;
     Select(start);
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // (At the poles themselves the search finds the seasonal events:
+    // PointsNearThePolesAgainstIndependentEphemeris.)
     struct Bad { const char* name; double theta, eta, start; } const cases[] = {
-        {"north pole", 0.0, 90.0, start},   {"south pole", 0.0, -90.0, start},
-        {"beyond the pole", 0.0, 95.0, start}, {"latitude NaN", 0.0, nan, start},
-        {"start NaN", 0.0, 10.0, nan},      {"year 0", 0.0, 10.0, 1721000.5},
+        {"beyond the pole", 0.0, 95.0, start}, {"beyond the south pole", 0.0, -90.5, start},
+        {"latitude NaN", 0.0, nan, start},     {"start NaN", 0.0, 10.0, nan},
+        {"year 0", 0.0, 10.0, 1721000.5},
     };
     for (const Bad& c : cases) {
         DateTimeRec rise, set;
@@ -542,6 +818,78 @@ TEST_F(FeatureSunTest, PolesAndBadInputGiveUpWithZeros) {
         FeatureTerminatorIteration(start, TerminatorEventKind::Sunrise, 0.0, 90.0);
     EXPECT_FALSE(it.Converged);
     EXPECT_EQ(it.Steps, 0);
+}
+
+struct PolarFeatureCase {
+    const char* name;
+    double theta, eta;  // selenographic longitude (east) and latitude, degrees
+    double startJD;     // UT, zone 0
+    double sunriseJD, sunriseRate, sunsetJD, sunsetRate;  // rates: degrees of the Sun's altitude a day
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian) by
+// tools/testdata/horizon_references.py features: the Sun's selenographic
+// colongitude and latitude as for kFeatureReference, with Meeus' ch. 53
+// physical libration added, the Sun's altitude over the point stepped every
+// 6 hours from the start and bisected at the first change of sign of each
+// way. Near a pole the Sun comes and goes with its selenographic latitude
+// (half a degree a month at most), so the events are seasonal.
+constexpr PolarFeatureCase kPolarFeatures[] = {
+    {"Shackleton from 2025/1/1", 129.7834, -89.6673, 2460676.5, 2460934.57038, 0.0935, 2460747.29277, 0.0986},
+    {"89.99 N from 2025/1/1", 0.0000, 89.9900, 2460676.5, 2460750.63413, 0.0255, 2460929.79062, 0.0417},
+    {"north pole from 2025/1/1", 0.0000, 90.0000, 2460676.5, 2460750.99789, 0.0256, 2460929.62098, 0.0401},
+    {"south pole from 2025/1/1", 0.0000, -90.0000, 2460676.5, 2460929.62098, 0.0401, 2460750.99789, 0.0256},
+    {"Peary from 2025/1/1", 24.4024, 88.6251, 2460676.5, 2460713.82486, 0.2277, 2460721.94988, 0.2165},
+    {"Shackleton from 2025/3/1", 129.7834, -89.6673, 2460735.5, 2460934.57038, 0.0935, 2460747.29277, 0.0986},
+    {"Peary from 2025/3/1", 24.4024, 88.6251, 2460735.5, 2460740.75306, 0.3182, 2460754.70099, 0.2720},
+    {"Copernicus from 2025/3/1", -20.0800, 9.6200, 2460735.5, 2460743.27416, 11.9993, 2460758.07151, 12.0193},
+    {"Shackleton from 2025/6/1", 129.7834, -89.6673, 2460827.5, 2460934.57038, 0.0935, 2461099.58307, 0.1102},
+    {"89.99 N from 2025/6/1", 0.0000, 89.9900, 2460827.5, 2461098.54886, 0.0422, 2460929.79062, 0.0417},
+    {"north pole from 2025/6/1", 0.0000, 90.0000, 2460827.5, 2461098.67756, 0.0404, 2460929.62098, 0.0401},
+    {"Peary from 2025/6/1", 24.4024, 88.6251, 2460827.5, 2460882.85442, 0.1711, 2460877.17214, 0.1753},
+};
+
+TEST_F(FeatureSunTest, PointsNearThePolesAgainstIndependentEphemeris) {
+    // The two agree on the Sun's selenographic latitude to about 0.0002
+    // deg; near a pole, where the Sun's altitude there changes by a few
+    // hundredths of a degree a day, that is many minutes: the tolerance is
+    // the time the altitude takes to change by tolDeg, 5 minutes at least.
+    const double tolDeg = 0.001, tolMinutes = 5.0;
+    Place(0.0, 0.0, 0, 0);
+    double worst = 0.0;
+    for (const PolarFeatureCase& c : kPolarFeatures) {
+        Select(c.startJD);
+        DateTimeRec rise, set;
+        const FeatureSunEventsFound found = FeatureSunriseSunset(rise, set, c.startJD, c.theta, c.eta);
+        ASSERT_TRUE(found.Sunrise) << c.name;
+        ASSERT_TRUE(found.Sunset) << c.name;
+        const struct { const char* what; double got, expected, rate; } events[] = {
+            {"sunrise", LocalJD(rise), c.sunriseJD, c.sunriseRate},
+            {"sunset", LocalJD(set), c.sunsetJD, c.sunsetRate},
+        };
+        for (const auto& e : events) {
+            const double allowed = std::max(tolMinutes, tolDeg / e.rate * 1440.0);
+            const double error = (e.got - e.expected) * 1440.0;
+            EXPECT_LE(std::abs(error), allowed) << c.name << " " << e.what << ": expected JD " << e.expected
+                                                << ", got " << e.got << ", error " << error << " min";
+            worst = std::max(worst, std::abs(error));
+        }
+    }
+    std::printf("Lunar sunrise and sunset near the poles: worst %.1f min\n", worst);
+}
+
+TEST_F(FeatureSunTest, ARiseAfterMonthsOfNightIsFoundAtOnce) {
+    // Shackleton, 31 March 2025: the old step formula stopped on the Sun
+    // skimming the horizon and gave "sunrise" that day; the Sun stays down
+    // until 16 September (kPolarFeatures).
+    Place(0.0, 0.0, 0, 0);
+    const double start = 2460765.5;  // 2025-03-31 0h
+    Select(start);
+    DateTimeRec rise;
+    ASSERT_TRUE(NextFeatureTerminatorEvent(TerminatorEventKind::Sunrise, rise, start, 129.7834, -89.6673));
+    EXPECT_EQ(rise.Year, 2025);
+    EXPECT_EQ(rise.Month, 9);
+    EXPECT_EQ(rise.Day, 16);
 }
 
 TEST_F(FeatureSunTest, NearThePoleTheSearchIsBounded) {
