@@ -265,6 +265,62 @@ TEST_F(EclipseInZone, VisibilityFromPlaces)
     }
 }
 
+// Visibility where the Moon skims the horizon or the eclipse spans local
+// midnight, from python3-ephem 4.1.4 (Debian) by
+// tools/testdata/horizon_references.py eclipses: the contacts P1 and P4
+// from the shadow's geometry (Danjon's enlargement), the Moon's topocentric
+// altitude without refraction through them, its upper limb at -0:34 as at
+// moonrise; none of these rises or sets within 3 minutes of P1 or P4.
+//   Reykjavik 1903-04-12, 1996-04-04: 6..18 deg up from P1 to P4
+//   Reykjavik 1909-06-04, 1964-06-25: rises to 3.8 and 2.2 deg, sets again
+//   Reykjavik 1919-05-15: 2.0..6.2 deg up, across midnight
+//   Reykjavik 2048-06-26: sets at 03:36 before P4 04:24 UT
+//   Reykjavik 2095-06-17: rises at 00:10 before P4 00:29 UT, the next day
+//   Tromso 1909-11-27, 2077-11-29: 0.6..10 and 35..43 deg up throughout
+//   Tromso 2018-07-27: up to 1.5 deg during it; 2020-06-05: 3.3 deg below at best
+//   Cairo 1964-06-25: sets at 03:03 before P4 04:12 UT
+TEST_F(EclipseInZone, VisibilityWhereTheMoonSkimsTheHorizon)
+{
+    struct Case {
+        const char* place;
+        double lat, lonEast;
+        int tz;
+        int y, m, d;  // local date of greatest eclipse
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Reykjavik", 64.15, -21.94, 0, 1903, 4, 12, "Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 1996, 4, 4, "Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 1909, 6, 4, "Partially Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 1964, 6, 25, "Partially Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 1919, 5, 15, "Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 2048, 6, 26, "Partially Visible"},
+        {"Reykjavik", 64.15, -21.94, 0, 2095, 6, 17, "Partially Visible"},
+        {"Tromso", 69.65, 18.96, 60, 1909, 11, 27, "Visible"},
+        {"Tromso", 69.65, 18.96, 60, 2077, 11, 29, "Visible"},
+        {"Tromso", 69.65, 18.96, 60, 2018, 7, 27, "Partially Visible"},
+        {"Tromso", 69.65, 18.96, 60, 2020, 6, 5, "Not Visible"},
+        {"Cairo", 30.0, 31.2, 120, 1964, 6, 25, "Partially Visible"},
+    };
+    for (const Case& c : cases) {
+        Observer.ObserverLatitude = c.lat * kDeg;
+        Observer.ObserverLongitude = -c.lonEast * kDeg;  // positive west
+        Observer.TZMinutes = c.tz;
+        DateTimeRec month{};
+        month.Year = static_cast<std::uint16_t>(c.y);
+        month.Month = static_cast<std::uint16_t>(c.m);
+        month.Day = 1;
+        std::array<PhaseItemRec, kMaxPhasesPerMonth> items{};
+        const int n = PhasesOfMonth(month, items);
+        const EclipseDataRec e = CheckForEclipse(items, n, c.y);
+        ASSERT_NE(e.EclipseType, kEclipseNone) << c.place << " " << c.y << "-" << c.m;
+        EXPECT_EQ(e.MaxDate.Day, c.d) << c.place << " " << c.y << "-" << c.m;
+        EXPECT_EQ(e.Visibility.view(), c.expected)
+            << c.place << " " << c.y << "-" << c.m << "-" << c.d << ": P1 " << e.P1Time.view() << " P4 "
+            << e.P4Time.view();
+    }
+}
+
 TEST(EclipseVisibility, RiseSetAgainstFirstAndLastContact)
 {
     struct Case { const char *rise, *set, *p1, *p4, *expected; };

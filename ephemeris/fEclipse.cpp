@@ -12,6 +12,10 @@ double Radians(double degrees) { return DegToRad(NormaliseDegrees(degrees)); }
 
 bool IsFullMoon(double k) { return std::fabs(k - std::trunc(k)) == 0.5; }
 
+// How far round the first and last contact a moonrise or moonset still
+// counts as part of the eclipse (one minute, days).
+constexpr double kContactMarginDays = 1.0 / 1440.0;
+
 // Sets ContactJD[index] and the contact's "hh:mm" text from a local Julian
 // Day; the full date text goes to WorkText.
 void FormContact(EclipseDataRec& data, int index, double localJD, ShortString<5>* time)
@@ -154,31 +158,26 @@ void EclipseCalcs(const PhaseItemRec& item, int year, EclipseDataRec& data)
     data.MaxDateText = maxText.size() > 10 ? std::string_view(maxText).substr(10) : std::string_view();
     data.WorkText = maxText;
 
-    // The Moon's rise and set on the local date of greatest eclipse; an
-    // event outside the day counts as midnight.
-    RiseSetTimesRec riseSet;
-    LunarRiseSetTimes(data.MaxDate, riseSet);
-    const std::string_view rise = riseSet.Rise == "*****" ? std::string_view("00:00") : riseSet.Rise.view();
-    const std::string_view set = riseSet.Set == "*****" ? std::string_view("23:59") : riseSet.Set.view();
-
     FormContact(data, kContactP1, UT - sP + z, &data.P1Time);
     FormContact(data, kContactP4, UT + sP + z, &data.P4Time);
 
-    // A set before the rise: the Moon is up from midnight to the set and
-    // from the rise on. The evening's Moon stays up past midnight until
-    // about the same set time next morning, so an eclipse running past
-    // midnight is judged against that set (the wrap of
-    // CheckEclipseVisibility), not cut at 23:59. A Moon above the horizon
-    // all day sees the whole eclipse.
-    EclipseVisibilityKind vis;
-    if (riseSet.DayKind == RiseSetDayKind::AlwaysAbove) {
-        vis = EclipseVisibilityKind::Visible;
-    } else if (set < rise) {
-        vis = EclipseVisibilityOf("00:00", set, data.P1Time, data.P4Time);
-        if (vis == EclipseVisibilityKind::NotVisible)
-            vis = EclipseVisibilityOf(rise, set, data.P1Time, data.P4Time);
-    } else {
-        vis = EclipseVisibilityOf(rise, set, data.P1Time, data.P4Time);
+    // The Moon's altitude from the first contact to the last decides:
+    // "Visible" when its upper limb stays above the horizon throughout,
+    // "Partially Visible" when above it for some of the time, whichever
+    // local days the eclipse spans. The contacts are good to about a minute,
+    // so a Moon that sets or rises within a minute of them counts as seeing
+    // part of the eclipse.
+    const double p1 = UT - sP, p4 = UT + sP;
+    const HorizonCrossingsRec c = LunarHorizonCrossings(p1 - kContactMarginDays, p4 + kContactMarginDays);
+    EclipseVisibilityKind vis = EclipseVisibilityKind::NotVisible;
+    if (c.Valid) {
+        bool upAtP1 = c.AboveAtStart, crossesInside = false;
+        for (int i = 0; i < c.Count; ++i) {
+            if (c.Crossings[i].M < p1) upAtP1 = c.Crossings[i].Rising;
+            else if (c.Crossings[i].M <= p4) crossesInside = true;
+        }
+        if (upAtP1 && !crossesInside) vis = EclipseVisibilityKind::Visible;
+        else if (c.AboveAtStart || c.Count > 0) vis = EclipseVisibilityKind::PartiallyVisible;
     }
     data.VisibilityKind = vis;
     data.Visibility = vis == EclipseVisibilityKind::Visible

@@ -9,8 +9,9 @@
 // Time scales: the series gives the greatest eclipse in dynamical time
 // (JDE); UT = JDE - DeltaT(year)/86400 with the caller's whole year.
 // Results are local: UT + (TZMinutes + DSTMinutes)/1440 from the shared
-// Observer (fObserver.h). Moonrise and moonset come from LunarRiseSetTimes
-// (fRiseSet.h) for the Observer's place.
+// Observer (fObserver.h). Whether the Observer sees the eclipse comes from
+// the Moon's altitude from P1 to P4 (LunarHorizonCrossings, fRiseSet.h), with the
+// upper limb on the horizon as at moonrise and moonset.
 //
 // No state, no allocation, no exceptions. The routines never touch a
 // window: a month whose full moon lies too far from a node asks its caller,
@@ -102,7 +103,9 @@ void EclipseCalcs(const PhaseItemRec& item, int year, EclipseDataRec& data);
 // not rise or set that day). Times past midnight are allowed for (a set
 // before the rise, a p4 before p1). A Moon that rises after p1 and sets
 // before p4 counts as "Visible". Texts that are not "hh:mm" give
-// "Not Visible".
+// "Not Visible". (EclipseCalcs follows the Moon's altitude through the
+// eclipse instead, which also holds where the Moon rises and sets twice or
+// the eclipse spans two local days.)
 std::string_view CheckEclipseVisibility(std::string_view rise, std::string_view set,
                                         std::string_view p1, std::string_view p4);
 
