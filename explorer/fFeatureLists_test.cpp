@@ -302,13 +302,19 @@ TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
     start.Month = 3;
     start.Year = 2025;
     start.JD = JulianDayFromDate(start);
-    const auto rows = FeatureRiseSetRows({{"Pole", 90.0, 0.0}, {"Nowhere", std::nan(""), 0.0}}, start);
-    ASSERT_EQ(rows.size(), 2u);
-    for (const FeatureRiseSetRec& r : rows) {
+    const auto rows = FeatureRiseSetRows(
+        {{"Beyond the pole", 95.0, 0.0}, {"Nowhere", std::nan(""), 0.0}, {"Pole", 90.0, 0.0}}, start);
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const FeatureRiseSetRec& r = rows[i];
         EXPECT_EQ(r.Sunrise, kNoEventText);
         EXPECT_EQ(r.Sunset, kNoEventText);
         EXPECT_EQ(r.SunriseTime.Day, 0);
     }
+    // At the pole itself the Sun rises and sets with the seasons of the
+    // Moon's sky (python3-ephem: 16 March and 11 September 2025).
+    EXPECT_EQ(rows[2].Sunrise.mid(10), QStringLiteral("16 March 2025"));
+    EXPECT_EQ(rows[2].Sunset.mid(10), QStringLiteral("11 September 2025"));
     EXPECT_EQ(RiseSetShownText("14:36:12  08 December 2026"), "14:36  08 December 2026");
     EXPECT_EQ(RiseSetShownText(kNoEventText), kNoEventText);
 }

@@ -175,6 +175,40 @@ TEST(CrescentEvenings, AYearAtMadridMatchesAnIndependentComputation)
     RecordProperty("worstMinutes", std::to_string(worstMinutes));
 }
 
+// Reykjavik, 64.15 N 21.94 W, zone UTC, no summer time: young crescents that
+// stand low in the south-west in midwinter. From python3-ephem 4.1.4 (Debian)
+// by tools/testdata/horizon_references.py crescent: sunset (the Sun's centre
+// at -0:50) and moonset (upper limb at -0:34) from the topocentric altitude
+// without refraction, the illumination at sunset.
+TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
+{
+    orbtest::SavedObserver saved;
+    searchtest::PlaceObserver(64.15, 21.94, 0, 0);
+    struct Evening {
+        int y, m, d;
+        int sunsetMinutes, moonsetMinutes;
+        double illumination;
+    };
+    const Evening evenings[] = {
+        {2022, 12, 25, 932, 1051, 7.4685},  // 15:32 17:31, 119 minutes
+        {2024, 1, 12, 970, 1008, 2.1430},   // 16:10 16:48, 38 minutes
+        {2025, 1, 1, 944, 1010, 3.5766},    // 15:44 16:50, 66 minutes
+        {2025, 12, 22, 930, 1046, 6.3531},  // 15:30 17:26, 116 minutes
+    };
+    const int tolMinutes = 1;
+    const double tolPercent = 0.05;
+    for (const Evening& ref : evenings) {
+        const auto list = FindCrescentEvenings(Request(ref.y, ref.y + 1), nullptr);
+        const CrescentEveningRec* found = nullptr;
+        for (const CrescentEveningRec& e : list)
+            if (e.Date.Month == ref.m && e.Date.Day == ref.d) found = &e;
+        ASSERT_NE(found, nullptr) << "missing " << ref.y << "-" << ref.m << "-" << ref.d;
+        EXPECT_NEAR(found->SunsetMinutes, ref.sunsetMinutes, tolMinutes) << found->DateText;
+        EXPECT_NEAR(found->MoonsetMinutes, ref.moonsetMinutes, tolMinutes) << found->DateText;
+        EXPECT_NEAR(found->Illumination, ref.illumination, tolPercent) << found->DateText;
+    }
+}
+
 TEST(CrescentEvenings, RowsCarryTheListsTexts)
 {
     orbtest::SavedObserver saved;

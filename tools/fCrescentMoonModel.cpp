@@ -132,9 +132,13 @@ std::vector<CrescentEveningRec> FindCrescentEvenings(const CrescentRequestRec& r
             LunarRiseSetTimes(day, moon);
             SolarRiseSetTimes(day, sun, kSunriseAltitude);
 
-            const bool haveSunset = sun.SetEvent.Kind == RiseSetEventKind::Time;
-            const bool haveMoonset = moon.SetEvent.Kind == RiseSetEventKind::Time;
-            const double sunsetLocal = day.JD + (haveSunset ? sun.SetEvent.Minutes / 1440.0 : 0.75);
+            // The evening's sunset and moonset: the day's last (near the
+            // poles the Sun or the Moon may also set in the small hours).
+            const RiseSetEventRec& sunset = sun.LastSetEvent;
+            const RiseSetEventRec& moonset = moon.LastSetEvent;
+            const bool haveSunset = sunset.Kind == RiseSetEventKind::Time;
+            const bool haveMoonset = moonset.Kind == RiseSetEventKind::Time;
+            const double sunsetLocal = day.JD + (haveSunset ? sunset.Minutes / 1440.0 : 0.75);
             const double sunsetUt = sunsetLocal - toUt;
             if (sunsetUt >= nextNewMoon) break;  // the next lunation's evenings
 
@@ -144,15 +148,15 @@ std::vector<CrescentEveningRec> FindCrescentEvenings(const CrescentRequestRec& r
             const double illumination = moonData.Illumination;
 
             if (haveSunset && haveMoonset) {
-                const int lag = moon.SetEvent.Minutes - sun.SetEvent.Minutes;
+                const int lag = moonset.Minutes - sunset.Minutes;
                 const double age = sunsetUt - newMoon;
                 if (lag > 0 && illumination >= request.MinPercent && illumination <= request.MaxPercent &&
                     age > 0.0) {
                     CrescentEveningRec e;
                     e.Date = day;
                     e.DSTMinutes = eveningDst;
-                    e.SunsetMinutes = sun.SetEvent.Minutes;
-                    e.MoonsetMinutes = moon.SetEvent.Minutes;
+                    e.SunsetMinutes = sunset.Minutes;
+                    e.MoonsetMinutes = moonset.Minutes;
                     e.LagMinutes = lag;
                     e.Illumination = illumination;
                     e.AgeHours = age * 24.0;

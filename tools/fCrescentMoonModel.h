@@ -83,7 +83,8 @@ struct CrescentEveningRec {
 
 // Every listed evening of the request's years, in date order. Per lunation:
 // from the evening of the new moon's local date, each evening's moonset and
-// sunset (-0.8333 deg) with that evening's summer time; the illumination at
+// sunset (-0.8333 deg; the day's last of each, where the Sun or the Moon
+// also sets in the small hours) with that evening's summer time; the illumination at
 // the shown sunset minute. An evening is listed when both are times of that
 // day, the Moon sets after the Sun, Min <= illumination <= Max and the new
 // moon lies before the sunset. The lunation's evenings end after the first

@@ -59,6 +59,42 @@ TEST(RiseSetPositions, AzimuthsAgainstIndependentEphemeris) {
     }
 }
 
+// Tromso where the Sun and the Moon skim the horizon, from python3-ephem
+// 4.1.4 (Debian) by tools/testdata/horizon_references.py cases: the
+// topocentric altitude (pressure 0) sampled through the local day and
+// bisected at each crossing of the Sun's centre at -0:50 and the Moon's upper
+// limb at -0:34; the azimuth there.
+TEST(RiseSetPositions, HighLatitudeEventsAgainstIndependentEphemeris) {
+    orbtest::SavedObserver keep;
+    const double tolMinutes = 2.0, tolDeg = 1.0;
+    struct Case {
+        const char* name;
+        bool moon;
+        int summer, y, m, d;
+        double rise, riseAzimuth, set, setAzimuth;  // minutes after local midnight, degrees
+    };
+    const Case cases[] = {
+        // The last short night: the Sun sets just after midnight, in the
+        // north, and rises again an hour later, not at 23:34 in the north-west.
+        {"Tromso Sun 17 May 2024", false, 60, 2024, 5, 17, 68.0, 6.5, 12.2, 353.3},
+        // The Moon sets at midday and rises again in the evening.
+        {"Tromso Moon 19 December 2024", true, 0, 2024, 12, 19, 1069.3, 32.6, 806.6, 332.3},
+    };
+    for (const Case& c : cases) {
+        PlaceObserver(kTromso, c.summer);
+        const DateTimeRec date = orbtest::Date(c.y, c.m, c.d, 12, 0);
+        const auto p = c.moon ? MoonRiseSetPositions(date, QLatin1Char('.')) : SunRiseSetPositions(date, QLatin1Char('.'));
+        ASSERT_EQ(p.Times.RiseEvent.Kind, RiseSetEventKind::Time) << c.name;
+        ASSERT_EQ(p.Times.SetEvent.Kind, RiseSetEventKind::Time) << c.name;
+        EXPECT_NEAR(p.Times.RiseEvent.Hours * 60.0, c.rise, tolMinutes) << c.name << " rise " << p.Rise.TimeText.toStdString();
+        EXPECT_NEAR(p.Times.SetEvent.Hours * 60.0, c.set, tolMinutes) << c.name << " set " << p.Set.TimeText.toStdString();
+        ASSERT_TRUE(p.Rise.HasMarker && p.Set.HasMarker) << c.name;
+        EXPECT_NEAR(AngleDiff(p.Rise.Azimuth, c.riseAzimuth), 0.0, tolDeg) << c.name << " rise";
+        EXPECT_NEAR(AngleDiff(p.Set.Azimuth, c.setAzimuth), 0.0, tolDeg) << c.name << " set";
+        EXPECT_NE(p.Rise.TimeText, p.Set.TimeText) << c.name;
+    }
+}
+
 TEST(RiseSetPositions, AzimuthTextIsCutToHundredths) {
     struct Case { double azimuth; const char* text; };
     const Case cases[] = {
