@@ -179,7 +179,9 @@ TEST(CrescentEvenings, AYearAtMadridMatchesAnIndependentComputation)
 // stand low in the south-west in midwinter. From python3-ephem 4.1.4 (Debian)
 // by tools/testdata/horizon_references.py crescent: sunset (the Sun's centre
 // at -0:50) and moonset (upper limb at -0:34) from the topocentric altitude
-// without refraction, the illumination at sunset.
+// without refraction; the illumination at sunset from the geocentric places
+// (Meeus 48.2, 48.3). 1 January 2025 belongs to the lunation of 30 December
+// 2024, which only a range from 2024 on searches.
 TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
 {
     orbtest::SavedObserver saved;
@@ -190,18 +192,18 @@ TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
         double illumination;
     };
     const Evening evenings[] = {
-        {2022, 12, 25, 932, 1051, 7.4685},  // 15:32 17:31, 119 minutes
-        {2024, 1, 12, 970, 1008, 2.1430},   // 16:10 16:48, 38 minutes
-        {2025, 1, 1, 944, 1010, 3.5766},    // 15:44 16:50, 66 minutes
-        {2025, 12, 22, 930, 1046, 6.3531},  // 15:30 17:26, 116 minutes
+        {2022, 12, 25, 932, 1051, 7.5348},  // 15:32 17:31, 119 minutes
+        {2024, 1, 12, 970, 1008, 2.1577},   // 16:10 16:48, 38 minutes
+        {2025, 1, 1, 944, 1010, 3.5578},    // 15:44 16:50, 66 minutes
+        {2025, 12, 22, 930, 1046, 6.2806},  // 15:30 17:26, 116 minutes
     };
     const int tolMinutes = 1;
     const double tolPercent = 0.05;
+    const auto list = FindCrescentEvenings(Request(2022, 2026), nullptr);
     for (const Evening& ref : evenings) {
-        const auto list = FindCrescentEvenings(Request(ref.y, ref.y + 1), nullptr);
         const CrescentEveningRec* found = nullptr;
         for (const CrescentEveningRec& e : list)
-            if (e.Date.Month == ref.m && e.Date.Day == ref.d) found = &e;
+            if (e.Date.Year == ref.y && e.Date.Month == ref.m && e.Date.Day == ref.d) found = &e;
         ASSERT_NE(found, nullptr) << "missing " << ref.y << "-" << ref.m << "-" << ref.d;
         EXPECT_NEAR(found->SunsetMinutes, ref.sunsetMinutes, tolMinutes) << found->DateText;
         EXPECT_NEAR(found->MoonsetMinutes, ref.moonsetMinutes, tolMinutes) << found->DateText;

@@ -201,15 +201,20 @@ def print_cases():
 
 
 def print_crescent():
-    # Sunset and moonset on the evenings that the crescent list misses.
+    """Sunset and moonset on the evenings that the crescent list missed, and
+    the illuminated fraction at sunset from ephem's geocentric places (Meeus
+    48.2 and 48.3 with the elongation and distances)."""
     for day in [(2022, 12, 25), (2024, 1, 12), (2025, 1, 1), (2025, 12, 22)]:
         t = ephem.Date('%d/%d/%d' % day)
         s = [te for te, k in crossings(altitude_function(64.15, -21.94, False), t, t + 1) if k < 0]
         m = [te for te, k in crossings(altitude_function(64.15, -21.94, True), t, t + 1) if k < 0]
-        moon = ephem.Moon(s[-1])
+        sun, moon = ephem.Sun(s[-1]), ephem.Moon(s[-1])
+        psi = ephem.separation((sun.g_ra, sun.g_dec), (moon.g_ra, moon.g_dec))
+        R, D = sun.earth_distance * 149597870.7, moon.earth_distance * 149597870.7
+        i = math.atan2(R * math.sin(psi), D - R * math.cos(psi))
         print('%04d-%02d-%02d sunset %s moonset %s lag %.1f min, illumination %.4f%%' % (
             day + (hhmm((s[-1] - t) * 1440), hhmm((m[-1] - t) * 1440), (m[-1] - s[-1]) * 1440,
-                   moon.moon_phase * 100)))
+                   (1 + math.cos(i)) / 2 * 100)))
 
 
 # ---- lunar eclipses seen from Reykjavik ----------------------------------------
