@@ -692,17 +692,25 @@ double TrueObliquity(double jd, NutationRec& nutation)
     return (eps0 + nutation.DeltaEpsilon / 3600.0) * kDeg;
 }
 
+namespace {
+
+// Meeus 13.3, 13.4: right ascension (0..360) and declination, degrees.
+void EclipticToEquatorialAngles(double lambda, double beta, double epsilon, double& alpha, double& delta)
+{
+    const double sinL = Sin(lambda), cosL = Cos(lambda);
+    const double sinE = Sin(epsilon), cosE = Cos(epsilon);
+    alpha = NormaliseDegrees(std::atan2(sinL * cosE - std::tan(beta) * sinE, cosL) * kRad);
+    delta = ArcSin(Sin(beta) * cosE + Cos(beta) * sinE * sinL) * kRad;
+}
+
+}  // namespace
+
 EquatorialRec EclipticToEquatorial(double lambda, double beta, double epsilon)
 {
     EquatorialRec q;
-    const double sinL = Sin(lambda), cosL = Cos(lambda);
-    const double sinE = Sin(epsilon), cosE = Cos(epsilon);
-    const double alpha = NormaliseDegrees(std::atan2(sinL * cosE - std::tan(beta) * sinE, cosL) * kRad);
-    const double delta = ArcSin(Sin(beta) * cosE + Cos(beta) * sinE * sinL) * kRad;
-    q.RaText = DegreesToDMS(alpha / 15.0);
-    q.DecText = DegreesToDMS(delta);
-    q.RA = alpha;
-    q.Dec = delta;
+    EclipticToEquatorialAngles(lambda, beta, epsilon, q.RA, q.Dec);
+    q.RaText = DegreesToDMS(q.RA / 15.0);
+    q.DecText = DegreesToDMS(q.Dec);
     return q;
 }
 
@@ -713,10 +721,30 @@ void SunPositionCalcs(SunDataRec& sun, double jd)
     SunFromNutation(sun, jd, nut, epsilon);
 }
 
-void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
+namespace {
+
+// The Moon's geocentric place at jd and what the rest of CalculateMoonData
+// takes from its computation.
+struct MoonGeocentricRec {
+    double T = 0.0;                  // Julian centuries
+    double F = 0.0, OmDeg = 0.0;     // degrees (Meeus 47.5, 47.7)
+    LunarArgs Args{};
+    NutationRec Nut{};
+    double Epsilon = 0.0;  // true obliquity, radians
+    double DPsi = 0.0;     // nutation in longitude, radians
+    double Longitude = 0.0, ApparentLongitude = 0.0, Latitude = 0.0;  // radians
+    double Distance = 0.0;  // km
+    double Parallax = 0.0;  // degrees
+    EquatorialRec Equatorial;
+};
+
+// texts: fill Equatorial's texts too (only its RA and Dec otherwise).
+MoonGeocentricRec MoonGeocentric(double jd, bool texts)
 {
+    MoonGeocentricRec g;
     const double T = JulianCenturies(jd);
     const double T2 = T * T, T3 = T2 * T, T4 = T3 * T;
+    g.T = T;
 
     // Fundamental arguments (Meeus 47.1-47.5), degrees.
     const double Lp = NormaliseDegrees(218.3164477 + 481267.88123421 * T - 0.0015786 * T2 + T3 / 538841.0 - T4 / 65194000.0);
@@ -732,9 +760,12 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     const double OmDeg = 125.0445479 - 1934.1362891 * T + 0.0020754 * T2 + T3 / 467441.0 - T4 / 60616000.0;
     const double K1 = 119.75 + 131.849 * T;  // Meeus ch. 53, degrees
     const double K2 = 72.56 + 20.186 * T;
+    g.F = F;
+    g.OmDeg = OmDeg;
 
     const LunarArgs args{D * kDeg, M * kDeg, Mp * kDeg, F * kDeg, NormaliseDegrees(OmDeg) * kDeg,
                          NormaliseDegrees(K1) * kDeg, NormaliseDegrees(K2) * kDeg, E};
+    g.Args = args;
     const double eFactor[3] = {1.0, E, E * E};  // by |multiple of M|
 
     // Periodic terms (Tables 47.A, 47.B).
@@ -761,17 +792,45 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     Sb += -2235.0 * Sin(Lp * kDeg) + 382.0 * Sin(A3 * kDeg) + 175.0 * Sin((A1 - F) * kDeg)
           + 175.0 * Sin((A1 + F) * kDeg) + 127.0 * Sin((Lp - Mp) * kDeg) - 115.0 * Sin((Lp + Mp) * kDeg);
 
-    NutationRec nut;
-    const double epsilon = TrueObliquity(jd, nut);
-    const double dPsi = nut.DeltaPsi / 3600.0 * kDeg;  // radians
+    g.Epsilon = TrueObliquity(jd, g.Nut);
+    g.DPsi = g.Nut.DeltaPsi / 3600.0 * kDeg;  // radians
 
-    moon.Longitude = NormaliseDegrees(Lp + Sl / 1e6) * kDeg;
-    moon.ApparentLongitude = moon.Longitude + dPsi;
-    moon.Latitude = Sb / 1e6 * kDeg;
-    moon.Distance = 385000.56 + Sr / 1000.0;
-    moon.Parallax = ArcSin(6378.14 / moon.Distance) * kRad;
+    g.Longitude = NormaliseDegrees(Lp + Sl / 1e6) * kDeg;
+    g.ApparentLongitude = g.Longitude + g.DPsi;
+    g.Latitude = Sb / 1e6 * kDeg;
+    g.Distance = 385000.56 + Sr / 1000.0;
+    g.Parallax = ArcSin(6378.14 / g.Distance) * kRad;
+    if (texts)
+        g.Equatorial = EclipticToEquatorial(g.ApparentLongitude, g.Latitude, g.Epsilon);
+    else
+        EclipticToEquatorialAngles(g.ApparentLongitude, g.Latitude, g.Epsilon, g.Equatorial.RA, g.Equatorial.Dec);
+    return g;
+}
 
-    moon.Equatorial = EclipticToEquatorial(moon.ApparentLongitude, moon.Latitude, epsilon);
+}  // namespace
+
+MoonPlaceRec MoonApparentPlace(double jd)
+{
+    const MoonGeocentricRec g = MoonGeocentric(jd, false);
+    return {g.Equatorial.RA, g.Equatorial.Dec, g.Parallax};
+}
+
+void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
+{
+    const MoonGeocentricRec g = MoonGeocentric(jd, true);
+    const double T = g.T;
+    const double F = g.F, OmDeg = g.OmDeg;
+    const LunarArgs& args = g.Args;
+    const NutationRec& nut = g.Nut;
+    const double epsilon = g.Epsilon;
+    const double dPsi = g.DPsi;
+
+    moon.Longitude = g.Longitude;
+    moon.ApparentLongitude = g.ApparentLongitude;
+    moon.Latitude = g.Latitude;
+    moon.Distance = g.Distance;
+    moon.Parallax = g.Parallax;
+    moon.Equatorial = g.Equatorial;
     const double alpha = moon.Equatorial.RA * kDeg;
     const double delta = moon.Equatorial.Dec * kDeg;
     const double sinDelta = Sin(delta), cosDelta = Cos(delta);

@@ -369,11 +369,12 @@ double RefineTransit(const RiseTransitSetState& s, double m) {
 
 // The working state for the observer from the body's places at 0h UT of
 // the day before, the day (jd0) and the day after.
-RiseTransitSetState StateOf(const EquatorialRec& e1, const EquatorialRec& e2, const EquatorialRec& e3,
-                            double jd0, double h0, double deltaT) {
+RiseTransitSetState StateOf(const double (&ra)[3], const double (&dec)[3], double jd0, double h0, double deltaT) {
     RiseTransitSetState s;
-    s.Alpha[0] = e1.RA; s.Alpha[1] = e2.RA; s.Alpha[2] = e3.RA;
-    s.Delta[0] = e1.Dec; s.Delta[1] = e2.Dec; s.Delta[2] = e3.Dec;
+    for (int i = 0; i < 3; ++i) {
+        s.Alpha[i] = ra[i];
+        s.Delta[i] = dec[i];
+    }
     // Keep the right ascensions continuous across 0h (Meeus ch. 15, note 2).
     if (s.Alpha[1] < s.Alpha[0]) s.Alpha[1] += 360.0;
     if (s.Alpha[2] < s.Alpha[1]) s.Alpha[2] += 360.0;
@@ -394,12 +395,14 @@ RiseTransitSetState StateOf(const EquatorialRec& e1, const EquatorialRec& e2, co
 struct MeeusRiseSetRec {
     bool Valid = false;
     double Rise = 0.0, Set = 0.0;  // m1, m2
+    double CosH0 = 0.0;            // cos H0 from the declination at 0h
 };
 
 MeeusRiseSetRec MeeusRiseSet(const RiseTransitSetState& base, double m0, double z) {
     MeeusRiseSetRec r;
     const double cosH0 = (Sind(base.H0) - Sind(base.Phi) * Sind(base.Delta[1])) /
                          (Cosd(base.Phi) * Cosd(base.Delta[1]));
+    r.CosH0 = cosH0;
     if (!(std::abs(cosH0) < 1.0)) return r;
     double H0 = std::acos(cosH0) * kDegPerRad;
     H0 = H0 - 180.0 * std::trunc(H0 / 180.0);
@@ -447,8 +450,18 @@ void SetCrossing(ShortString<6>& text, RiseSetEventRec& ev, double m, double h0)
         SetTime(text, ev, t);
 }
 
-// RiseTransitSetTimes from its working state.
-void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& result) {
+// The Sun's rise and set from Meeus' method alone: where the day's
+// declination keeps it well clear of skimming the horizon (|cos H0| below
+// this, H0 at least 26 deg from 0 and 180), it rises and sets once a day,
+// each a solar day (24 h within a few minutes) after the last, so the rise
+// and set Meeus finds at least kSunClearOfMidnightDays inside the local
+// day are its only ones.
+constexpr double kSunClearCosH0 = 0.9;
+constexpr double kSunClearOfMidnightDays = 15.0 / 1440.0;
+
+// RiseTransitSetTimes from its working state. sun: the Sun's slow change of
+// declination allows Meeus' times alone where they are clear (above).
+void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& result, bool sun) {
     const double h0 = s.H0;
     const double m0 = IntoDay((s.Alpha[1] + s.L - s.Theta0) / 360.0);
     if (!std::isfinite(m0)) {
@@ -461,14 +474,25 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
     // 00:00 of the next day and belongs to it.
     const double z = (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
     const double dayStart = -z - kHalfMinuteDays, dayEnd = 1.0 - z - kHalfMinuteDays;
-    HorizonCrossingsRec crossings = HorizonCrossings(s, dayStart, dayEnd);
+    const MeeusRiseSetRec meeus = MeeusRiseSet(s, m0, z);
+    const auto clear = [&](double m) {
+        return m >= dayStart + kSunClearOfMidnightDays && m < dayEnd - kSunClearOfMidnightDays;
+    };
+    HorizonCrossingsRec crossings;
+    if (sun && meeus.Valid && std::abs(meeus.CosH0) < kSunClearCosH0 && clear(meeus.Rise) && clear(meeus.Set)) {
+        crossings.Valid = true;
+        crossings.Count = 2;
+        crossings.Crossings[0] = {std::min(meeus.Rise, meeus.Set), meeus.Rise < meeus.Set};
+        crossings.Crossings[1] = {std::max(meeus.Rise, meeus.Set), meeus.Rise >= meeus.Set};
+    } else {
+        crossings = HorizonCrossings(s, dayStart, dayEnd);
+    }
     if (!crossings.Valid) {
         SetAllFailed(result);
         return;
     }
     // Where Meeus' own rise or set is one of the day's crossings (within
     // kConfirmDays of it), it is that crossing's time, as it always was.
-    const MeeusRiseSetRec meeus = MeeusRiseSet(s, m0, z);
     for (int i = 0; meeus.Valid && i < crossings.Count; ++i) {
         HorizonCrossingRec& c = crossings.Crossings[i];
         const double m = c.Rising ? meeus.Rise : meeus.Set;
@@ -531,7 +555,8 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
         SetAllFailed(result);
         return;
     }
-    RiseTransitSetFromState(StateOf(e1, e2, e3, jd0, h0, deltaT), result);
+    const double ra[3] = {e1.RA, e2.RA, e3.RA}, dec[3] = {e1.Dec, e2.Dec, e3.Dec};
+    RiseTransitSetFromState(StateOf(ra, dec, jd0, h0, deltaT), result, false);
 }
 
 namespace {
@@ -547,25 +572,18 @@ double DayStartJD(const DateTimeRec& date) {
     return JulianDayFromDate(d);
 }
 
-// The Moon's places at 0h UT of the day before jd, jd, the day after and
-// the one after that, and the working state for the Observer from them
-// (Meeus' h0 = 0.7275 pi - 0'34" from the parallax pi at jd).
-struct MoonDaysRec {
-    MoonDataRec Moon[4];
-    RiseTransitSetState State;
-};
-
-MoonDaysRec MoonDays(double jd, int year) {
-    MoonDaysRec r;
-    SunDataRec sun;
-    for (int i = 0; i < 4; ++i) CalculateMoonData(r.Moon[i], sun, jd + (i - 1));
-    r.State = StateOf(r.Moon[0].Equatorial, r.Moon[1].Equatorial, r.Moon[2].Equatorial, jd,
-                      0.7275 * r.Moon[1].Parallax - 0.5667, DeltaT(year));
-    double alpha4 = r.Moon[3].Equatorial.RA;
-    if (alpha4 < r.State.Alpha[2]) alpha4 += 360.0;
-    r.State.Alpha4 = alpha4;
-    r.State.Delta4 = r.Moon[3].Equatorial.Dec;
-    return r;
+// The working state for the Observer from the Moon's places at 0h UT of
+// the day before jd, jd, the day after and the one after that, Meeus' h0 =
+// 0.7275 pi - 0'34" from the parallax pi at jd (place: that at jd when
+// already computed).
+RiseTransitSetState MoonState(double jd, int year, const MoonPlaceRec* place = nullptr) {
+    MoonPlaceRec p[4];
+    for (int i = 0; i < 4; ++i) p[i] = i == 1 && place ? *place : MoonApparentPlace(jd + (i - 1));
+    const double ra[3] = {p[0].RA, p[1].RA, p[2].RA}, dec[3] = {p[0].Dec, p[1].Dec, p[2].Dec};
+    RiseTransitSetState s = StateOf(ra, dec, jd, 0.7275 * p[1].Parallax - 0.5667, DeltaT(year));
+    s.Alpha4 = p[3].RA < s.Alpha[2] ? p[3].RA + 360.0 : p[3].RA;
+    s.Delta4 = p[3].Dec;
+    return s;
 }
 
 }  // namespace
@@ -576,9 +594,14 @@ void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result) {
         SetAllFailed(result);
         return;
     }
-    const MoonDaysRec days = MoonDays(jd, date.Year);
-    result.Illumination = days.Moon[1].Illumination;
-    RiseTransitSetFromState(days.State, result);
+    // The whole ephemeris at jd for the illumination; the places alone at
+    // the other days.
+    MoonDataRec moon;
+    SunDataRec sun;
+    CalculateMoonData(moon, sun, jd);
+    result.Illumination = moon.Illumination;
+    const MoonPlaceRec place{moon.Equatorial.RA, moon.Equatorial.Dec, moon.Parallax};
+    RiseTransitSetFromState(MoonState(jd, date.Year, &place), result, false);
 }
 
 void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double h0) {
@@ -587,11 +610,15 @@ void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double 
         SetAllFailed(result);
         return;
     }
-    const double deltaT = DeltaT(date.Year);
     SunDataRec sun[3];
     for (int i = 0; i < 3; ++i) SunPositionCalcs(sun[i], jd + (i - 1));
-    RiseTransitSetTimes(sun[0].Equatorial, sun[1].Equatorial, sun[2].Equatorial, result, jd,
-                        h0, deltaT);
+    if (!std::isfinite(h0)) {
+        SetAllFailed(result);
+        return;
+    }
+    const double ra[3] = {sun[0].Equatorial.RA, sun[1].Equatorial.RA, sun[2].Equatorial.RA};
+    const double dec[3] = {sun[0].Equatorial.Dec, sun[1].Equatorial.Dec, sun[2].Equatorial.Dec};
+    RiseTransitSetFromState(StateOf(ra, dec, jd, h0, DeltaT(date.Year)), result, true);
 }
 
 HorizonCrossingsRec LunarHorizonCrossings(double utFrom, double utTo) {
@@ -603,8 +630,7 @@ HorizonCrossingsRec LunarHorizonCrossings(double utFrom, double utTo) {
     // of the days either side, as LunarRiseSetTimes takes them.
     const double jd = std::floor(0.5 * (utFrom + utTo) - 0.5) + 0.5;
     if (!(jd - 1.0 >= kFirstJD && jd + 2.0 < kBeyondLastJD)) return r;
-    const MoonDaysRec days = MoonDays(jd, DateFromJulianDay(jd).Year);
-    r = HorizonCrossings(days.State, utFrom - jd, utTo - jd);
+    r = HorizonCrossings(MoonState(jd, DateFromJulianDay(jd).Year), utFrom - jd, utTo - jd);
     for (int i = 0; i < r.Count; ++i) r.Crossings[i].M += jd;
     return r;
 }
