@@ -151,7 +151,7 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd);
 // The Moon's geocentric apparent place at jd (dynamical time), the first
 // part of CalculateMoonData and equal to its Equatorial.RA, Equatorial.Dec
 // and Parallax: for callers that need nothing more (the rise and set
-// searches), at about a third of its cost.
+// searches), at under half its cost.
 struct MoonPlaceRec {
     double RA = 0.0;        // right ascension, degrees 0..360
     double Dec = 0.0;       // declination, degrees
