@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <ctime>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,30 @@
 #include "fPhases.h"
 
 namespace {
+
+// The computer's zone (TZ) for a test's lifetime: the results belong to the
+// configured place and zone, whatever the computer's own.
+class ScopedComputerZone {
+public:
+    explicit ScopedComputerZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedComputerZone() {
+        if (had_) setenv("TZ", saved_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ScopedComputerZone(const ScopedComputerZone&) = delete;
+    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
 
 class EclipseInZone : public ::testing::Test {
 protected:
@@ -279,8 +305,13 @@ TEST_F(EclipseInZone, VisibilityFromPlaces)
 //   Tromso 1909-11-27, 2077-11-29: 0.6..10 and 35..43 deg up throughout
 //   Tromso 2018-07-27: up to 1.5 deg during it; 2020-06-05: 3.3 deg below at best
 //   Cairo 1964-06-25: sets at 03:03 before P4 04:12 UT
+// and where the Moon rises or sets in the same minute as a contact, which
+// the list shows to the minute (the rule decides at that resolution):
+//   Honolulu 1973-12-09, 2043-09-18: rises 13 s and 31 s after P4
+//   Honolulu 2032-10-18, Tokyo 2050-05-07: sets 32 s and 39 s after P1
 TEST_F(EclipseInZone, VisibilityWhereTheMoonSkimsTheHorizon)
 {
+    ScopedComputerZone computer("Australia/Sydney");
     struct Case {
         const char* place;
         double lat, lonEast;
@@ -301,6 +332,10 @@ TEST_F(EclipseInZone, VisibilityWhereTheMoonSkimsTheHorizon)
         {"Tromso", 69.65, 18.96, 60, 2018, 7, 27, "Partially Visible"},
         {"Tromso", 69.65, 18.96, 60, 2020, 6, 5, "Not Visible"},
         {"Cairo", 30.0, 31.2, 120, 1964, 6, 25, "Partially Visible"},
+        {"Honolulu", 21.31, -157.86, -600, 1973, 12, 9, "Not Visible"},
+        {"Honolulu", 21.31, -157.86, -600, 2043, 9, 18, "Not Visible"},
+        {"Honolulu", 21.31, -157.86, -600, 2032, 10, 18, "Partially Visible"},
+        {"Tokyo", 35.68, 139.69, 540, 2050, 5, 7, "Partially Visible"},
     };
     for (const Case& c : cases) {
         Observer.ObserverLatitude = c.lat * kDeg;

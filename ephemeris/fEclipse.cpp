@@ -1,6 +1,7 @@
 #include "fEclipse.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fObserver.h"
@@ -12,9 +13,15 @@ double Radians(double degrees) { return DegToRad(NormaliseDegrees(degrees)); }
 
 bool IsFullMoon(double k) { return std::fabs(k - std::trunc(k)) == 0.5; }
 
-// How far round the first and last contact a moonrise or moonset still
-// counts as part of the eclipse (one minute, days).
-constexpr double kContactMarginDays = 1.0 / 1440.0;
+// How far round the first and last contact the Moon's crossings are looked
+// for: a moonrise or moonset that shows in the same minute as a contact
+// lies within a minute and a half of it (days).
+constexpr double kContactMarginDays = 2.0 / 1440.0;
+
+// The minute a local Julian Day shows in: the contacts' texts truncate the
+// time to the second's minute, rise and set texts round to the nearest minute.
+double ContactMinute(double localJD) { return std::floor(localJD * 1440.0 + 1.0 / 120.0); }
+double RiseSetMinute(double localJD) { return std::floor(localJD * 1440.0 + 0.5); }
 
 // Sets ContactJD[index] and the contact's "hh:mm" text from a local Julian
 // Day; the full date text goes to WorkText.
@@ -161,23 +168,39 @@ void EclipseCalcs(const PhaseItemRec& item, int year, EclipseDataRec& data)
     FormContact(data, kContactP1, UT - sP + z, &data.P1Time);
     FormContact(data, kContactP4, UT + sP + z, &data.P4Time);
 
-    // The Moon's altitude from the first contact to the last decides:
-    // "Visible" when its upper limb stays above the horizon throughout,
-    // "Partially Visible" when above it for some of the time, whichever
-    // local days the eclipse spans. The contacts are good to about a minute,
-    // so a Moon that sets or rises within a minute of them counts as seeing
-    // part of the eclipse.
+    // The Moon's altitude from the first contact to the last decides,
+    // whichever local days the eclipse spans, at the minute the times are
+    // shown to: "Visible" when its upper limb is above the horizon from the
+    // minute of P1 to the minute of P4, "Not Visible" when it is below it
+    // throughout, "Partially Visible" otherwise. A moonrise shown in P4's
+    // minute therefore still sees part of the eclipse, and a moonset shown
+    // in P4's minute does not take any of it away.
     const double p1 = UT - sP, p4 = UT + sP;
     const HorizonCrossingsRec c = LunarHorizonCrossings(p1 - kContactMarginDays, p4 + kContactMarginDays);
     EclipseVisibilityKind vis = EclipseVisibilityKind::NotVisible;
     if (c.Valid) {
-        bool upAtP1 = c.AboveAtStart, crossesInside = false;
+        const double b = ContactMinute(p1 + z), e = ContactMinute(p4 + z);
+        constexpr double kOpen = std::numeric_limits<double>::infinity();
+        bool seesAll = false, seesSome = false;
+        // Each stretch with the Moon up, from its rise to its set in minutes.
+        const auto stretch = [&](double r, double s) {
+            seesAll = seesAll || (r <= b && s >= e);
+            seesSome = seesSome || (r <= e && s >= b);
+        };
+        double riseMinute = c.AboveAtStart ? -kOpen : kOpen;
         for (int i = 0; i < c.Count; ++i) {
-            if (c.Crossings[i].M < p1) upAtP1 = c.Crossings[i].Rising;
-            else if (c.Crossings[i].M <= p4) crossesInside = true;
+            const double m = RiseSetMinute(c.Crossings[i].M + z);
+            if (c.Crossings[i].Rising) {
+                riseMinute = m;
+            } else if (riseMinute != kOpen) {
+                stretch(riseMinute, m);
+                riseMinute = kOpen;
+            }
         }
-        if (upAtP1 && !crossesInside) vis = EclipseVisibilityKind::Visible;
-        else if (c.AboveAtStart || c.Count > 0) vis = EclipseVisibilityKind::PartiallyVisible;
+        if (riseMinute != kOpen) stretch(riseMinute, kOpen);
+        vis = seesAll    ? EclipseVisibilityKind::Visible
+              : seesSome ? EclipseVisibilityKind::PartiallyVisible
+                         : EclipseVisibilityKind::NotVisible;
     }
     data.VisibilityKind = vis;
     data.Visibility = vis == EclipseVisibilityKind::Visible

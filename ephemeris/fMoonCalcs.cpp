@@ -587,6 +587,19 @@ double MeanSiderealTime(double jd, double T)
                             - T * T * T / 38710000.0);
 }
 
+// The Earth's heliocentric longitude L (degrees) and radius vector R (AU)
+// at tau Julian millennia from J2000 (VSOP87, Meeus ch. 32).
+void EarthLongitudeRadius(double tau, double& L, double& R)
+{
+    const double L0 = VsopSum<kEarthL0>(tau), L1 = VsopSum<kEarthL1>(tau), L2 = VsopSum<kEarthL2>(tau),
+                 L3 = VsopSum<kEarthL3>(tau), L4 = VsopSum<kEarthL4>(tau), L5 = VsopSum<kEarthL5>(tau);
+    L = (L0 + tau * (L1 + tau * (L2 + tau * (L3 + tau * (L4 + tau * L5))))) / 1e8 * kRad;
+    R = (VsopSum<kEarthR0>(tau)
+         + tau * (VsopSum<kEarthR1>(tau)
+                  + tau * (VsopSum<kEarthR2>(tau) + tau * (VsopSum<kEarthR3>(tau) + tau * VsopSum<kEarthR4>(tau)))))
+        / 1e8;
+}
+
 // The Sun's place with the nutation and true obliquity of the instant
 // already at hand.
 void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double epsilon)
@@ -594,14 +607,9 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
     const double tau = (jd - 2451545.0) / 365250.0;
     const double T = 10.0 * tau;
 
-    const double L0 = VsopSum<kEarthL0>(tau), L1 = VsopSum<kEarthL1>(tau), L2 = VsopSum<kEarthL2>(tau),
-                 L3 = VsopSum<kEarthL3>(tau), L4 = VsopSum<kEarthL4>(tau), L5 = VsopSum<kEarthL5>(tau);
-    const double L = (L0 + tau * (L1 + tau * (L2 + tau * (L3 + tau * (L4 + tau * L5))))) / 1e8 * kRad;
+    double L = 0.0, R = 0.0;
+    EarthLongitudeRadius(tau, L, R);
     const double B = (VsopSum<kEarthB0>(tau) + VsopSum<kEarthB1>(tau) * tau) / 1e8 * kRad;
-    const double R = (VsopSum<kEarthR0>(tau)
-                      + tau * (VsopSum<kEarthR1>(tau)
-                               + tau * (VsopSum<kEarthR2>(tau) + tau * (VsopSum<kEarthR3>(tau) + tau * VsopSum<kEarthR4>(tau)))))
-                     / 1e8;
 
     // Geocentric, then to FK5 (Meeus 25.9).
     const double Theta = NormaliseDegrees(L + 180.0);
@@ -813,6 +821,49 @@ MoonPlaceRec MoonApparentPlace(double jd)
 {
     const MoonGeocentricRec g = MoonGeocentric(jd, false);
     return {g.Equatorial.RA, g.Equatorial.Dec, g.Parallax};
+}
+
+namespace {
+// The Sun's apparent longitude (degrees) and distance (AU) as SunFromNutation
+// forms them, without its equatorial place, texts or altitude.
+void SunLongitudeDistance(double jd, const NutationRec& nut, double& apparentLongitude, double& R)
+{
+    const double tau = (jd - 2451545.0) / 365250.0;
+    double L = 0.0;
+    EarthLongitudeRadius(tau, L, R);
+    const double Theta = NormaliseDegrees(L + 180.0);
+    const double fk5Longitude = Theta - 0.09033 / 3600.0;
+    apparentLongitude = fk5Longitude + nut.DeltaPsi / 3600.0 - (20.4898 / 3600.0) / R;
+}
+}  // namespace
+
+// The steps of CalculateMoonData that lead to Colongitude and SunSelenoLat,
+// in the same order, so that the results are the same to the last bit.
+SunSelenographicPlaceRec SunSelenographicPlace(double jd)
+{
+    const MoonGeocentricRec g = MoonGeocentric(jd, false);
+    const double F = g.F, OmDeg = g.OmDeg;
+    const LunarArgs& args = g.Args;
+    const double dPsi = g.DPsi;
+    double lambda0 = 0.0, R = 0.0;
+    SunLongitudeDistance(jd, g.Nut, lambda0, R);
+    R *= 149597900.0;
+    const double Om = OmDeg * kDeg;
+    const double beta = g.Latitude;
+    const double rho = LibrationSum(kRho, kRhoMultiples, args);
+    const double sigma = LibrationSum(kSigma, kSigmaMultiples, args);
+    const double tau = LibrationSum(kTau, kTauMultiples, args);
+    const double ratio = g.Distance / R;
+    const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * Cos(beta) * Sin(lambda0 * kDeg - g.Longitude);
+    const double betaH = ratio * beta;
+    double A0 = 0.0, b0P = 0.0;
+    OpticalLibration(lambdaH * kDeg - dPsi - Om, betaH, A0, b0P);
+    const double sinA0 = Sin(A0), cosA0 = Cos(A0);
+    const double l0PP = -tau + (rho * cosA0 + sigma * sinA0) * std::tan(b0P);
+    const double b0PP = sigma * cosA0 - rho * sinA0;
+    const double l0 = NormaliseDegrees(A0 * kRad - F + l0PP);
+    const double b0 = b0P * kRad + b0PP;
+    return {NormaliseDegrees(90.0 - l0), b0 * kDeg};
 }
 
 void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)

@@ -158,3 +158,12 @@ struct MoonPlaceRec {
     double Parallax = 0.0;  // equatorial horizontal parallax, degrees
 };
 MoonPlaceRec MoonApparentPlace(double jd);
+
+// The Sun's selenographic colongitude and latitude at jd, equal to
+// CalculateMoonData's Colongitude and SunSelenoLat: for the lunar sunrise
+// and sunset searches, at under half its cost.
+struct SunSelenographicPlaceRec {
+    double Colongitude = 0.0;  // degrees 0..360
+    double Latitude = 0.0;     // radians
+};
+SunSelenographicPlaceRec SunSelenographicPlace(double jd);

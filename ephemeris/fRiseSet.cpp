@@ -657,10 +657,8 @@ constexpr int kTerminatorMaxAttempts = 8;
 }  // namespace
 
 SunSelenographicRec SunSelenographicAt(double jd) {
-    MoonDataRec moon;
-    SunDataRec sun;
-    CalculateMoonData(moon, sun, jd);
-    return {moon.Colongitude, moon.SunSelenoLat};
+    const SunSelenographicPlaceRec sun = SunSelenographicPlace(jd);
+    return {sun.Colongitude, sun.Latitude};
 }
 
 namespace {

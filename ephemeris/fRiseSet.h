@@ -214,7 +214,7 @@ struct SunSelenographicRec {
 };
 
 // The Sun's selenographic colongitude and latitude at jd (calculation
-// time), from CalculateMoonData.
+// time), as CalculateMoonData gives them (SunSelenographicPlace).
 SunSelenographicRec SunSelenographicAt(double jd);
 
 // Where the terminator search takes the Sun's selenographic place from:

@@ -433,6 +433,22 @@ TEST_F(Ephemeris, IdenticalInputGivesIdenticalRecords)
     EXPECT_EQ(a.Altitude, b.Altitude);
 }
 
+// The lunar sunrise and sunset searches take the Sun's selenographic place
+// alone; it must be the full record's to the last bit, so that their times
+// stay those of the record.
+TEST_F(Ephemeris, SunSelenographicPlaceIsTheRecords)
+{
+    PlaceObserver(51.5, -0.1);
+    for (const double jd : {1721060.5, 2415020.3, 2451545.0, 2460676.5, 2460934.57, 2488069.9, 5373484.2}) {
+        MoonDataRec moon;
+        SunDataRec sun;
+        CalculateMoonData(moon, sun, jd);
+        const SunSelenographicPlaceRec place = SunSelenographicPlace(jd);
+        EXPECT_EQ(place.Colongitude, moon.Colongitude) << jd;
+        EXPECT_EQ(place.Latitude, moon.SunSelenoLat) << jd;
+    }
+}
+
 // NaN and infinite Julian Days give NaN numbers and "--" texts; absurd
 // finite ones and absurd observer fields finish without fault (the
 // sanitizers watch for undefined behaviour).

@@ -8,11 +8,38 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <set>
+#include <string>
 
 namespace {
 
 using searchtest::Rule;
+
+// The computer's zone (TZ) for a test's lifetime: the results belong to the
+// configured place and zone, whatever the computer's own.
+class ScopedComputerZone {
+public:
+    explicit ScopedComputerZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedComputerZone() {
+        if (had_) setenv("TZ", saved_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ScopedComputerZone(const ScopedComputerZone&) = delete;
+    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
 
 // Central European time with the European summer time (last Sunday of March,
 // 02:00 standard, to the last Sunday of October, 03:00 summer time).
@@ -184,6 +211,8 @@ TEST(CrescentEvenings, AYearAtMadridMatchesAnIndependentComputation)
 // 2024, which only a range from 2024 on searches.
 TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
 {
+    // The computer in a zone with its summer time in December.
+    ScopedComputerZone computer("Pacific/Auckland");
     orbtest::SavedObserver saved;
     searchtest::PlaceObserver(64.15, 21.94, 0, 0);
     struct Evening {

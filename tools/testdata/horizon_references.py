@@ -235,11 +235,14 @@ def print_eclipses():
     """Visible: the Moon's upper limb above the horizon from P1 to P4;
     Partially Visible: above it for part of the time; borderline when the
     Moon rises or sets within 3 minutes of P1 or P4."""
-    places = {'Reykjavik': (64.15, -21.94, 0), 'Tromso': (69.65, 18.96, 60), 'Cairo': (30.0, 31.2, 120)}
+    places = {'Reykjavik': (64.15, -21.94, 0), 'Tromso': (69.65, 18.96, 60), 'Cairo': (30.0, 31.2, 120),
+              'Honolulu': (21.31, -157.86, -600), 'Tokyo': (35.68, 139.69, 540)}
     for name, date in [('Reykjavik', '1903/4/12'), ('Reykjavik', '1996/4/4'), ('Reykjavik', '1909/6/4'),
                        ('Reykjavik', '1964/6/25'), ('Reykjavik', '1919/5/15'), ('Reykjavik', '2048/6/26'),
                        ('Reykjavik', '2095/6/17'), ('Tromso', '1909/11/27'), ('Tromso', '2018/7/27'),
-                       ('Tromso', '2020/6/5'), ('Tromso', '2077/11/29'), ('Cairo', '1964/6/25')]:
+                       ('Tromso', '2020/6/5'), ('Tromso', '2077/11/29'), ('Cairo', '1964/6/25'),
+                       ('Honolulu', '1973/12/9'), ('Honolulu', '2043/9/18'), ('Honolulu', '2032/10/18'),
+                       ('Tokyo', '2050/5/7')]:
         lat, lon, zone = places[name]
         f = altitude_function(lat, lon, True)
         t = ephem.next_full_moon(ephem.Date(date) - 2)
@@ -250,11 +253,14 @@ def print_eclipses():
         inside = [x for x, k in ev if p1 <= x <= p4]
         up = f(p1) > 0
         vis = 'Visible' if up and not inside else 'Partially Visible' if up or inside else 'Not Visible'
-        near = any(abs(x - p1) < 3 / 1440.0 or abs(x - p4) < 3 / 1440.0 for x, k in ev)
+        near = ['%s %s %+.0f s from P%d' % ('rises' if k > 0 else 'sets', ephem.Date(x),
+                                            (x - (p1 if abs(x - p1) < abs(x - p4) else p4)) * 86400,
+                                            1 if abs(x - p1) < abs(x - p4) else 4)
+                for x, k in ev if abs(x - p1) < 3 / 1440.0 or abs(x - p4) < 3 / 1440.0]
         alts = [f(p1 + (p4 - p1) * i / 120) for i in range(121)]
         print('%s %s: P1 %s P4 %s UT, the Moon %.2f..%.2f deg above its rise altitude -> %s%s' % (
             name, date, ephem.Date(p1), ephem.Date(p4), min(alts), max(alts), vis,
-            ' (borderline)' if near else ''))
+            ' (borderline: %s)' % ', '.join(near) if near else ''))
 
 
 # ---- lunar sunrise and sunset over a point -------------------------------------
