@@ -587,17 +587,33 @@ double MeanSiderealTime(double jd, double T)
                             - T * T * T / 38710000.0);
 }
 
-// The Earth's heliocentric longitude L (degrees) and radius vector R (AU)
-// at tau Julian millennia from J2000 (VSOP87, Meeus ch. 32).
-void EarthLongitudeRadius(double tau, double& L, double& R)
+// The Earth's heliocentric longitude (degrees) and radius vector (AU) at
+// tau Julian millennia from J2000 (VSOP87, Meeus ch. 32).
+double EarthLongitude(double tau)
 {
     const double L0 = VsopSum<kEarthL0>(tau), L1 = VsopSum<kEarthL1>(tau), L2 = VsopSum<kEarthL2>(tau),
                  L3 = VsopSum<kEarthL3>(tau), L4 = VsopSum<kEarthL4>(tau), L5 = VsopSum<kEarthL5>(tau);
-    L = (L0 + tau * (L1 + tau * (L2 + tau * (L3 + tau * (L4 + tau * L5))))) / 1e8 * kRad;
-    R = (VsopSum<kEarthR0>(tau)
-         + tau * (VsopSum<kEarthR1>(tau)
-                  + tau * (VsopSum<kEarthR2>(tau) + tau * (VsopSum<kEarthR3>(tau) + tau * VsopSum<kEarthR4>(tau)))))
-        / 1e8;
+    return (L0 + tau * (L1 + tau * (L2 + tau * (L3 + tau * (L4 + tau * L5))))) / 1e8 * kRad;
+}
+
+double EarthRadius(double tau)
+{
+    return (VsopSum<kEarthR0>(tau)
+            + tau * (VsopSum<kEarthR1>(tau)
+                     + tau * (VsopSum<kEarthR2>(tau) + tau * (VsopSum<kEarthR3>(tau) + tau * VsopSum<kEarthR4>(tau)))))
+           / 1e8;
+}
+
+// The Sun's FK5 ecliptic longitude and latitude of date, degrees (Meeus 25.9).
+void SunFK5(double tau, double L, double& longitude, double& latitude)
+{
+    const double T = 10.0 * tau;
+    const double B = (VsopSum<kEarthB0>(tau) + VsopSum<kEarthB1>(tau) * tau) / 1e8 * kRad;
+    const double Theta = NormaliseDegrees(L + 180.0);
+    const double beta = -B;
+    const double lambdaP = (Theta - 1.397 * T - 0.00031 * T * T) * kDeg;
+    longitude = Theta - 0.09033 / 3600.0;
+    latitude = beta + 0.03916 / 3600.0 * (Cos(lambdaP) - Sin(lambdaP));
 }
 
 // The Sun's place with the nutation and true obliquity of the instant
@@ -607,16 +623,9 @@ void SunFromNutation(SunDataRec& sun, double jd, const NutationRec& nut, double 
     const double tau = (jd - 2451545.0) / 365250.0;
     const double T = 10.0 * tau;
 
-    double L = 0.0, R = 0.0;
-    EarthLongitudeRadius(tau, L, R);
-    const double B = (VsopSum<kEarthB0>(tau) + VsopSum<kEarthB1>(tau) * tau) / 1e8 * kRad;
-
-    // Geocentric, then to FK5 (Meeus 25.9).
-    const double Theta = NormaliseDegrees(L + 180.0);
-    const double beta = -B;
-    const double lambdaP = (Theta - 1.397 * T - 0.00031 * T * T) * kDeg;
-    sun.FK5Longitude = Theta - 0.09033 / 3600.0;
-    sun.FK5Latitude = beta + 0.03916 / 3600.0 * (Cos(lambdaP) - Sin(lambdaP));
+    const double L = EarthLongitude(tau), R = EarthRadius(tau);
+    // Geocentric, then to FK5.
+    SunFK5(tau, L, sun.FK5Longitude, sun.FK5Latitude);
     // Nutation and aberration (Meeus 25.10; 20.4898" / R).
     sun.ApparentLongitude = sun.FK5Longitude + nut.DeltaPsi / 3600.0 - (20.4898 / 3600.0) / R;
 
@@ -729,6 +738,18 @@ void SunPositionCalcs(SunDataRec& sun, double jd)
     SunFromNutation(sun, jd, nut, epsilon);
 }
 
+SunPlaceRec SunEquatorialPlace(double jd)
+{
+    NutationRec nut;
+    const double epsilon = TrueObliquity(jd, nut);
+    const double tau = (jd - 2451545.0) / 365250.0;
+    double longitude = 0.0, latitude = 0.0;
+    SunFK5(tau, EarthLongitude(tau), longitude, latitude);
+    SunPlaceRec place;
+    EclipticToEquatorialAngles(longitude * kDeg, latitude * kDeg, epsilon, place.RA, place.Dec);
+    return place;
+}
+
 namespace {
 
 // The Moon's geocentric place at jd and what the rest of CalculateMoonData
@@ -829,9 +850,8 @@ namespace {
 void SunLongitudeDistance(double jd, const NutationRec& nut, double& apparentLongitude, double& R)
 {
     const double tau = (jd - 2451545.0) / 365250.0;
-    double L = 0.0;
-    EarthLongitudeRadius(tau, L, R);
-    const double Theta = NormaliseDegrees(L + 180.0);
+    R = EarthRadius(tau);
+    const double Theta = NormaliseDegrees(EarthLongitude(tau) + 180.0);
     const double fk5Longitude = Theta - 0.09033 / 3600.0;
     apparentLongitude = fk5Longitude + nut.DeltaPsi / 3600.0 - (20.4898 / 3600.0) / R;
 }

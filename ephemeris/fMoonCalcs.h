@@ -90,6 +90,15 @@ struct SunDataRec {
 // the spare doubles).
 void SunPositionCalcs(SunDataRec& sun, double jd);
 
+// The Sun's right ascension and declination at jd, equal to
+// SunPositionCalcs' Equatorial.RA and Equatorial.Dec: for the rise and set
+// routines, without the texts, distance and altitude they do not use.
+struct SunPlaceRec {
+    double RA = 0.0;   // degrees 0..360
+    double Dec = 0.0;  // degrees
+};
+SunPlaceRec SunEquatorialPlace(double jd);
+
 // ---------------------------------------------------------------------------
 // The Moon
 

@@ -610,14 +610,14 @@ void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double 
         SetAllFailed(result);
         return;
     }
-    SunDataRec sun[3];
-    for (int i = 0; i < 3; ++i) SunPositionCalcs(sun[i], jd + (i - 1));
     if (!std::isfinite(h0)) {
         SetAllFailed(result);
         return;
     }
-    const double ra[3] = {sun[0].Equatorial.RA, sun[1].Equatorial.RA, sun[2].Equatorial.RA};
-    const double dec[3] = {sun[0].Equatorial.Dec, sun[1].Equatorial.Dec, sun[2].Equatorial.Dec};
+    SunPlaceRec sun[3];
+    for (int i = 0; i < 3; ++i) sun[i] = SunEquatorialPlace(jd + (i - 1));
+    const double ra[3] = {sun[0].RA, sun[1].RA, sun[2].RA};
+    const double dec[3] = {sun[0].Dec, sun[1].Dec, sun[2].Dec};
     RiseTransitSetFromState(StateOf(ra, dec, jd, h0, DeltaT(date.Year)), result, true);
 }
 

@@ -433,10 +433,11 @@ TEST_F(Ephemeris, IdenticalInputGivesIdenticalRecords)
     EXPECT_EQ(a.Altitude, b.Altitude);
 }
 
-// The lunar sunrise and sunset searches take the Sun's selenographic place
-// alone; it must be the full record's to the last bit, so that their times
-// stay those of the record.
-TEST_F(Ephemeris, SunSelenographicPlaceIsTheRecords)
+// The rise and set routines take the Sun's equatorial place alone and the
+// lunar sunrise and sunset searches its selenographic place alone; each must
+// be the full record's to the last bit, so that their times stay those of
+// the records.
+TEST_F(Ephemeris, PlacesAloneAreTheRecords)
 {
     PlaceObserver(51.5, -0.1);
     for (const double jd : {1721060.5, 2415020.3, 2451545.0, 2460676.5, 2460934.57, 2488069.9, 5373484.2}) {
@@ -446,6 +447,11 @@ TEST_F(Ephemeris, SunSelenographicPlaceIsTheRecords)
         const SunSelenographicPlaceRec place = SunSelenographicPlace(jd);
         EXPECT_EQ(place.Colongitude, moon.Colongitude) << jd;
         EXPECT_EQ(place.Latitude, moon.SunSelenoLat) << jd;
+        SunDataRec alone;
+        SunPositionCalcs(alone, jd);
+        const SunPlaceRec sunPlace = SunEquatorialPlace(jd);
+        EXPECT_EQ(sunPlace.RA, alone.Equatorial.RA) << jd;
+        EXPECT_EQ(sunPlace.Dec, alone.Equatorial.Dec) << jd;
     }
 }
 
