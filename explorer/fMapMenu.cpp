@@ -108,13 +108,18 @@ void TMapMenu::RowClick(int i) {
         CloseMenuChain();
         return;
     }
+    const int previous = e->AlternateMapType;
     e->AlternateMapType = i;
     const AlternateMapRec m = AlternateMapFiles(e->Scene.AppDir, i, e->Scene.NearSideShown, e->Scene.Settings.Resolution);
-    DisplayMap(m.Map, m.Key);
+    // A map that cannot be read leaves the explorer with the map it showed.
+    if (!DisplayMap(m.Map, m.Key))
+        if (TLunarExplorer* still = Explorer()) still->AlternateMapType = previous;
 }
 
-void TMapMenu::DisplayMap(const QString& mapPath, const QString& keyPath) {
+bool TMapMenu::DisplayMap(const QString& mapPath, const QString& keyPath) {
     THourglass wait;
-    if (TLunarExplorer* e = Explorer()) e->DisplayAlternateMap(mapPath, keyPath);
+    TLunarExplorer* e = Explorer();
+    const bool shown = e && e->DisplayAlternateMap(mapPath, keyPath);
     CloseMenuChain();
+    return shown;
 }

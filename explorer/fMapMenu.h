@@ -57,8 +57,9 @@ public:
     // A click on row i: the explorer shows its map, and the menus close.
     void RowClick(int i);
     // Shows the map and its key on the explorer, then closes this menu and
-    // the report menu.
-    void DisplayMap(const QString& mapPath, const QString& keyPath);
+    // the report menu; false when the map could not be shown (the explorer
+    // has said why and kept its map).
+    bool DisplayMap(const QString& mapPath, const QString& keyPath);
 
 protected:
     void FormCreate() override;

@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include "Pictures.h"
+#include "SkinForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QResizeEvent>
@@ -112,6 +114,15 @@ bool ButtonOf(Qt::MouseButton b, TMouseButton& out) {
     }
 }
 QPoint Pos(QMouseEvent* e) { return e->position().toPoint(); }
+
+// The control still exists and its window was not closed by a handler that
+// has just run.
+bool StillThere(const QPointer<QWidget>& control) {
+    if (!control) return false;
+    const auto* form = dynamic_cast<const TSkinForm*>(control->window());
+    return !form || !form->Released();
+}
+
 }  // namespace
 
 namespace controls_detail {
@@ -136,11 +147,13 @@ void Release(TControlEvents& ev, bool& pressed, QWidget* self, QMouseEvent* e) {
     // The handlers may close the form; keep what is needed before calling them.
     const bool click = b == mbLeft && pressed && self->rect().contains(p);
     if (b == mbLeft) pressed = false;
+    const THandlerScope running;
+    const QPointer<QWidget> alive(self);
     if (ev.OnMouseUp) {
         const TShiftState s = ShiftStateOf(e->modifiers(), e->buttons());
         Guarded([&] { ev.OnMouseUp(b, s, p.x(), p.y()); });
     }
-    if (click && ev.OnClick) Guarded([&] { ev.OnClick(); });
+    if (click && StillThere(alive) && ev.OnClick) Guarded([&] { ev.OnClick(); });
 }
 
 void Move(TControlEvents& ev, QMouseEvent* e) {
@@ -151,12 +164,15 @@ void Move(TControlEvents& ev, QMouseEvent* e) {
     Guarded([&] { ev.OnMouseMove(s, p.x(), p.y()); });
 }
 
-void DoubleClick(TControlEvents& ev, bool& pressed, QMouseEvent* e) {
+void DoubleClick(TControlEvents& ev, bool& pressed, QWidget* self, QMouseEvent* e) {
     TMouseButton b;
     if (!ButtonOf(e->button(), b)) return;
     e->accept();
     pressed = false;  // the second release of a double click is no click
+    const THandlerScope running;
+    const QPointer<QWidget> alive(self);
     if (b == mbLeft && ev.OnDblClick) Guarded([&] { ev.OnDblClick(); });
+    if (!StillThere(alive)) return;
     if (ev.OnMouseDown) {
         const QPoint p = Pos(e);
         const TShiftState s = ShiftStateOf(e->modifiers(), e->buttons()) | ssDouble;

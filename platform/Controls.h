@@ -108,9 +108,11 @@ namespace controls_detail {
 // Mouse dispatch shared by every control; they return true when the control
 // consumed the event.
 void Press(TControlEvents& ev, bool& pressed, QMouseEvent* e);
+// A handler may close the control's window (or delete the control): the
+// handlers that would follow it then do not run.
 void Release(TControlEvents& ev, bool& pressed, QWidget* self, QMouseEvent* e);
 void Move(TControlEvents& ev, QMouseEvent* e);
-void DoubleClick(TControlEvents& ev, bool& pressed, QMouseEvent* e);
+void DoubleClick(TControlEvents& ev, bool& pressed, QWidget* self, QMouseEvent* e);
 // After a control was hidden: when its window's focus was left on a control
 // that cannot be seen, the window itself takes the focus.
 void DropHiddenFocus(QWidget* hidden);
@@ -161,6 +163,12 @@ public:
 protected:
     static constexpr bool kConsumes = std::is_same_v<Base, QWidget>;
 
+    // Every event of a control or form counts as a running handler, so that
+    // nothing its handlers close is deleted before it has returned.
+    bool event(QEvent* e) override {
+        const THandlerScope running;
+        return Base::event(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         controls_detail::Press(*this, pressed_, e);
         if constexpr (!kConsumes) Base::mousePressEvent(e);
@@ -174,7 +182,7 @@ protected:
         if constexpr (!kConsumes) Base::mouseMoveEvent(e);
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        controls_detail::DoubleClick(*this, pressed_, e);
+        controls_detail::DoubleClick(*this, pressed_, this, e);
         if constexpr (!kConsumes) Base::mouseDoubleClickEvent(e);
     }
 

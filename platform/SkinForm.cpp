@@ -119,9 +119,11 @@ void TSkinForm::Release() {
     released_ = true;
     Registry().removeAll(this);
     if (g_mainForm == this) g_mainForm = nullptr;
-    // Inside ShowModal the deletion waits until the modal loop has returned.
+    // Inside ShowModal the deletion waits until the modal loop has returned,
+    // and in any case until the handlers on the stack have (one of them may
+    // be this form's own, waiting in a nested loop).
     if (modalLoop_) releasePending_ = true;
-    else deleteLater();
+    else DeleteWhenHandlersReturn(this);
 }
 
 int TSkinForm::ShowModal() {
@@ -139,7 +141,7 @@ int TSkinForm::ShowModal() {
     const int result = modalResult_;
     if (releasePending_) {
         releasePending_ = false;
-        deleteLater();
+        DeleteWhenHandlersReturn(this);
     }
     return result;
 }

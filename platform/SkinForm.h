@@ -25,7 +25,8 @@
 // FormDeactivate when the window gains or loses the focus, FormCloseQuery
 // and FormClose when it is closed. Closing does what the close action says:
 // caFree (the default) hides the form and deletes it once the current event
-// is done; caHide only hides it, for windows that are reused; caMinimize
+// and every handler on the stack are done (a handler waiting in a message
+// box or dialog keeps its closed window, and the window's controls, alive); caHide only hides it, for windows that are reused; caMinimize
 // minimises it; caNone keeps it open. A released form cannot be shown again.
 // Forms are made with new (or CreateForm), never on the stack, because a
 // release deletes them.

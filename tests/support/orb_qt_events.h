@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace orbtest {
 
@@ -74,6 +76,27 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
         if (t.elapsed() > ms) return done();
         QThread::msleep(5);
     }
+}
+
+// Runs act once on the modal window (a message box, a dialog, a modal form)
+// as soon as one shows, from inside that window's own event loop: the test
+// acts as the user before answering it. Polls until ms milliseconds have
+// passed; the watch ends when the returned timer is destroyed.
+inline std::unique_ptr<QTimer> WhenModalShows(std::function<void(QWidget* modal)> act, int ms = 30000) {
+    auto timer = std::make_unique<QTimer>();
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, t, [t, started, act = std::move(act), ms] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            t->stop();
+            act(modal);
+        } else if (started->elapsed() > ms) {
+            t->stop();
+        }
+    });
+    t->start(5);
+    return timer;
 }
 
 }  // namespace orbtest
