@@ -13,12 +13,12 @@
 // once the outermost of them has returned (DeleteWhenHandlersReturn).
 #include <QString>
 
-class QObject;
-
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+class QObject;
 
 // Base of the program's own exceptions: carries a class name for the error
 // boxes that show it ("Exception: " + class name ...).
