@@ -1,23 +1,29 @@
-// The main window's menus whose rows wait in a real message box while the
-// menu closes under it: the report menu opening a tool window that refuses
-// to open with a box (its skin damaged), and the web menu opening a page
-// with no browser set up. The menu and the refusing window are deleted only
-// once the row's own event is done; nothing is used after it is freed (the
-// tests run under the address sanitizer).
+// Windows that close under a real message box their own handler opened: the
+// report menu opening a tool window that refuses to open with a box (its
+// skin damaged), the web menu opening a page with no browser set up, and a
+// tool window that closes when it loses the focus, dragged by its title
+// when its new place cannot be saved. The windows are deleted only once the
+// handler's own event is done; nothing is used after it is freed (the tests
+// run under the address sanitizer).
+#include "fEaster.h"
 #include "fReportMenu.h"
 #include "fWebMenu.h"
 
 #include "Guard.h"
+#include "SettingsStore.h"
 #include "ToolWindows.h"
+#include "fConfigData.h"
 #include "fGlobals.h"
 #include "fWindowOpeners.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,7 +36,7 @@ using orbtest::FlushDeletes;
 using orbtest::WaitFor;
 using orbtest::WhenModalShows;
 
-class MenuNestedLoopTest : public ::testing::Test {
+class NestedLoopDoorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedAppDir = AppDir;
@@ -88,7 +94,7 @@ protected:
 // The similar-illumination window refuses to open when the skin is damaged:
 // its box takes the report menu's focus, the menu closes under it, and the
 // row's handler goes on once OK is pressed.
-TEST_F(MenuNestedLoopTest, ReportMenuRowOpeningAWindowThatRefusesWithABox) {
+TEST_F(NestedLoopDoorTest, ReportMenuRowOpeningAWindowThatRefusesWithABox) {
     InterfaceMissing = true;
     QPointer<TSkinForm> menu = CreateForm<TReportMenu>();
     static_cast<TReportMenu*>(menu.data())->Display(100, 100, QStringLiteral("Main"));
@@ -111,7 +117,7 @@ TEST_F(MenuNestedLoopTest, ReportMenuRowOpeningAWindowThatRefusesWithABox) {
 
 // A web page with no browser set up: the box with the address takes the web
 // menu's focus and the menu closes under it.
-TEST_F(MenuNestedLoopTest, WebMenuRowWithNoBrowserClosesTheMenuUnderTheBox) {
+TEST_F(NestedLoopDoorTest, WebMenuRowWithNoBrowserClosesTheMenuUnderTheBox) {
     QPointer<TSkinForm> menu = CreateForm<TWebMenu>();
     static_cast<TWebMenu*>(menu.data())->Popup(100, 100);
     ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == menu.data(); }));
@@ -126,6 +132,39 @@ TEST_F(MenuNestedLoopTest, WebMenuRowWithNoBrowserClosesTheMenuUnderTheBox) {
     EXPECT_TRUE(aliveInLoop) << "the menu was deleted while its row's event still ran";
     EXPECT_EQ(HandlerDepth(), 0);
     EXPECT_TRUE(WaitFor([&] { return menu.isNull(); })) << "the closed menu was never deleted";
+}
+
+// The Easter window closes when it loses the focus. Dropped after a drag of
+// its title, it stores its place; with the configuration folder's path
+// running through a file the store refuses, and the box saying so takes the
+// window's focus: the window closes under the box while the drop's handler
+// waits in it.
+TEST_F(NestedLoopDoorTest, ToolWindowThatClosesOnLosingTheFocusDroppedWhereItsPlaceCannotBeSaved) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct RestorePath {
+        QString Path;
+        ~RestorePath() { ProgramSettings().SetFilePath(Path); }
+    } restore{ProgramSettings().FilePath()};
+    const QString blocker = dir.filePath(QStringLiteral("config"));
+    {
+        QFile f(blocker);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ProgramSettings().SetFilePath(blocker + QStringLiteral("/Orbelline/settings.ini"));
+    ProgramSettings().CreateKey(SettingsKeyName);
+
+    QPointer<TSkinForm> easter = OpenWindow(TWindowKind::Easter);
+    ASSERT_TRUE(easter);
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == easter.data(); }));
+    AnswerWhenShown({easter});
+    TLabel* title = static_cast<TEaster*>(easter.data())->Label1;
+    Click(title, Qt::LeftButton, QPoint(20, 10));
+
+    EXPECT_TRUE(boxText.contains(QLatin1String("position"))) << boxText.toStdString();
+    EXPECT_TRUE(aliveInLoop) << "the window was deleted while its title's event still ran";
+    EXPECT_EQ(HandlerDepth(), 0);
+    EXPECT_TRUE(WaitFor([&] { return easter.isNull(); })) << "the closed window was never deleted";
 }
 
 }  // namespace
