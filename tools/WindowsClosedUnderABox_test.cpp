@@ -1,5 +1,5 @@
 // Windows that close under a real message box their own handler opened: the
-// report menu opening a tool window that refuses to open with a box (its
+// report menu opening a list window that refuses to open with a box (its
 // skin damaged), the web menu opening a page with no browser set up, and a
 // tool window that closes when it loses the focus, dragged by its title
 // when its new place cannot be saved. The windows are deleted only once the
