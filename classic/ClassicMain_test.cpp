@@ -1,9 +1,11 @@
 // The classic edition's main window and start: the windows it makes at start
 // and keeps, the feature sets from the data files, the doors it lacks or
 // opens otherwise, the clock line, the fact box, the about window, the
-// report, web and shop doors, and the smaller configuration window.
+// report, web and shop doors (a report menu closed under the box its row
+// opened), and the smaller configuration window.
 #include "ClassicWindows.h"
 #include "ExplorerWindows.h"
+#include "Guard.h"
 #include "ToolWindows.h"
 #include "fAbout.h"
 #include "fConfiguration.h"
@@ -25,14 +27,19 @@
 #include "orb_xvfb.h"
 #include "orb_qt_events.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -491,6 +498,61 @@ TEST_F(ClassicMainTest, LabelSettingsHaveTwentyRowsAndWriteOnlyThose) {
     EXPECT_EQ(stored("LabelColourV"), QStringLiteral("777"));
     EXPECT_TRUE(stored("ShowLabelV").isEmpty());
     EXPECT_TRUE(stored("LabelColourU").isEmpty());
+}
+
+// A report menu row whose list window finds its set's file damaged: the
+// box saying so takes the menu's focus and the menu closes under it while
+// the row's handler waits in the box; the menu is deleted only once that
+// handler is done (a use after free under the address sanitizer otherwise),
+// and the list shows the set's sound rows.
+TEST_F(ClassicMainTest, ReportMenuRowWhoseListFindsItsFileDamagedClosesTheMenuUnderTheBox) {
+    std::vector<std::uint8_t> bytes = EncodeFeatureRecords({Named("Plato", "51", "9"), Named("Tycho", "43", "11")});
+    bytes.resize(bytes.size() - 10);  // Tycho cut short
+    {
+        QFile f(FeatureFilePath(appFolder, QStringLiteral("Craters")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), qsizetype(bytes.size()));
+    }
+    WriteSettings(orbtest::SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = StartClassic();
+    ASSERT_TRUE(m && !m->Released());
+    ConfigData.FeatureIdx = 0;  // Craters
+    PlatformServices real;
+    real.MessageBox = DefaultServices().MessageBox;
+    const ScopedServices realBox(real);
+
+    orbtest::Click(m->icoReports, Qt::LeftButton, QPoint(5, 5));
+    QPointer<TSkinForm> menu = OpenedWindow(TWindowKind::ReportMenu);
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(orbtest::WaitFor([&] { return QApplication::activeWindow() == menu.data(); }));
+    TImage* row = static_cast<TReportMenu*>(menu.data())->Row(QStringLiteral("imgLunarFeatures"));
+    ASSERT_TRUE(row && row->Visible());
+    bool closedInLoop = false, aliveInLoop = false;
+    QString boxText;
+    const std::unique_ptr<QTimer> watch = orbtest::WhenModalShows([&](QWidget* modal) {
+        modal->activateWindow();  // as the desktop gives a new box the focus
+        QCoreApplication::processEvents();
+        orbtest::FlushDeletes();
+        aliveInLoop = !menu.isNull();
+        closedInLoop = menu && menu->Released();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+
+    orbtest::Click(row, Qt::LeftButton, row->rect().center());
+
+    EXPECT_TRUE(boxText.contains(QLatin1String("damaged"))) << boxText.toStdString();
+    EXPECT_TRUE(aliveInLoop) << "the menu was deleted while its row's event still ran";
+    if (aliveInLoop) EXPECT_TRUE(closedInLoop) << "the menu stayed open under the box";
+    EXPECT_EQ(HandlerDepth(), 0);
+    EXPECT_TRUE(orbtest::WaitFor([&] { return menu.isNull(); })) << "the closed menu was never deleted";
+    auto* list = dynamic_cast<TFeatures*>(OpenedWindow(TWindowKind::LunarFeatures));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_EQ(list->List->EntryCount(), 1);
+    EXPECT_EQ(list->List->Row(0).Texts.value(0), QStringLiteral("Plato"));
 }
 
 }  // namespace
