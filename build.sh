@@ -18,6 +18,9 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation xvfb xauth poppler-utils imagemagick openbox
+  # what the tests drive or read: the pointer and windows on a virtual
+  # display, and a locale whose numbers have a decimal comma (de_DE.UTF-8)
+  xdotool locales-all
 )
 
 install_missing() {

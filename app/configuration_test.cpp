@@ -675,7 +675,7 @@ TEST_F(ConfigurationTest, WindowLooksRight) {
     AppDir = QString::fromStdString(orbtest::RuntimeDir());
     if (!QFileInfo::exists(AppDir + "/interface/forms/Configuration/lblExit.png")) {
         AppDir = savedAppDir;
-        GTEST_SKIP() << "skin not built";
+        GTEST_FAIL() << "configuration window's skin missing in " << orbtest::RuntimeDir();
     }
     Open();
     form->Show();

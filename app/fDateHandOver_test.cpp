@@ -200,7 +200,7 @@ class DateHandOverTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         zone = std::make_unique<ScopedZone>("Europe/London");
     }
     void TearDown() override {

@@ -45,9 +45,9 @@ class ClassicExplorerTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         const QString rt = orbtest::RuntimeFolder();
-        if (!QFileInfo::exists(rt + QStringLiteral("/bitmaps/MoonNear512.jpg"))) GTEST_SKIP() << "no explorer maps";
+        if (!QFileInfo::exists(rt + QStringLiteral("/bitmaps/MoonNear512.jpg"))) GTEST_FAIL() << "explorer maps missing in " << rt.toStdString() << "/bitmaps";
         for (const char* map : {"MoonNear512.jpg", "MoonFar512.jpg", "NorthPole512.jpg", "SouthPole512.jpg"})
             QFile::copy(rt + QStringLiteral("/bitmaps/") + QString::fromLatin1(map),
                         appFolder + QStringLiteral("/bitmaps/") + QString::fromLatin1(map));

@@ -45,7 +45,7 @@ protected:
         AppDir = QString::fromStdString(orbtest::RuntimeDir());
         if (!QFileInfo::exists(orbtest::ShippedFeaturesDatabase())
             || !QFileInfo::exists(AppDir + QStringLiteral("/interface/FeatureNotes.jpg")))
-            GTEST_SKIP() << "runtime data not built";
+            GTEST_FAIL() << "features database or feature windows' skin missing in " << orbtest::RuntimeDir();
         ASSERT_TRUE(data.isValid());
         const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(orbtest::ShippedFeaturesDatabase(), data.path());
         ASSERT_TRUE(r.Ok);

@@ -45,7 +45,7 @@ inline bool ExplorerDataPresent() {
 class ExplorerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!ExplorerDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeDir();
+        if (!ExplorerDataPresent()) GTEST_FAIL() << "maps, explorer skin or features database missing in " << RuntimeDir();
         ASSERT_TRUE(tmp.isValid());
         savedObserver = Observer;
         savedConfig = ConfigData;

@@ -69,7 +69,7 @@ TEST(SearchStatement, EveryValueBound) {
 // Counts on the shipped database for a few sets of bounds, against
 // statements written out here.
 TEST(SearchCounts, OnTheShippedDatabase) {
-    if (!QFileInfo::exists(DatabasePath())) GTEST_SKIP() << "features database not built";
+    if (!QFileInfo::exists(DatabasePath())) GTEST_FAIL() << "features database missing: " << DatabasePath().toStdString();
     FeaturesConnection conn(DatabasePath());
     ASSERT_TRUE(conn.isOpen());
     const auto types = FeatureTypeList(conn);

@@ -679,7 +679,7 @@ TEST(ExplorerScene, FlatMapZoomAndMemory) {
 // darker floor where the near map and the globe put it.
 TEST(ExplorerScene, CopernicusOnTheBuildsMaps) {
     const QString app = QString::fromStdString(orbtest::RuntimeDir());
-    if (!QFileInfo::exists(app + QStringLiteral("/bitmaps/MoonNear1024.jpg"))) GTEST_SKIP() << "maps not built";
+    if (!QFileInfo::exists(app + QStringLiteral("/bitmaps/MoonNear1024.jpg"))) GTEST_FAIL() << "map missing: " << app.toStdString() << "/bitmaps/MoonNear1024.jpg";
     ExplorerScene s;
     s.AppDir = app;
     s.Settings.Resolution = 2;

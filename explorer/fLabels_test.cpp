@@ -61,7 +61,7 @@ std::vector<Row> AllRows(FeaturesConnection& conn) {
 class LabelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QFileInfo::exists(DatabasePath())) GTEST_SKIP() << "features database not built";
+        if (!QFileInfo::exists(DatabasePath())) GTEST_FAIL() << "features database missing: " << DatabasePath().toStdString();
         conn = std::make_unique<FeaturesConnection>(DatabasePath());
         ASSERT_TRUE(conn->isOpen());
         q.Settings = AllOn();

@@ -151,7 +151,7 @@ TEST(MainAppController, NumbersKeepTheDecimalPointInAnyLocale) {
             comma = name;
             break;
         }
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    if (!comma) GTEST_FAIL() << "no locale with a decimal comma installed (de_DE.UTF-8: package locales-all)";
     AppFixture f;  // 2005-06-15 12:34:56 UT
     MainAppController& app = f.make();
     app.displayInformationWindow();

@@ -382,7 +382,7 @@ TEST(SkinForm, KeyPreviewSeesKeysBeforeTheControls) {
     edit->setFocus();
     if (QApplication::focusWidget() != edit) {
         delete f;
-        GTEST_SKIP() << "no keyboard focus on this platform";
+        GTEST_FAIL() << "the box did not take the keyboard focus";
     }
     Type(edit, QStringLiteral("axb"));
     EXPECT_EQ(seen, QStringLiteral("axb"));

@@ -190,14 +190,14 @@ TEST_F(PopupMenuTest, OpenerGivingNoMenuLeavesNoSubMenu) {
 // under xvfb-run with the X11 platform, running only the case below.
 TEST(PopupMenuOnX11, FocusHandOverOnAVirtualDisplay) {
     if (qEnvironmentVariableIsSet("ORB_POPUP_X11_CHILD")) {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "not on X11";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "not on X11";
         RunFocusHandOver();
         DestroyAllForms();
         orbtest::FlushDeletes();
         return;
     }
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfb.isEmpty()) GTEST_SKIP() << "xvfb-run not installed";
+    ASSERT_FALSE(xvfb.isEmpty()) << "xvfb-run not installed (package xvfb)";
     // The desktop bus library keeps a buffer for the life of the process on
     // X11; the leak check leaves that library's allocations out.
     QTemporaryDir dir;

@@ -31,7 +31,7 @@ class ChartWindowsTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         // The pictures these windows carry, beside the copied skin.
         const QString rt = orbtest::RuntimeFolder();
         orbtest::CopyTree(rt + QStringLiteral("/bitmaps/forms"), appFolder + QStringLiteral("/bitmaps/forms"));

@@ -21,7 +21,7 @@ class ToolDoorsTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         RegisterToolWindows();
         WriteSettings(orbtest::SecondRunSettings("North", "24", true) +
                       QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\n"));

@@ -40,7 +40,7 @@ class ToolLooksTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         RegisterToolWindows();
         WriteSettings(orbtest::SecondRunSettings("South", "24", true) +
                       QStringLiteral("[HKEY_ORBEL_LINE]\nMain=100,50\nNewsServer=http://127.0.0.1:9\n"));

@@ -30,7 +30,7 @@ class SearchWindowsTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         RegisterToolWindows();
         WriteSettings(orbtest::SecondRunSettings("North", "24", true));
     }

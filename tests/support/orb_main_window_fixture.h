@@ -78,7 +78,7 @@ inline QString MakeAppFolder(const QTemporaryDir& dir) {
 class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!RuntimeDataPresent()) GTEST_SKIP() << "runtime data not built in " << RuntimeFolder().toStdString();
+        if (!RuntimeDataPresent()) GTEST_FAIL() << "skin missing in " << RuntimeFolder().toStdString();
         ASSERT_TRUE(tmp.isValid());
         savedObserver = Observer;
         savedConfig = ConfigData;
