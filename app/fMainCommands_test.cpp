@@ -35,7 +35,7 @@ class MainCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/MainInterface.jpg")))
-            GTEST_SKIP() << "runtime data not built in " << RuntimeDir().toStdString();
+            GTEST_FAIL() << "skin missing in " << RuntimeDir().toStdString();
         ASSERT_TRUE(tmp.isValid());
         savedObserver = Observer;
         ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
@@ -496,10 +496,15 @@ TEST_F(MainCommandsTest, PrintDialogOutlivesTheMonthPickerItsShowingCloses) {
     QCoreApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), cmd->MonthList.data());
     bool dialogSeen = false, dialogAliveAfterPickerClosed = false;
-    QTimer::singleShot(100, [&] {
+    // Looks for the dialog from inside its own loop, however long it takes
+    // to come up.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
-        dialogSeen = dialog != nullptr;
         if (!dialog) return;
+        watch.stop();
+        dialogSeen = true;
         QPointer<QWidget> alive(dialog);
         dialog->activateWindow();  // as the desktop gives a new dialog the focus
         QCoreApplication::processEvents();
@@ -507,7 +512,9 @@ TEST_F(MainCommandsTest, PrintDialogOutlivesTheMonthPickerItsShowingCloses) {
         dialogAliveAfterPickerClosed = alive && !cmd->MonthList;
         if (alive) dialog->close();
     });
+    watch.start();
     main->icoPrinter->OnClick();
+    watch.stop();
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialogSeen);
     EXPECT_TRUE(dialogAliveAfterPickerClosed);

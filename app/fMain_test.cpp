@@ -285,11 +285,7 @@ TEST_F(MainWindowTest, SplashShowsWithoutBlockingTheMessageLoop) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(loopRan);
     EXPECT_TRUE(m->Splash);
-    QEventLoop loop;
-    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
-    loop.exec();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(m->Splash);
+    EXPECT_TRUE(orbtest::WaitFor([&] { return !m->Splash; })) << "the splash stays";
     EXPECT_TRUE(m->isEnabled());
     EXPECT_TRUE(m->Timer1.Enabled());
     EXPECT_TRUE(m->PhasePicturesTurned);  // the southern turn, once
@@ -370,7 +366,7 @@ TEST_F(MainWindowTest, ProgramLoopEndsWithTheMainWindow) {
             timedOut = true;
             QCoreApplication::quit();
         });
-        guard.start(5000);
+        guard.start(60000);  // only a loop that never ends takes this long
         const int rc = ShowAndRun(m);
         guard.stop();
         EXPECT_FALSE(timedOut) << "the message loop did not end with the main window";
@@ -743,67 +739,80 @@ TEST(SplashWindow, IsRoundAndCountsTheFacts) {
 // The real program on a virtual X display.
 
 TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
-    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import")}))
-        GTEST_SKIP() << "xvfb-run or import not installed";
+    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import")});
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
-    if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    ASSERT_TRUE(QFileInfo::exists(program) && RuntimeDataPresent()) << "program or its data missing in "
+                                                                     << RuntimeDir().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     // Not a first run, so no box waits and no help page opens.
     ASSERT_TRUE(orbtest::WriteHomeSettings(
         home, SecondRunSettings("North", "24", true) + QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\n")));
-    const QString shot = home.filePath(QStringLiteral("shot.png"));
     // Started from a folder other than its own: every picture and data file
     // is found beside the program all the same.
-    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
-        home, QStringLiteral("\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill $P; wait $P 2>/dev/null; exit 0"),
-        {program, shot});
-    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
-    const QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
+    orbtest::VirtualDisplay display(home);
+    ASSERT_TRUE(display.Error().isEmpty()) << display.Error().toStdString();
+    QProcess* p = display.Start(program);
+    const QImage shot = display.WaitForScreen([](const QImage& s) { return orbtest::MainWindowLook(s).Drawn(); }, p);
+    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
+    ASSERT_FALSE(shot.isNull()) << "no screenshot";
     // The window sits at its stored place, the top left corner.
-    orbtest::ExpectMainWindowDrawn(img);
+    orbtest::ExpectMainWindowDrawn(shot);
 }
 
 // Under a window manager the splash is drawn and seen while the main window
-// starts: screenshots taken during its seconds show its picture, centred
-// on the screen above the main window.
+// starts: a screenshot taken while its window is up shows its picture,
+// centred on the screen above the main window.
 TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
-    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("openbox")}))
-        GTEST_SKIP() << "xvfb-run, import or openbox not installed";
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    const QString missing = orbtest::MissingTools(
+        {QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     const QImage splash(RuntimeDir() + QStringLiteral("/interface/forms/Splash/Image1.png"));
-    if (!QFileInfo::exists(program) || splash.isNull()) GTEST_SKIP() << "program or its data not built";
+    ASSERT_TRUE(QFileInfo::exists(program) && !splash.isNull()) << "program or its splash picture missing in "
+                                                                 << RuntimeDir().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(orbtest::WriteHomeSettings(home, SecondRunSettings("North", "24", true)));
-    // A screenshot every 0.4 s for 6 s from the program's start.
-    const QString script = QStringLiteral(
-        "\"$1\" >/dev/null 2>&1 & W=$!; sleep 1; \"$2\" & P=$!; "
-        "for i in $(seq 10 25); do sleep 0.4; import -window root \"$3/shot$i.png\"; done; "
-        "kill $P $W; wait 2>/dev/null; exit 0");
-    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(home, script, {wm, program, home.path()});
-    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
+    orbtest::VirtualDisplay display(home);
+    ASSERT_TRUE(display.Error().isEmpty()) << display.Error().toStdString();
+    QProcess* wm = display.Start(QStandardPaths::findExecutable(QStringLiteral("openbox")));
+    // The window manager is up once it has set up the desktops.
+    ASSERT_TRUE(orbtest::WaitFor(
+        [&] { return display.Run(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")}).has_value(); },
+        orbtest::kScreenWaitMs))
+        << "the window manager did not start: " << display.Output(wm).toStdString();
+    QProcess* p = display.Start(program);
+    const QSize splashSize(400, 400);
+    ASSERT_TRUE(orbtest::WaitFor([&] { return display.ShowsWindowOfSize(p, splashSize) || p->state() != QProcess::Running; },
+                                 orbtest::kScreenWaitMs))
+        << "no splash window";
+    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
     // The splash's middle (a square inside its round shape) where the
-    // screen's middle is.
+    // screen's middle is, read while its window is up.
     const QRect middle(120, 120, 160, 160);
     const QPoint at((1024 - 400) / 2, (768 - 400) / 2);
     double best = 1e9;
     int shots = 0;
-    for (int i = 10; i <= 25; ++i) {
-        const QImage shot(home.filePath(QStringLiteral("shot%1.png").arg(i)));
-        if (shot.isNull()) continue;
-        ++shots;
-        double diff = 0;
-        for (int y = middle.top(); y <= middle.bottom(); y += 4)
-            for (int x = middle.left(); x <= middle.right(); x += 4) {
-                const QColor a(splash.pixel(x, y)), b(shot.pixel(at.x() + x, at.y() + y));
-                diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    orbtest::WaitFor(
+        [&] {
+            const QImage shot = display.Screenshot();
+            if (!shot.isNull()) {
+                ++shots;
+                double diff = 0;
+                for (int y = middle.top(); y <= middle.bottom(); y += 4)
+                    for (int x = middle.left(); x <= middle.right(); x += 4) {
+                        const QColor a(splash.pixel(x, y)), b(shot.pixel(at.x() + x, at.y() + y));
+                        diff += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                std::abs(a.blue() - b.blue());
+                    }
+                best = std::min(best, diff / (41.0 * 41.0 * 3.0));
             }
-        best = std::min(best, diff / (41.0 * 41.0 * 3.0));
-    }
-    ASSERT_GT(shots, 0) << "no screenshot: " << run.Err.toStdString();
+            return best < 8.0 || !display.ShowsWindowOfSize(p, splashSize);
+        },
+        orbtest::kScreenWaitMs);
+    ASSERT_GT(shots, 0) << "no screenshot";
     EXPECT_LT(best, 8.0) << "the splash was not seen (closest mean difference per channel " << best << ")";
 }
 

@@ -47,7 +47,7 @@ class ClassicMainTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         RegisterToolWindows();
         RegisterExplorerWindows();
         RegisterClassicWindows();
@@ -344,10 +344,11 @@ TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {
 namespace {
 
 TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings) {
-    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import")}))
-        GTEST_SKIP() << "xvfb-run or import not installed";
+    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import")});
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = orbtest::RuntimeFolder() + QStringLiteral("/orbelline-classic");
-    if (!QFileInfo::exists(program) || !orbtest::RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    ASSERT_TRUE(QFileInfo::exists(program) && orbtest::RuntimeDataPresent())
+        << "program or its data missing in " << orbtest::RuntimeDir();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString settings = home.filePath(QStringLiteral(".config/Orbelline/settings.ini"));
@@ -355,18 +356,18 @@ TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings)
     ASSERT_TRUE(orbtest::WriteHomeSettings(
         home, orbtest::SecondRunSettings("North", "24", true) +
                   QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nRingWidth=7\nTooltipPause=\nEyepieceColour=x\n")));
-    const QString shot = home.filePath(QStringLiteral("shot.png"));
-    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
-        home,
-        QStringLiteral("\"$1\" & P=$!; sleep 8; import -window root \"$2\"; kill -0 $P && echo running; kill $P; "
-                       "wait $P 2>/dev/null; exit 0"),
-        {program, shot});
-    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
-    EXPECT_TRUE(run.Out.contains("running")) << "the program ended by itself";
-    const QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
-    // Drawn at its stored place.
-    orbtest::ExpectMainWindowDrawn(img);
+    {
+        orbtest::VirtualDisplay display(home);
+        ASSERT_TRUE(display.Error().isEmpty()) << display.Error().toStdString();
+        QProcess* p = display.Start(program);
+        const QImage shot =
+            display.WaitForScreen([](const QImage& s) { return orbtest::MainWindowLook(s).Drawn(); }, p);
+        ASSERT_EQ(p->state(), QProcess::Running) << "the program ended by itself: " << display.Output(p).toStdString();
+        ASSERT_FALSE(shot.isNull()) << "no screenshot";
+        // Drawn at its stored place.
+        orbtest::ExpectMainWindowDrawn(shot);
+        orbtest::VirtualDisplay::Stop(p);
+    }
     // The run left the main program's values as they were, damaged ones too.
     SettingsStore after(settings);
     EXPECT_EQ(after.ReadValue(SettingsKeyName, QStringLiteral("RingWidth")), QStringLiteral("7"));

@@ -516,11 +516,35 @@ TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
 // The real program on a virtual X display: the main window's explorer icon
 // opens the explorer over it.
 
+// The explorer lying over the main window at the screen's top left corner:
+// the pale date strip above its feature list, and the globe filling most of
+// the square map area (the main window has neither there).
+struct ExplorerLookRec {
+    int StripPixels = 0;
+    int DiscPixels = 0;
+    bool Shown() const { return StripPixels > 1500 && DiscPixels > 35000; }
+};
+
+ExplorerLookRec ExplorerLook(const QImage& img) {
+    ExplorerLookRec r;
+    if (img.width() < 800 || img.height() < 600) return r;
+    for (int y = 212; y < 228; ++y)
+        for (int x = 550; x < 770; ++x) {
+            const QColor c(img.pixel(x, y));
+            r.StripPixels += c.red() > 140 && c.green() > 150 && c.blue() > 170;
+        }
+    for (int y = 72; y < 575; y += 2)
+        for (int x = 25; x < 528; x += 2) r.DiscPixels += qGray(img.pixel(x, y)) > 30;
+    return r;
+}
+
 TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
-    if (!orbtest::ToolsInstalled({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool")}))
-        GTEST_SKIP() << "xvfb-run, import or xdotool not installed";
+    const QString missing =
+        orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool")});
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
-    if (!QFileInfo::exists(program) || !RuntimeDataPresent()) GTEST_SKIP() << "program or its data not built";
+    ASSERT_TRUE(QFileInfo::exists(program) && RuntimeDataPresent()) << "program or its data missing in "
+                                                                     << RuntimeDir().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     // Not a first run (no box waits), the main window at the top left, the
@@ -528,32 +552,27 @@ TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
     ASSERT_TRUE(orbtest::WriteHomeSettings(
         home, orbtest::SecondRunSettings("North", "24", true) +
                   QStringLiteral("[HKEY_ORBEL_LINE]\nMain=0,0\nUseOpenGL=True\nResolution=2\nLE1024=False\n")));
-    const QString shot = home.filePath(QStringLiteral("shot.png"));
+    orbtest::VirtualDisplay display(home);
+    ASSERT_TRUE(display.Error().isEmpty()) << display.Error().toStdString();
+    QProcess* p = display.Start(program);
+    // The main window takes clicks once it is drawn and its splash (a
+    // window of 400 x 400) has gone.
+    const QSize splash(400, 400);
+    QImage shot = display.WaitForScreen(
+        [&](const QImage& s) { return orbtest::MainWindowLook(s).Drawn() && !display.ShowsWindowOfSize(p, splash); },
+        p);
+    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
+    ASSERT_TRUE(orbtest::MainWindowLook(shot).Drawn()) << "no main window drawn";
+    ASSERT_FALSE(display.ShowsWindowOfSize(p, splash)) << "the splash stays";
     // The explorer icon of the main window stands at (234, 10), 32 pixels square.
-    const orbtest::VirtualDisplayRunRec run = orbtest::RunOnVirtualDisplay(
-        home,
-        QStringLiteral("\"$1\" & P=$!; sleep 8; xdotool mousemove 250 26 click 1; sleep 6; import -window root \"$2\"; "
-                       "kill $P; wait $P 2>/dev/null; exit 0"),
-        {program, shot});
-    ASSERT_TRUE(run.Finished) << "xvfb-run did not finish";
-    const QImage img(shot);
-    ASSERT_FALSE(img.isNull()) << "no screenshot: " << run.Err.toStdString();
-    ASSERT_GE(img.width(), 800);
-    ASSERT_GE(img.height(), 600);
-    // The explorer lies over the main window at its top left corner: the
-    // pale date strip above its feature list, and the globe filling most of
-    // the square map area (the main window has neither there).
-    int strip = 0;
-    for (int y = 212; y < 228; ++y)
-        for (int x = 550; x < 770; ++x) {
-            const QColor c(img.pixel(x, y));
-            strip += c.red() > 140 && c.green() > 150 && c.blue() > 170;
-        }
-    int disc = 0;
-    for (int y = 72; y < 575; y += 2)
-        for (int x = 25; x < 528; x += 2) disc += qGray(img.pixel(x, y)) > 30;
-    EXPECT_GT(strip, 1500) << "no date strip: the explorer did not open";
-    EXPECT_GT(disc, 35000) << "no globe drawn in the map area";
+    ASSERT_TRUE(display.Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("250"),
+                                                        QStringLiteral("26"), QStringLiteral("click"), QStringLiteral("1")}));
+    shot = display.WaitForScreen([](const QImage& s) { return ExplorerLook(s).Shown(); }, p);
+    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
+    ASSERT_FALSE(shot.isNull()) << "no screenshot";
+    const ExplorerLookRec look = ExplorerLook(shot);
+    EXPECT_GT(look.StripPixels, 1500) << "no date strip: the explorer did not open";
+    EXPECT_GT(look.DiscPixels, 35000) << "no globe drawn in the map area";
 }
 
 }  // namespace

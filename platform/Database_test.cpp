@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -104,27 +107,39 @@ TEST(Database, ErrorBoxText) {
 // ---- a database locked by someone else ----------------------------------------
 
 // Holds an exclusive lock on the file from another thread (as another
-// program would) for `holdMs`, then lets go.
+// program would) until Release() or its end.
 class LockHolder {
 public:
-    LockHolder(const QString& path, int holdMs)
-        : thread_([this, path, holdMs] {
-              {
-                  FeaturesConnection other(path);
-                  locked_ = other.Exec("BEGIN EXCLUSIVE");
-                  ready_ = true;
-                  std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-                  other.Exec("COMMIT");
-              }
-              done_ = true;
+    explicit LockHolder(const QString& path)
+        : thread_([this, path] {
+              FeaturesConnection other(path);
+              locked_ = other.Exec("BEGIN EXCLUSIVE");
+              std::unique_lock<std::mutex> lock(mutex_);
+              ready_ = true;
+              changed_.notify_all();
+              changed_.wait(lock, [this] { return released_; });
+              lock.unlock();
+              other.Exec("COMMIT");
           }) {
-        while (!ready_) std::this_thread::yield();
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return ready_; });
     }
-    ~LockHolder() { thread_.join(); }
+    ~LockHolder() {
+        Release();
+        thread_.join();
+    }
     bool Locked() const { return locked_; }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
 
 private:
-    std::atomic<bool> ready_{false}, locked_{false}, done_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool ready_ = false, released_ = false;
+    std::atomic<bool> locked_{false};
     std::thread thread_;
 };
 
@@ -136,6 +151,7 @@ protected:
         ASSERT_TRUE(CreateFeaturesSchema(c));
         // Record the waits, and what the program's own indication shows.
         previous = SetDatabaseWaitHook([this](bool waiting) {
+            if (waiting && onWaitStart) onWaitStart();
             if (!waiting) waitCursor = QGuiApplication::overrideCursor() &&
                                        QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             previous(waiting);
@@ -148,17 +164,18 @@ protected:
     DatabaseWaitHook previous;
     std::vector<bool> waits;
     bool waitCursor = false;
+    std::function<void()> onWaitStart;
 };
 
 TEST_F(DatabaseBusy, WaitForAShortLockShowsTheHourglassAndSucceeds) {
     FeaturesConnection c(path, FeaturesAccess::ReadWrite, 5000);
-    LockHolder other(path, 400);
+    LockHolder other(path);
     ASSERT_TRUE(other.Locked());
-    QElapsedTimer t;
-    t.start();
+    // The other program lets go once the connection has begun to wait, so
+    // only a connection that waits and tries again succeeds.
+    onWaitStart = [&] { other.Release(); };
     EXPECT_TRUE(c.Exec("INSERT INTO RuklChart (name, chart) VALUES (?, ?)", {"Copernicus", 31}))
         << c.lastError().message.toStdString();
-    EXPECT_GE(t.elapsed(), 300);
     EXPECT_EQ(waits, (std::vector<bool>{true, false}));
     EXPECT_TRUE(waitCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // taken off again
@@ -166,12 +183,15 @@ TEST_F(DatabaseBusy, WaitForAShortLockShowsTheHourglassAndSucceeds) {
 
 TEST_F(DatabaseBusy, LockBeyondTheTimeoutFailsAfterIt) {
     FeaturesConnection c(path, FeaturesAccess::ReadOnly, 500);
-    LockHolder other(path, 1500);
+    LockHolder other(path);  // held until the end of the test
+    ASSERT_TRUE(other.Locked());
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(c.Run("SELECT COUNT(*) FROM features").has_value());
+    // It gives up by itself at its timeout: the lock would have kept it
+    // waiting for ever.
     EXPECT_GE(t.elapsed(), 400);
-    EXPECT_LT(t.elapsed(), 1400);
+    EXPECT_LT(t.elapsed(), 5000) << "waited far beyond its timeout";
     EXPECT_FALSE(c.lastError().message.isEmpty());
     EXPECT_EQ(waits, (std::vector<bool>{true, false}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

@@ -65,8 +65,10 @@ inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Runs the event loop until done() holds or ms milliseconds have passed;
-// gives done()'s last answer.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 3000) {
+// gives done()'s last answer. The limit is far beyond what a pass takes, so
+// that a loaded machine only makes a test slower; it matters only when the
+// condition never comes.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     for (;;) {

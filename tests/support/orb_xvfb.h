@@ -1,14 +1,20 @@
 #pragma once
-// Starting the built programs on a virtual X display of their own, as a user
-// would see them, and reading what the screen showed.
+// Starting the built programs on a private virtual X display, as a user
+// would see them, and reading what the screen shows. Every wait polls for
+// what it waits for, up to a generous limit: a loaded machine makes a test
+// slower, never wrong.
+#include "orb_qt_events.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -16,13 +22,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace orbtest {
 
-// Whether every named tool is on the PATH (xvfb-run, import, xdotool, ...).
-inline bool ToolsInstalled(const QStringList& tools) {
+// The longest a screen test waits for what it expects: a sanitizer build on
+// a busy machine can take a minute to show its first window.
+inline constexpr int kScreenWaitMs = 180000;
+
+// The tools of `tools` that are not on the PATH, comma separated ("" when
+// all are there). build.sh installs every one the tests use.
+inline QString MissingTools(const QStringList& tools) {
+    QStringList missing;
     for (const QString& t : tools)
-        if (QStandardPaths::findExecutable(t).isEmpty()) return false;
-    return true;
+        if (QStandardPaths::findExecutable(t).isEmpty()) missing << t;
+    return missing.join(QStringLiteral(", "));
 }
 
 // Writes the settings file a program started with `home` as its home reads.
@@ -32,57 +49,201 @@ inline bool WriteHomeSettings(const QTemporaryDir& home, const QString& text) {
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
-struct VirtualDisplayRunRec {
-    bool Finished = false;
-    QByteArray Out;
-    QByteArray Err;
+// A 1024 x 768 display of 24 bits of its own (with its own authority file)
+// for one test, ended with the object, and the programs started on it. The
+// programs get `home` as HOME and as their working folder (not a program's
+// own folder), the XDG folders below it and the X11 platform.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const QTemporaryDir& home) : home_(home.path()) {
+        // The display number is searched from one of the test's own, so that
+        // it does not race another test's display for the first free number.
+        const QString first = QString::number(300 + QCoreApplication::applicationPid() % 400);
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty()) {
+            error_ = QStringLiteral("xvfb-run is not installed");
+            return;
+        }
+        // The command run on the display says where it is, then waits for
+        // the end of its input: closing it ends the display.
+        server_.start(xvfbRun, {QStringLiteral("-n"), first, QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; exec cat >/dev/null")});
+        QByteArray said;
+        WaitFor(
+            [&] {
+                said += server_.readAllStandardOutput();
+                return said.count('\n') >= 2 || server_.state() == QProcess::NotRunning;
+            },
+            kScreenWaitMs);
+        const QList<QByteArray> lines = said.split('\n');
+        if (lines.size() < 3 || lines[0].isEmpty()) {
+            error_ = QStringLiteral("the virtual display did not start: ") +
+                     QString::fromLocal8Bit(said + server_.readAllStandardError());
+            return;
+        }
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(lines[0]));
+        env_.insert(QStringLiteral("XAUTHORITY"), QString::fromLocal8Bit(lines[1]));
+        env_.insert(QStringLiteral("HOME"), home_);
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), home_ + QStringLiteral("/.config"));
+        env_.insert(QStringLiteral("XDG_DATA_HOME"), home_ + QStringLiteral("/.local/share"));
+        env_.insert(QStringLiteral("XDG_CACHE_HOME"), home_ + QStringLiteral("/.cache"));
+        env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+
+    ~VirtualDisplay() {
+        for (const auto& p : programs_) Stop(p.get());
+        if (server_.state() == QProcess::NotRunning) return;
+        server_.closeWriteChannel();
+        if (!server_.waitForFinished(30000)) server_.kill(), server_.waitForFinished(5000);
+    }
+
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // What kept the display from starting ("" when it runs).
+    const QString& Error() const { return error_; }
+
+    // Starts `program` on the display; its output goes to a file of its own
+    // in the home folder (Output reads it).
+    QProcess* Start(const QString& program, const QStringList& args = {}) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env_);
+        p->setWorkingDirectory(home_);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->setStandardOutputFile(LogPath(programs_.size()));
+        p->start(program, args);
+        p->waitForStarted(kScreenWaitMs);
+        programs_.push_back(std::move(p));
+        return programs_.back().get();
+    }
+
+    // Ends a started program as the desktop ends it at logout (SIGTERM), and
+    // waits for its end.
+    static void Stop(QProcess* p) {
+        if (p->state() == QProcess::NotRunning) return;
+        p->terminate();
+        if (!p->waitForFinished(30000)) p->kill(), p->waitForFinished(5000);
+    }
+
+    // What a started program has written to its output and error so far.
+    QString Output(const QProcess* p) const {
+        for (std::size_t i = 0; i < programs_.size(); ++i)
+            if (programs_[i].get() == p) {
+                QFile f(LogPath(i));
+                return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+            }
+        return {};
+    }
+
+    // Runs an X client (xdotool, import) against the display to its end:
+    // its output, or nothing when it failed or found nothing.
+    std::optional<QByteArray> Run(const QString& tool, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(home_);
+        p.start(tool, args);
+        if (!p.waitForFinished(kScreenWaitMs)) {
+            p.kill();
+            p.waitForFinished(5000);
+            return std::nullopt;
+        }
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+        return p.readAllStandardOutput();
+    }
+
+    // The whole screen as it is now (a null picture when it could not be read).
+    QImage Screenshot() {
+        const std::optional<QByteArray> png =
+            Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
+        return png ? QImage::fromData(*png, "PNG") : QImage();
+    }
+
+    // The sizes of the program's windows that are mapped and viewable.
+    std::vector<QSize> VisibleWindows(const QProcess* p) {
+        std::vector<QSize> sizes;
+        const std::optional<QByteArray> ids =
+            Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--pid"), QString::number(p->processId())});
+        if (!ids) return sizes;
+        for (const QByteArray& id : ids->trimmed().split('\n')) {
+            // "  Geometry: 800x600" among its lines (a window gone meanwhile
+            // gives none).
+            const std::optional<QByteArray> about =
+                Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::fromLatin1(id)});
+            if (!about) continue;
+            for (const QByteArray& line : about->split('\n')) {
+                const qsizetype at = line.indexOf("Geometry: ");
+                if (at < 0) continue;
+                const QList<QByteArray> wh = line.mid(at + 10).trimmed().split('x');
+                if (wh.size() == 2) sizes.emplace_back(wh[0].toInt(), wh[1].toInt());
+            }
+        }
+        return sizes;
+    }
+
+    // Whether the program shows a window of the given size.
+    bool ShowsWindowOfSize(const QProcess* p, QSize size) {
+        for (const QSize& s : VisibleWindows(p))
+            if (s == size) return true;
+        return false;
+    }
+
+    // Reads the screen until `done` holds for what it shows, `program` (if
+    // given) has ended, or the limit has passed; gives the last screenshot.
+    QImage WaitForScreen(const std::function<bool(const QImage&)>& done, const QProcess* program = nullptr,
+                         int limitMs = kScreenWaitMs) {
+        QImage shot;
+        WaitFor(
+            [&] {
+                shot = Screenshot();
+                return (!shot.isNull() && done(shot)) || (program && program->state() == QProcess::NotRunning);
+            },
+            limitMs);
+        return shot;
+    }
+
+private:
+    QString LogPath(std::size_t i) const { return home_ + QStringLiteral("/program%1.log").arg(i); }
+
+    QString home_;
+    QString error_;
+    QProcess server_;
+    QProcessEnvironment env_;
+    std::vector<std::unique_ptr<QProcess>> programs_;
 };
 
-// Runs the shell script `script` (its arguments $1, $2, ... are `args`) on a
-// 1024 x 768 virtual display, with `home` as HOME and its .config as the
-// settings folder, from `home` (not a program's own folder), on the X11
-// platform. The display number is searched from one of the test's own, so
-// that it does not race another test's display for the first free number.
-inline VirtualDisplayRunRec RunOnVirtualDisplay(const QTemporaryDir& home, const QString& script,
-                                                const QStringList& args, int timeoutMs = 90000) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(home.path());
-    const QString display = QString::number(300 + QCoreApplication::applicationPid() % 400);
-    p.start(QStandardPaths::findExecutable(QStringLiteral("xvfb-run")),
-            QStringList{QStringLiteral("-a"), QStringLiteral("-n"), display, QStringLiteral("-s"),
-                        QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                        QStringLiteral("sh")}
-                + args);
-    VirtualDisplayRunRec r;
-    r.Finished = p.waitForFinished(timeoutMs);
-    if (!r.Finished) p.kill(), p.waitForFinished(5000);
-    r.Out = p.readAllStandardOutput();
-    r.Err = p.readAllStandardError();
-    return r;
-}
+// How much of the main window a screenshot shows at the screen's top left:
+// its colours, and the calendar's day numbers in their pale yellow (an
+// error box on an empty screen has neither).
+struct MainWindowLookRec {
+    int Colours = 0;
+    int DayNumberPixels = 0;
+    bool Drawn() const { return Colours > 500 && DayNumberPixels > 100; }
+};
 
-// The main window drawn at the screen's top left: many colours, and the
-// calendar's day numbers in their pale yellow (an error box on an empty
-// screen has neither).
-inline void ExpectMainWindowDrawn(const QImage& img) {
-    ASSERT_GE(img.width(), 800);
-    ASSERT_GE(img.height(), 600);
+inline MainWindowLookRec MainWindowLook(const QImage& img) {
+    MainWindowLookRec r;
+    if (img.width() < 800 || img.height() < 600) return r;
     QSet<QRgb> colours;
     for (int y = 0; y < 600; y += 2)
         for (int x = 0; x < 800; x += 2) colours.insert(img.pixel(x, y));
-    int dayNumbers = 0;
+    r.Colours = int(colours.size());
     for (int y = 420; y < 570; ++y)
         for (int x = 560; x < 770; ++x) {
             const QColor c(img.pixel(x, y));
-            dayNumbers += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
+            r.DayNumberPixels += c.red() > 200 && c.green() > 200 && c.blue() > 120 && c.blue() < 220;
         }
-    EXPECT_GT(colours.size(), 500) << "the main window looks blank";
-    EXPECT_GT(dayNumbers, 100) << "no calendar drawn";
+    return r;
+}
+
+inline void ExpectMainWindowDrawn(const QImage& img) {
+    ASSERT_GE(img.width(), 800);
+    ASSERT_GE(img.height(), 600);
+    const MainWindowLookRec look = MainWindowLook(img);
+    EXPECT_GT(look.Colours, 500) << "the main window looks blank";
+    EXPECT_GT(look.DayNumberPixels, 100) << "no calendar drawn";
 }
 
 }  // namespace orbtest
