@@ -739,7 +739,7 @@ TEST(SplashWindow, IsRoundAndCountsTheFacts) {
 // The real program on a virtual X display.
 
 TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
-    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import")});
+    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run")});
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     ASSERT_TRUE(QFileInfo::exists(program) && RuntimeDataPresent()) << "program or its data missing in "
@@ -756,17 +756,16 @@ TEST(ProgramUnderXvfb, StartsAndDrawsTheMainWindow) {
     QProcess* p = display.Start(program);
     const QImage shot = display.WaitForScreen([](const QImage& s) { return orbtest::MainWindowLook(s).Drawn(); }, p);
     ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
-    ASSERT_FALSE(shot.isNull()) << "no screenshot";
+    ASSERT_FALSE(shot.isNull()) << "the screen could not be read";
     // The window sits at its stored place, the top left corner.
     orbtest::ExpectMainWindowDrawn(shot);
 }
 
 // Under a window manager the splash is drawn and seen while the main window
-// starts: a screenshot taken while its window is up shows its picture,
-// centred on the screen above the main window.
+// starts: the screen shows its picture, centred above the main window.
 TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
-    const QString missing = orbtest::MissingTools(
-        {QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
+    const QString missing =
+        orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("xdotool"), QStringLiteral("openbox")});
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     const QImage splash(RuntimeDir() + QStringLiteral("/interface/forms/Splash/Image1.png"));
@@ -784,13 +783,8 @@ TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
         orbtest::kScreenWaitMs))
         << "the window manager did not start: " << display.Output(wm).toStdString();
     QProcess* p = display.Start(program);
-    const QSize splashSize(400, 400);
-    ASSERT_TRUE(orbtest::WaitFor([&] { return display.ShowsWindowOfSize(p, splashSize) || p->state() != QProcess::Running; },
-                                 orbtest::kScreenWaitMs))
-        << "no splash window";
-    ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
     // The splash's middle (a square inside its round shape) where the
-    // screen's middle is, read while its window is up.
+    // screen's middle is, in any look at the screen during the start.
     const QRect middle(120, 120, 160, 160);
     const QPoint at((1024 - 400) / 2, (768 - 400) / 2);
     double best = 1e9;
@@ -809,10 +803,10 @@ TEST(ProgramUnderXvfb, SplashSeenUnderAWindowManager) {
                     }
                 best = std::min(best, diff / (41.0 * 41.0 * 3.0));
             }
-            return best < 8.0 || !display.ShowsWindowOfSize(p, splashSize);
+            return best < 8.0 || p->state() != QProcess::Running;
         },
         orbtest::kScreenWaitMs);
-    ASSERT_GT(shots, 0) << "no screenshot";
+    ASSERT_GT(shots, 0) << "the screen could not be read";
     EXPECT_LT(best, 8.0) << "the splash was not seen (closest mean difference per channel " << best << ")";
 }
 

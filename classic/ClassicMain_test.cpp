@@ -344,7 +344,7 @@ TEST_F(ClassicMainTest, ConfigurationIsTheSmallerKeptWindowWithTheSetNames) {
 namespace {
 
 TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings) {
-    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import")});
+    const QString missing = orbtest::MissingTools({QStringLiteral("xvfb-run")});
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = orbtest::RuntimeFolder() + QStringLiteral("/orbelline-classic");
     ASSERT_TRUE(QFileInfo::exists(program) && orbtest::RuntimeDataPresent())
@@ -363,7 +363,7 @@ TEST(ClassicProgramUnderXvfb, StartsDrawsItsMainWindowAndKeepsTheSharedSettings)
         const QImage shot =
             display.WaitForScreen([](const QImage& s) { return orbtest::MainWindowLook(s).Drawn(); }, p);
         ASSERT_EQ(p->state(), QProcess::Running) << "the program ended by itself: " << display.Output(p).toStdString();
-        ASSERT_FALSE(shot.isNull()) << "no screenshot";
+        ASSERT_FALSE(shot.isNull()) << "the screen could not be read";
         // Drawn at its stored place.
         orbtest::ExpectMainWindowDrawn(shot);
         orbtest::VirtualDisplay::Stop(p);

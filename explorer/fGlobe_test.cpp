@@ -540,7 +540,7 @@ ExplorerLookRec ExplorerLook(const QImage& img) {
 
 TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
     const QString missing =
-        orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("import"), QStringLiteral("xdotool")});
+        orbtest::MissingTools({QStringLiteral("xvfb-run"), QStringLiteral("xdotool")});
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     const QString program = RuntimeDir() + QStringLiteral("/orbelline");
     ASSERT_TRUE(QFileInfo::exists(program) && RuntimeDataPresent()) << "program or its data missing in "
@@ -569,7 +569,7 @@ TEST(ProgramUnderXvfb, MainWindowOpensTheExplorer) {
                                                         QStringLiteral("26"), QStringLiteral("click"), QStringLiteral("1")}));
     shot = display.WaitForScreen([](const QImage& s) { return ExplorerLook(s).Shown(); }, p);
     ASSERT_EQ(p->state(), QProcess::Running) << "the program ended: " << display.Output(p).toStdString();
-    ASSERT_FALSE(shot.isNull()) << "no screenshot";
+    ASSERT_FALSE(shot.isNull()) << "the screen could not be read";
     const ExplorerLookRec look = ExplorerLook(shot);
     EXPECT_GT(look.StripPixels, 1500) << "no date strip: the explorer did not open";
     EXPECT_GT(look.DiscPixels, 35000) << "no globe drawn in the map area";

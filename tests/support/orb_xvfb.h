@@ -2,7 +2,9 @@
 // Starting the built programs on a private virtual X display, as a user
 // would see them, and reading what the screen shows. Every wait polls for
 // what it waits for, up to a generous limit: a loaded machine makes a test
-// slower, never wrong.
+// slower, never wrong. The screen is read straight from the display's frame
+// buffer file, so that a look at it costs no program start and catches
+// even a window that shows for a moment on a busy machine.
 #include "orb_qt_events.h"
 
 #include <QColor>
@@ -64,10 +66,15 @@ public:
             error_ = QStringLiteral("xvfb-run is not installed");
             return;
         }
+        if (!frameBuffer_.isValid()) {
+            error_ = QStringLiteral("no folder for the frame buffer");
+            return;
+        }
         // The command run on the display says where it is, then waits for
         // the end of its input: closing it ends the display.
         server_.start(xvfbRun, {QStringLiteral("-n"), first, QStringLiteral("-a"), QStringLiteral("-s"),
-                                QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                QStringLiteral("-screen 0 1024x768x24 -fbdir ") + frameBuffer_.path(),
+                                QStringLiteral("sh"), QStringLiteral("-c"),
                                 QStringLiteral("echo \"$DISPLAY\"; echo \"$XAUTHORITY\"; exec cat >/dev/null")});
         QByteArray said;
         WaitFor(
@@ -137,7 +144,7 @@ public:
         return {};
     }
 
-    // Runs an X client (xdotool, import) against the display to its end:
+    // Runs an X client (xdotool) against the display to its end:
     // its output, or nothing when it failed or found nothing.
     std::optional<QByteArray> Run(const QString& tool, const QStringList& args) {
         QProcess p;
@@ -153,11 +160,38 @@ public:
         return p.readAllStandardOutput();
     }
 
-    // The whole screen as it is now (a null picture when it could not be read).
-    QImage Screenshot() {
-        const std::optional<QByteArray> png =
-            Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")});
-        return png ? QImage::fromData(*png, "PNG") : QImage();
+    // The whole screen as it is now (a null picture when it could not be
+    // read). The display keeps its frame buffer in a file in the XWD layout:
+    // a header of big-endian 32-bit fields, the window name, the colour map
+    // (12 bytes an entry), then the pixels, here 32 bits each in the
+    // display's byte order.
+    QImage Screenshot() const {
+        QFile f(frameBuffer_.filePath(QStringLiteral("Xvfb_screen0")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray bytes = f.readAll();
+        constexpr int kHeaderFields = 25;
+        if (bytes.size() < kHeaderFields * 4) return {};
+        auto field = [&](int i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 * i;
+            return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+        };
+        const quint32 headerSize = field(0), format = field(2), width = field(4), height = field(5),
+                      byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12), red = field(14),
+                      green = field(15), blue = field(16), colours = field(19);
+        constexpr quint32 kZPixmap = 2, kLsbFirst = 0;
+        if (format != kZPixmap || bitsPerPixel != 32 || byteOrder != kLsbFirst || red != 0xFF0000 ||
+            green != 0xFF00 || blue != 0xFF || width == 0 || height == 0 || width > 16384 || height > 16384 ||
+            bytesPerLine < width * 4)
+            return {};
+        const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+        if (start + qint64(bytesPerLine) * height > bytes.size()) return {};
+        QImage img(int(width), int(height), QImage::Format_RGB32);
+        for (quint32 y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(bytes.constData() + start + qint64(y) * bytesPerLine);
+            auto* out = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
+            for (quint32 x = 0; x < width; ++x, row += 4) out[x] = qRgb(row[2], row[1], row[0]);
+        }
+        return img;
     }
 
     // The sizes of the program's windows that are mapped and viewable.
@@ -209,6 +243,7 @@ private:
 
     QString home_;
     QString error_;
+    QTemporaryDir frameBuffer_;
     QProcess server_;
     QProcessEnvironment env_;
     std::vector<std::unique_ptr<QProcess>> programs_;
