@@ -366,7 +366,7 @@ TEST_F(MainWindowTest, ProgramLoopEndsWithTheMainWindow) {
             timedOut = true;
             QCoreApplication::quit();
         });
-        guard.start(60000);  // only a loop that never ends takes this long
+        guard.start(orbtest::kLongWaitMs);  // only a loop that never ends takes this long
         const int rc = ShowAndRun(m);
         guard.stop();
         EXPECT_FALSE(timedOut) << "the message loop did not end with the main window";

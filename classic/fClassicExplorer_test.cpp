@@ -404,7 +404,7 @@ QImage PdfPage(const QString& pdf, const QString& stem) {
     QProcess p;
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), QStringLiteral("-png"),
                                           QStringLiteral("-singlefile"), pdf, stem});
-    if (!p.waitForFinished(60000)) return QImage();
+    if (!p.waitForFinished(orbtest::kLongWaitMs)) return QImage();
     return QImage(stem + QStringLiteral(".png"));
 }
 

@@ -7,6 +7,13 @@
 #   time zone, the C.UTF-8 locale and Qt's offscreen platform, all set by the
 #   shared test main (gtest_discover_tests cannot carry a list of variables
 #   reliably), so nothing depends on the machine or the user.
+# How long a test may run before CTest stops it as hung. A guard against a
+# hang, not a speed limit (speeds are measured by the benchmarks): the
+# heaviest tests take up to a minute and a half of processor time under the
+# sanitizers, and a machine shared by several builds and test runs has been
+# seen to stretch a test's time twentyfold.
+set(ORB_TEST_TIMEOUT 1800)
+
 if(ORB_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -27,7 +34,7 @@ function(orb_add_test)
   target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gmock ${T_LIBS})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/testbin)
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT ${ORB_TEST_TIMEOUT})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

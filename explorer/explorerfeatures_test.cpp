@@ -55,7 +55,7 @@ QImage PdfPage(const QString& pdf, int page, int dpi) {
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                                          QString::number(page), QStringLiteral("-l"), QString::number(page),
                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, stem});
-    if (!p.waitForFinished(60000)) return QImage();
+    if (!p.waitForFinished(orbtest::kLongWaitMs)) return QImage();
     return QImage(stem + QStringLiteral(".png"));
 }
 

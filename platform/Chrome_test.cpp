@@ -241,7 +241,7 @@ TEST(Controls, TimerFiresGuardedWhileEnabled) {
         if (ticks >= 3) loop.quit();
     });
     stop.start(1);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(orbtest::kLongWaitMs, &loop, &QEventLoop::quit);  // only if the ticks never come
     loop.exec();
     timer.SetEnabled(false);
     EXPECT_GE(ticks, 3);

@@ -218,7 +218,7 @@ TEST(PopupMenuOnX11, FocusHandOverOnAVirtualDisplay) {
     p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
                    QCoreApplication::applicationFilePath(),
                    QStringLiteral("--gtest_filter=PopupMenuOnX11.FocusHandOverOnAVirtualDisplay")});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "xvfb-run did not finish";
+    ASSERT_TRUE(p.waitForFinished(orbtest::kLongWaitMs)) << "xvfb-run did not finish";
     const QString out = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();

@@ -95,7 +95,7 @@ TEST(DailyViewPrint, PdfPageAtTwoResolutions) {
         EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape) << "orientation restored";
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(orbtest::kLongWaitMs));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         const auto has = [&](const QString& s) { EXPECT_TRUE(text.contains(s)) << dpi << ": " << s.toStdString(); };
         has(QStringLiteral("Daily View: 10 March 2024"));
@@ -116,7 +116,7 @@ TEST(DailyViewPrint, PdfPageAtTwoResolutions) {
         for (int h = 0; h < 24; ++h) EXPECT_EQ(text.count(QStringLiteral("%1:00:00").arg(h, 2, 10, QLatin1Char('0'))), 2) << dpi << " " << h;
         QProcess info;
         info.start(QStringLiteral("pdfinfo"), {file});
-        ASSERT_TRUE(info.waitForFinished(30000));
+        ASSERT_TRUE(info.waitForFinished(orbtest::kLongWaitMs));
         EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).simplified().contains(QStringLiteral("Pages: 1"))) << dpi;
     }
     ConfigData = saved;

@@ -5,6 +5,7 @@
 #include "fConfigData.h"
 #include "fObservingAid.h"
 #include "fPrint.h"
+#include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -385,7 +386,7 @@ TEST(VisibilityPage, PdfHoldsTitleDaysAndHours) {
         painter.end();
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(orbtest::kLongWaitMs));
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_TRUE(text.contains(QStringLiteral("February 2024"))) << dpi << "\n" << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Latitude: 51"))) << dpi;

@@ -1,6 +1,8 @@
 #pragma once
 // Reading back PDF files that a printout wrote (poppler's command-line
 // tools): the text of a page and the page count and size.
+#include "orb_test_env.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -16,7 +18,7 @@ inline QString PdfText(const QString& pdf, int page = 0) {
     args << pdf << QStringLiteral("-");
     QProcess p;
     p.start(QStringLiteral("pdftotext"), args);
-    if (!p.waitForFinished(30000)) return QString();
+    if (!p.waitForFinished(kLongWaitMs)) return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -30,7 +32,7 @@ inline PdfInfoRec PdfInfo(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
     PdfInfoRec r;
-    if (!p.waitForFinished(30000)) return r;
+    if (!p.waitForFinished(kLongWaitMs)) return r;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
     if (pages.hasMatch()) r.Pages = pages.captured(1).toInt();

@@ -1,6 +1,8 @@
 #pragma once
 // Mouse, key and wheel events sent straight to a widget, and waiting for
 // the event loop: what the window tests do in place of a user.
+#include "orb_test_env.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,10 +67,8 @@ inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier
 inline void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Runs the event loop until done() holds or ms milliseconds have passed;
-// gives done()'s last answer. The limit is far beyond what a pass takes, so
-// that a loaded machine only makes a test slower; it matters only when the
-// condition never comes.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 60000) {
+// gives done()'s last answer.
+inline bool WaitFor(const std::function<bool()>& done, int ms = kLongWaitMs) {
     QElapsedTimer t;
     t.start();
     for (;;) {

@@ -32,8 +32,8 @@
 namespace orbtest {
 
 // The longest a screen test waits for what it expects: a sanitizer build on
-// a busy machine can take a minute to show its first window.
-inline constexpr int kScreenWaitMs = 180000;
+// a busy machine can take minutes to show its first window.
+inline constexpr int kScreenWaitMs = kLongWaitMs;
 
 // The tools of `tools` that are not on the PATH, comma separated ("" when
 // all are there). build.sh installs every one the tests use.
