@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -451,18 +450,17 @@ TEST_F(SettingsStoreTest, SaveWaitsForAnotherCopysSaveToEnd) {
     ASSERT_TRUE(store.CreateKey("HKEY_ORBEL_LINE"));
     // Another copy holds the lock for a moment (from another thread, as a
     // second process would).
-    std::atomic<bool> locked{false};
+    std::atomic<bool> locked{false}, ending{false};
     std::thread other([&] {
         OtherCopysLock lock(Path() + ".lock");
         ASSERT_TRUE(lock.Held());
         locked = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its save takes a moment
+        ending = true;  // the lock goes at the end of the scope, after this
     });
     while (!locked) std::this_thread::yield();
-    QElapsedTimer waited;
-    waited.start();
     EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Main", "5,5"));
-    EXPECT_GE(waited.elapsed(), 250);
+    EXPECT_TRUE(ending) << "saved while the other copy held the lock";
     other.join();
     EXPECT_EQ(SettingsStore(Path()).ReadValue("HKEY_ORBEL_LINE", "Main"), "5,5");
     EXPECT_FALSE(QFile::exists(Path() + ".lock"));

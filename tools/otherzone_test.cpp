@@ -73,7 +73,7 @@ class OtherZoneTest : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         RegisterToolWindows();
     }
     // Sydney's place in the zone `timeZone` (the setting: 24 + half hours
