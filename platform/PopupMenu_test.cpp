@@ -215,8 +215,11 @@ TEST(PopupMenuOnX11, FocusHandOverOnAVirtualDisplay) {
     env.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                   QCoreApplication::applicationFilePath(),
+    // The display number is searched from one of this test's own, so that it
+    // does not race another test's display for the first free number.
+    const QString first = QString::number(300 + QCoreApplication::applicationPid() % 400);
+    p.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), first, QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1024x768x24"), QCoreApplication::applicationFilePath(),
                    QStringLiteral("--gtest_filter=PopupMenuOnX11.FocusHandOverOnAVirtualDisplay")});
     ASSERT_TRUE(p.waitForFinished(orbtest::kLongWaitMs)) << "xvfb-run did not finish";
     const QString out = QString::fromLocal8Bit(p.readAll());

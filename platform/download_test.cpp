@@ -263,7 +263,7 @@ TEST_F(DownloadTest, ADownloadRunsOnTheCallersEventLoopWithoutWaitingOnIt) {
     // Back at once: nothing received, nothing ended.
     EXPECT_TRUE(download->Running());
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(orbtest::WaitFor([&] { return calls > 0; }, 10000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return calls > 0; }));
     EXPECT_TRUE(ok);
     EXPECT_FALSE(download->Running());
     EXPECT_EQ(TargetBytes(), TestServer::Body(96));
@@ -288,9 +288,9 @@ TEST_F(DownloadTest, DeletingADownloadStopsItAndKeepsTheOldFile) {
         auto download = std::make_unique<TDownload>(server.Url("/slow"), Target(),
                                                     [&](std::int64_t n) { received = n; }, DownloadLimits{},
                                                     [&](bool, const QString&) { called = true; });
-        ASSERT_TRUE(orbtest::WaitFor([&] { return received > 0; }, 10000));
+        ASSERT_TRUE(orbtest::WaitFor([&] { return received > 0; }));
         download.reset();  // as the window that owns it closes
-        ASSERT_TRUE(orbtest::WaitFor([&] { return server.slowEnded > endedBefore; }, 10000));
+        ASSERT_TRUE(orbtest::WaitFor([&] { return server.slowEnded > endedBefore; }));
         EXPECT_LT(received, 96);
         EXPECT_FALSE(called);
         EXPECT_EQ(TargetBytes(), oldFile ? QByteArray("old news") : QByteArray("<no file>"));
@@ -312,7 +312,7 @@ TEST_F(DownloadTest, TheOwnerMayDeleteTheDownloadWhenItEnds) {
                                                    download.reset();
                                                });
         EXPECT_EQ(calls, 0);  // never from inside the constructor
-        ASSERT_TRUE(orbtest::WaitFor([&] { return download == nullptr; }, 10000));
+        ASSERT_TRUE(orbtest::WaitFor([&] { return download == nullptr; }));
         orbtest::WaitFor([] { return false; }, 100);
         EXPECT_EQ(calls, 1);
     }

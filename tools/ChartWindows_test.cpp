@@ -235,7 +235,7 @@ TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
     // the azimuth and altitude at noon.
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(orbtest::kLongWaitMs));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     const QRegularExpression row(QStringLiteral("12:00:00\\s+(-?[0-9]+\\.[0-9]+)\u00B0\\s+(-?[0-9]+\\.[0-9]+)\u00B0"));
     const QRegularExpressionMatch m = row.match(text);

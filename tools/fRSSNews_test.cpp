@@ -338,7 +338,7 @@ protected:
     // "Get News" runs on the event loop: the click returns at once.
     void GetNewsAndWait() {
         window->lblGetNewsClick();
-        ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }, 30000));
+        ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }));
     }
     void WriteFile(const QString& name, const QByteArray& data) {
         QFile f(dir.path() + u'/' + name);
@@ -494,17 +494,17 @@ TEST_F(NewsWindowTest, TheProgramStaysInUseWhileASlowServerTrickles)
     QTimer clock;
     QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
     clock.start(10);
-    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }, 10000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }));
     for (const QString& key : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, key));
-        orbtest::WaitFor([&] { return other.text().endsWith(key); }, 5000);
+        orbtest::WaitFor([&] { return other.text().endsWith(key); });
     }
     EXPECT_EQ(other.text().toStdString(), "abc");
     EXPECT_TRUE(window->Downloading());
     EXPECT_GT(ticks, 0);
     EXPECT_LT(window->ProgressBar1->Position(), moon.size());
 
-    ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }, 30000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }));
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_FALSE(window->ProgressBar1->Visible());
     EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), moon);
@@ -518,11 +518,11 @@ TEST_F(NewsWindowTest, ClosingTheWindowMidDownloadStopsItAndKeepsTheFiles)
     server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("Never shown")), -1, 60};
     window->Show();
     window->lblGetNewsClick();
-    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }, 10000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window->ProgressBar1->Position() > 0; }));
     window->Close();  // as the close button does
-    ASSERT_TRUE(orbtest::WaitFor([&] { return window.isNull(); }, 5000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return window.isNull(); }));
     // The server sees the connection dropped; nothing follows it.
-    ASSERT_TRUE(orbtest::WaitFor([&] { return server.trickleEnded == 1; }, 10000));
+    ASSERT_TRUE(orbtest::WaitFor([&] { return server.trickleEnded == 1; }));
     orbtest::WaitFor([] { return false; }, 300);
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("Good moon")));
