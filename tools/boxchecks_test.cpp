@@ -118,7 +118,7 @@ class BoxChecks : public orbtest::MainWindowFixture {
 protected:
     void SetUp() override {
         orbtest::MainWindowFixture::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         PlatformServices s;
         s.TimeZone = [] { return QTimeZone("Europe/London"); };
         zone = std::make_unique<ScopedServices>(s);
