@@ -1,6 +1,7 @@
 // The explorer's frames at 1024 x 1024 from the largest (2048) maps: a globe
-// frame (pan, zoom or new light), a flat-map pan, one animation frame, and
-// the memory the maps take.
+// frame (pan, zoom or new light), the same while other programs keep every
+// core busy, a flat-map pan, one animation frame, and the memory the maps
+// take.
 #include "fGlobeView.h"
 
 #include <benchmark/benchmark.h>
@@ -9,8 +10,12 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,12 +29,12 @@ QImage PatternMap(const QString&) {
     return img;
 }
 
-std::unique_ptr<ExplorerScene> Scene(bool globe) {
+std::unique_ptr<ExplorerScene> Scene(bool globe, int viewSize = 1024) {
     auto s = std::make_unique<ExplorerScene>();
     s->Loader = PatternMap;
     s->Settings.Resolution = 3;
     s->SphericalProjection = globe;
-    s->SetViewSize(1024);
+    s->SetViewSize(viewSize);
     s->ExplorerMoonData.TopoLibrationLong = 4.2;
     s->ExplorerMoonData.TopoLibrationLat = -5.1;
     s->ExplorerMoonData.SunSelenoLong = 40.0 * kDeg;
@@ -51,6 +56,52 @@ void BM_GlobeFramePan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GlobeFramePan)->Arg(1)->Arg(30)->Arg(90)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Threads that keep every core of the machine busy while they live, as
+// another program's build or render would.
+class BusyCores {
+public:
+    BusyCores() {
+        const unsigned n = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i) spinners_.emplace_back([this] { Spin(); });
+    }
+    ~BusyCores() {
+        stop_.store(true);
+        for (std::thread& t : spinners_) t.join();
+    }
+
+private:
+    void Spin() {
+        volatile double x = 1.0;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+    }
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// The pan frame of BM_GlobeFramePan (zoom, view size) on a loaded machine:
+// one busy thread per core beside the explorer (target: under 16 ms, a
+// frame every 60th of a second).
+void BM_GlobeFramePanLoaded(benchmark::State& state) {
+    auto s = Scene(true, int(state.range(1)));
+    s->SetZoomPosition(int(state.range(0)));
+    QImage frame;
+    s->RenderGlobeInto(frame);
+    BusyCores busy;
+    int step = 0;
+    for (auto _ : state) {
+        s->SetLeftRightPosition(300 * int(state.range(1)) / 1024 + (step++ % 200));
+        s->RenderGlobeInto(frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_GlobeFramePanLoaded)
+    ->Args({1, 1024})
+    ->Args({30, 1024})
+    ->Args({1, 512})
+    ->Args({30, 512})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A flat-map pan: the knob moves and the view's square is copied out of the
 // stretched map (zoom 1: the 2048 map at its own size).
