@@ -974,11 +974,15 @@ void ExplorerScene::RenderGlobeInto(QImage& out) const {
         out.fill(Qt::black);
         return;
     }
-    globe_->RenderInto(out, GlobeParams());
+    globe_->RenderInto(out, GlobeParams(), workers_);
 }
 
 QImage ExplorerScene::RenderGlobeWith(const GlobeViewParams& p) const {
-    if (globe_) return globe_->Render(p);
+    if (globe_) {
+        QImage out;
+        globe_->RenderInto(out, p, workers_);
+        return out;
+    }
     QImage out(std::max(1, p.width), std::max(1, p.height), QImage::Format_RGB32);
     out.fill(p.background);
     return out;

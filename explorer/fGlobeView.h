@@ -451,6 +451,9 @@ private:
     QImage working_;  // with the grid and the mark
     HemisphereFrame workingFrame_ = HemisphereFrame::Near;
     std::unique_ptr<HemisphereGlobe> globe_;
+    // The globe's frames share their rows among threads kept for the
+    // scene's life (started at the first frame that needs them).
+    mutable RowWorkers workers_;
     QImage stretch_;  // the flat map at its zoom, unturned
     std::optional<FeatureMarkRec> mark_;
     MarkGeometryRec markRect_;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
-#include <thread>
 
 namespace {
 
@@ -350,24 +349,12 @@ PictureAxes AxesOf(const GlobeViewParams& p) {
 
 double RadiusOf(const GlobeViewParams& p) { return p.radiusPx > 0.0 ? p.radiusPx : 1.0; }
 
-template <class F>
-void ForRowBands(int rows, int threads, F&& f) {
-    int n = threads > 0 ? threads : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    n = std::clamp(n, 1, std::max(1, rows / 16));
-    if (n == 1) {
-        f(0, rows);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(std::size_t(n - 1));
-    const int band = (rows + n - 1) / n;
-    for (int i = 1; i < n; ++i) {
-        const int from = i * band, to = std::min(rows, from + band);
-        if (from < to) workers.emplace_back([&f, from, to] { f(from, to); });
-    }
-    f(0, std::min(rows, band));
-    for (std::thread& t : workers) t.join();
-}
+// Rows per band handed to one thread at a time: short enough that a thread
+// the system is slow to run leaves little for the others to wait for.
+constexpr int kRowsPerBand = 16;
+// Below this many pixels a frame takes less time on one thread than the
+// workers take to wake (measured: about 0.1 ms for a 128 x 128 frame).
+constexpr std::int64_t kSmallPicturePixels = 128 * 128;
 
 }  // namespace
 
@@ -516,6 +503,11 @@ inline QRgb Scale(QRgb c, unsigned f) {
 }  // namespace
 
 void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
+    RowWorkers workers(p.threads);
+    RenderInto(out, p, workers);
+}
+
+void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p, RowWorkers& workers) const {
     const int width = std::max(p.width, 1), height = std::max(p.height, 1);
     if (out.width() != width || out.height() != height || out.format() != QImage::Format_RGB32)
         out = QImage(width, height, QImage::Format_RGB32);
@@ -561,11 +553,14 @@ void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
     uchar* const bits = out.bits();
     const qsizetype bytesPerLine = out.bytesPerLine();
 
-    ForRowBands(height, p.threads, [&, k](int y0, int y1) {
-        std::vector<std::int32_t> buf(std::size_t(width + 1) * 7);
-        const std::size_t w1 = std::size_t(width + 1);
-        const RowSamples rs{buf.data(), buf.data() + w1, buf.data() + 2 * w1, buf.data() + 3 * w1,
-                            buf.data() + 4 * w1, buf.data() + 5 * w1, buf.data() + 6 * w1};
+    // Scratch rows of each thread: the texel block, its steps and weights,
+    // the light and the coverage of every pixel.
+    const std::size_t w1 = std::size_t(width + 1);
+    const int threads = p.threads > 0 ? p.threads : workers.Threads();
+    std::vector<std::int32_t> scratch(w1 * 7 * std::size_t(std::min(threads, workers.Threads())));
+    const auto band = [&, k](int participant, int y0, int y1) {
+        std::int32_t* const buf = scratch.data() + std::size_t(participant) * w1 * 7;
+        const RowSamples rs{buf, buf + w1, buf + 2 * w1, buf + 3 * w1, buf + 4 * w1, buf + 5 * w1, buf + 6 * w1};
         for (int y = y0; y < y1; ++y) {
             auto* line = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
             const double dv = (cy - (y + 0.5)) / radius;
@@ -600,5 +595,9 @@ void HemisphereGlobe::RenderInto(QImage& out, const GlobeViewParams& p) const {
                 px[i] = pix | 0xff000000u;
             }
         }
-    });
+    };
+    // A small picture is done on the calling thread: waking the workers
+    // would cost more than it saves.
+    const bool small = std::int64_t(width) * height < kSmallPicturePixels;
+    workers.Run(height, kRowsPerBand, band, small ? 1 : threads);
 }

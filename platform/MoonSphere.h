@@ -18,6 +18,8 @@
 // latitude sunLongitude/sunLatitude (the subsolar point), scaled by diffuse
 // and clipped at full light; ambient adds a uniform light (earthshine) to
 // the dark and the lit side alike.
+#include "RowWorkers.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointF>
@@ -151,8 +153,8 @@ struct GlobeViewParams {
     double ambient = 0.0;      // 0..1
     double diffuse = 1.0;
     QColor background = Qt::black;
-    // The rows are shared out among this many threads; 0: one per core of
-    // the machine, at most 8.
+    // The rows are shared out among at most this many threads; 0: as many
+    // as the workers have (one per core of the machine, at most 8).
     int threads = 0;
 };
 
@@ -170,7 +172,10 @@ public:
     // shows neither the disc nor the mapped hemisphere.
     QImage Render(const GlobeViewParams& p) const;
     // The same into an existing picture, which is made p.width x p.height.
+    // Without workers of the caller's, threads are started for this picture
+    // alone; a caller that draws frame after frame keeps its own workers.
     void RenderInto(QImage& out, const GlobeViewParams& p) const;
+    void RenderInto(QImage& out, const GlobeViewParams& p, RowWorkers& workers) const;
 
     // Where a selenographic point (degrees) lies in the picture (continuous
     // pixel coordinates: pixel (i, j) covers i..i+1, j..j+1); nullopt when it

@@ -21,7 +21,8 @@ static void BM_RenderLiveView(benchmark::State& state) {
 BENCHMARK(BM_RenderLiveView)->Unit(benchmark::kMillisecond);
 
 // The explorer's 1024 x 1024 globe from a 2048 hemisphere map, the disc
-// filling the view (zoomed in three times), on 1 and on 8 threads.
+// filling the view (zoomed in three times), on 1 and on 8 threads kept
+// from frame to frame (as the explorer keeps them).
 static void BM_HemisphereGlobe1024(benchmark::State& state) {
     QImage map(2048, 2048, QImage::Format_RGB32);
     for (int y = 0; y < map.height(); ++y)
@@ -42,8 +43,9 @@ static void BM_HemisphereGlobe1024(benchmark::State& state) {
     p.diffuse = 20;
     p.threads = int(state.range(0));
     QImage out;
+    RowWorkers workers;
     for (auto _ : state) {
-        globe.RenderInto(out, p);
+        globe.RenderInto(out, p, workers);
         benchmark::DoNotOptimize(out.constBits());
     }
 }

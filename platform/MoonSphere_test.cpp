@@ -302,4 +302,28 @@ TEST(HemisphereGlobe, ZoomAndPanPastTheDiscAndThreadsAgree) {
     EXPECT_EQ(Grey(empty, 150, 150), 0);
 }
 
+// Workers kept from frame to frame draw every frame of a pan as one thread
+// draws it alone, at sizes on either side of the one-thread limit.
+TEST(HemisphereGlobe, KeptWorkersDrawWhatOneThreadDraws) {
+    const HemisphereGlobe globe(HemisphereMapWithMark(HemisphereFrame::Near, 9.62, -20.08, 1024));
+    RowWorkers workers(5);
+    QImage frame;
+    for (const int size : {40, 300}) {
+        GlobeViewParams p = ViewOf(HemisphereFrame::Near, 12, true, false);
+        p.width = p.height = size;
+        p.radiusPx = size * 0.9;
+        p.ambient = 0.3;
+        p.sunLongitude = 50;
+        for (int step = 0; step < 12; ++step) {
+            p.centreX = size / 2.0 + step * 7.3;
+            p.centreY = size / 2.0 - step * 3.1;
+            p.threads = 0;
+            globe.RenderInto(frame, p, workers);
+            p.threads = 1;
+            ASSERT_EQ(frame, globe.Render(p)) << size << " pixels, step " << step;
+        }
+    }
+    EXPECT_EQ(workers.StartedWorkers(), 4);
+}
+
 }  // namespace
