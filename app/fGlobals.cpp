@@ -41,16 +41,22 @@ TFont ArialFont(double points, bool bold, const QColor& colour) {
 // ---- pictures ---------------------------------------------------------------
 
 void LoadJpegIntoImage(const QString& FileName, TImage* Image) {
-    const QImage picture = LoadPictureFile(FileName);
-    QImage bitmap(picture.size(), QImage::Format_RGB32);
-    bitmap.fill(Qt::black);
-    {
+    const QImage picture = LoadSharedPictureFile(FileName);
+    // An opaque picture is its own bitmap, shared with every window that
+    // shows it until this one draws on it; one with transparent parts is
+    // laid on black.
+    QImage bitmap = picture;
+    if (picture.hasAlphaChannel()) {
+        bitmap = QImage(picture.size(), QImage::Format_RGB32);
+        bitmap.fill(Qt::black);
         QPainter p(&bitmap);
         p.drawImage(0, 0, picture);
     }
     Image->resize(picture.size());
     Image->SetPicture(bitmap);
 }
+
+void LoadSkinFile(const QString& FileName, TImage* Image) { Image->SetPicture(LoadSharedPictureFile(FileName)); }
 
 bool LoadPictureStep(TImage* Image, TPictureRole Role, const std::function<void()>& Load) {
     try {
@@ -65,7 +71,7 @@ bool LoadPictureStep(TImage* Image, TPictureRole Role, const std::function<void(
 }
 
 bool LoadSkinPicture(TImage* Image, const QString& FileName, TPictureRole Role) {
-    return LoadPictureStep(Image, Role, [&] { Image->LoadFromFile(FileName); });
+    return LoadPictureStep(Image, Role, [&] { LoadSkinFile(FileName, Image); });
 }
 
 bool LoadSkinBitmap(TImage* Image, const QString& FileName, TPictureRole Role) {
@@ -74,7 +80,7 @@ bool LoadSkinBitmap(TImage* Image, const QString& FileName, TPictureRole Role) {
 
 QImage LoadSkinImage(const QString& FileName) {
     try {
-        return LoadPictureFile(FileName);
+        return LoadSharedPictureFile(FileName);
     } catch (const EPictureFileError&) {
         return QImage();
     } catch (const EPictureFormatError&) {

@@ -58,8 +58,13 @@ inline const QString kErrorCaption = QStringLiteral("Orbelline Pro Error");
 // that size holding the picture at (0,0), ready to draw on. The path is found
 // whatever its letter case. Errors of the load reach the caller
 // (EPictureFileError for a missing or unreadable file, EPictureFormatError
-// for a damaged picture); Image is then unchanged.
+// for a damaged picture); Image is then unchanged. Skin pictures are read
+// once per program and shared (LoadSharedPictureFile): drawing on Image's
+// bitmap gives it pixels of its own.
 void LoadJpegIntoImage(const QString& FileName, TImage* Image);
+// Gives Image the skin picture as it is (shared, as above), errors as
+// LoadJpegIntoImage.
+void LoadSkinFile(const QString& FileName, TImage* Image);
 
 // How a window reacts to a picture that cannot be loaded.
 enum class TPictureRole {

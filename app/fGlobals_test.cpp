@@ -202,6 +202,41 @@ TEST_F(PictureFixture, JpegLoadsIntoABitmapOfItsSizeWhateverTheLetterCase) {
     EXPECT_EQ(img.Picture().pixelColor(0, 0), QColor(Qt::blue));
 }
 
+// Two windows showing the same skin picture share it until one draws on its
+// bitmap; what that one draws is its own, and the next window gets the clean
+// picture.
+TEST_F(PictureFixture, AWindowDrawingOnItsBitmapLeavesTheOthersAlone) {
+    const QString file = root_ + QStringLiteral("/interface/RiseSetTimes.jpg");
+    TImage drawnOn(nullptr), shown(nullptr), icon(nullptr);
+    LoadJpegIntoImage(file, &drawnOn);
+    ASSERT_TRUE(LoadSkinPicture(&shown, file, TPictureRole::Background));
+    EXPECT_EQ(drawnOn.Picture().constBits(), shown.Picture().constBits());
+    const QImage clean = shown.Picture().copy();
+    drawnOn.Canvas().Brush.Color = Qt::blue;
+    drawnOn.Canvas().FillRect(0, 0, 7, 5);
+    EXPECT_EQ(drawnOn.Picture().pixelColor(3, 2), QColor(Qt::blue));
+    EXPECT_EQ(shown.Picture(), clean);
+    TImage later(nullptr);
+    ASSERT_TRUE(LoadSkinBitmap(&later, file, TPictureRole::Background));
+    EXPECT_EQ(later.Picture(), clean);
+    EXPECT_EQ(LoadSkinImage(file), clean);
+    EXPECT_FALSE(InterfaceMissing);
+}
+
+// A picture with transparent parts is laid on black, as a window's bitmap
+// has always been.
+TEST_F(PictureFixture, ATransparentPictureIsLaidOnBlack) {
+    QImage half(4, 4, QImage::Format_ARGB32);
+    half.fill(QColor(255, 255, 255, 0));
+    half.setPixelColor(1, 1, QColor(255, 0, 0));
+    ASSERT_TRUE(half.save(root_ + QStringLiteral("/interface/Mark.png"), "PNG"));
+    TImage img(nullptr);
+    LoadJpegIntoImage(root_ + QStringLiteral("/interface/Mark.png"), &img);
+    EXPECT_EQ(img.Picture().format(), QImage::Format_RGB32);
+    EXPECT_EQ(img.Picture().pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(img.Picture().pixelColor(1, 1), QColor(Qt::red));
+}
+
 TEST_F(PictureFixture, LoadErrorsReachTheCallerAndLeaveTheImageAlone) {
     TImage img(nullptr);
     img.NewBitmap(3, 3);

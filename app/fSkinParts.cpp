@@ -52,7 +52,7 @@ void LoadSkinFrame(const SkinFrameRec& frame, const QString& prefix, TFrameFailu
     for (const auto& [image, name] : pieces) {
         const QString file = dir + QLatin1String(name);
         if (failure == TFrameFailure::Reported)
-            LoadPictureReporting(image, [image = image, &file] { image->LoadFromFile(file); });
+            LoadPictureReporting(image, [image = image, &file] { LoadSkinFile(file, image); });
         else
             LoadSkinPicture(image, file, TPictureRole::Background);
     }

@@ -162,7 +162,7 @@ void TEyepieces::FormCreate() {
         LoadPictureReporting(image, [image, relative, drawnOn] {
             const QString path = SkinPath(QString::fromLatin1(relative));
             if (drawnOn) LoadJpegIntoImage(path, image);
-            else image->LoadFromFile(path);
+            else LoadSkinFile(path, image);
         });
     };
     picture(imgTop, "/interface/EPTop.jpg", true);

@@ -185,7 +185,7 @@ void TFeatureEdit::FormCreate() {
         LoadPictureReporting(image, [image, relative, drawnOn] {
             const QString path = SkinPath(QString::fromLatin1(relative));
             if (drawnOn) LoadJpegIntoImage(path, image);
-            else image->LoadFromFile(path);
+            else LoadSkinFile(path, image);
         });
     };
     picture(imgTop, "/interface/FETop.jpg", true);

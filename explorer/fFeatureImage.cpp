@@ -49,14 +49,14 @@ TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidt
 void TFeatureImage::FormCreate() {
     conn_ = OpenFeaturesDatabase();
     LoadPictureReporting(imgBgnd, [this] { LoadJpegIntoImage(SkinPath(QStringLiteral("/interface/FeatureImage.jpg")), imgBgnd); });
-    LoadPictureReporting(icoExit, [this] { icoExit->LoadFromFile(SkinPath(QStringLiteral("/icons/APExit.bmp"))); });
+    LoadPictureReporting(icoExit, [this] { LoadSkinFile(SkinPath(QStringLiteral("/icons/APExit.bmp")), icoExit); });
     LoadPictureReporting(icoMinimise,
-                         [this] { icoMinimise->LoadFromFile(SkinPath(QStringLiteral("/icons/LEMinimiseb.bmp"))); });
+                         [this] { LoadSkinFile(SkinPath(QStringLiteral("/icons/LEMinimiseb.bmp")), icoMinimise); });
     LoadPictureReporting(imgAdd, [this] {
-        imgAdd->LoadFromFile(SkinPath(QStringLiteral("/interface/forms/FeatureImage/imgAdd.png")));
+        LoadSkinFile(SkinPath(QStringLiteral("/interface/forms/FeatureImage/imgAdd.png")), imgAdd);
     });
     LoadPictureReporting(imgDelete, [this] {
-        imgDelete->LoadFromFile(SkinPath(QStringLiteral("/interface/forms/FeatureImage/imgDelete.png")));
+        LoadSkinFile(SkinPath(QStringLiteral("/interface/forms/FeatureImage/imgDelete.png")), imgDelete);
     });
     if (RefuseIfInterfaceMissing(this)) return;
     Image1->Canvas().Brush.Color = Qt::black;

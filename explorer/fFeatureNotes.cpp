@@ -80,7 +80,7 @@ void TFeatureNotes::FormCreate() {
     reUserNotes->Clear();
     loading_ = false;
     const auto picture = [this](TImage* image, const char* relative) {
-        LoadPictureReporting(image, [image, relative] { image->LoadFromFile(SkinPath(QString::fromLatin1(relative))); });
+        LoadPictureReporting(image, [image, relative] { LoadSkinFile(SkinPath(QString::fromLatin1(relative)), image); });
     };
     LoadPictureReporting(imgInterface,
                          [this] { LoadJpegIntoImage(SkinPath(QStringLiteral("/interface/FeatureNotes.jpg")), imgInterface); });

@@ -226,7 +226,7 @@ void TFeatureSearch::FormCreate() {
     LoadSkinPicture(imgSearch, folder + QStringLiteral("imgSearch.png"), TPictureRole::Icon);
     const auto mark = [&folder](const char* name) {
         try {
-            return LoadPictureFile(folder + QString::fromLatin1(name) + QStringLiteral(".png"));
+            return LoadSharedPictureFile(folder + QString::fromLatin1(name) + QStringLiteral(".png"));
         } catch (const EOrbError&) {
             return QImage();
         }

@@ -41,7 +41,7 @@ QColor ColourOf(ColourValue c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 
 // A picture for one of the icon holders; empty when it cannot be loaded.
 QImage HolderPicture(const QString& path) {
     try {
-        return LoadPictureFile(path);
+        return LoadSharedPictureFile(path);
     } catch (const EOrbError&) {
         return QImage();
     }

@@ -63,7 +63,7 @@ void TMapMenu::FormCreate() {
     for (int i = 0; i < kAlternateMapCount; ++i) {
         TImage* row = Rows[std::size_t(i)];
         const QString path = folder + QString::fromLatin1(kMapMenuRows[std::size_t(i)].Picture);
-        LoadPictureReporting(row, [&] { row->LoadFromFile(path); });
+        LoadPictureReporting(row, [&] { LoadSkinFile(path, row); });
         pictures_[std::size_t(i)] = row->Picture();
         const char* greyed = kMapMenuRows[std::size_t(i)].GreyedPicture;
         if (*greyed) greyedPictures_[std::size_t(i)] = LoadSkinImage(folder + QString::fromLatin1(greyed));

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -447,6 +449,97 @@ TEST(Pictures, MissingAndDamagedFilesThrowTheirOwnErrors) {
     EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("broken.JPG"))), EPictureFormatError);
     EXPECT_THROW(LoadPictureFile(dir.filePath(QStringLiteral("absent.jpg"))), EPictureFileError);
     EXPECT_THROW(LoadPictureFile(dir.path()), EPictureFileError);  // a folder is no picture file
+}
+
+// Skin pictures are decoded once and shared: every load of a file (however
+// its path is spelt) gives the same pixels, and drawing on one copy leaves
+// the kept picture as it was.
+TEST(Pictures, SharedPicturesAreDecodedOnceAndCopiedOnlyWhenDrawnOn) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("interface")));
+    QImage green(6, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(dir.filePath(QStringLiteral("interface/Panel.bmp")), "BMP"));
+
+    const QImage first = LoadSharedPictureFile(dir.filePath(QStringLiteral("interface/Panel.bmp")));
+    QImage second = LoadSharedPictureFile(dir.filePath(QStringLiteral("Interface/PANEL.bmp")));
+    ASSERT_EQ(first.size(), QSize(6, 4));
+    EXPECT_EQ(first.constBits(), second.constBits()) << "the file was decoded again";
+    {
+        QPainter p(&second);
+        p.fillRect(0, 0, 6, 4, Qt::red);
+    }
+    second.setPixel(1, 1, qRgb(0, 0, 255));
+    EXPECT_NE(first.constBits(), second.constBits());
+    const QImage third = LoadSharedPictureFile(dir.filePath(QStringLiteral("interface/Panel.bmp")));
+    EXPECT_EQ(third.constBits(), first.constBits());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) ASSERT_EQ(third.pixelColor(x, y), QColor(Qt::green)) << x << "," << y;
+    // The plain loader still decodes a picture of its own.
+    EXPECT_NE(LoadPictureFile(dir.filePath(QStringLiteral("interface/Panel.bmp"))).constBits(), first.constBits());
+}
+
+// A failure is never kept: a missing file that appears, or a damaged one
+// that is mended, is read at the next load; a file changed on disk is read
+// again.
+TEST(Pictures, SharedPicturesKeepNoFailureAndFollowAChangedFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Frame.bmp"));
+    EXPECT_THROW(LoadSharedPictureFile(path), EPictureFileError);
+    {
+        QFile bad(path);
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        bad.write("BM not really a picture");
+    }
+    EXPECT_THROW(LoadSharedPictureFile(path), EPictureFormatError);
+    QImage blue(5, 5, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(path, "BMP"));
+    {  // older than the next save, whatever the file system's clock grain
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    const QImage loaded = LoadSharedPictureFile(path);
+    EXPECT_EQ(loaded.pixelColor(2, 2), QColor(Qt::blue));
+
+    QImage wide(9, 5, QImage::Format_RGB32);
+    wide.fill(Qt::yellow);
+    ASSERT_TRUE(wide.save(path, "BMP"));
+    const QImage changed = LoadSharedPictureFile(path);
+    EXPECT_EQ(changed.size(), QSize(9, 5));
+    EXPECT_EQ(changed.pixelColor(2, 2), QColor(Qt::yellow));
+    EXPECT_EQ(loaded.pixelColor(2, 2), QColor(Qt::blue));  // a picture given out stays as it was
+}
+
+// The kept pictures stay within their limit: beyond it the least recently
+// loaded is given up (and decoded afresh when asked again), the recently
+// used ones are kept.
+TEST(Pictures, SharedPicturesStayWithinTheirLimit) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 2048 x 2048 pictures of one colour: 16 MiB each once decoded, a few
+    // kilobytes on disk.
+    QImage plain(2048, 2048, QImage::Format_RGB32);
+    const int count = int(kSharedPicturesBytes / plain.sizeInBytes()) + 2;
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        plain.fill(QColor(i * 20, 0, 0));
+        paths << dir.filePath(QStringLiteral("big%1.png").arg(i));
+        ASSERT_TRUE(plain.save(paths.back(), "PNG"));
+    }
+    const QImage oldest = LoadSharedPictureFile(paths[0]);
+    const QImage recent = LoadSharedPictureFile(paths[1]);
+    for (int i = 2; i < count; ++i) {
+        LoadSharedPictureFile(paths[i]);
+        LoadSharedPictureFile(paths[1]);  // kept in use
+    }
+    EXPECT_EQ(LoadSharedPictureFile(paths[1]).constBits(), recent.constBits());
+    const QImage again = LoadSharedPictureFile(paths[0]);
+    EXPECT_NE(again.constBits(), oldest.constBits()) << "the oldest picture was kept beyond the limit";
+    EXPECT_EQ(again.pixelColor(5, 5), QColor(0, 0, 0));
 }
 
 TEST(SkinForm, RoundRegionAndTopmostOrder) {

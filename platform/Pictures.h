@@ -18,3 +18,16 @@ QString FindFileCaseInsensitive(const QString& path);
 // draw on (32 bits per pixel). Throws EPictureFileError when no file matches
 // or it cannot be read, EPictureFormatError when it is not a picture.
 QImage LoadPictureFile(const QString& path);
+
+// The same for the pictures of the program's skin (backgrounds, frame
+// pieces, icons, menu rows), which many windows show and every window shows
+// again each time it opens: a file is decoded once per program and every
+// load of it shares that picture. QImage shares its pixels between copies
+// until one is drawn on, which then gets pixels of its own, so a window that
+// draws on its copy never changes what the others see. A failure is not
+// kept (the next load tries the file again), nor is a picture whose file
+// has changed since (its size or time). The kept pictures are limited to
+// kSharedPicturesBytes, the least recently loaded given up first; the
+// program's whole skin fits.
+QImage LoadSharedPictureFile(const QString& path);
+inline constexpr qsizetype kSharedPicturesBytes = qsizetype(64) << 20;
