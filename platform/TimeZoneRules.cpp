@@ -1,8 +1,13 @@
 #include "TimeZoneRules.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+
 #include <algorithm>
+#include <limits>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,16 +28,21 @@ TransitionRuleRec RelativeRule(const QDateTime& local) {
     return r;
 }
 
-}  // namespace
+// What one year's rules are made of: the zone's data in force when the year
+// begins (UTC), and each change during the year with the data in force just
+// before it.
+struct YearData {
+    QTimeZone::OffsetData atStart;
+    int standardAtStart = 0;  // seconds east of UTC (a zone without changes gives no atStart)
+    struct Change {
+        QTimeZone::OffsetData after, before;
+    };
+    std::vector<Change> changes;
+};
 
-std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year) {
-    if (!zone.isValid() || year < 1 || year > 9999) return std::nullopt;
-    const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
-    const QDateTime to(QDate(year + 1, 1, 1), QTime(0, 0), Qt::UTC);
+QDateTime YearStart(int year) { return QDateTime(QDate(year, 1, 1), QTime(0, 0), Qt::UTC); }
 
-    const QList<QTimeZone::OffsetData> changes =
-        zone.hasTransitions() ? zone.transitions(from, to.addMSecs(-1)) : QList<QTimeZone::OffsetData>{};
-
+TimeZoneRulesRec RulesOf(const QTimeZone& zone, const YearData& d) {
     // Some zone data mark the winter as a negative summer time (Ireland: its
     // standard time is the summer's UTC+1, GMT the "winter time"). The rules
     // name the lower offset standard time and the higher one summer time,
@@ -41,16 +51,17 @@ std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year)
     const auto note = [&shift](const QTimeZone::OffsetData& o) {
         if (o.atUtc.isValid() && o.daylightTimeOffset < 0) shift = std::max(shift, -o.daylightTimeOffset);
     };
-    note(zone.offsetData(from));
-    for (const QTimeZone::OffsetData& t : changes) note(t);
+    note(d.atStart);
+    for (const YearData::Change& c : d.changes) note(c.after);
 
     TimeZoneRulesRec rules;
-    rules.Bias = -(zone.standardTimeOffset(from) - shift) / 60;
+    rules.Bias = -(d.standardAtStart - shift) / 60;
     if (!zone.hasTransitions()) return rules;
 
     bool haveStart = false, haveEnd = false;
-    for (const QTimeZone::OffsetData& t : changes) {
-        const QTimeZone::OffsetData before = zone.offsetData(t.atUtc.addMSecs(-1));
+    for (const YearData::Change& c : d.changes) {
+        const QTimeZone::OffsetData& t = c.after;
+        const QTimeZone::OffsetData& before = c.before;
         if (!before.atUtc.isValid()) continue;
         const bool summerBefore = before.daylightTimeOffset + shift != 0;
         const bool summerAfter = t.daylightTimeOffset + shift != 0;
@@ -74,6 +85,105 @@ std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year)
     }
     rules.StandardBias = 0;
     return rules;
+}
+
+bool ReadableYear(const QTimeZone& zone, int year) { return zone.isValid() && year >= 1 && year <= 9999; }
+
+// The rules a block of years keeps, read together: one pass over the
+// zone's changes of the whole block, split by year.
+constexpr int kYearsPerRead = 100;
+
+struct KeptZone {
+    std::vector<TimeZoneRulesRec> rules;  // year - 1
+    std::vector<bool> read;               // the block of the year has been read
+};
+
+struct KeptZones {
+    std::mutex mutex;
+    QHash<QByteArray, KeptZone> byZone;
+};
+
+KeptZones& Kept() {
+    static KeptZones kept;
+    return kept;
+}
+
+std::optional<TimeZoneRulesRec> ReadYear(const QTimeZone& zone, int year) {
+    const QDateTime from = YearStart(year);
+    YearData d;
+    d.atStart = zone.offsetData(from);
+    d.standardAtStart = zone.standardTimeOffset(from);
+    if (zone.hasTransitions())
+        for (const QTimeZone::OffsetData& t : zone.transitions(from, YearStart(year + 1).addMSecs(-1)))
+            d.changes.push_back({t, zone.offsetData(t.atUtc.addMSecs(-1))});
+    return RulesOf(zone, d);
+}
+
+void ReadBlock(const QTimeZone& zone, int first, int last, KeptZone& kept) {
+    const QDateTime from = YearStart(first);
+    const QList<QTimeZone::OffsetData> changes = zone.hasTransitions()
+                                                     ? zone.transitions(from, YearStart(last + 1).addMSecs(-1))
+                                                     : QList<QTimeZone::OffsetData>{};
+    // The system's list of changes may stop where the zone data's listed
+    // changes end and its standing rule takes over (though a list that
+    // starts beyond that point goes on): the years after the last change
+    // found are read one by one.
+    const int listedTo = changes.isEmpty() ? first - 1 : changes.back().atUtc.toUTC().date().year();
+    // The data in force just before the block, then after each change.
+    QTimeZone::OffsetData current = zone.offsetData(from.addMSecs(-1));
+    // Before the zone data's first instant (year 1) nothing is in force:
+    // the year starts with what holds at its first instant.
+    if (!current.atUtc.isValid()) current = zone.offsetData(from);
+    qsizetype i = 0;
+    for (int year = first; year <= last; ++year) {
+        std::optional<TimeZoneRulesRec> rules;
+        if (year > listedTo) {
+            rules = ReadYear(zone, year);
+        } else {
+            const QDateTime start = YearStart(year), end = YearStart(year + 1);
+            YearData d;
+            // The data at the year's first instant: a change at that very
+            // instant, else what was in force before it.
+            d.atStart = i < changes.size() && changes[i].atUtc == start ? changes[i] : current;
+            d.atStart.atUtc = start;
+            d.standardAtStart = d.atStart.standardTimeOffset != std::numeric_limits<int>::min()
+                                    ? d.atStart.standardTimeOffset
+                                    : zone.standardTimeOffset(start);
+            for (; i < changes.size() && changes[i].atUtc < end; ++i) {
+                d.changes.push_back({changes[i], current});
+                current = changes[i];
+            }
+            rules = RulesOf(zone, d);
+        }
+        kept.rules[std::size_t(year - 1)] = *rules;
+        kept.read[std::size_t(year - 1)] = true;
+    }
+}
+
+}  // namespace
+
+std::optional<TimeZoneRulesRec> ReadTimeZoneRules(const QTimeZone& zone, int year) {
+    if (!ReadableYear(zone, year)) return std::nullopt;
+    return ReadYear(zone, year);
+}
+
+std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year) {
+    if (!ReadableYear(zone, year)) return std::nullopt;
+    // A zone without changes costs one look-up a year, and a zone made up
+    // with a fixed offset may borrow any name: neither is kept.
+    if (!zone.hasTransitions()) return ReadYear(zone, year);
+    KeptZones& kept = Kept();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    KeptZone& z = kept.byZone[zone.id()];  // a zone of the system's data is known by its name
+    if (z.rules.empty()) {
+        z.rules.resize(9999);
+        z.read.resize(9999);
+    }
+    if (!z.read[std::size_t(year - 1)]) {
+        const int first = (year - 1) / kYearsPerRead * kYearsPerRead + 1;
+        ReadBlock(zone, first, std::min(9999, first + kYearsPerRead - 1), z);
+    }
+    return z.rules[std::size_t(year - 1)];
 }
 
 std::optional<TimeZoneRulesRec> SystemTimeZoneRules(int year) {

@@ -17,7 +17,19 @@
 // The rules of `zone` as they stand in `year`. A zone without summer time
 // in that year gives rules of month 0 (and its standard Bias). No value for
 // an invalid zone or a year outside 1..9999.
+//
+// A list over thousands of years asks for every one of them, and reading a
+// year's changes from the zone data costs far more than the list's own
+// arithmetic (most of all for the years after the data's last listed change,
+// which the system works out from the zone's standing rule each time). So
+// the zone's changes are read a century at a time and the rules of every
+// year kept for the program's life, per zone (a zone without changes is
+// read each time, it costs little): the rules are the same as
+// ReadTimeZoneRules gives.
 std::optional<TimeZoneRulesRec> TimeZoneRulesOf(const QTimeZone& zone, int year);
+
+// The same read from the zone data for that year alone, keeping nothing.
+std::optional<TimeZoneRulesRec> ReadTimeZoneRules(const QTimeZone& zone, int year);
 
 // The same for the system's time zone (QTimeZone::systemTimeZone(), which
 // follows the TZ environment variable).

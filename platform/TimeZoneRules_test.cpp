@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -165,6 +166,88 @@ TEST(TimeZoneRules, SystemZoneFollowsTZ) {
     EXPECT_EQ(utc->Bias, 0);
     EXPECT_EQ(utc->DaylightDate.Month, 0);
     EXPECT_EQ(utc->StandardDate.Month, 0);
+}
+
+bool SameRule(const TransitionRuleRec& a, const TransitionRuleRec& b) {
+    return a.Year == b.Year && a.Month == b.Month && a.DayOfWeek == b.DayOfWeek && a.Day == b.Day && a.Hour == b.Hour &&
+           a.Minute == b.Minute && a.Second == b.Second && a.Millisecond == b.Millisecond;
+}
+
+bool SameRules(const TimeZoneRulesRec& a, const TimeZoneRulesRec& b) {
+    return a.Bias == b.Bias && a.StandardBias == b.StandardBias && a.DaylightBias == b.DaylightBias &&
+           SameRule(a.StandardDate, b.StandardDate) && SameRule(a.DaylightDate, b.DaylightDate);
+}
+
+// The rules kept for a program's life are the rules read from the zone data
+// for each year alone, and they give the offsets of the zone data itself:
+// for every year from 1600 to 2400 whose changes the rules can state (none
+// outside summer time, or one start and one end of summer time at one
+// standard offset), at midday on the 15th of every month and an hour either
+// side of each change. Zones of both hemispheres, one that ended summer time
+// (Brazil, 2019), ones that never kept it or only in war years (Japan,
+// India), and Ireland's negative winter summer time.
+TEST(TimeZoneRules, KeptRulesGiveTheZoneDataOffsets1600To2400) {
+    for (const char* name : {"Europe/London", "Australia/Sydney", "America/Sao_Paulo", "Asia/Tokyo", "Asia/Kolkata",
+                             "Pacific/Auckland", "Europe/Dublin"}) {
+        const QTimeZone zone(name);
+        ASSERT_TRUE(zone.isValid()) << name;
+        int checked = 0, wrong = 0, differentRules = 0;
+        std::string first;
+        for (int year = 1600; year <= 2400; ++year) {
+            const std::optional<TimeZoneRulesRec> kept = TimeZoneRulesOf(zone, year);
+            const std::optional<TimeZoneRulesRec> read = ReadTimeZoneRules(zone, year);
+            ASSERT_TRUE(kept.has_value() && read.has_value()) << name << " " << year;
+            if (!SameRules(*kept, *read)) ++differentRules;
+
+            const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+            const QList<QTimeZone::OffsetData> changes = zone.transitions(from, from.addYears(1).addMSecs(-1));
+            const QTimeZone::OffsetData start = zone.offsetData(from);
+            const int d0 = start.daylightTimeOffset;
+            bool stated = changes.isEmpty() && d0 == 0;
+            if (changes.size() == 2)
+                stated = changes[0].standardTimeOffset == start.standardTimeOffset &&
+                         changes[1].standardTimeOffset == start.standardTimeOffset &&
+                         changes[1].daylightTimeOffset == d0 && changes[0].daylightTimeOffset != d0 &&
+                         (d0 == 0 || changes[0].daylightTimeOffset == 0);
+            if (!stated) continue;
+            std::vector<QDateTime> at;
+            for (int m = 1; m <= 12; ++m) at.push_back(QDateTime(QDate(year, m, 15), QTime(12, 0), Qt::UTC));
+            for (const QTimeZone::OffsetData& c : changes) {
+                at.push_back(c.atUtc.addSecs(-3600));
+                at.push_back(c.atUtc.addSecs(3600));
+            }
+            for (const QDateTime& t : at) {
+                // The rules of a year hold for its local standard time.
+                if (t.addSecs(-kept->Bias * 60LL).date().year() != year) continue;
+                const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
+                const bool summer = IsSummerTime(*kept, jd);
+                const int minutes = -(kept->Bias + (summer ? kept->DaylightBias : kept->StandardBias));
+                ++checked;
+                // Whole minutes: the local mean times before standard time
+                // have seconds, which the rules do not hold.
+                if (minutes != zone.offsetFromUtc(t) / 60 && wrong++ == 0)
+                    first = t.toString(Qt::ISODate).toStdString() + ": rules " + std::to_string(minutes) +
+                            " min, zone " + std::to_string(zone.offsetFromUtc(t)) + " s";
+            }
+        }
+        EXPECT_EQ(differentRules, 0) << name;
+        EXPECT_GT(checked, 9000) << name;
+        EXPECT_EQ(wrong, 0) << name << ", first at " << first;
+    }
+}
+
+// Far years too: the years after the zone data's last listed change, which
+// the system works out from the zone's standing rule, are kept as they read.
+TEST(TimeZoneRules, KeptRulesOfFarYearsAreTheRulesRead) {
+    for (const char* name : {"Europe/London", "America/New_York", "Australia/Sydney", "Africa/Casablanca", "UTC"}) {
+        const QTimeZone zone(name);
+        for (int year : {1, 99, 100, 101, 2036, 2037, 2038, 2039, 2087, 2088, 2100, 2101, 5000, 9900, 9901, 9999}) {
+            const std::optional<TimeZoneRulesRec> kept = TimeZoneRulesOf(zone, year);
+            const std::optional<TimeZoneRulesRec> read = ReadTimeZoneRules(zone, year);
+            ASSERT_TRUE(kept.has_value() && read.has_value()) << name << " " << year;
+            EXPECT_TRUE(SameRules(*kept, *read)) << name << " " << year;
+        }
+    }
 }
 
 }  // namespace

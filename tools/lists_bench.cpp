@@ -3,6 +3,7 @@
 // 0.5 s, sorting 20,000 rows under 50 ms.
 #include "Services.h"
 #include "fApoPerigee.h"
+#include "fConfigData.h"
 #include "fDateHandOver.h"
 #include "fEclipseReport.h"
 #include "fObserver.h"
@@ -45,6 +46,34 @@ void BM_EclipseList10000Years(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EclipseList10000Years)->Unit(benchmark::kMillisecond);
+
+// The same list where the computer's summer-time rules decide every date:
+// summer time switched on and the place in the computer's own zone
+// (Europe/London, UT+0). The first list of a run reads the zone's rules
+// (first), the later ones find them kept. For comparison, a zone without
+// summer time (UTC).
+void EclipseListInZone(benchmark::State& state, const char* zoneName) {
+    SetPlace();
+    Observer.TZMinutes = 0;
+    const bool summerTime = ConfigData.DaylightSavings;
+    ConfigData.DaylightSavings = true;
+    PlatformServices s;
+    s.TimeZone = [zoneName] { return QTimeZone(zoneName); };
+    ScopedServices zone(s);
+    for (auto _ : state) {
+        TObserverSummerTime summer;
+        const auto rows = EclipsesBetween(1, 9999, [&summer](double ut) { return summer.MinutesAt(ut); });
+        benchmark::DoNotOptimize(rows.data());
+        state.counters["rows"] = static_cast<double>(rows.size());
+    }
+    ConfigData.DaylightSavings = summerTime;
+}
+void BM_EclipseList10000YearsLondonFirst(benchmark::State& state) { EclipseListInZone(state, "Europe/London"); }
+BENCHMARK(BM_EclipseList10000YearsLondonFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_EclipseList10000YearsLondon(benchmark::State& state) { EclipseListInZone(state, "Europe/London"); }
+BENCHMARK(BM_EclipseList10000YearsLondon)->Unit(benchmark::kMillisecond);
+void BM_EclipseList10000YearsUtc(benchmark::State& state) { EclipseListInZone(state, "UTC"); }
+BENCHMARK(BM_EclipseList10000YearsUtc)->Unit(benchmark::kMillisecond);
 
 void BM_ApsisLists1000Years(benchmark::State& state) {
     SetPlace();
