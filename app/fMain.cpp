@@ -57,6 +57,17 @@ QString FeaturesDatabasePath(const QString& appDir) {
     return found.isEmpty() ? wanted : found;
 }
 
+FeaturesAccess FeaturesAccessOf(const QString& path) {
+    // Without the user's copy the windows read the shipped file, which is
+    // never written: a change then fails with the database's message.
+    return QFileInfo(path) == QFileInfo(FeaturesDatabasePath(AppDir)) ? FeaturesAccess::ReadOnly
+                                                                      : FeaturesAccess::ReadWrite;
+}
+
+std::shared_ptr<FeaturesConnection> ProgramFeaturesConnection() {
+    return SharedFeaturesConnection(FeaturesConnectionString, FeaturesAccessOf(FeaturesConnectionString));
+}
+
 int ShowAndRun(TMain* main) {
     QPointer<TMain> shown(main);
     shown->Show();
@@ -567,11 +578,13 @@ void TMain::FillFeatureTypes() {
                                  QStringLiteral("The features database was not found: ") + FeaturesConnectionString});
         return;
     }
-    // The shipped file may sit in a read-only installation.
-    FeaturesConnection conn(FeaturesConnectionString, FeaturesAccess::ReadOnly);
-    const auto types = conn.isOpen() ? FeatureTypeList(conn) : std::nullopt;
+    // The shipped file may sit in a read-only installation. The connection
+    // is kept: the windows opened later share it.
+    features_ = ProgramFeaturesConnection();
+    const auto types = features_->isOpen() ? FeatureTypeList(*features_) : std::nullopt;
     if (!types) {
-        ShowDatabaseError(this, conn.lastError());
+        ShowDatabaseError(this, features_->lastError());
+        features_.reset();
         return;
     }
     for (const QString& t : *types) cmbDatafiles->AddItem(t);

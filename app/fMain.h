@@ -20,6 +20,9 @@
 #include <array>
 #include <memory>
 
+class FeaturesConnection;
+enum class FeaturesAccess;
+
 class QSystemTrayIcon;
 class TMain;
 class TSplash;
@@ -43,6 +46,13 @@ inline const QString kMakerHomePage = QStringLiteral("https://gloamfield.example
 
 // The features database path under a program folder.
 QString FeaturesDatabasePath(const QString& appDir);
+
+// How the windows open the features database at `path`: read-only when it
+// is the shipped file beside the program (AppDir), which is never written.
+FeaturesAccess FeaturesAccessOf(const QString& path);
+// The windows' connection to the features database (FeaturesConnectionString),
+// shared by every window that has it open (SharedFeaturesConnection).
+std::shared_ptr<FeaturesConnection> ProgramFeaturesConnection();
 
 // Shows the main window and runs the message loop until the main window
 // closes; gives the loop's result. A main window that closed itself while it
@@ -185,6 +195,9 @@ private:
     void SetPanelFont(TCanvas& c, bool bold, const QColor& colour);
 
     QSystemTrayIcon* tray_ = nullptr;
+    // Held for the program's life, so that a window opening finds the
+    // features database open (ProgramFeaturesConnection).
+    std::shared_ptr<FeaturesConnection> features_;
     bool inFirstShow_ = false;
     bool activatePending_ = false;
     QList<QPointer<TSkinForm>> hiddenToTray_;

@@ -57,5 +57,5 @@ protected:
 private:
     EyepieceEntryRec Entry() const;
     bool CombinationChosen();
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -64,5 +64,5 @@ private:
     bool RowChosen();
     void SetRows(std::vector<QStringList> rows);
 
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -43,6 +43,6 @@ protected:
 
 private:
     void ShowPicture(const QString& path);
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
     bool shown_ = false;
 };

@@ -55,7 +55,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
     bool loading_ = false;
     bool shown_ = false;
 };

@@ -7,7 +7,6 @@
 #include "fSkinParts.h"
 #include "fWindowOpeners.h"
 
-#include <QFileInfo>
 
 namespace {
 
@@ -20,13 +19,7 @@ const QColor kCaptionColour(214, 220, 232);
 
 }  // namespace
 
-std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase() {
-    // Without the user's copy the windows read the shipped file, which is
-    // never written: a change then fails with the database's message.
-    const bool shipped = QFileInfo(FeaturesConnectionString) == QFileInfo(FeaturesDatabasePath(AppDir));
-    return std::make_unique<FeaturesConnection>(FeaturesConnectionString,
-                                                shipped ? FeaturesAccess::ReadOnly : FeaturesAccess::ReadWrite);
-}
+std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase() { return ProgramFeaturesConnection(); }
 
 QStringList WindowFeatureTypes() {
     if (Main != nullptr && Main->cmbDatafiles != nullptr && Main->cmbDatafiles->ItemCount() > 0)

@@ -15,9 +15,10 @@
 #include <memory>
 #include <vector>
 
-// A window's own connection to the features database (FeaturesConnectionString):
-// read-only when that is the shipped file beside the program.
-std::unique_ptr<FeaturesConnection> OpenFeaturesDatabase();
+// A window's connection to the features database (FeaturesConnectionString),
+// shared with the other windows (ProgramFeaturesConnection): read-only when
+// that is the shipped file beside the program.
+std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase();
 
 // The feature types in display order: the main window's hidden list, or,
 // without a main window, the database's (the database error box when it

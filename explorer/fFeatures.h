@@ -45,5 +45,5 @@ protected:
     virtual void ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places);
 
 private:
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -49,5 +49,5 @@ protected:
 private:
     void PlaceHeadings();
 
-    std::unique_ptr<FeaturesConnection> conn_;
+    std::shared_ptr<FeaturesConnection> conn_;
 };

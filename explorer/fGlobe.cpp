@@ -290,7 +290,8 @@ void TLunarExplorer::WireEvents() {
 void TLunarExplorer::FormCreate() {
     // No database named, none opened (the classic edition keeps its
     // features in data files).
-    if (!Context.FeaturesDatabase.isEmpty()) db_ = std::make_unique<FeaturesConnection>(Context.FeaturesDatabase);
+    if (!Context.FeaturesDatabase.isEmpty())
+        db_ = SharedFeaturesConnection(Context.FeaturesDatabase, FeaturesAccessOf(Context.FeaturesDatabase));
     MeasuringDistance = false;
     SearchInProgress = false;
     MainActivatedMeanwhile = false;

@@ -281,7 +281,7 @@ private:
     void PlaceMapKey();
     void AfterViewChange();
 
-    std::unique_ptr<FeaturesConnection> db_;
+    std::shared_ptr<FeaturesConnection> db_;
     QImage frame_;  // the globe's last picture
     LabelSprites labels_;
     bool chartFrameShown_ = false;

@@ -3,12 +3,19 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +70,8 @@ const char* const kSchema[] = {
 
 // SQLite's result code of a database that another connection has locked.
 constexpr int kSqliteBusy = 5;
+// Its codes of a file that cannot be trusted any more.
+constexpr int kSqliteIoErr = 10, kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
 
 // SQLite's primary result code of a failure; 0 when it gave none.
 int ResultCode(const QSqlError& e) {
@@ -130,6 +139,30 @@ FeaturesConnection::FeaturesConnection(const QString& path, FeaturesAccess acces
         return;
     }
     open_ = true;
+    struct stat st {};
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) &&
+        ::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        path_ = path;
+        haveFile_ = true;
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
+    }
+}
+
+bool FeaturesConnection::Sound() const {
+    if (!open_ || !database().isOpen()) return false;
+    switch (code_) {
+    case kSqliteIoErr:
+    case kSqliteCorrupt:
+    case kSqliteCantOpen:
+    case kSqliteNotADb:
+        return false;
+    default:
+        break;
+    }
+    if (!haveFile_) return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 FeaturesConnection::~FeaturesConnection() {
@@ -184,6 +217,48 @@ std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVari
 
 bool FeaturesConnection::Exec(const QString& sql, const QVariantList& values) {
     return Run(sql, values).has_value();
+}
+
+namespace {
+
+struct SharedKey {
+    QString file;
+    FeaturesAccess access;
+    QThread* thread;
+    bool operator==(const SharedKey&) const = default;
+};
+
+struct SharedConnections {
+    std::mutex mutex;
+    std::vector<std::pair<SharedKey, std::weak_ptr<FeaturesConnection>>> open;
+};
+
+SharedConnections& Shared() {
+    static SharedConnections shared;
+    return shared;
+}
+
+}  // namespace
+
+std::shared_ptr<FeaturesConnection> SharedFeaturesConnection(const QString& path, FeaturesAccess access) {
+    if (path.isEmpty() || path == QLatin1String(":memory:") || path.startsWith(QLatin1String("file:")))
+        return std::make_shared<FeaturesConnection>(path, access);
+    const SharedKey key{QFileInfo(path).absoluteFilePath(), access, QThread::currentThread()};
+    SharedConnections& shared = Shared();
+    const std::lock_guard<std::mutex> lock(shared.mutex);
+    // Connections nobody holds any more, and those no longer sound, are
+    // gone from the list (their holders keep them until they let go).
+    std::erase_if(shared.open, [&key](const auto& e) {
+        if (e.first != key) return e.second.expired();
+        const auto conn = e.second.lock();
+        return !conn || !conn->Sound();
+    });
+    for (const auto& [k, weak] : shared.open)
+        if (k == key)
+            if (auto conn = weak.lock()) return conn;
+    auto conn = std::make_shared<FeaturesConnection>(path, access);
+    if (conn->isOpen()) shared.open.emplace_back(key, conn);
+    return conn;
 }
 
 bool CreateFeaturesSchema(FeaturesConnection& conn) {

@@ -2,9 +2,14 @@
 // The features database: a small layer over an SQLite file
 // (Data/FeaturesData.dat beside the program).
 //
-// Every window opens its own FeaturesConnection, each under a connection
-// name of its own, so windows never share or close each other's
-// connections. Statements are always prepared with their values bound;
+// The windows share one FeaturesConnection to the file
+// (SharedFeaturesConnection), which stays open while any of them holds it,
+// so that a window opening finds it open with the file's pages in its
+// cache. Every FeaturesConnection has a connection name of its own, and no
+// holder closes it for the others. The program's statements and
+// transactions all run on the user-interface thread, each change inside
+// one call (FeaturesTransaction) that opens no window, so the windows'
+// changes never mix on the shared connection. Statements are always prepared with their values bound;
 // nothing a user types is ever pasted into SQL text. Connections wait up to
 // kBusyTimeoutMs for another writer (the program's other windows, a data
 // rebuild, another program) instead of failing at once; beyond a short
@@ -19,6 +24,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,6 +80,12 @@ public:
     FeaturesConnection& operator=(const FeaturesConnection&) = delete;
 
     bool isOpen() const { return open_; }
+    // False once the connection can no longer be trusted, so that nobody is
+    // handed it again (SharedFeaturesConnection): it failed to open or was
+    // closed, a statement found the file damaged, not a database or
+    // unreadable (an input/output error), or the file at its path is no
+    // longer the one it opened (removed, or replaced by a fresh copy).
+    bool Sound() const;
     const DatabaseError& lastError() const { return error_; }
     // SQLite's primary result code of the last failure (11 a damaged file,
     // 26 not a database file, 5 locked, ...); 0 when it gave none.
@@ -100,7 +112,20 @@ private:
     bool open_ = false;
     DatabaseError error_;
     int code_ = 0;
+    // The file opened (device and inode), when it is a file.
+    QString path_;
+    bool haveFile_ = false;
+    unsigned long long device_ = 0, inode_ = 0;
 };
+
+// The connection the windows of this thread share to the file at `path`
+// with this access: the open one when a holder still has it and it is
+// sound (Sound()), else a new one. A connection that failed to open is not
+// shared (the next asker tries again), nor is an in-memory database
+// (":memory:", private to its opener). A holder keeps its connection as long
+// as it likes; one that is no longer sound is only never handed out again.
+std::shared_ptr<FeaturesConnection> SharedFeaturesConnection(const QString& path,
+                                                             FeaturesAccess access = FeaturesAccess::ReadWrite);
 
 // Creates every table and index of the features database that is missing
 // and sets the schema version. Existing rows are left alone. False on

@@ -264,4 +264,170 @@ TEST(DatabaseTransaction, AFailedCommitIsReportedWithItsOwnError) {
         << c.lastError().message.toStdString();
 }
 
+// ---- the connection the windows share ---------------------------------------------
+
+// The windows asking for the same file with the same access get the one open
+// connection while any of them holds it; another access, another file, an
+// in-memory database or a connection that failed to open are never shared.
+TEST(SharedConnection, OneConnectionPerFileAndAccessWhileHeld) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    auto explorer = SharedFeaturesConnection(path);
+    ASSERT_TRUE(explorer->isOpen());
+    auto list = SharedFeaturesConnection(QDir(dir.path()).filePath("./FeaturesData.dat"));
+    EXPECT_EQ(list.get(), explorer.get());
+    const auto readOnly = SharedFeaturesConnection(path, FeaturesAccess::ReadOnly);
+    EXPECT_NE(readOnly.get(), explorer.get());
+    EXPECT_EQ(SharedFeaturesConnection(path, FeaturesAccess::ReadOnly).get(), readOnly.get());
+    EXPECT_NE(SharedFeaturesConnection(":memory:").get(), SharedFeaturesConnection(":memory:").get());
+
+    // One window closing leaves it open for the other; when nobody holds
+    // it any more, the next asker opens a new one.
+    const QString name = explorer->connectionName();
+    explorer.reset();
+    EXPECT_EQ(SharedFeaturesConnection(path)->connectionName(), name);
+    list.reset();
+    EXPECT_NE(SharedFeaturesConnection(path)->connectionName(), name);
+
+    // A failed open is not kept: once the file is there, it opens.
+    const QString later = dir.filePath("sub/Later.dat");
+    const auto failed = SharedFeaturesConnection(later, FeaturesAccess::ReadOnly);
+    EXPECT_FALSE(failed->isOpen() && failed->Run("SELECT 1").has_value());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    ASSERT_TRUE(QFile::copy(path, later));
+    const auto opened = SharedFeaturesConnection(later, FeaturesAccess::ReadOnly);
+    ASSERT_TRUE(opened->isOpen());
+    EXPECT_EQ(FeatureTypeList(*opened).value().size(), 3);
+}
+
+// A connection that can no longer be trusted is never handed out again,
+// while the windows that hold it keep it: one closed, one that found its
+// file not a database, one whose file another copy of the program set
+// aside and replaced with a fresh one (the new asker reads the new file).
+TEST(SharedConnection, ABrokenConnectionIsNotHandedOutAgain) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    auto closed = SharedFeaturesConnection(path);
+    ASSERT_TRUE(closed->Sound());
+    closed->database().close();
+    EXPECT_FALSE(closed->Sound());
+    auto fresh = SharedFeaturesConnection(path);
+    EXPECT_NE(fresh.get(), closed.get());
+    ASSERT_TRUE(fresh->Sound());
+    EXPECT_EQ(SharedFeaturesConnection(path).get(), fresh.get());
+
+    // Replaced under it: the old file set aside, a fresh copy in its place.
+    const QString aside = dir.filePath("FeaturesData-damaged.dat");
+    ASSERT_TRUE(QFile::rename(path, aside));
+    ASSERT_TRUE(QFile::copy(aside, path));
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("INSERT INTO usernotes (title, featurename) VALUES ('new file', 'Tycho')"));
+    }
+    EXPECT_FALSE(fresh->Sound());
+    auto replaced = SharedFeaturesConnection(path);
+    ASSERT_NE(replaced.get(), fresh.get());
+    auto q = replaced->Run("SELECT COUNT(*) FROM usernotes");
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1);
+    // The holder of the old one still reads its own (set-aside) file.
+    auto old = fresh->Run("SELECT COUNT(*) FROM usernotes");
+    ASSERT_TRUE(old && old->next());
+    EXPECT_EQ(old->value(0).toInt(), 0);
+
+    // Not a database: the first statement finds out.
+    const QString junk = dir.filePath("Junk.dat");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    auto notDb = SharedFeaturesConnection(junk);
+    EXPECT_FALSE(notDb->Run("SELECT COUNT(*) FROM features").has_value());
+    EXPECT_FALSE(notDb->Sound());
+    EXPECT_NE(SharedFeaturesConnection(junk).get(), notDb.get());
+}
+
+// Windows on one connection keep their own work apart: a window reading
+// through a list while another commits or rolls back a change reads its
+// rows to the end; a change rolled back leaves nothing and the next change
+// of another window starts cleanly; a committed change is seen by every
+// window at once.
+TEST(SharedConnection, EachWindowsQueriesAndTransactionsStayRight) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    auto list = SharedFeaturesConnection(path);
+    auto notes = SharedFeaturesConnection(path);
+    auto editor = SharedFeaturesConnection(path);
+    ASSERT_EQ(list.get(), editor.get());
+
+    auto rows = list->Run("SELECT name FROM features ORDER BY name");
+    ASSERT_TRUE(rows && rows->next());
+    QStringList read{rows->value(0).toString()};
+
+    {  // a change that fails halfway is rolled back whole
+        FeaturesTransaction t(*editor);
+        ASSERT_TRUE(t.Began()) << editor->lastError().message.toStdString();
+        ASSERT_TRUE(editor->Exec("INSERT INTO usernotes (title, featurename) VALUES ('half', 'Copernicus')"));
+        EXPECT_FALSE(editor->Exec("INSERT INTO no_such_table VALUES (1)"));
+    }
+    ASSERT_TRUE(rows->next());
+    read << rows->value(0).toString();
+    {
+        FeaturesTransaction t(*notes);
+        ASSERT_TRUE(t.Began()) << notes->lastError().message.toStdString();
+        ASSERT_TRUE(notes->Exec("INSERT INTO usernotes (title, featurename) VALUES ('kept', 'Tycho')"));
+        ASSERT_TRUE(t.Commit()) << notes->lastError().message.toStdString();
+    }
+    while (rows->next()) read << rows->value(0).toString();
+    EXPECT_EQ(read, (QStringList{"Copernicus", "Copernicus A", "Eratosthenes", "Robert's; DROP TABLE features; --"}));
+    rows.reset();
+
+    auto q = editor->Run("SELECT title FROM usernotes ORDER BY id");
+    QStringList titles;
+    while (q && q->next()) titles << q->value(0).toString();
+    EXPECT_EQ(titles, QStringList{"kept"});
+    q.reset();
+
+    // And what was committed is in the file for another program.
+    FeaturesConnection other(path, FeaturesAccess::ReadOnly);
+    auto o = other.Run("SELECT COUNT(*) FROM usernotes");
+    ASSERT_TRUE(o && o->next());
+    EXPECT_EQ(o->value(0).toInt(), 1);
+}
+
+// The shared connection, idle between the windows' statements, holds no
+// lock: another copy of the program writes the file meanwhile at once.
+TEST(SharedConnection, AnIdleSharedConnectionLetsAnotherCopyWrite) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    {
+        FeaturesConnection c(path);
+        Fill(c);
+    }
+    auto shared = SharedFeaturesConnection(path);
+    ASSERT_TRUE(FeatureTypeList(*shared).has_value());
+    ASSERT_TRUE(FeaturesAtPoint(*shared, 9.52, -18.90).has_value());
+    auto one = shared->Run("SELECT name FROM features ORDER BY name");  // one row read, then dropped
+    ASSERT_TRUE(one && one->next());
+    one.reset();
+    FeaturesConnection otherCopy(path, FeaturesAccess::ReadWrite, 0);
+    FeaturesTransaction t(otherCopy);
+    ASSERT_TRUE(t.Began()) << otherCopy.lastError().message.toStdString();
+    ASSERT_TRUE(otherCopy.Exec("INSERT INTO RuklChart (name, chart) VALUES ('Tycho', 64)"));
+    EXPECT_TRUE(t.Commit()) << otherCopy.lastError().message.toStdString();
+}
+
 }  // namespace

@@ -242,7 +242,7 @@ TMeteors::TMeteors() : TSkinForm(QStringLiteral("Meteors"), 800, 546) {
 TMeteors::~TMeteors() = default;
 
 void TMeteors::FormCreate() {
-    connection_ = std::make_unique<FeaturesConnection>(FeaturesConnectionString);
+    connection_ = ProgramFeaturesConnection();
     LoadSkinFrame({imgInterfaceTop, imgInterfaceBottom, imgInterfaceLeft, imgInterfaceRight}, QStringLiteral("MS"));
     LoadSkinPicture(icoMinimise, AppDir + QStringLiteral("/icons/LEMinimiseb.bmp"), TPictureRole::Icon);
     LoadSkinPicture(icoExit, AppDir + QStringLiteral("/icons/APExit.bmp"), TPictureRole::Icon);

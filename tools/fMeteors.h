@@ -124,5 +124,5 @@ protected:
 
 private:
     void EntryMouseDown(TMouseButton button, int entry, int x, int y);
-    std::unique_ptr<FeaturesConnection> connection_;
+    std::shared_ptr<FeaturesConnection> connection_;
 };
