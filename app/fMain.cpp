@@ -326,6 +326,7 @@ void TMain::LoadPictures() {
     Canvas().Brush.Style = TBrushStyle::Solid;
     Canvas().FillRect(0, 0, 800, 600);
     if (!imgBackground->PictureEmpty()) Canvas().Draw(0, 0, imgBackground->Picture());
+    drawnReadouts_ = {};  // the face is clean: every readout is drawn afresh
 }
 
 void TMain::SetupFontsAndColours() {
@@ -495,6 +496,7 @@ void TMain::WireCommands() {
         // The values under the new captions at once, not at the next tick.
         LastReadout.MoonPanel = MoonPanelReadout(State.MoonData, State.AltAzCaptions);
         DrawPanel(imgMoonParamsOrig, imgMoonParams, LastReadout.MoonPanel);
+        drawnReadouts_[std::size_t(TReadoutPart::MoonPanel)].clear();  // drawn outside the tick
         update();
     };
     // Moving over the background shows the arrow.
@@ -696,59 +698,85 @@ void TMain::DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel) {
     Canvas().Draw(panel.Left, panel.Top, buf->Picture());
 }
 
-void TMain::RestoreReadoutWells() {
+void TMain::RestoreReadoutWell(const ReadoutWellRec& w) {
     TCanvas& c = Canvas();
-    for (const ReadoutWellRec& w : kReadoutWells) {
-        if (imgBackground->PictureEmpty()) {
-            c.Brush.Color = Qt::black;
-            c.Brush.Style = TBrushStyle::Solid;
-            c.FillRect(w.X, w.Y, w.X + w.Width, w.Y + w.Height);
-        } else {
-            c.Draw(w.X, w.Y, imgBackground->Picture().copy(w.X, w.Y, w.Width, w.Height));
-        }
+    if (imgBackground->PictureEmpty()) {
+        c.Brush.Color = Qt::black;
+        c.Brush.Style = TBrushStyle::Solid;
+        c.FillRect(w.X, w.Y, w.X + w.Width, w.Y + w.Height);
+    } else {
+        c.Draw(w.X, w.Y, imgBackground->Picture().copy(w.X, w.Y, w.Width, w.Height));
     }
 }
 
 void TMain::DrawReadouts(const LiveReadoutRec& r) {
+    // Only the parts whose texts changed since they were drawn are drawn
+    // again, and only they are repainted: the idle program redraws a few
+    // boxes a second, not the whole window with every control on it.
+    TCanvasRepaint repaint(*this);
+    std::array<std::string, kReadoutPartCount> keys = ReadoutPartKeys(r);
+    // What a part is drawn on counts too: a new face or panel background.
+    const auto under = [](const TImage* img) {
+        return img->PictureEmpty() ? std::string("|none") : "|" + std::to_string(img->Picture().cacheKey());
+    };
+    for (std::size_t i = 0; i < kReadoutWells.size(); ++i) keys[i] += under(imgBackground);
+    keys[std::size_t(TReadoutPart::SunPanel)] += under(imgSunParamsOrig);
+    keys[std::size_t(TReadoutPart::MoonPanel)] += under(imgMoonParamsOrig);
+    keys[std::size_t(TReadoutPart::LibrationPanel)] += under(imgLibParamsOrig);
+    keys[std::size_t(TReadoutPart::ClockLine)] += under(imgClockBgnd);
+    const auto due = [&](TReadoutPart p) { return keys[std::size_t(p)] != drawnReadouts_[std::size_t(p)]; };
+
+    // The value boxes: each one due is cleared to the clean face, then its
+    // texts are drawn into it.
+    std::array<bool, kReadoutWells.size()> wellDue{};
+    bool anyWellDue = false;
+    for (std::size_t i = 0; i < kReadoutWells.size(); ++i) {
+        wellDue[i] = due(static_cast<TReadoutPart>(i));
+        anyWellDue |= wellDue[i];
+        if (!wellDue[i]) continue;
+        const ReadoutWellRec& w = kReadoutWells[i];
+        RestoreReadoutWell(w);
+        repaint.Changed(QRect(w.X, w.Y, w.Width, w.Height));
+    }
     TCanvas& c = Canvas();
-    // The value boxes are cleared to the clean face, then the texts drawn
-    // into them.
-    RestoreReadoutWells();
     c.Font = ArialFont(9, false, kAqua);
     c.Brush.Style = TBrushStyle::Clear;
-    auto text = [&c](const PlacedText& t) { c.TextOut(t.X, t.Y, QString::fromUtf8(t.Text.c_str())); };
-    text(r.Illumination);
-    text(r.Distance);
-    for (const PlacedDms* v : {&r.TopoRA, &r.TopoDec, &r.Parallax, &r.Diameter})
-        DrawDmsText(c, v->X, v->MinutesX, v->SecondsX, v->Y, v->Value, v->Mode);
+    for (const FaceReadoutRec& f : FaceReadouts(r)) {
+        const int well = f.Text ? ReadoutWellAt(f.Text->X, f.Text->Y) : ReadoutWellAt(f.Dms->X, f.Dms->Y);
+        if (well >= 0 ? !wellDue[std::size_t(well)] : !anyWellDue) continue;
+        // A text outside every box (none is) would be repainted with the window.
+        if (well < 0) repaint.Changed(rect());
+        if (f.Text) c.TextOut(f.Text->X, f.Text->Y, QString::fromUtf8(f.Text->Text.c_str()));
+        else DrawDmsText(c, f.Dms->X, f.Dms->MinutesX, f.Dms->SecondsX, f.Dms->Y, f.Dms->Value, f.Dms->Mode);
+    }
 
-    DrawPanel(imgSunParamsOrig, imgSunParams, r.SunPanel);
-    DrawPanel(imgMoonParamsOrig, imgMoonParams, r.MoonPanel);
-    DrawPanel(imgLibParamsOrig, imgLibParams, r.LibrationPanel);
-
-    c.Font = ArialFont(9, false, kAqua);
-    c.Brush.Style = TBrushStyle::Clear;
-    for (const PlacedText& t : r.Age) text(t);
-    text(r.ApogeeDate);
-    text(r.ApogeeDistance);
-    text(r.PerigeeDate);
-    text(r.PerigeeDistance);
-    text(r.Lunation);
+    const struct { TReadoutPart part; TImage *orig, *buf; const PanelReadout& panel; } panels[] = {
+        {TReadoutPart::SunPanel, imgSunParamsOrig, imgSunParams, r.SunPanel},
+        {TReadoutPart::MoonPanel, imgMoonParamsOrig, imgMoonParams, r.MoonPanel},
+        {TReadoutPart::LibrationPanel, imgLibParamsOrig, imgLibParams, r.LibrationPanel}};
+    for (const auto& p : panels) {
+        if (!due(p.part)) continue;
+        DrawPanel(p.orig, p.buf, p.panel);
+        repaint.Changed(QRect(QPoint(p.panel.Left, p.panel.Top), p.buf->Picture().size()));
+    }
 
     SetTrayIcon(r.Phase.Icon);
     DrawMoonPicture();
 
     // The clock line: restored from its clean copy, drawn, copied in one piece.
-    imgClockBuf->SetPicture(imgClockBgnd->Picture());
-    TCanvas& b = imgClockBuf->Canvas();
-    b.Brush.Style = TBrushStyle::Clear;
-    b.Font = ArialFont(11, true, QColor(0, 0, 128));
-    const QString sidereal = QString::fromUtf8(r.SiderealText.c_str());
-    b.TextOut(SiderealTextX(b.TextWidth(sidereal)), 4, sidereal);
-    const QString clock = QString::fromUtf8(r.ClockText.c_str());
-    b.TextOut(ClockTextX(b.TextWidth(clock)), 4, clock);
-    c.Draw(0, 48, imgClockBuf->Picture());
-    update();
+    if (due(TReadoutPart::ClockLine)) {
+        imgClockBuf->SetPicture(imgClockBgnd->Picture());
+        TCanvas& b = imgClockBuf->Canvas();
+        b.Brush.Style = TBrushStyle::Clear;
+        b.Font = ArialFont(11, true, QColor(0, 0, 128));
+        const QString sidereal = QString::fromUtf8(r.SiderealText.c_str());
+        b.TextOut(SiderealTextX(b.TextWidth(sidereal)), 4, sidereal);
+        const QString clock = QString::fromUtf8(r.ClockText.c_str());
+        b.TextOut(ClockTextX(b.TextWidth(clock)), 4, clock);
+        c.Draw(0, 48, imgClockBuf->Picture());
+        repaint.Changed(QRect(QPoint(0, 48), imgClockBuf->Picture().size()));
+    }
+    drawnReadouts_ = std::move(keys);
 }
 
 void TMain::SetTrayIcon(int index) {

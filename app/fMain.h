@@ -150,7 +150,8 @@ public:
     void ResetTime();
     // The live tick (Timer1).
     void Timer1Timer();
-    // Draws one tick's readouts (the tick's last step).
+    // Draws one tick's readouts (the tick's last step): the parts whose
+    // texts changed since they were last drawn, and repaints only those.
     void DrawReadouts(const LiveReadoutRec& r);
     // Every visible window hidden (to the notification area, or minimised to
     // the task bar where the desktop has none), and back.
@@ -188,7 +189,7 @@ private:
     // The end of the first showing, when the splash's time is up.
     void FinishFirstShow();
     void ShowRandomFact();
-    void RestoreReadoutWells();
+    void RestoreReadoutWell(const ReadoutWellRec& w);
     void DrawPanel(TImage* orig, TImage* buf, const PanelReadout& panel);
     void SetTrayIcon(int index);
     void DrawMoonPicture();
@@ -206,6 +207,9 @@ private:
     double lastMoonColongitude_ = -1000.0;
     int lastMoonSide_ = 0;
     bool moonPictureStale_ = true;
+    // What each readout part (TReadoutPart) was last drawn with
+    // (ReadoutPartKeys and the picture under it); empty: to be drawn.
+    std::array<std::string, kReadoutPartCount> drawnReadouts_;
     // The shown instant and the clock (UT JDs) at the previous tick.
     double lastTickShownJD_ = 0.0;
     double lastTickClockJD_ = 0.0;

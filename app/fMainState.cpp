@@ -407,6 +407,66 @@ LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
     return r;
 }
 
+int ReadoutWellAt(int x, int y) {
+    for (std::size_t i = 0; i < kReadoutWells.size(); ++i) {
+        const ReadoutWellRec& w = kReadoutWells[i];
+        if (x >= w.X && x < w.X + w.Width && y >= w.Y && y < w.Y + w.Height) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::vector<FaceReadoutRec> FaceReadouts(const LiveReadoutRec& r) {
+    std::vector<FaceReadoutRec> out = {{&r.Illumination, nullptr}, {&r.Distance, nullptr}, {nullptr, &r.TopoRA},
+                                       {nullptr, &r.TopoDec},      {nullptr, &r.Parallax}, {nullptr, &r.Diameter}};
+    for (const PlacedText& t : r.Age) out.push_back({&t, nullptr});
+    for (const PlacedText* t : {&r.ApogeeDate, &r.ApogeeDistance, &r.PerigeeDate, &r.PerigeeDistance, &r.Lunation})
+        out.push_back({t, nullptr});
+    return out;
+}
+
+namespace {
+
+void AddKey(std::string& key, int x, int y, std::string_view text) {
+    key += std::to_string(x);
+    key += ',';
+    key += std::to_string(y);
+    key += ':';
+    key += text;
+    key += '\n';
+}
+
+void AddKey(std::string& key, const PlacedDms& v) {
+    std::string text = std::to_string(v.MinutesX) + ',' + std::to_string(v.SecondsX) + ',' + std::to_string(v.Mode) +
+                       ' ' + v.Value.Sign.str() + '|' + v.Value.Degrees.str() + '|' + v.Value.Minutes.str() + '|' +
+                       v.Value.Seconds.str();
+    AddKey(key, v.X, v.Y, text);
+}
+
+std::string PanelKey(const PanelReadout& p) {
+    std::string key = std::to_string(p.Left) + ',' + std::to_string(p.Top) + '\n';
+    for (const PlacedDms& v : p.Values) AddKey(key, v);
+    return key;
+}
+
+}  // namespace
+
+std::array<std::string, kReadoutPartCount> ReadoutPartKeys(const LiveReadoutRec& r) {
+    std::array<std::string, kReadoutPartCount> keys;
+    std::string loose;
+    for (const FaceReadoutRec& f : FaceReadouts(r)) {
+        const int x = f.Text ? f.Text->X : f.Dms->X, y = f.Text ? f.Text->Y : f.Dms->Y;
+        std::string& key = ReadoutWellAt(x, y) >= 0 ? keys[static_cast<std::size_t>(ReadoutWellAt(x, y))] : loose;
+        if (f.Text) AddKey(key, x, y, f.Text->Text);
+        else AddKey(key, *f.Dms);
+    }
+    for (std::size_t i = 0; i < kReadoutWells.size(); ++i) keys[i] += loose;
+    keys[static_cast<std::size_t>(TReadoutPart::SunPanel)] = PanelKey(r.SunPanel);
+    keys[static_cast<std::size_t>(TReadoutPart::MoonPanel)] = PanelKey(r.MoonPanel);
+    keys[static_cast<std::size_t>(TReadoutPart::LibrationPanel)] = PanelKey(r.LibrationPanel);
+    keys[static_cast<std::size_t>(TReadoutPart::ClockLine)] = r.ClockText + '\n' + r.SiderealText;
+    return keys;
+}
+
 TickResult MainTick(MainStateRec& state, const ClockTime& now) {
     TickResult t;
     t.DateChanged = AdvanceClock(state, now);

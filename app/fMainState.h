@@ -230,6 +230,30 @@ inline constexpr std::array<ReadoutWellRec, 4> kReadoutWells{{
     {358, 119, 88, 47}, {358, 173, 88, 59}, {358, 243, 160, 31}, {358, 283, 88, 17},
 }};
 
+// The parts of the window the tick draws into, each redrawn and repainted on
+// its own when what it shows has changed: the four value boxes (in the
+// order of kReadoutWells), the Sun, Moon and libration panels, and the
+// clock line.
+enum class TReadoutPart { Well1, Well2, Well3, Well4, SunPanel, MoonPanel, LibrationPanel, ClockLine };
+inline constexpr int kReadoutPartCount = 8;
+
+// The value box that holds a text drawn with its top-left at (x, y)
+// (TReadoutPart::Well1..Well4), or -1.
+int ReadoutWellAt(int x, int y);
+
+// What the tick draws into each part (every text with its place), as a key
+// per part: a part whose key is the one it was last drawn with shows that
+// already. A text on the window's face that lies in no value box counts for
+// every box.
+std::array<std::string, kReadoutPartCount> ReadoutPartKeys(const LiveReadoutRec& r);
+
+// The texts the tick draws on the window's face, in drawing order.
+struct FaceReadoutRec {
+    const PlacedText* Text = nullptr;  // one of the two is set
+    const PlacedDms* Dms = nullptr;
+};
+std::vector<FaceReadoutRec> FaceReadouts(const LiveReadoutRec& r);
+
 // Bands of the clock line and the left x of a text of a given pixel width.
 inline int ClockTextX(int textWidth) { return 26 + (498 - textWidth) / 2; }
 inline int SiderealTextX(int textWidth) { return 545 + (230 - textWidth) / 2; }

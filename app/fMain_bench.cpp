@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QEvent>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -33,9 +36,11 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "fMain_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Never destroyed: its end, after the other statics of the run (the
+    // database layer's among them), would clean up what is already gone.
+    static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
     return *app;
 }
@@ -147,6 +152,65 @@ void BM_WindowTick(benchmark::State& s) {
     SetMainForm(nullptr);
 }
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The idle program: one tick of the live clock (a second later, nothing else
+// changed) with the window's repainting that it causes. painted_px is the
+// area the tick has repainted, summed over the window and its controls;
+// whole_px the window's own area, for comparison.
+class PaintArea : public QObject {
+public:
+    explicit PaintArea(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintArea() override { qApp->removeEventFilter(this); }
+    double Pixels = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window_) {
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region()) Pixels += double(r.width()) * r.height();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+void BM_IdleTickPaintArea(benchmark::State& s) {
+    App();
+    QTemporaryDir home;
+    ProgramSettings().SetFilePath(home.filePath(QStringLiteral("settings.ini")));
+    PlatformServices quiet;
+    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
+    quiet.OpenUrl = [](const QString&) {};
+    ScopedServices keep(quiet);
+    double jd = 2461115.3541666665;
+    MainContext ctx;
+    ctx.SplashWaitMs = 0;
+    ctx.FactBoxModal = false;
+    ctx.Clock = [&jd] { return ClockFromUtcJD(jd, 0); };
+    if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+    TMain* m = CreateForm<TMain>(ctx);
+    SetMainForm(m);
+    m->Show();
+    m->Timer1.SetEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        m->Timer1Timer();
+        QCoreApplication::processEvents();
+    }
+    PaintArea area(m);
+    long ticks = 0;
+    for (auto _ : s) {
+        jd += 1.0 / 86400;
+        m->Timer1Timer();
+        QCoreApplication::processEvents();
+        ++ticks;
+    }
+    s.counters["painted_px"] = area.Pixels / double(std::max(1L, ticks));
+    s.counters["whole_px"] = double(m->width()) * m->height();
+    DestroyAllForms();
+    SetMainForm(nullptr);
+}
+BENCHMARK(BM_IdleTickPaintArea)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 }  // namespace
 

@@ -26,7 +26,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QProcess>
+#include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QStandardPaths>
@@ -620,6 +622,128 @@ TEST_F(MainWindowTest, ReadoutsClearWhatTheyReplaceAndFitTheirBoxes) {
             for (int y = t->Y; y < t->Y + 12; ++y) left += face->pixel(x, y) != clean.pixel(x, y);
         EXPECT_EQ(left, 0) << "leftovers after \"" << t->Text << "\"";
     }
+}
+
+// Paint events of a window and its controls, as the area they cover.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintedArea() override { qApp->removeEventFilter(this); }
+    QRegion Painted;  // in window coordinates
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->window() == window_)
+                Painted += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window_, QPoint(0, 0)));
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// What the window shows: the picture its repaints have left on the screen.
+QImage OnScreen(QWidget* w) { return w->screen()->grabWindow(w->winId()).toImage(); }
+
+// The idle tick redraws only the readouts whose texts changed and repaints
+// only their boxes, panels and the clock line; what the window shows then
+// is what a repaint of the whole window shows, tick after tick, also when
+// every readout changes at once (a jump of a month) and after the Moon
+// panel's captions change between ticks.
+TEST_F(MainWindowTest, TicksRepaintOnlyWhatChangedAndShowWhatAWholeRepaintShows) {
+    WriteSettings(SecondRunSettings("North", "24", true));
+    QPointer<TMain> m = Start();
+    ASSERT_TRUE(m && !m->Released());
+    m->Timer1.SetEnabled(false);
+    m->Timer1Timer();
+    QCoreApplication::processEvents();
+    const QRect whole = m->rect();
+    const auto wholeRepaint = [&] {
+        m->repaint();
+        QCoreApplication::processEvents();
+        return OnScreen(m);
+    };
+    const struct { const char* what; double step; bool toggleCaptions; } ticks[] = {
+        {"a second", 1.0 / 86400, false}, {"another second", 1.0 / 86400, false}, {"a minute", 60.0 / 86400, false},
+        {"a month", 31.0, false},         {"a second, new captions", 1.0 / 86400, true},
+        {"a second, captions back", 1.0 / 86400, true}};
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(t.what);
+        if (t.toggleCaptions) m->lblLibration->OnClick();
+        QCoreApplication::processEvents();
+        clockJD += t.step;
+        PaintedArea area(m);
+        m->Timer1Timer();
+        QCoreApplication::processEvents();
+        const QImage ticked = OnScreen(m);
+        ASSERT_FALSE(ticked.isNull());
+        if (t.step < 1.0) {
+            // The clock line and a few boxes: far less than the window.
+            long pixels = 0;
+            for (const QRect& r : area.Painted) pixels += long(r.width()) * r.height();
+            EXPECT_GT(pixels, 0);
+            EXPECT_LT(pixels, long(whole.width()) * whole.height() / 8);
+        }
+        EXPECT_TRUE(ticked == wholeRepaint()) << "the partial repaint left another picture";
+    }
+}
+
+// A part's key changes with its own texts only: a new clock text touches the
+// clock line, a new lunation number its own box, a panel value its panel.
+TEST(ReadoutParts, AKeyChangesWithItsOwnTextsOnly) {
+    LiveReadoutRec r;
+    r.Illumination = {370, 120, "45.1234%     "};
+    r.Distance = {370, 150, "384400 km  "};
+    r.TopoRA = {370, 394, 422, 174, DegreesToDMS(12.5), 1};
+    r.TopoDec = {370, 394, 422, 188, DegreesToDMS(-5.25), 0};
+    r.Parallax = {370, 394, 422, 202, DegreesToDMS(0.95), 0};
+    r.Diameter = {370, 394, 422, 216, DegreesToDMS(0.52), 0};
+    r.Age = {PlacedText{370, 134, "05d"}, PlacedText{395, 134, "18h"}, PlacedText{420, 134, "00m"}};
+    r.ApogeeDate = {370, 244, "08:12  24 Dec"};
+    r.ApogeeDistance = {453, 244, "406000 km"};
+    r.PerigeeDate = {370, 258, "01:02  07 Jan"};
+    r.PerigeeDistance = {453, 258, "357000 km"};
+    r.Lunation = {370, 284, "1286"};
+    r.SunPanel = {174, 503, {{10, 34, 62, 3, DegreesToDMS(120.0), 0}}};
+    r.MoonPanel = {174, 382, {{10, 34, 62, 4, DegreesToDMS(80.0), 0}}};
+    r.LibrationPanel = {284, 384, {{37, 61, 85, 2, DegreesToDMS(3.0), 0}}};
+    r.ClockText = "13:30:00  15 March 2026 - Waning Crescent";
+    r.SiderealText = "LST: 01:02:03";
+    // Every text on the face lies in a value box.
+    for (const FaceReadoutRec& f : FaceReadouts(r))
+        EXPECT_GE(f.Text ? ReadoutWellAt(f.Text->X, f.Text->Y) : ReadoutWellAt(f.Dms->X, f.Dms->Y), 0);
+    const auto before = ReadoutPartKeys(r);
+    const auto changed = [&](auto&& change) {
+        LiveReadoutRec c = r;
+        change(c);
+        const auto after = ReadoutPartKeys(c);
+        std::vector<TReadoutPart> parts;
+        for (int i = 0; i < kReadoutPartCount; ++i)
+            if (after[std::size_t(i)] != before[std::size_t(i)]) parts.push_back(static_cast<TReadoutPart>(i));
+        return parts;
+    };
+    using P = std::vector<TReadoutPart>;
+    EXPECT_EQ(changed([](LiveReadoutRec&) {}), P{});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.ClockText = "13:30:01  15 March 2026 - Waning Crescent"; }),
+              P{TReadoutPart::ClockLine});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.SiderealText = "LST: 01:02:04"; }), P{TReadoutPart::ClockLine});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.Illumination.Text = "45.1235%     "; }), P{TReadoutPart::Well1});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.Age[2].Text = "01m"; }), P{TReadoutPart::Well1});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.TopoDec.Value.Seconds = "07"; }), P{TReadoutPart::Well2});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.TopoRA.Value.Sign = kEnDash; }), P{TReadoutPart::Well2});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.PerigeeDistance.Text = "357001 km"; }), P{TReadoutPart::Well3});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.Lunation.Text = "1287"; }), P{TReadoutPart::Well4});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.SunPanel.Values[0].Value = DegreesToDMS(121.0); }),
+              P{TReadoutPart::SunPanel});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.MoonPanel.Values[0].Value = DegreesToDMS(81.0); }),
+              P{TReadoutPart::MoonPanel});
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.LibrationPanel.Values[0].Value = DegreesToDMS(-3.0); }),
+              P{TReadoutPart::LibrationPanel});
+    // A text that moved is a change too.
+    EXPECT_EQ(changed([](LiveReadoutRec& c) { c.ApogeeDistance.X = 454; }), P{TReadoutPart::Well3});
 }
 
 // ---------------------------------------------------------------------------

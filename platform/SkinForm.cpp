@@ -51,7 +51,9 @@ void DestroyAllForms() {
 
 TSkinForm::TSkinForm(const QString& name, int width, int height)
     : TControlT<QWidget>(nullptr),
-      canvas_([this] { return Surface(); }, [this] { update(); }) {
+      canvas_([this] { return Surface(); }, [this] {
+          if (canvasRepaintsHeld_ == 0) update();
+      }) {
     setObjectName(name);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

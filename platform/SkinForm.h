@@ -40,6 +40,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -72,6 +73,8 @@ public:
     // The form's own surface, drawn beneath its controls and kept between
     // repaints; it takes the form's size and colour when first drawn on.
     TCanvas& Canvas() { return canvas_; }
+    // Drawing on the canvas repaints the whole window, except while a
+    // TCanvasRepaint of the form lives (see there).
 
     // Shows the form without waiting (and brings it to the front).
     void Show();
@@ -154,15 +157,44 @@ private:
     // True when the key was swallowed; key/text may be changed in place.
     bool PreviewKey(int& key, Qt::KeyboardModifiers mods, QString& text);
 
+    friend class TCanvasRepaint;
+
     QColor color_ = Qt::black;
     QImage surface_;
     TCanvas canvas_;
+    int canvasRepaintsHeld_ = 0;  // TCanvasRepaint scopes alive
     TCloseAction closeAction_ = caFree;
     bool released_ = false;
     bool releasePending_ = false;
     bool keyPreview_ = false;
     int modalResult_ = 0;
     QEventLoop* modalLoop_ = nullptr;
+};
+
+// A window that redraws a few parts of its canvas (a readout whose text
+// changed) repaints only those: while a TCanvasRepaint lives, drawing on the
+// form's canvas repaints nothing by itself; the drawer names each rectangle
+// it changed, and when the scope ends the window repaints those and nothing
+// else (controls over them included).
+//
+//   TCanvasRepaint repaint(*this);
+//   canvas.TextOut(...);                 // drawn into the surface only
+//   repaint.Changed(QRect(x, y, w, h));  // repainted when `repaint` ends
+class TCanvasRepaint {
+public:
+    explicit TCanvasRepaint(TSkinForm& form) : form_(form) { ++form_.canvasRepaintsHeld_; }
+    ~TCanvasRepaint() {
+        --form_.canvasRepaintsHeld_;
+        if (!changed_.isEmpty()) form_.update(changed_);
+    }
+    TCanvasRepaint(const TCanvasRepaint&) = delete;
+    TCanvasRepaint& operator=(const TCanvasRepaint&) = delete;
+
+    void Changed(const QRect& r) { changed_ += r; }
+
+private:
+    TSkinForm& form_;
+    QRegion changed_;
 };
 
 // Constructs a form and runs its FormCreate hook.
