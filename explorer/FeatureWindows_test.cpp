@@ -214,6 +214,49 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
     EXPECT_EQ(asked[0].Index, 11);
 }
 
+// ---- the connection the windows share -----------------------------------------------
+
+// The feature windows read through one connection, which stays open and
+// right for the others whichever of them closes, even halfway through
+// another's reading; a change written meanwhile by another connection (another
+// copy of the program) is read at the next display.
+TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
+    QPointer<TFeaturesDB> list = CreateForm<TFeaturesDB>();
+    list->Display(2);
+    ASSERT_EQ(list->List->EntryCount(), 4);
+    QPointer<TFeatures> riseSet = CreateForm<TFeatures>();
+    riseSet->Display(2);
+    ASSERT_EQ(riseSet->List->EntryCount(), 4);
+    std::shared_ptr<FeaturesConnection> shared = OpenFeaturesDatabase();
+    EXPECT_EQ(shared.use_count(), 3);  // the two windows' and this one
+
+    auto rows = shared->Run("SELECT name FROM features WHERE featuretype = 'Craters' AND extendeddata = 0"
+                            " ORDER BY alphaname");
+    ASSERT_TRUE(rows && rows->next());
+    QStringList names{rows->value(0).toString()};
+    list->Close();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(list.isNull());
+    while (rows->next()) names << rows->value(0).toString();
+    EXPECT_EQ(names.size(), 4);
+    rows.reset();
+
+    ASSERT_TRUE(conn->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude,"
+                           " extendeddata) VALUES ('Zz New', 'Zz New', 'Craters', 2, 10, 10, 0)"));
+    shared.reset();
+    riseSet->Display(2);
+    ASSERT_EQ(riseSet->List->EntryCount(), 5);
+    EXPECT_EQ(riseSet->List->Row(4).Texts.value(0), "Zz New");
+    riseSet->Close();
+    orbtest::FlushDeletes();
+    ASSERT_TRUE(riseSet.isNull());
+
+    // Nobody holds it any more: the next window opens its own, which works.
+    list = CreateForm<TFeaturesDB>();
+    list->Display(2);
+    EXPECT_EQ(list->List->EntryCount(), 5);
+}
+
 // ---- the feature menu ----------------------------------------------------------
 
 TEST_F(FeatureWindows, FeatureMenuStaysOnTheScreenAndOpensItsDoors) {

@@ -70,6 +70,8 @@ const char* const kSchema[] = {
 
 // SQLite's result code of a database that another connection has locked.
 constexpr int kSqliteBusy = 5;
+// A connection's page cache, KiB (SQLite's default is 2000).
+constexpr int kFeaturesCacheKiB = 16384;
 // Its codes of a file that cannot be trusted any more.
 constexpr int kSqliteIoErr = 10, kSqliteCorrupt = 11, kSqliteCantOpen = 14, kSqliteNotADb = 26;
 
@@ -139,6 +141,9 @@ FeaturesConnection::FeaturesConnection(const QString& path, FeaturesAccess acces
         return;
     }
     open_ = true;
+    // The page cache holds the whole catalogue (a few MiB) once read, so the
+    // windows sharing the connection read their lists from memory.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kFeaturesCacheKiB));
     struct stat st {};
     if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) &&
         ::stat(QFile::encodeName(path).constData(), &st) == 0) {
