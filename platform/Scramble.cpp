@@ -57,12 +57,14 @@ std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
     // in the ignored remainder, such as a line end, does no harm). The
     // digits are read one at a time into groups of five, without building
     // the expanded string.
-    QByteArray bytes;
-    bytes.reserve(scrambled.size() * 2 / 5 + 1);
+    // Every character gives at most two digits, five digits a byte.
+    QByteArray bytes(scrambled.size() * 2 / 5 + 1, Qt::Uninitialized);
+    char* const out = bytes.data();
+    qsizetype written = 0;
     int d[5];
     int filled = 0;
     bool spoiled = false;
-    auto put = [&](char16_t c) -> bool {
+    const auto put = [&](char16_t c) -> bool {
         if (c < u'0' || c > u'9') spoiled = true;
         d[filled++] = c - u'0';
         if (filled < 5) return true;
@@ -73,11 +75,12 @@ std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
         if (k >= kOffsetCount) return false;
         const int byte = code + shift - kScrambleOffsets[k];
         if (byte < 0 || byte > 255) return false;
-        bytes += char(byte);
+        out[written++] = char(byte);
         return true;
     };
-    for (const QChar qc : scrambled) {
-        const char16_t c = qc.unicode();
+    const char16_t* const text = reinterpret_cast<const char16_t*>(scrambled.constData());
+    for (qsizetype i = 0, n = scrambled.size(); i < n; ++i) {
+        const char16_t c = text[i];
         bool ok = true;
         if (c >= u'A' && c <= u'Z') {
             const int pair = kScrambleUpperFirst + (c - u'A');
@@ -90,6 +93,7 @@ std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
         }
         if (!ok) return std::nullopt;
     }
+    bytes.truncate(written);
     return bytes;
 }
 
