@@ -1,12 +1,15 @@
 #include "fFeatureLists.h"
 
 #include "Scramble.h"
+#include "RowWorkers.h"
 #include "Services.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -172,20 +175,35 @@ SunSelenographicRec SunSelenographicTable::At(double jd) {
 std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
                                                   const DateTimeRec& start,
                                                   const std::function<void(int done)>& progress) {
-    std::vector<FeatureRiseSetRec> rows;
-    rows.reserve(places.size());
-    SunSelenographicTable table(start.JD);
+    // The places are independent, so the cores share them out, a block at a
+    // time with progress told between blocks on the calling thread (the
+    // workers only read the places and the observer). Each participant keeps
+    // its own table of the Sun's places, which is the same whoever fills it.
+    static RowWorkers workers;
+    constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
+    const int count = static_cast<int>(places.size());
+    std::vector<FeatureRiseSetRec> rows(places.size());
+    std::vector<std::optional<SunSelenographicTable>> tables(static_cast<std::size_t>(workers.Threads()));
     const auto text = [](bool found, const DateTimeRec& r) {
         return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
     };
-    for (const FeaturePlaceRec& p : places) {
-        DateTimeRec sunrise, sunset;
-        const FeatureSunEventsFound found =
-            FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude, &table);
-        if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
-        if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
-        rows.push_back({p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset), sunrise, sunset});
-        if (progress && rows.size() % 256 == 0) progress(static_cast<int>(rows.size()));
+    for (int first = 0; first < count; first += kRowsPerBlock) {
+        const int block = std::min(kRowsPerBlock, count - first);
+        workers.Run(block, kRowsPerBand, [&](int participant, int from, int to) {
+            std::optional<SunSelenographicTable>& table = tables[static_cast<std::size_t>(participant)];
+            if (!table) table.emplace(start.JD);
+            for (int i = first + from; i < first + to; ++i) {
+                const FeaturePlaceRec& p = places[static_cast<std::size_t>(i)];
+                DateTimeRec sunrise, sunset;
+                const FeatureSunEventsFound found =
+                    FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude, &*table);
+                if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
+                if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
+                rows[static_cast<std::size_t>(i)] = {p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset),
+                                                     sunrise, sunset};
+            }
+        });
+        if (progress) progress(first + block);
     }
     return rows;
 }

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 #include <map>
 #include <numbers>
 
@@ -317,6 +319,46 @@ TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
     EXPECT_EQ(rows[2].Sunset.mid(10), QStringLiteral("11 September 2025"));
     EXPECT_EQ(RiseSetShownText("14:36:12  08 December 2026"), "14:36  08 December 2026");
     EXPECT_EQ(RiseSetShownText(kNoEventText), kNoEventText);
+}
+
+// A long list is shared out among the cores: every row is the one the same
+// place gives alone, in the places' order (the poles and a place without a
+// position among them), and progress is told on the calling thread, rising
+// to the whole count.
+TEST_F(FeatureRiseSetTest, ALongListGivesEveryRowAsThePlaceAlone) {
+    Observer.TZMinutes = -300;
+    Observer.DSTMinutes = 60;
+    DateTimeRec start{};
+    start.Day = 1;
+    start.Month = 7;
+    start.Year = 2026;
+    start.Hour = 21;
+    start.JD = JulianDayFromDate(start);
+    std::vector<FeaturePlaceRec> places;
+    for (int i = 0; i < 1500; ++i)
+        places.push_back({QStringLiteral("P%1").arg(i), (i * 37 % 181) - 90.0, (i * 53 % 360) - 180.0});
+    places[700] = {QStringLiteral("Nowhere"), std::nan(""), 0.0};
+    places[701] = {QStringLiteral("Pole"), -90.0, 0.0};
+    std::vector<int> told;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool elsewhere = false;
+    const auto rows = FeatureRiseSetRows(places, start, [&](int done) {
+        told.push_back(done);
+        elsewhere |= std::this_thread::get_id() != caller;
+    });
+    ASSERT_EQ(rows.size(), places.size());
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), 1500);
+    EXPECT_FALSE(elsewhere);
+    for (std::size_t i = 0; i < places.size(); i += 7) {
+        const auto alone = FeatureRiseSetRows({places[i]}, start);
+        EXPECT_EQ(rows[i].Name, places[i].Name);
+        EXPECT_EQ(rows[i].Sunrise, alone[0].Sunrise) << i;
+        EXPECT_EQ(rows[i].Sunset, alone[0].Sunset) << i;
+        EXPECT_EQ(rows[i].SunriseTime.JD, alone[0].SunriseTime.JD) << i;
+    }
+    EXPECT_EQ(rows[700].Sunrise, kNoEventText);
 }
 
 TEST_F(FixtureDatabase, PlacesOfAType) {
