@@ -420,7 +420,7 @@ AnimationFrameRec AnimationTick(AnimationRec& run, int tzMinutes, int dstMinutes
 // ---------------------------------------------------------------------------
 // The scene
 
-ExplorerScene::ExplorerScene() : Loader(LoadPictureFile), Allocator(DefaultMapAllocator) { SetViewSize(503); }
+ExplorerScene::ExplorerScene() : Loader(LoadSharedPictureFile), Allocator(DefaultMapAllocator) { SetViewSize(503); }
 
 ExplorerScene::~ExplorerScene() = default;
 

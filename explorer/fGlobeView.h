@@ -285,7 +285,9 @@ struct ExplorerSettingsRec {
 // The explorer's view, its maps and its pictures.
 class ExplorerScene {
 public:
-    // Reads a map file (throws EPictureFileError / EPictureFormatError).
+    // Reads a map file (throws EPictureFileError / EPictureFormatError); by
+    // default decoded once per program and shared (LoadSharedPictureFile), so
+    // the explorer opened again finds its maps read.
     using MapLoader = std::function<QImage(const QString& path)>;
 
     ExplorerScene();
