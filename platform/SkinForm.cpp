@@ -13,7 +13,23 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 namespace {
+
+// Opening a window allocates and frees blocks of a few MiB (a long list's
+// texts, the window's pictures and backing store). The C library hands a
+// block above its mmap threshold back to the system when it is freed and
+// raises the threshold only once such a block is freed, which the program's
+// kept pictures seldom are: every opening then faults in fresh pages, which
+// on a busy machine costs more than the window's own work. A fixed
+// threshold keeps those blocks in the heap for the next window.
+const bool kHeapKeepsWindowBlocks = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+}();
+
 // Never destroyed: forms may outlive the program's static objects.
 QList<TSkinForm*>& Registry() {
     static auto* forms = new QList<TSkinForm*>;
