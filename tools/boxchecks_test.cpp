@@ -100,11 +100,12 @@ struct DesktopMessageBoxes {
                 box.setWindowTitle(r.Caption);
                 box.show();
                 box.activateWindow();
-                orbtest::WaitFor([&] { return box.isActiveWindow(); }, 1000);
+                EXPECT_TRUE(orbtest::WaitFor([&] { return box.isActiveWindow(); })) << "the box never took the focus";
             }
             if (before) {
                 before->activateWindow();
-                orbtest::WaitFor([&] { return !before || before->isActiveWindow(); }, 1000);
+                EXPECT_TRUE(orbtest::WaitFor([&] { return !before || before->isActiveWindow(); }))
+                    << "the focus never came back";
             }
             return static_cast<int>(mrOk);
         };
