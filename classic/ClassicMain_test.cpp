@@ -15,7 +15,7 @@
 #include "fClassicFeatureWindows.h"
 #include "fFeatureGrids.h"
 #include "fFeatures.h"
-#include "fFteaturesDB.h"
+#include "fFeaturesDB.h"
 #include "fLabelSetup.h"
 #include "fLibrationDiagram.h"
 #include "fListWindow.h"

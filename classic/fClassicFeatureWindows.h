@@ -7,7 +7,7 @@
 // only restores its place, and every activation reads the chosen set again.
 #include "fFeatureGrids.h"
 #include "fFeatures.h"
-#include "fFteaturesDB.h"
+#include "fFeaturesDB.h"
 
 class TClassicFeaturesDB : public TFeaturesDB {
 public:

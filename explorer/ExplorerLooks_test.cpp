@@ -11,7 +11,7 @@
 #include "ExplorerWindows.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
-#include "fExplorerProntMenu.h"
+#include "fExplorerPrintMenu.h"
 #include "fEyepieceMenu.h"
 #include "fFeatureEditing.h"
 #include "fFeaturePanel.h"

@@ -10,7 +10,7 @@
 #include "ExplorerWindows.h"
 #include "Guard.h"
 #include "PopupMenu.h"
-#include "fExplorerProntMenu.h"
+#include "fExplorerPrintMenu.h"
 #include "fFeatureMenu.h"
 #include "fMapMenu.h"
 #include "fPrint.h"

@@ -1,7 +1,7 @@
 #include "ExplorerWindows.h"
 
-#include "fEeyepieces.h"
-#include "fExplorerProntMenu.h"
+#include "fEyepieces.h"
+#include "fExplorerPrintMenu.h"
 #include "fEyepieceMenu.h"
 #include "fFeatureEdit.h"
 #include "fFeatureImage.h"
@@ -9,7 +9,7 @@
 #include "fFeatureNotes.h"
 #include "fFeatures.h"
 #include "fFeatureSearch.h"
-#include "fFteaturesDB.h"
+#include "fFeaturesDB.h"
 #include "fGlobe.h"
 #include "fLabelSetup.h"
 #include "fMapMenu.h"

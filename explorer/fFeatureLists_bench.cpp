@@ -5,7 +5,7 @@
 #include "Database.h"
 #include "fConfigData.h"
 #include "fFeatureLists.h"
-#include "fFteaturesDB.h"
+#include "fFeaturesDB.h"
 #include "fGlobals.h"
 #include "fMain.h"
 #include "fObserver.h"

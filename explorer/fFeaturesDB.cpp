@@ -1,4 +1,4 @@
-#include "fFteaturesDB.h"
+#include "fFeaturesDB.h"
 
 #include "fConfigData.h"
 #include "fFeatureLists.h"

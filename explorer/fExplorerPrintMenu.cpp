@@ -1,4 +1,4 @@
-#include "fExplorerProntMenu.h"
+#include "fExplorerPrintMenu.h"
 
 #include "fFeatureMenu.h"
 #include "fGlobals.h"

@@ -1,4 +1,4 @@
-#include "fEeyepieces.h"
+#include "fEyepieces.h"
 
 #include "fFeatureWindows.h"
 #include "fGlobals.h"
