@@ -124,32 +124,55 @@ void BM_StartToMainWindowWith40000Places(benchmark::State& s) {
 }
 BENCHMARK(BM_StartToMainWindowWith40000Places)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The main window shown on a clock the benchmark moves (jd, UT), its own
+// timer stopped, in a settings file of its own and with no boxes or browser;
+// closed with the benchmark.
+class TickingWindow {
+public:
+    TickingWindow() : keep_(Quiet()) {
+        App();
+        ProgramSettings().SetFilePath(home_.filePath(QStringLiteral("settings.ini")));
+        MainContext ctx;
+        ctx.SplashWaitMs = 0;
+        ctx.FactBoxModal = false;
+        ctx.Clock = [this] { return ClockFromUtcJD(jd, 0); };
+        if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        Window = CreateForm<TMain>(ctx);
+        SetMainForm(Window);
+        Window->Show();
+        Window->Timer1.SetEnabled(false);
+    }
+    ~TickingWindow() {
+        DestroyAllForms();
+        SetMainForm(nullptr);
+    }
+    TickingWindow(const TickingWindow&) = delete;
+    TickingWindow& operator=(const TickingWindow&) = delete;
+
+    double jd = 2461115.3541666665;
+    TMain* Window = nullptr;
+
+private:
+    static PlatformServices Quiet() {
+        PlatformServices quiet;
+        quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
+        quiet.OpenUrl = [](const QString&) {};
+        return quiet;
+    }
+    QTemporaryDir home_;
+    ScopedServices keep_;
+};
+
 // One tick of the window: the model's tick and every readout drawn, the Moon
 // picture included whenever it is due (target: under 2 ms).
 void BM_WindowTick(benchmark::State& s) {
-    App();
-    QTemporaryDir home;
-    ProgramSettings().SetFilePath(home.filePath(QStringLiteral("settings.ini")));
-    PlatformServices quiet;
-    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
-    quiet.OpenUrl = [](const QString&) {};
-    ScopedServices keep(quiet);
-    double jd = 2461115.3541666665;
-    MainContext ctx;
-    ctx.SplashWaitMs = 0;
-    ctx.FactBoxModal = false;
-    ctx.Clock = [&jd] { return ClockFromUtcJD(jd, 0); };
-    if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
-    TMain* m = CreateForm<TMain>(ctx);
-    SetMainForm(m);
-    m->Show();
-    m->Timer1.SetEnabled(false);
+    TickingWindow w;
+    TMain* m = w.Window;
+    double& jd = w.jd;
     for (auto _ : s) {
         jd += 1.0 / 86400;
         m->Timer1Timer();
     }
-    DestroyAllForms();
-    SetMainForm(nullptr);
 }
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -176,23 +199,9 @@ private:
 };
 
 void BM_IdleTickPaintArea(benchmark::State& s) {
-    App();
-    QTemporaryDir home;
-    ProgramSettings().SetFilePath(home.filePath(QStringLiteral("settings.ini")));
-    PlatformServices quiet;
-    quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
-    quiet.OpenUrl = [](const QString&) {};
-    ScopedServices keep(quiet);
-    double jd = 2461115.3541666665;
-    MainContext ctx;
-    ctx.SplashWaitMs = 0;
-    ctx.FactBoxModal = false;
-    ctx.Clock = [&jd] { return ClockFromUtcJD(jd, 0); };
-    if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
-    TMain* m = CreateForm<TMain>(ctx);
-    SetMainForm(m);
-    m->Show();
-    m->Timer1.SetEnabled(false);
+    TickingWindow w;
+    TMain* m = w.Window;
+    double& jd = w.jd;
     for (int i = 0; i < 3; ++i) {
         m->Timer1Timer();
         QCoreApplication::processEvents();
@@ -207,8 +216,6 @@ void BM_IdleTickPaintArea(benchmark::State& s) {
     }
     s.counters["painted_px"] = area.Pixels / double(std::max(1L, ticks));
     s.counters["whole_px"] = double(m->width()) * m->height();
-    DestroyAllForms();
-    SetMainForm(nullptr);
 }
 BENCHMARK(BM_IdleTickPaintArea)->Unit(benchmark::kMicrosecond)->Iterations(300);
 

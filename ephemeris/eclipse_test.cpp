@@ -9,35 +9,12 @@
 #include <vector>
 
 #include "fDates.h"
+#include "orb_test_env.h"
 #include "fEclipse.h"
 #include "fObserver.h"
 #include "fPhases.h"
 
 namespace {
-
-// The computer's zone (TZ) for a test's lifetime: the results belong to the
-// configured place and zone, whatever the computer's own.
-class ScopedComputerZone {
-public:
-    explicit ScopedComputerZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedComputerZone() {
-        if (had_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ScopedComputerZone(const ScopedComputerZone&) = delete;
-    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
-
-private:
-    bool had_ = false;
-    std::string saved_;
-};
 
 class EclipseInZone : public ::testing::Test {
 protected:
@@ -311,7 +288,7 @@ TEST_F(EclipseInZone, VisibilityFromPlaces)
 //   Honolulu 2032-10-18, Tokyo 2050-05-07: sets 32 s and 39 s after P1
 TEST_F(EclipseInZone, VisibilityWhereTheMoonSkimsTheHorizon)
 {
-    ScopedComputerZone computer("Australia/Sydney");
+    orbtest::ScopedComputerZone computer("Australia/Sydney");
     struct Case {
         const char* place;
         double lat, lonEast;

@@ -855,6 +855,28 @@ void SunLongitudeDistance(double jd, const NutationRec& nut, double& apparentLon
     const double fk5Longitude = Theta - 0.09033 / 3600.0;
     apparentLongitude = fk5Longitude + nut.DeltaPsi / 3600.0 - (20.4898 / 3600.0) / R;
 }
+
+// The Sun's selenographic longitude and latitude (degrees; Meeus 53), from
+// the heliocentric direction of the Moon: the Sun's apparent longitude
+// lambda0 (degrees) and distance R (km), the Moon's latitude beta and
+// longitude (radians) and distance (km), and the physical librations'
+// rho, sigma, tau for the same instant (57.296 degrees per radian as Meeus).
+struct SunOnTheMoonRec {
+    double l0 = 0.0, b0 = 0.0;
+};
+SunOnTheMoonRec SunOnTheMoon(double lambda0, double R, double beta, double moonDistance, double moonLongitude,
+                             double dPsi, double Om, double F, double rho, double sigma, double tau)
+{
+    const double ratio = moonDistance / R;
+    const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * Cos(beta) * Sin(lambda0 * kDeg - moonLongitude);
+    const double betaH = ratio * beta;  // radians
+    double A0 = 0.0, b0P = 0.0;
+    OpticalLibration(lambdaH * kDeg - dPsi - Om, betaH, A0, b0P);
+    const double sinA0 = Sin(A0), cosA0 = Cos(A0);
+    const double l0PP = -tau + (rho * cosA0 + sigma * sinA0) * std::tan(b0P);
+    const double b0PP = sigma * cosA0 - rho * sinA0;
+    return {NormaliseDegrees(A0 * kRad - F + l0PP), b0P * kRad + b0PP};
+}
 }  // namespace
 
 // The steps of CalculateMoonData that lead to Colongitude and SunSelenoLat,
@@ -873,17 +895,8 @@ SunSelenographicPlaceRec SunSelenographicPlace(double jd)
     const double rho = LibrationSum(kRho, kRhoMultiples, args);
     const double sigma = LibrationSum(kSigma, kSigmaMultiples, args);
     const double tau = LibrationSum(kTau, kTauMultiples, args);
-    const double ratio = g.Distance / R;
-    const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * Cos(beta) * Sin(lambda0 * kDeg - g.Longitude);
-    const double betaH = ratio * beta;
-    double A0 = 0.0, b0P = 0.0;
-    OpticalLibration(lambdaH * kDeg - dPsi - Om, betaH, A0, b0P);
-    const double sinA0 = Sin(A0), cosA0 = Cos(A0);
-    const double l0PP = -tau + (rho * cosA0 + sigma * sinA0) * std::tan(b0P);
-    const double b0PP = sigma * cosA0 - rho * sinA0;
-    const double l0 = NormaliseDegrees(A0 * kRad - F + l0PP);
-    const double b0 = b0P * kRad + b0PP;
-    return {NormaliseDegrees(90.0 - l0), b0 * kDeg};
+    const SunOnTheMoonRec sun = SunOnTheMoon(lambda0, R, beta, g.Distance, g.Longitude, dPsi, Om, F, rho, sigma, tau);
+    return {NormaliseDegrees(90.0 - sun.l0), sun.b0 * kDeg};
 }
 
 void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
@@ -1015,19 +1028,11 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     // Selenographic position of the Sun (Meeus 53, heliocentric direction
     // of the Moon from the Sun's apparent longitude; 57.296 deg per radian).
     {
-        const double ratio = moon.Distance / R;
-        const double lambdaH = lambda0 + 180.0 + ratio * 57.296 * Cos(beta) * Sin(lambda0 * kDeg - moon.Longitude);
-        const double betaH = ratio * beta;  // radians
-        double A0 = 0.0, b0P = 0.0;
-        OpticalLibration(lambdaH * kDeg - dPsi - Om, betaH, A0, b0P);
-        const double sinA0 = Sin(A0), cosA0 = Cos(A0);
-        const double l0PP = -tau + (rho * cosA0 + sigma * sinA0) * std::tan(b0P);
-        const double b0PP = sigma * cosA0 - rho * sinA0;
-        const double l0 = NormaliseDegrees(A0 * kRad - F + l0PP);
-        const double b0 = b0P * kRad + b0PP;
-        moon.Colongitude = NormaliseDegrees(90.0 - l0);
-        moon.SunSelenoLong = l0 * kDeg;
-        moon.SunSelenoLat = b0 * kDeg;
+        const SunOnTheMoonRec sun =
+            SunOnTheMoon(lambda0, R, beta, moon.Distance, moon.Longitude, dPsi, Om, F, rho, sigma, tau);
+        moon.Colongitude = NormaliseDegrees(90.0 - sun.l0);
+        moon.SunSelenoLong = sun.l0 * kDeg;
+        moon.SunSelenoLat = sun.b0 * kDeg;
     }
 
     // Parallactic angle (Meeus 14.1), plain arctangent.

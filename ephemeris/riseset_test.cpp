@@ -1,6 +1,7 @@
 // Rise, transit and set of the Moon and the Sun; lunar sunrise and sunset
 // over a point on the Moon.
 #include "fRiseSet.h"
+#include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,6 @@
 #include "fObserver.h"
 
 namespace {
-
-// The computer's zone (TZ) for a test's lifetime: the results belong to the
-// configured place and zone, whatever the computer's own.
-class ScopedComputerZone {
-public:
-    explicit ScopedComputerZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedComputerZone() {
-        if (had_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ScopedComputerZone(const ScopedComputerZone&) = delete;
-    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
-
-private:
-    bool had_ = false;
-    std::string saved_;
-};
 
 constexpr double kRad = std::numbers::pi / 180.0;
 
@@ -437,7 +414,7 @@ void ExpectTypedEvent(const char* name, const char* what, const RiseSetEventRec&
 
 TEST_F(RiseSetTest, HighLatitudeDaysAgainstIndependentEphemeris) {
     // The computer in a zone with summer time of its own, far from each place.
-    ScopedComputerZone computer("America/New_York");
+    orbtest::ScopedComputerZone computer("America/New_York");
     for (const HorizonDayCase& c : kHorizonDays) {
         Place(c.latDeg, c.lonEastDeg, c.tz, 0);
         RiseSetTimesRec r;

@@ -1,6 +1,7 @@
 // Young crescent visibility: the boxes' checks, the evenings of a year
 // against an independent computation, and the loop's bounds.
 #include "fCrescentMoonModel.h"
+#include "orb_test_env.h"
 
 #include "orb_dates_fixture.h"
 #include "searches_test_support.h"
@@ -16,30 +17,6 @@
 namespace {
 
 using searchtest::Rule;
-
-// The computer's zone (TZ) for a test's lifetime: the results belong to the
-// configured place and zone, whatever the computer's own.
-class ScopedComputerZone {
-public:
-    explicit ScopedComputerZone(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedComputerZone() {
-        if (had_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ScopedComputerZone(const ScopedComputerZone&) = delete;
-    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
-
-private:
-    bool had_ = false;
-    std::string saved_;
-};
 
 // Central European time with the European summer time (last Sunday of March,
 // 02:00 standard, to the last Sunday of October, 03:00 summer time).
@@ -212,7 +189,7 @@ TEST(CrescentEvenings, AYearAtMadridMatchesAnIndependentComputation)
 TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
 {
     // The computer in a zone with its summer time in December.
-    ScopedComputerZone computer("Pacific/Auckland");
+    orbtest::ScopedComputerZone computer("Pacific/Auckland");
     orbtest::SavedObserver saved;
     searchtest::PlaceObserver(64.15, 21.94, 0, 0);
     struct Evening {

@@ -18,6 +18,7 @@
 //   Moon illuminated, 12 Aug 2024 14:00 UT                        49.567 %
 //                                (13:00 UT, an hour off: 49.160 %)
 #include "DateListWindows.h"
+#include "orb_test_env.h"
 #include "ToolWindows.h"
 #include "fDateHandOver.h"
 #include "fEclipseReport.h"
@@ -43,29 +44,6 @@ namespace {
 
 using orbtest::Date;
 
-// The process's zone (TZ) for the test's lifetime.
-class ScopedTZ {
-public:
-    explicit ScopedTZ(const char* zone) {
-        const char* old = std::getenv("TZ");
-        had_ = old != nullptr;
-        if (had_) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTZ() {
-        if (had_) setenv("TZ", saved_.c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    ScopedTZ(const ScopedTZ&) = delete;
-    ScopedTZ& operator=(const ScopedTZ&) = delete;
-
-private:
-    bool had_ = false;
-    std::string saved_;
-};
-
 // Minutes of an "hh:mm" text.
 int Minutes(const QString& hhmm) { return hhmm.left(2).toInt() * 60 + hhmm.mid(3, 2).toInt(); }
 
@@ -86,7 +64,7 @@ protected:
         EXPECT_TRUE(m && !m->Released());
         return m;
     }
-    ScopedTZ computer{"Europe/London"};
+    orbtest::ScopedComputerZone computer{"Europe/London"};
     ScopedWindowOpeners openers;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace orbtest {
@@ -25,5 +27,29 @@ std::string RuntimeDir();
 
 // Top of the source tree (for test fixtures kept beside the tests).
 std::string SourceDir();
+
+// The computer's zone (TZ) for a scope's lifetime: results that belong to the
+// configured place and zone must not move with the computer's own.
+class ScopedComputerZone {
+public:
+    explicit ScopedComputerZone(const char* zone) {
+        const char* old = std::getenv("TZ");
+        had_ = old != nullptr;
+        if (had_) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedComputerZone() {
+        if (had_) setenv("TZ", saved_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    ScopedComputerZone(const ScopedComputerZone&) = delete;
+    ScopedComputerZone& operator=(const ScopedComputerZone&) = delete;
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
 
 }  // namespace orbtest
