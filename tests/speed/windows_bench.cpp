@@ -150,7 +150,11 @@ private:
 void BM_OpenWindow(benchmark::State& state) {
     Program& program = TheProgram();
     const auto kind = static_cast<TWindowKind>(state.range(0));
-    state.SetLabel(WindowKindName(kind).toStdString());
+    // The feature windows also with the extended catalogue, the longest lists.
+    const bool extended = state.range(1) != 0;
+    const bool wasExtended = ConfigData.UseExtendedData;
+    ConfigData.UseExtendedData = extended;
+    state.SetLabel(WindowKindName(kind).toStdString() + (extended ? " (extended catalogue)" : ""));
     double first = -1.0;
     for (auto _ : state) {
         // Untimed: the explorer open (or closed) as the kind needs.
@@ -203,9 +207,12 @@ void BM_OpenWindow(benchmark::State& state) {
         Program::Settle();
     }
     state.counters["first_ms"] = first;
+    ConfigData.UseExtendedData = wasExtended;
 }
 BENCHMARK(BM_OpenWindow)
-    ->DenseRange(0, kWindowKindCount - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kWindowKindCount - 1, 1), {0}})
+    ->Args({int(TWindowKind::FeaturesList), 1})
+    ->Args({int(TWindowKind::LunarFeatures), 1})
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
