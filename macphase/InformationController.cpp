@@ -175,12 +175,7 @@ void InformationController::customFieldsTyped(const QString& year, const QString
     const TypedCustomDate typed = ReadCustomFields(year, month, day, hour, minute, app_.systemZone());
     if (!typed.message.isEmpty()) {
         // The fields keep what was typed, for the user to put right.
-        customYear = year;
-        customMonth = month;
-        customDay = day;
-        customHour = hour;
-        customMinute = minute;
-        emit changed();
+        setCustomFields(minute, hour, day, month, year);
         app_.platform().showMessage(typed.message, this);
         return;
     }
