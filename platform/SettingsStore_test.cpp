@@ -7,12 +7,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "orb_file_size_limit.h"
 #include "orb_qt_events.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -525,9 +527,11 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         const char* what;
         std::function<QString()> setUp;                // gives the settings path
         const char* why;                               // in LastSaveError()
+        SettingsStore::SaveFailureKind kind;           // whether the same save may succeed later
         std::function<void(SettingsStore&)> mend;      // what the user does about it
     };
     const QString blocker = dir.path() + "/config";
+    std::optional<orbtest::FileSizeLimit> full;
     const Case cases[] = {
         {"the configuration folder's path runs through a file",
          [&] {
@@ -535,15 +539,24 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
              return blocker + "/Orbelline/settings.ini";
          },
-         "Not a directory",
+         "Not a directory", SettingsStore::SaveFailureKind::Retryable,
          [&](SettingsStore&) { QFile::remove(blocker); }},
+        {"a full disk",
+         [&] {
+             WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+             full.emplace(40);  // the file as it is, not one byte more
+             EXPECT_TRUE(full->Ok());
+             return Path();
+         },
+         "File too large", SettingsStore::SaveFailureKind::Retryable,
+         [&](SettingsStore&) { full.reset(); }},
         {"a file at the size limit",
          [&] {
              // One long note that leaves less room than the new place needs.
              WriteFile("[HKEY_ORBEL_LINE]\nNote=" + QByteArray(kSettingsMaxFileBytes - 80, 'n') + "\n");
              return Path();
          },
-         "more than 16 MB",
+         "more than 16 MB", SettingsStore::SaveFailureKind::Limit,
          [](SettingsStore& store) { EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Note", "short")); }},
     };
     const QString harbour = "Software\\Hollowmere\\User\\Harbour";
@@ -562,6 +575,7 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         EXPECT_FALSE(store.Saved());
         EXPECT_FALSE(store.LastSaveOk());
         EXPECT_TRUE(store.LastSaveError().contains(c.why)) << store.LastSaveError().toStdString();
+        EXPECT_EQ(store.LastSaveFailure(), c.kind);
         EXPECT_EQ(store.UnsavedKeys(), QStringList{harbour});
         // A write on its own says so at once; the place stays for the run.
         EXPECT_FALSE(store.WriteValue(harbour, "DST", "False"));
@@ -574,6 +588,7 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         EXPECT_TRUE(store.Flush());
         EXPECT_TRUE(store.Saved());
         EXPECT_TRUE(store.LastSaveError().isEmpty());
+        EXPECT_EQ(store.LastSaveFailure(), SettingsStore::SaveFailureKind::None);
         EXPECT_TRUE(store.UnsavedKeys().isEmpty());
         const SettingsStore later(path);
         EXPECT_EQ(later.ReadValue(harbour, "Timezone"), "26");
