@@ -8,10 +8,13 @@
 #include "fGlobals.h"
 #include "fMainState.h"
 #include "fObserver.h"
+#include "fEdition.h"
 #include "looks_test_support.h"
+#include "orb_file_size_limit.h"
 #include "orb_test_env.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -20,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -833,4 +837,214 @@ TEST_F(ConfigurationTest, AChangeThatCannotBeSavedIsToldAndTriedAgainAtExit) {
     ScopedMessageLog log;
     EXPECT_TRUE(SaveSettingsAtExit(broken));
     EXPECT_TRUE(log.Messages().empty());
+}
+
+namespace {
+
+// The program's edition for a scope.
+class ScopedEdition {
+public:
+    explicit ScopedEdition(TEdition e) : saved_(ProgramEdition()) { SetProgramEdition(e); }
+    ~ScopedEdition() { SetProgramEdition(saved_); }
+    ScopedEdition(const ScopedEdition&) = delete;
+    ScopedEdition& operator=(const ScopedEdition&) = delete;
+
+private:
+    TEdition saved_;
+};
+
+}  // namespace
+
+// An earlier change (a new place) could not be saved. OK with nothing
+// changed tells what is still unsaved and why, not that the configuration
+// failed; the end of the program offers to try again, and once the cause is
+// gone the try saves everything. In both editions, with a settings folder
+// that cannot be made and with a full disk.
+TEST_F(ConfigurationTest, OKWithNothingChangedTellsWhatIsStillUnsaved) {
+    struct Case {
+        const char* what;
+        TEdition edition;
+        bool diskFull;       // else the settings folder's path runs through a file
+        const char* reason;  // the system's
+    };
+    const Case cases[] = {
+        {"main program, folder that cannot be made", TEdition::Pro, false, "Not a directory"},
+        {"classic edition, full disk", TEdition::Classic, true, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEdition edition(c.edition);
+        const QString blocker = dir.filePath("config");
+        std::unique_ptr<SettingsStore> blocked;
+        std::optional<orbtest::FileSizeLimit> full;
+        SettingsStore* s = store.get();
+        if (c.diskFull) {
+            full.emplace(64);  // below the settings file's size
+            ASSERT_TRUE(full->Ok());
+        } else {
+            QFile f(blocker);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            blocked = std::make_unique<SettingsStore>(blocker + "/Orbelline/settings.ini");
+            blocked->CreateKey(SettingsKeyName);
+            ASSERT_TRUE(WriteLocation(*blocked, "Home Location", BlankLocation(), true));  // the place selected
+            s = blocked.get();
+        }
+        ConfigData = SampleSettings();
+        ConfigData.UseKilometres = true;  // as the window shows it: OK changes nothing
+        LocationRec harbour = BlankLocation();
+        harbour.TimeZone = 26;
+        ASSERT_TRUE(WriteLocation(*s, "Harbour", harbour, true));
+        ASSERT_FALSE(s->Saved());
+
+        form = CreateForm<TConfiguration>(host, *s);
+        form->FormShow();
+        form->FormActivate();
+        {
+            ScopedMessageLog log;
+            form->lblExitClick();
+            ASSERT_EQ(log.Messages().size(), 1u);
+            const QString text = log.Messages()[0].Text;
+            EXPECT_TRUE(text.startsWith("Earlier changes to ")) << text.toStdString();
+            EXPECT_TRUE(text.contains("the saved location \"Harbour\" are still not saved to the settings file " +
+                                      QDir::toNativeSeparators(s->FilePath()) + " (" + c.reason + ").\r\n\r\n"
+                                      "They hold for the rest of this session. Orbelline Pro saves them with the "
+                                      "next change that can be saved, or when it closes."))
+                << text.toStdString();
+            EXPECT_EQ(log.Messages()[0].Caption, QString("Orbelline Pro Error"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());
+
+        // At the end the user is asked, and the cause is gone by the Yes.
+        int asked = 0;
+        PlatformServices answer;
+        answer.MessageBox = [&](const MessageBoxRequest& box) {
+            ++asked;
+            EXPECT_EQ(box.Buttons, mbYes | mbNo);
+            EXPECT_TRUE(box.Text.contains("Do you want to try again?")) << box.Text.toStdString();
+            full.reset();
+            QFile::remove(blocker);
+            return int(mrYes);
+        };
+        {
+            ScopedServices scope(answer);
+            EXPECT_TRUE(SaveSettingsAtExit(*s));
+        }
+        EXPECT_EQ(asked, 1);
+        const SettingsStore later(s->FilePath());
+        EXPECT_EQ(later.ReadValue(LocationsKeyName + "\\Harbour", "Timezone"), QString("26"));
+    }
+}
+
+namespace {
+
+// A settings file at its limit of values, in the store's own form: the
+// settings and saved places of the fixture, more places and one key of
+// plain values that make up `values` values in all.
+QByteArray FileOfValues(const SettingsStore& base, qint64 values) {
+    QByteArray text = base.ToText().toUtf8();
+    qint64 count = 0;
+    for (const QByteArray& line : text.split('\n')) count += line.contains('=') && !line.startsWith('[');
+    for (int i = 0; i < 100; ++i) {
+        text += "[Software\\Hollowmere\\User\\Place " + QByteArray::number(i) + "]\n"
+                "Latitude=100000 North\nLongitude=0100000 West\nTimezone=24\nDST=False\n";
+        count += 4;
+    }
+    text += "[Notes]\n";
+    for (; count < values; ++count) text += "n" + QByteArray::number(count) + "=x\n";
+    return text;
+}
+
+}  // namespace
+
+// A settings file at (or past) the limit of values: the values the start
+// adds cannot be saved. The start says so once, plainly, with what makes
+// room; OK with nothing changed says it again for what is pending; the end
+// of the program offers no try that cannot succeed. Deleting saved places
+// makes room, as the box says.
+TEST_F(ConfigurationTest, AFileAtTheValueLimitSaysWhatCannotBeSavedAndOffersNoVainRetry) {
+    struct Case {
+        const char* what;
+        TEdition edition;
+        qint64 values;
+        const char* leftOut;  // in the start box; "" for none
+    };
+    const Case cases[] = {
+        {"main program, at the limit", TEdition::Pro, kSettingsMaxValues, ""},
+        {"classic edition, past the limit", TEdition::Classic, kSettingsMaxValues + 10,
+         "10 of its values are beyond the first 262144 and were left out."},
+    };
+    const QString path = dir.filePath("full/settings.ini");
+    // As the window shows it (this value is never loaded): OK changes nothing.
+    ASSERT_TRUE(store->WriteValue(SettingsKeyName, "UseKilometres", "True"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEdition edition(c.edition);
+        QDir().mkpath(dir.filePath("full"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(FileOfValues(*store, c.values));
+        }
+        const QByteArray onDisk = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        SettingsStore full(path);
+        {
+            ScopedMessageLog log;
+            ProgramConfigLoadHooks hooks(nullptr);
+            LoadConfigData(full, hooks, dir.path(), ConfigData, c.edition);
+            ASSERT_EQ(log.Messages().size(), 1u);
+            const QString text = log.Messages()[0].Text;
+            EXPECT_EQ(text.contains(c.leftOut), true) << text.toStdString();
+            EXPECT_TRUE(text.contains("The settings written at start could not be saved to the settings file " +
+                                      QDir::toNativeSeparators(path) +
+                                      " (the settings would hold more than 262144 values).\r\n\r\n"
+                                      "The change holds for this session only: saving it again cannot succeed "
+                                      "while the settings file is this full. Deleting saved locations that are "
+                                      "no longer needed makes room."))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains("when it closes")) << text.toStdString();
+        }
+        EXPECT_EQ(full.LastSaveFailure(), SettingsStore::SaveFailureKind::Limit);
+
+        form = CreateForm<TConfiguration>(host, full);
+        form->FormShow();
+        form->FormActivate();
+        {
+            ScopedMessageLog log;
+            form->lblExitClick();
+            ASSERT_EQ(log.Messages().size(), 1u);
+            const QString text = log.Messages()[0].Text;
+            EXPECT_TRUE(text.startsWith("Earlier changes to your settings are still not saved")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("They hold for this session only: saving them again cannot succeed while the "
+                                      "settings file is this full. Deleting saved locations that are no longer "
+                                      "needed makes room."))
+                << text.toStdString();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            ScopedMessageLog log;
+            EXPECT_FALSE(SaveSettingsAtExit(full));
+            EXPECT_TRUE(log.Messages().empty());
+        }
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == onDisk);
+        }
+        // Room made: the next save takes everything.
+        {
+            SettingsStore::DeferSave batch(full);
+            for (int i = 0; i < 50; ++i) DeleteLocation(full, "Place " + QString::number(i));
+            EXPECT_TRUE(batch.Commit()) << full.LastSaveError().toStdString();
+        }
+        ScopedMessageLog log;
+        EXPECT_TRUE(SaveSettingsAtExit(full));
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(SettingsStore(path).ReadValue(SettingsKeyName, "Version"),
+                  full.ReadValue(SettingsKeyName, "Version"));
+    }
 }

@@ -210,8 +210,11 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     SettingsStore::DeferSave hold(store);
     record = ConfigDataRec{};
     SettingsKey key(store);
-    if (!store.LoadWarning().isEmpty()) hooks.ShowSettingsWarning(store.LoadWarning());
+    // A file that could not be read at all is told of now: the start goes
+    // on with the defaults. What was left out of a file read in part is
+    // told at the end, in one box with what the start could not save.
     const bool unreadable = store.FileUnreadable();
+    if (unreadable) hooks.ShowSettingsWarning(store.LoadWarning());
 
     // 1. A key left by an old version goes, with every saved place. Only a
     //    version that reads as a number counts: a damaged or missing text
@@ -353,8 +356,11 @@ void LoadConfigData(SettingsStore& store, ConfigLoadHooks& hooks, const QString&
     key.CloseKey();
     // A file that could not be read was told of above; any other failure
     // to save what the start wrote is told now.
+    QStringList told;
+    if (!unreadable && !store.LoadWarning().isEmpty()) told << store.LoadWarning();
     if (!hold.Commit() && !unreadable)
-        hooks.ShowSettingsWarning(UnsavedSettingsText(store, QStringLiteral("The settings written at start")));
+        told << UnsavedSettingsText(store, QStringLiteral("The settings written at start"));
+    if (!told.isEmpty()) hooks.ShowSettingsWarning(told.join(QStringLiteral("\r\n\r\n")));
 }
 
 bool WriteChangedSettings(SettingsStore& store, const std::vector<SettingText>& shown,
@@ -382,22 +388,27 @@ QString SaveFailure(const SettingsStore& store) {
     return store.LastSaveError().isEmpty() ? QStringLiteral("the file could not be written") : store.LastSaveError();
 }
 
-}  // namespace
-
-QString UnsavedSettingsText(const SettingsStore& store, const QString& what) {
-    return QStringLiteral("%1 could not be saved to the settings file %2 (%3).\r\n\r\n"
-                          "The change holds for the rest of this session. Orbelline Pro saves it with the next "
-                          "change that can be saved, or when it closes.")
-        .arg(what, QDir::toNativeSeparators(store.FilePath()), SaveFailure(store));
+// What becomes of changes that are not saved, by what trying again can do:
+// of one change (`plural` false) or of several.
+QString UnsavedFate(const SettingsStore& store, bool plural) {
+    const QString it = plural ? QStringLiteral("them") : QStringLiteral("it");
+    const QString holds = plural ? QStringLiteral("They hold") : QStringLiteral("The change holds");
+    switch (store.LastSaveFailure()) {
+        case SettingsStore::SaveFailureKind::Limit:
+            return QStringLiteral("%1 for this session only: saving %2 again cannot succeed while the settings file "
+                                  "is this full. Deleting saved locations that are no longer needed makes room.")
+                .arg(holds, it);
+        case SettingsStore::SaveFailureKind::Unreadable: return holds + QStringLiteral(" for this session only.");
+        default:
+            return QStringLiteral("%1 for the rest of this session. Orbelline Pro saves %2 with the next change that "
+                                  "can be saved, or when it closes.")
+                .arg(holds, it);
+    }
 }
 
-void ReportUnsavedSettings(const SettingsStore& store, const QString& what) {
-    ShowMessageBox(UnsavedSettingsText(store, what), kUnsavedCaption, mbOK, TMsgIcon::Warning);
-}
-
-QString UnsavedAtExitText(const SettingsStore& store) {
-    // What is unsaved, in the user's words: a place by its name, the
-    // program's own settings as one.
+// What is unsaved, in the user's words: a place by its name, the program's
+// own settings as one.
+QString UnsavedWhat(const SettingsStore& store) {
     QStringList what;
     const QString places = LocationsKeyName + u'\\';
     for (const QString& key : store.UnsavedKeys()) {
@@ -417,14 +428,49 @@ QString UnsavedAtExitText(const SettingsStore& store) {
         what = what.mid(0, kListed);
         what << QStringLiteral("%1 more").arg(more);
     }
+    return what.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString UnsavedSettingsText(const SettingsStore& store, const QString& what) {
+    return QStringLiteral("%1 could not be saved to the settings file %2 (%3).\r\n\r\n")
+               .arg(what, QDir::toNativeSeparators(store.FilePath()), SaveFailure(store)) +
+           UnsavedFate(store, false);
+}
+
+void ReportUnsavedSettings(const SettingsStore& store, const QString& what) {
+    ShowMessageBox(UnsavedSettingsText(store, what), kUnsavedCaption, mbOK, TMsgIcon::Warning);
+}
+
+QString PendingSettingsText(const SettingsStore& store) {
+    return QStringLiteral("Earlier changes to %1 are still not saved to the settings file %2 (%3).\r\n\r\n")
+               .arg(UnsavedWhat(store), QDir::toNativeSeparators(store.FilePath()), SaveFailure(store)) +
+           UnsavedFate(store, true);
+}
+
+void ReportPendingSettings(const SettingsStore& store) {
+    ShowMessageBox(PendingSettingsText(store), kUnsavedCaption, mbOK, TMsgIcon::Warning);
+}
+
+void ReportSettingsSave(const SettingsStore& store, bool changed, const QString& what) {
+    if (store.Saved()) return;
+    if (changed) ReportUnsavedSettings(store, what);
+    else if (store.LastSaveFailure() != SettingsStore::SaveFailureKind::Unreadable) ReportPendingSettings(store);
+}
+
+QString UnsavedAtExitText(const SettingsStore& store) {
     return QStringLiteral("Changes to %1 could not be saved to the settings file %2 (%3).\r\n\r\n"
                           "Do you want to try again? If you answer No, these changes are lost.")
-        .arg(what.join(QStringLiteral(", ")), QDir::toNativeSeparators(store.FilePath()), SaveFailure(store));
+        .arg(UnsavedWhat(store), QDir::toNativeSeparators(store.FilePath()), SaveFailure(store));
 }
 
 bool SaveSettingsAtExit(SettingsStore& store) {
     while (!store.Flush()) {
-        if (store.FileUnreadable()) return false;
+        // Only where trying again can succeed: a limit or a file unreadable
+        // at start was told when the save failed, as lasting this session
+        // only.
+        if (store.LastSaveFailure() != SettingsStore::SaveFailureKind::Retryable) return false;
         if (ShowMessageBox(UnsavedAtExitText(store), kUnsavedCaption, mbYes | mbNo, TMsgIcon::Warning) != mrYes)
             return false;
     }

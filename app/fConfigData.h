@@ -128,7 +128,8 @@ public:
     virtual void ShowFirstRunInformation(const QString& text) = 0;  // information box, OK button
     virtual void OpenHelpPage(const QString& filePath) = 0;         // in the user's browser
     virtual void ShowTimeZoneWarning(const QString& text) = 0;      // warning box, OK button
-    // The settings file could not be read, or only in part (warning box).
+    // The settings file could not be read, or only in part, or what the
+    // start wrote could not be saved (warning box).
     virtual void ShowSettingsWarning(const QString& text) = 0;
 };
 
@@ -160,10 +161,12 @@ extern const QString TimeZoneDamagedText;
 // and writes the current version. `appDir` is the program's folder (the help
 // page is appDir + "/Docs/orbelline.htm").
 //
-// When the store could not read its file, or read only part of it, the user
-// is told first. A file that could not be read at all is not a first run:
-// the program runs on the defaults without the greeting and the help page
-// (the store keeps them in memory and leaves the file alone).
+// When the store could not read its file, the user is told first. A file
+// that could not be read at all is not a first run: the program runs on the
+// defaults without the greeting and the help page (the store keeps them in
+// memory and leaves the file alone). What was left out of a file read in
+// part, and what the start wrote but could not save, are told at the end,
+// in one box.
 //
 // Both editions share the key. The classic edition neither reads, repairs
 // nor writes the values it has no use for (ClassicUnknownSettings); their
@@ -190,18 +193,38 @@ bool WriteChangedSettings(SettingsStore& store, const std::vector<SettingText>& 
                           const std::vector<SettingText>& after);
 
 // The box of a save that failed: `what` (say "The location \"Harbour\"")
-// could not be saved, the store's reason, and that the change holds for the
+// could not be saved, the store's reason, and what becomes of the change:
+// where trying again can succeed (disk full, say), that it holds for the
 // session and is saved with the next save that succeeds, at the latest when
-// the program closes.
+// the program closes; where it cannot (the file at a limit, or unreadable at
+// start), that it holds for this session only, and for a limit, what makes
+// room.
 QString UnsavedSettingsText(const SettingsStore& store, const QString& what);
 // Shows that box (warning, OK).
 void ReportUnsavedSettings(const SettingsStore& store, const QString& what);
 
+// The box of a save that had nothing new to save and failed on changes
+// that earlier saves left unsaved: what they are, the store's reason and
+// what becomes of them (as UnsavedSettingsText).
+QString PendingSettingsText(const SettingsStore& store);
+// Shows that box (warning, OK).
+void ReportPendingSettings(const SettingsStore& store);
+
+// After a window has written its settings: nothing when everything is on
+// disk; else, when the window's writes changed something (`changed`: the
+// store's UnsavedChangeCount() grew), the box of ReportUnsavedSettings for
+// `what`, and when they changed nothing, the box of ReportPendingSettings,
+// which a file unreadable at start does not get (the user was told at start
+// that nothing of this session is saved).
+void ReportSettingsSave(const SettingsStore& store, bool changed, const QString& what);
+
 // At the program's end: saves what earlier saves could not. While that
-// fails, a box names what is unsaved and why and asks whether to try again
-// (say, after freeing disk space); No gives them up. Nothing is asked when
-// the file could not be read at start (the user was told then). True when
-// nothing is left unsaved.
+// fails in a way that trying again can mend, a box names what is unsaved
+// and why and asks whether to try again (say, after freeing disk space); No
+// gives them up. Nothing is asked when trying again cannot succeed (the
+// file at a limit, or unreadable at start): the user was told when the save
+// failed that the change holds for this session only. True when nothing is
+// left unsaved.
 bool SaveSettingsAtExit(SettingsStore& store = ProgramSettings());
 // The text of that box.
 QString UnsavedAtExitText(const SettingsStore& store);

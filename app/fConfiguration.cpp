@@ -818,10 +818,10 @@ void TConfiguration::lblExitClick() {
         return;
     }
     CopyConfigForm(f, ConfigData, [this] { host_.InvertPhaseIcons(); });
+    const qsizetype unsaved = store_.UnsavedChangeCount();
     if (WriteConfigSettings(store_, ConfigData, [this](int ms) { host_.SetTooltipDelay(ms); }, ProgramEdition(),
-                            &shown_) &&
-        !store_.Saved())
-        ReportUnsavedSettings(store_, QStringLiteral("The configuration"));
+                            &shown_))
+        ReportSettingsSave(store_, store_.UnsavedChangeCount() > unsaved, QStringLiteral("The configuration"));
     Close();
 }
 

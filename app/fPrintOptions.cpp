@@ -130,8 +130,9 @@ void TPrintOptions::lblOKClick() {
         txtDensity->SetFocus();
         return;
     }
+    const qsizetype unsaved = store_.UnsavedChangeCount();
     StorePrintOptions(o, ConfigData, store_);
-    if (!store_.Saved()) ReportUnsavedSettings(store_, QStringLiteral("The print options"));
+    ReportSettingsSave(store_, store_.UnsavedChangeCount() > unsaved, QStringLiteral("The print options"));
     const int month = Observer.SelectedDate.Month, year = Observer.SelectedDate.Year;
     if (print_) print_(month, year);
     else PrintMonthCalendar(month, year);

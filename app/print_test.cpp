@@ -466,6 +466,37 @@ TEST_F(PrintTest, PrintOptionsStoreAndPrint) {
     delete w.data();
 }
 
+// With earlier changes unsaved (the settings folder's path runs through a
+// file), OK with nothing changed tells what is still pending; OK with a
+// change tells that the print options could not be saved.
+TEST_F(PrintTest, PrintOptionsOKTellsWhatIsUnsaved) {
+    {
+        QFile blocker(dir.filePath("config"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    SettingsStore store(dir.filePath("config/settings.ini"));
+    store.CreateKey(SettingsKeyName);
+    ASSERT_FALSE(store.Saved());
+    QPointer<TPrintOptions> w = CreateForm<TPrintOptions>(store, [](int, int) {});
+    struct Case {
+        bool change;
+        const char* opening;
+    };
+    for (const Case c : {Case{false, "Earlier changes to your settings are still not saved to the settings file "},
+                         Case{true, "The print options could not be saved to the settings file "}}) {
+        SCOPED_TRACE(c.opening);
+        w->FormShow();
+        w->FormActivate();
+        if (c.change) w->chkSunTimes->SetChecked(!w->chkSunTimes->Checked());
+        ScopedMessageLog log;
+        w->lblOKClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_TRUE(log.Messages()[0].Text.startsWith(c.opening)) << log.Messages()[0].Text.toStdString();
+        EXPECT_TRUE(log.Messages()[0].Text.contains("(Not a directory)")) << log.Messages()[0].Text.toStdString();
+    }
+    delete w.data();
+}
+
 // ---- the ephemeris table ---------------------------------------------------------------------
 
 namespace {

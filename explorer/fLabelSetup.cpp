@@ -303,6 +303,8 @@ bool TLabelSetup::WriteSettings() {
 }
 
 void TLabelSetup::FormClose(TCloseAction& action) {
-    if (!WriteSettings()) ReportUnsavedSettings(store_, QStringLiteral("The label settings"));
+    const qsizetype unsaved = store_.UnsavedChangeCount();
+    if (!WriteSettings())
+        ReportSettingsSave(store_, store_.UnsavedChangeCount() > unsaved, QStringLiteral("The label settings"));
     action = caFree;
 }

@@ -35,6 +35,57 @@ int Status(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The standard reason phrases (RFC 9110, section 15) of the answers a news
+// server is likely to give, for answers that carry none (HTTP/2 has no
+// reason phrase).
+QString StandardReason(int status) {
+    switch (status) {
+        case 300: return QStringLiteral("Multiple Choices");
+        case 304: return QStringLiteral("Not Modified");
+        case 400: return QStringLiteral("Bad Request");
+        case 401: return QStringLiteral("Unauthorized");
+        case 403: return QStringLiteral("Forbidden");
+        case 404: return QStringLiteral("Not Found");
+        case 405: return QStringLiteral("Method Not Allowed");
+        case 406: return QStringLiteral("Not Acceptable");
+        case 408: return QStringLiteral("Request Timeout");
+        case 410: return QStringLiteral("Gone");
+        case 429: return QStringLiteral("Too Many Requests");
+        case 500: return QStringLiteral("Internal Server Error");
+        case 501: return QStringLiteral("Not Implemented");
+        case 502: return QStringLiteral("Bad Gateway");
+        case 503: return QStringLiteral("Service Unavailable");
+        case 504: return QStringLiteral("Gateway Timeout");
+        default: return QString();
+    }
+}
+
+// "404 Not Found": the status and the server's own reason phrase, which is
+// outside input: only printable characters, and no more than a short line
+// of them.
+QString AnswerText(const QNetworkReply* reply) {
+    constexpr qsizetype kLongestReason = 60;
+    const int status = Status(reply);
+    QString reason;
+    for (const QChar c : reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+        reason += c.isPrint() ? c : QChar(u' ');
+    reason = reason.simplified();
+    if (reason.size() > kLongestReason) reason = reason.left(kLongestReason).trimmed() + QStringLiteral("...");
+    if (reason.isEmpty()) reason = StandardReason(status);
+    return reason.isEmpty() ? QString::number(status) : QString::number(status) + u' ' + reason;
+}
+
+// A limit in milliseconds as the user reads it: whole seconds where it is
+// a whole number of them.
+QString Duration(int ms) {
+    if (ms % 1000 == 0) return QStringLiteral("%1 seconds").arg(ms / 1000);
+    return QStringLiteral("%1 ms").arg(ms);
+}
+
+QString TooLargeText(std::int64_t maxBytes) {
+    return QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
+}
+
 // The most read from the connection at a time.
 constexpr qint64 kReadChunkBytes = 64 * 1024;
 
@@ -45,19 +96,19 @@ TDownload::TDownload(const QString& url, const QString& fileName, DownloadProgre
     : fileName_(fileName), progress_(std::move(progress)), limits_(limits), done_(std::move(done)),
       address_(url, QUrl::StrictMode), out_(fileName) {
     if (!IsWebAddress(address_)) {
-        End(QStringLiteral("Only http and https addresses can be downloaded."));
+        End(QStringLiteral("only http and https addresses can be downloaded"));
         return;
     }
     out_.setDirectWriteFallback(false);
     if (!out_.open(QIODevice::WriteOnly)) {
-        End(QStringLiteral("Cannot write %1: %2").arg(fileName_, out_.errorString()));
+        End(QStringLiteral("%1 cannot be written (%2)").arg(fileName_, out_.errorString()));
         return;
     }
     manager_ = std::make_unique<QNetworkAccessManager>();
     manager_->setProxyFactory(new SystemProxies);  // the manager owns it
     deadline_.setSingleShot(true);
     connect(&deadline_, &QTimer::timeout, this,
-            [this] { End(QStringLiteral("The download took longer than %1 ms.").arg(limits_.totalTimeoutMs)); });
+            [this] { End(QStringLiteral("the download took longer than %1").arg(Duration(limits_.totalTimeoutMs))); });
     deadline_.start(limits_.totalTimeoutMs);
     StartRequest();
 }
@@ -74,9 +125,10 @@ void TDownload::DropReply() {
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->disconnect(this);
-    reply->abort();
     // Possibly inside one of its own signals: released by the event loop
-    // (or with the manager, whichever comes first).
+    // (or with the manager, whichever comes first), which closes its
+    // connection. Not aborted first: an abort inside its signals crosses
+    // the answer's own end or error still on its way.
     reply->deleteLater();
 }
 
@@ -97,26 +149,53 @@ void TDownload::StartRequest() {
     // connection, so an endless body cannot fill the memory before the size
     // cap sees it.
     reply_->setReadBufferSize(kReadChunkBytes);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &TDownload::CheckAnnouncedSize);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &TDownload::CheckAnswer);
     connect(reply_, &QNetworkReply::readyRead, this, &TDownload::Drain);
     connect(reply_, &QNetworkReply::finished, this, &TDownload::RequestFinished);
 }
 
-void TDownload::CheckAnnouncedSize() {
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (Is2xx(Status(reply_)) && length.isValid() && length.toLongLong() > limits_.maxBytes)
-        End(QStringLiteral("The file is larger than %1 bytes.").arg(limits_.maxBytes));
+bool TDownload::CheckAnswer() {
+    const int code = Status(reply_);
+    if (code == 0) return true;  // no answer yet, or none at all (the reply's error tells)
+    if (Is2xx(code)) {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits_.maxBytes) {
+            End(TooLargeText(limits_.maxBytes));
+            return false;
+        }
+        return true;
+    }
+    // Any other answer is decided by its status line alone: its body, which
+    // may be endless, is never read.
+    const QUrl target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (code >= 300 && code <= 399 && target.isValid()) {
+        const QUrl next = address_.resolved(target);
+        if (!IsWebAddress(next))
+            End(QStringLiteral("the server sent the download on to an address that is not http or https"));
+        else if (hop_ + 1 > limits_.maxRedirects)
+            End(QStringLiteral("the server sent the download on too many times"));
+        else {
+            ++hop_;
+            address_ = next;
+            DropReply();
+            StartRequest();
+        }
+        return false;
+    }
+    End(QStringLiteral("the server answered %1").arg(AnswerText(reply_)));
+    return false;
 }
 
 void TDownload::Drain() {
     while (reply_ && reply_->isReadable() && reply_->bytesAvailable() > 0) {
+        // Only the body of a 2xx answer is read (and counted against the cap).
+        if (!Is2xx(Status(reply_)) && !CheckAnswer()) return;
         const QByteArray data = reply_->read(kReadChunkBytes);
         if (data.isEmpty()) return;
-        if (!Is2xx(Status(reply_))) continue;  // error pages are not stored
         total_ += data.size();
-        if (total_ > limits_.maxBytes) return End(QStringLiteral("The file is larger than %1 bytes.").arg(limits_.maxBytes));
+        if (total_ > limits_.maxBytes) return End(TooLargeText(limits_.maxBytes));
         if (out_.write(data) != data.size())
-            return End(QStringLiteral("Cannot write %1: %2").arg(fileName_, out_.errorString()));
+            return End(QStringLiteral("%1 cannot be written (%2)").arg(fileName_, out_.errorString()));
         if (progress_ && total_ > reported_) {
             reported_ = total_;
             const QPointer<TDownload> alive(this);
@@ -127,28 +206,17 @@ void TDownload::Drain() {
 }
 
 void TDownload::RequestFinished() {
+    if (!CheckAnswer()) return;
     Drain();
     if (ended_ || !reply_) return;
-    const int code = Status(reply_);
-    const QUrl target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
-    if (code >= 300 && code <= 399 && target.isValid()) {
-        const QUrl next = address_.resolved(target);
-        if (!IsWebAddress(next)) return End(QStringLiteral("Redirected to an address that is not http or https."));
-        if (hop_ + 1 > limits_.maxRedirects) return End(QStringLiteral("Too many redirects."));
-        ++hop_;
-        address_ = next;
-        DropReply();
-        StartRequest();
-        return;
-    }
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
     QString why;
     if (reply_->error() != QNetworkReply::NoError) why = reply_->errorString();
-    if (why.isEmpty() && !Is2xx(code)) why = QStringLiteral("The server answered %1.").arg(code);
     if (why.isEmpty() && length.isValid() && length.toLongLong() != total_)
-        why = QStringLiteral("The file arrived incomplete (%1 of %2 bytes).").arg(total_).arg(length.toLongLong());
+        why = QStringLiteral("the file arrived incomplete (%1 of %2 bytes)").arg(total_).arg(length.toLongLong());
     // "No content" (or any empty answer) is no file: the one kept stays.
-    if (why.isEmpty() && total_ == 0) why = QStringLiteral("The server sent no data (answer %1).").arg(code);
+    if (why.isEmpty() && total_ == 0)
+        why = QStringLiteral("the server sent no data (it answered %1)").arg(AnswerText(reply_));
     End(why);
 }
 
@@ -157,7 +225,8 @@ void TDownload::End(QString why) {
     ended_ = true;
     deadline_.stop();
     DropReply();
-    if (why.isEmpty() && !out_.commit()) why = QStringLiteral("Cannot write %1: %2").arg(fileName_, out_.errorString());
+    if (why.isEmpty() && !out_.commit())
+        why = QStringLiteral("%1 cannot be written (%2)").arg(fileName_, out_.errorString());
     if (!why.isEmpty() && out_.isOpen()) {
         // A cancelled save removes its temporary file at once.
         out_.cancelWriting();

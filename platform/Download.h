@@ -13,8 +13,12 @@
 // empty answer such as "204 No Content", a body shorter than announced, a
 // stall, the size cap, a redirect to another kind of address or too many
 // redirects, a write error) leaves the old file as it was and creates no new
-// one. No more than a small, fixed amount of the body is held in memory at
-// any time, however long the body.
+// one. Only the body of a 2xx answer is read: any other answer ends the hop
+// as soon as its status line is in (a redirect goes on to its address, an
+// error answer ends the download with "the server answered 404 Not Found"),
+// however long the body the server goes on sending. No more than a small,
+// fixed amount of the body is held in memory at any time, however long the
+// body.
 #include <QObject>
 #include <QSaveFile>
 #include <QString>
@@ -29,7 +33,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 struct DownloadLimits {
-    std::int64_t maxBytes = 16 * 1024 * 1024;  // body size cap (the news files are a few kilobytes)
+    std::int64_t maxBytes = 16 * 1024 * 1024;  // size cap of the body stored (the news files are a few kilobytes)
     int stallTimeoutMs = 20000;                // longest wait without any data
     int totalTimeoutMs = 120000;               // longest whole transfer
     int maxRedirects = 5;
@@ -41,8 +45,9 @@ using DownloadProgress = std::function<void(std::int64_t bytesSoFar)>;
 
 // One download. `done` is called once, from the event loop (never from the
 // constructor), with true when the whole body of a 2xx answer is in
-// `fileName`, else false and why (for the program's own messages); the
-// download may be deleted inside `done`. Deleting it earlier stops the
+// `fileName`, else false and why, as a clause for the program's own
+// messages ("the server answered 404 Not Found"); the download may be
+// deleted inside `done`. Deleting it earlier stops the
 // transfer at once: the target stays as it was, no temporary file is left
 // and `done` is never called.
 class TDownload : public QObject {
@@ -59,7 +64,10 @@ public:
 
 private:
     void StartRequest();
-    void CheckAnnouncedSize();
+    // Acts on the current hop's status line once it is in: follows a
+    // redirect, ends on an error answer or on a 2xx body announced larger
+    // than the cap. True when the hop's body is to be read.
+    bool CheckAnswer();
     void Drain();
     void RequestFinished();
     // Ends the transfer: the file committed when why is empty, else

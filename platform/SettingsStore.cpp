@@ -9,6 +9,8 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -211,18 +213,67 @@ QByteArrayView TrimBlanks(QByteArrayView s) {
 
 QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The file a save replaces: the target of a symbolic link, so a settings
-// file kept elsewhere and linked in stays where it is.
-QString SaveTarget(const QString& path) {
-    const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : path;
+// The system's text for an error number ("No space left on device").
+QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// The file a save replaces: the settings path with every symbolic link on
+// the way followed to its end, so that a settings file kept elsewhere and
+// linked in, through any number of links, stays where it is, and every
+// running copy, whichever way it reaches the file, takes the same lock
+// beside it.
+struct LinkEnd {
+    QString path;         // the file itself, or where a missing one is made
+    bool linked = false;  // reached through at least one link
+    QString error;        // why the links cannot be followed (a loop, say)
+};
+
+LinkEnd FollowLinks(const QString& path) {
+    // The kernel's own limit on the links met in resolving one path (Linux
+    // MAXSYMLINKS).
+    constexpr int kMostLinks = 40;
+    LinkEnd end{QFileInfo(path).absoluteFilePath(), false, {}};
+    for (int links = 0;; ++links) {
+        const QByteArray name = QFile::encodeName(end.path);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            // Missing (or below something that is no folder): the save
+            // makes it, or says why it cannot.
+            if (errno != ENOENT && errno != ENOTDIR) end.error = SystemError(errno);
+            return end;
+        }
+        if (!S_ISLNK(st.st_mode)) return end;
+        if (links == kMostLinks) {
+            end.error = SystemError(ELOOP);
+            return end;
+        }
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::readlink(name.constData(), target.data(), std::size_t(target.size()));
+            if (n < 0) {
+                end.error = SystemError(errno);
+                return end;
+            }
+            if (n < target.size()) {
+                target.truncate(n);
+                break;
+            }
+            target.resize(2 * target.size());  // the link grew meanwhile
+        }
+        QString next = QFile::decodeName(target);
+        if (QDir::isRelativePath(next)) next = QFileInfo(end.path).absolutePath() + u'/' + next;
+        // Its folder as the kernel reaches it, through ".." and linked
+        // folders (a textual clean-up of "dir/../" would differ).
+        const QFileInfo nextInfo(next);
+        char real[PATH_MAX];
+        if (::realpath(QFile::encodeName(nextInfo.path()).constData(), real) != nullptr)
+            next = QFile::decodeName(QByteArray(real)) + u'/' + nextInfo.fileName();
+        end.path = next;
+        end.linked = true;
+    }
 }
 
 QString TempPathFor(const QString& path) { return path + QStringLiteral(".new"); }
 QString LockPathFor(const QString& path) { return path + QStringLiteral(".lock"); }
-
-// The system's text for an error number ("No space left on device").
-QString SystemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // Writes all of bytes to fd; false with errno set when that fails.
 bool WriteAll(int fd, const char* data, qint64 size) {
@@ -598,6 +649,7 @@ void SettingsStore::Load() {
     dirty_ = false;
     lastSaveOk_ = true;
     saveError_.clear();
+    failure_ = SaveFailureKind::None;
     unreadable_ = false;
     loadWarning_.clear();
     synced_ = {};
@@ -605,10 +657,11 @@ void SettingsStore::Load() {
 
     // A save that was killed half-way left its temporary file; no other copy
     // is saving while the lock can be had.
-    const QString target = SaveTarget(filePath_);
-    if (QFileInfo::exists(TempPathFor(target))) {
+    const LinkEnd target = FollowLinks(filePath_);
+    if (target.error.isEmpty() && QFileInfo::exists(TempPathFor(target.path))) {
         SaveLock lock;
-        if (lock.Acquire(LockPathFor(target), 0, nullptr)) ::unlink(QFile::encodeName(TempPathFor(target)).constData());
+        if (lock.Acquire(LockPathFor(target.path), 0, nullptr))
+            ::unlink(QFile::encodeName(TempPathFor(target.path)).constData());
     }
 
     FileStamp stamp;
@@ -700,8 +753,9 @@ void SettingsStore::Record(Change change) {
     if (deferDepth_ == 0) Save();
 }
 
-bool SettingsStore::SaveFailed(const QString& why) {
+bool SettingsStore::SaveFailed(SaveFailureKind kind, const QString& why) {
     saveError_ = why;
+    failure_ = kind;
     lastSaveOk_ = false;
     return false;
 }
@@ -711,17 +765,28 @@ bool SettingsStore::Save() {
         journal_.clear();
         dirty_ = false;
         saveError_.clear();
+        failure_ = SaveFailureKind::None;
         return lastSaveOk_ = true;
     }
     // Never write over a file that could not be read.
     if (unreadable_)
-        return SaveFailed(QStringLiteral("the file could not be read when the program started, so it is left as it is"));
+        return SaveFailed(SaveFailureKind::Unreadable, QStringLiteral("the file could not be read when the program "
+                                                                      "started, so it is left as it is"));
 
-    const QString target = SaveTarget(filePath_);
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    constexpr SaveFailureKind passing = SaveFailureKind::Retryable;
+    const LinkEnd target = FollowLinks(filePath_);
+    if (!target.error.isEmpty())
+        return SaveFailed(passing, QStringLiteral("its symbolic link cannot be followed: %1").arg(target.error));
+    const QString folder = QFileInfo(target.path).absolutePath();
+    // The program makes its own folder; a folder that a link points into is
+    // the user's to make (it may be a drive not mounted yet).
+    if (!target.linked) QDir().mkpath(folder);
+    else if (!QFileInfo(folder).isDir())
+        return SaveFailed(passing, QStringLiteral("it is a symbolic link to %1, whose folder does not exist")
+                                       .arg(ShownPath(target.path)));
     SaveLock lock;
     QString why;
-    if (!lock.Acquire(LockPathFor(target), kSettingsLockWaitMs, &why)) return SaveFailed(why);
+    if (!lock.Acquire(LockPathFor(target.path), kSettingsLockWaitMs, &why)) return SaveFailed(passing, why);
 
     // Another copy saved since this one last read or wrote the file: its
     // tree, with this run's changes on top, is what goes back.
@@ -730,30 +795,37 @@ bool SettingsStore::Save() {
         LeftOut leftOut;
         FileStamp read;
         std::unique_ptr<Node> disk = ReadFile(filePath_, &why, leftOut, &read);
-        if (!disk) return SaveFailed(QStringLiteral("the file could not be read again (%1)").arg(why));
+        if (!disk) return SaveFailed(passing, QStringLiteral("the file could not be read again (%1)").arg(why));
         for (const Change& c : journal_) Apply(*disk, c);
         root_ = std::move(disk);
         synced_ = read;
     }
     TreeSize size;
     const QByteArray bytes = SavedBytes(&size);
+    // The same changes never fit: only fewer settings (or another copy's
+    // removals, read at the next save) make room.
+    constexpr SaveFailureKind limit = SaveFailureKind::Limit;
     if (bytes.size() > kSettingsMaxFileBytes)
-        return SaveFailed(QStringLiteral("the settings would take more than %1 MB").arg(kSettingsMaxFileBytes >> 20));
+        return SaveFailed(limit,
+                          QStringLiteral("the settings would take more than %1 MB").arg(kSettingsMaxFileBytes >> 20));
     if (size.keys > kSettingsMaxKeys)
-        return SaveFailed(QStringLiteral("the settings would hold more than %1 keys").arg(kSettingsMaxKeys));
+        return SaveFailed(limit, QStringLiteral("the settings would hold more than %1 keys").arg(kSettingsMaxKeys));
     if (size.values > kSettingsMaxValues)
-        return SaveFailed(QStringLiteral("the settings would hold more than %1 values").arg(kSettingsMaxValues));
-    if (!ReplaceFile(target, bytes, &why)) return SaveFailed(why);
+        return SaveFailed(limit, QStringLiteral("the settings would hold more than %1 values").arg(kSettingsMaxValues));
+    if (!ReplaceFile(target.path, bytes, &why)) return SaveFailed(passing, why);
     synced_ = StampOf(filePath_);
     journal_.clear();
     dirty_ = false;
     saveError_.clear();
+    failure_ = SaveFailureKind::None;
     return lastSaveOk_ = true;
 }
 
 bool SettingsStore::LastSaveOk() const { return lastSaveOk_; }
 
 const QString& SettingsStore::LastSaveError() const { return saveError_; }
+
+SettingsStore::SaveFailureKind SettingsStore::LastSaveFailure() const { return failure_; }
 
 bool SettingsStore::Saved() const { return !dirty_; }
 
@@ -769,6 +841,8 @@ QStringList SettingsStore::UnsavedKeys() const {
     }
     return keys;
 }
+
+qsizetype SettingsStore::UnsavedChangeCount() const { return qsizetype(journal_.size()); }
 
 SettingsStore::Node* SettingsStore::Find(const QString& path) const {
     Node* node = root_.get();

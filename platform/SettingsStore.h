@@ -26,6 +26,12 @@
 //   running copies keep each other's changes, and a crash leaves either the
 //   old or the new file, never half. A "settings.ini.new" left by a killed
 //   save is removed at the next start.
+// - A settings file reached through symbolic links (any number, absolute or
+//   relative) is the file at the end of them: the lock, the temporary file
+//   and the rename are beside it, and the links stay as they are. When the
+//   links end nowhere, the file is made at their end if its folder exists;
+//   otherwise, or when they go round in a loop, the save fails and no link
+//   is replaced.
 // - Only changes are changes: writing the text a value already holds in
 //   this run records nothing, so it never undoes what another copy saved
 //   meanwhile. (A window that writes back its settings writes only those
@@ -35,8 +41,9 @@
 //   one, never holds up a save.
 // - A save that fails (disk full, folder not writable, another copy holding
 //   the lock for kSettingsLockWaitMs, a limit below reached) keeps the
-//   changes in memory and tells why (LastSaveError); the next save and
-//   Flush try them again. Saved() says whether anything is left unsaved.
+//   changes in memory and tells why (LastSaveError) and whether trying
+//   again can help (LastSaveFailure); the next save and Flush try them
+//   again. Saved() says whether anything is left unsaved.
 // - Loading never fails: a truncated or garbled file yields whatever
 //   well-formed keys and values it still holds, or an empty tree.
 // - Limits: only the first kSettingsMaxFileBytes of a file are read, and the
@@ -138,11 +145,27 @@ public:
     // Why the last save failed, for the user ("No space left on device");
     // empty after a save that succeeded.
     const QString& LastSaveError() const;
+    // What trying the last failed save again can do.
+    enum class SaveFailureKind {
+        None,        // the last save succeeded, or none has failed
+        Retryable,   // the disk, the folder, a link or the lock (disk full, folder
+                     // not writable, another copy holding the lock): a later try
+                     // succeeds once that has changed
+        Limit,       // the settings would pass a limit: the same changes never
+                     // fit; only fewer settings make room
+        Unreadable,  // the file could not be read at start: never written this run
+    };
+    SaveFailureKind LastSaveFailure() const;
     // True when every change of this run is on disk.
     bool Saved() const;
     // The keys whose changes are not on disk yet, each once, in the order
     // of their first change.
     QStringList UnsavedKeys() const;
+    // How many changes of this run are not on disk yet: one for each write,
+    // creation or deletion that changed something. It grows with every such
+    // change until a save succeeds, so a caller tells by it whether its own
+    // writes changed anything, whatever earlier saves left unsaved.
+    qsizetype UnsavedChangeCount() const;
 
     // Saves pending changes now, also inside a DeferSave scope (before the
     // program waits on the user, say): the way to try a failed save again.
@@ -219,7 +242,7 @@ private:
     Node* Find(const QString& path) const;
     void Record(Change change);
     bool Save();
-    bool SaveFailed(const QString& why);
+    bool SaveFailed(SaveFailureKind kind, const QString& why);
     void Load();
 
     QString filePath_;
@@ -231,6 +254,7 @@ private:
     bool dirty_ = false;
     bool lastSaveOk_ = true;
     QString saveError_;
+    SaveFailureKind failure_ = SaveFailureKind::None;
     bool unreadable_ = false;
 };
 

@@ -7,11 +7,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "orb_file_size_limit.h"
+#include "orb_qt_events.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <csignal>
 #include <fcntl.h>
@@ -521,9 +527,11 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         const char* what;
         std::function<QString()> setUp;                // gives the settings path
         const char* why;                               // in LastSaveError()
+        SettingsStore::SaveFailureKind kind;           // whether the same save may succeed later
         std::function<void(SettingsStore&)> mend;      // what the user does about it
     };
     const QString blocker = dir.path() + "/config";
+    std::optional<orbtest::FileSizeLimit> full;
     const Case cases[] = {
         {"the configuration folder's path runs through a file",
          [&] {
@@ -531,15 +539,24 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
              EXPECT_TRUE(f.open(QIODevice::WriteOnly));
              return blocker + "/Orbelline/settings.ini";
          },
-         "Not a directory",
+         "Not a directory", SettingsStore::SaveFailureKind::Retryable,
          [&](SettingsStore&) { QFile::remove(blocker); }},
+        {"a full disk",
+         [&] {
+             WriteFile("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+             full.emplace(40);  // the file as it is, not one byte more
+             EXPECT_TRUE(full->Ok());
+             return Path();
+         },
+         "File too large", SettingsStore::SaveFailureKind::Retryable,
+         [&](SettingsStore&) { full.reset(); }},
         {"a file at the size limit",
          [&] {
              // One long note that leaves less room than the new place needs.
              WriteFile("[HKEY_ORBEL_LINE]\nNote=" + QByteArray(kSettingsMaxFileBytes - 80, 'n') + "\n");
              return Path();
          },
-         "more than 16 MB",
+         "more than 16 MB", SettingsStore::SaveFailureKind::Limit,
          [](SettingsStore& store) { EXPECT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Note", "short")); }},
     };
     const QString harbour = "Software\\Hollowmere\\User\\Harbour";
@@ -558,6 +575,7 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         EXPECT_FALSE(store.Saved());
         EXPECT_FALSE(store.LastSaveOk());
         EXPECT_TRUE(store.LastSaveError().contains(c.why)) << store.LastSaveError().toStdString();
+        EXPECT_EQ(store.LastSaveFailure(), c.kind);
         EXPECT_EQ(store.UnsavedKeys(), QStringList{harbour});
         // A write on its own says so at once; the place stays for the run.
         EXPECT_FALSE(store.WriteValue(harbour, "DST", "False"));
@@ -570,6 +588,7 @@ TEST_F(SettingsStoreTest, FailedSaveIsToldKeptAndTriedAgain) {
         EXPECT_TRUE(store.Flush());
         EXPECT_TRUE(store.Saved());
         EXPECT_TRUE(store.LastSaveError().isEmpty());
+        EXPECT_EQ(store.LastSaveFailure(), SettingsStore::SaveFailureKind::None);
         EXPECT_TRUE(store.UnsavedKeys().isEmpty());
         const SettingsStore later(path);
         EXPECT_EQ(later.ReadValue(harbour, "Timezone"), "26");
@@ -674,6 +693,191 @@ TEST_F(SettingsStoreTest, KeysAndValuesBeyondTheirLimitsAreLeftOutWithAWarning) 
         EXPECT_EQ(reread.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
         EXPECT_EQ(reread.ToText(), saved);
     }
+}
+
+// ---- symbolic links ---------------------------------------------------------------
+
+// The text a symbolic link holds ("" when path is no link).
+QByteArray LinkText(const QString& path) {
+    char buf[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
+    return n < 0 ? QByteArray() : QByteArray(buf, n);
+}
+
+void MakeLink(const QString& text, const QString& at) {
+    QDir().mkpath(QFileInfo(at).absolutePath());
+    ASSERT_EQ(::symlink(QFile::encodeName(text).constData(), QFile::encodeName(at).constData()), 0) << at.toStdString();
+}
+
+// Settings kept elsewhere and linked in, through one link or a chain of
+// them, absolute or relative: every save goes to the file at the end of the
+// links, beside it, and leaves every link as it was.
+TEST_F(SettingsStoreTest, SavesGoThroughEveryLinkToTheRealFile) {
+    struct Link {
+        const char* at;    // below the test folder
+        QString text;      // what the link holds; "@" stands for the test folder
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;  // the first is the settings path
+        const char* real;         // the file at their end
+    };
+    const Case cases[] = {
+        {"one link", {{"Orbelline/settings.ini", "@/real/settings.ini"}}, "real/settings.ini"},
+        {"two links",
+         {{"Orbelline/settings.ini", "@/mid/settings.ini"}, {"mid/settings.ini", "@/real/settings.ini"}},
+         "real/settings.ini"},
+        {"two relative links",
+         {{"Orbelline/settings.ini", "../mid/settings.ini"}, {"mid/settings.ini", "../real/settings.ini"}},
+         "real/settings.ini"},
+        // ".." after a linked folder is the parent of the folder it links
+        // to, as the system reads it: deep/, not the test folder.
+        {"a relative link through a linked folder",
+         {{"Orbelline/settings.ini", "../alias/../settings.ini"}, {"alias", "@/deep/inner"}},
+         "deep/settings.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString top = dir.path() + "/" + c.what;
+        QDir().mkpath(top + "/deep/inner");
+        const QString real = top + "/" + c.real;
+        QDir().mkpath(QFileInfo(real).absolutePath());
+        {
+            QFile f(real);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+        }
+        for (const Link& l : c.links) MakeLink(QString(l.text).replace("@", top), top + "/" + l.at);
+        const QString path = top + "/" + c.links[0].at;
+        {
+            // A save killed half-way left its temporary file beside the
+            // real file: the next start removes it there.
+            QFile leftover(real + ".new");
+            ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        }
+        SettingsStore store(path);
+        EXPECT_FALSE(QFile::exists(real + ".new"));
+        EXPECT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+        // Twice: the first save must leave the way to the file as it was.
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Main", "1,1")) << store.LastSaveError().toStdString();
+        ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01")) << store.LastSaveError().toStdString();
+        for (const Link& l : c.links)
+            EXPECT_EQ(LinkText(top + "/" + l.at), QFile::encodeName(QString(l.text).replace("@", top))) << l.at;
+        const SettingsStore atTheEnd(real);
+        EXPECT_EQ(atTheEnd.ReadValue("HKEY_ORBEL_LINE", "Main"), "1,1");
+        EXPECT_EQ(atTheEnd.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
+        EXPECT_EQ(SettingsStore(path).ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
+        // Nothing is left beside the real file or the links.
+        EXPECT_EQ(QDir(QFileInfo(real).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"settings.ini"});
+        EXPECT_EQ(QDir(top + "/Orbelline").entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"settings.ini"});
+    }
+}
+
+// Links that end nowhere or go round: a link is never replaced by a file.
+// A chain that ends in a folder that exists makes the file there; one whose
+// folder is missing (a drive not mounted, say) fails until the folder is
+// there, without making it; a loop is a file that cannot be read.
+TEST_F(SettingsStoreTest, LinksThatEndNowhereOrLoopAreNeverReplaced) {
+    const QString top = dir.path();
+    const QString path = Path();
+    QDir().mkpath(top + "/real");
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QString, QString>> links;  // text, at
+        QString end;                                     // where the file is made; "" for none
+        SettingsStore::SaveFailureKind failure;          // of the first save
+        std::function<void()> mend;                      // after which a save succeeds
+    };
+    const Case cases[] = {
+        {"a chain ending in a folder that exists",
+         {{top + "/mid/settings.ini", path}, {top + "/real/settings.ini", top + "/mid/settings.ini"}},
+         top + "/real/settings.ini", SettingsStore::SaveFailureKind::None, {}},
+        {"a link into a folder that is missing",
+         {{top + "/gone/settings.ini", path}},
+         top + "/gone/settings.ini", SettingsStore::SaveFailureKind::Retryable,
+         [&] { QDir().mkpath(top + "/gone"); }},
+        {"a loop", {{top + "/loop.ini", path}, {path, top + "/loop.ini"}}, "",
+         SettingsStore::SaveFailureKind::Unreadable, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(top + "/Orbelline").removeRecursively();
+        QDir(top + "/mid").removeRecursively();
+        QFile::remove(top + "/loop.ini");
+        for (const auto& [text, at] : c.links) MakeLink(text, at);
+        SettingsStore store(path);
+        EXPECT_EQ(store.FileUnreadable(), c.failure == SettingsStore::SaveFailureKind::Unreadable);
+        store.CreateKey("HKEY_ORBEL_LINE");
+        const bool saved = store.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.00");
+        EXPECT_EQ(saved, c.failure == SettingsStore::SaveFailureKind::None) << store.LastSaveError().toStdString();
+        EXPECT_EQ(store.LastSaveFailure(), c.failure) << store.LastSaveError().toStdString();
+        if (c.failure == SettingsStore::SaveFailureKind::Retryable) {
+            EXPECT_TRUE(store.LastSaveError().contains("whose folder does not exist"))
+                << store.LastSaveError().toStdString();
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(c.end).absolutePath()));
+        }
+        for (const auto& [text, at] : c.links) EXPECT_EQ(LinkText(at), QFile::encodeName(text)) << at.toStdString();
+        if (c.mend) {
+            c.mend();
+            EXPECT_TRUE(store.Flush()) << store.LastSaveError().toStdString();
+        }
+        if (!c.end.isEmpty()) {
+            EXPECT_EQ(SettingsStore(c.end).ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+            EXPECT_EQ(SettingsStore(path).ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.00");
+        }
+        for (const auto& [text, at] : c.links) EXPECT_EQ(LinkText(at), QFile::encodeName(text)) << at.toStdString();
+    }
+}
+
+// How many of this process's open files are `path`.
+int OpenCount(const QString& path) {
+    const QByteArray wanted = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+    int n = 0;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        n += !wanted.isEmpty() && LinkText("/proc/self/fd/" + fd) == wanted;
+    return n;
+}
+
+// One copy reaches the file through two links, the other by its own path:
+// both take the same lock beside the real file, so the first waits for the
+// second's save, and each keeps the other's changes.
+TEST_F(SettingsStoreTest, CopiesReachingTheFileThroughLinksOrNotShareItsLock) {
+    const QString real = dir.path() + "/real/settings.ini";
+    QDir().mkpath(dir.path() + "/real");
+    {
+        QFile f(real);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[HKEY_ORBEL_LINE]\nVersion=V3.00\n");
+    }
+    MakeLink(dir.path() + "/real/settings.ini", dir.path() + "/mid/settings.ini");
+    MakeLink(dir.path() + "/mid/settings.ini", Path());
+    SettingsStore linked(Path()), direct(real);
+    std::future<bool> save;
+    {
+        // The direct copy's save holds the lock (as it would from its own
+        // process) while the linked copy saves.
+        OtherCopysLock held(real + ".lock");
+        ASSERT_TRUE(held.Held());
+        save = std::async(std::launch::async, [&] { return linked.WriteValue("HKEY_ORBEL_LINE", "Main", "7,7"); });
+        ASSERT_TRUE(orbtest::WaitFor([&] {
+            return OpenCount(real + ".lock") == 2 ||
+                   save.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }));
+        EXPECT_NE(save.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+            << "saved past the other copy's lock";
+    }
+    EXPECT_TRUE(save.get()) << linked.LastSaveError().toStdString();
+    ASSERT_TRUE(direct.WriteValue("HKEY_ORBEL_LINE", "LatDeg", "51"));
+    ASSERT_TRUE(linked.WriteValue("HKEY_ORBEL_LINE", "Version", "V3.01"));
+    const SettingsStore later(real);
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "Main"), "7,7");
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "LatDeg"), "51");
+    EXPECT_EQ(later.ReadValue("HKEY_ORBEL_LINE", "Version"), "V3.01");
+    EXPECT_EQ(LinkText(Path()), QFile::encodeName(dir.path() + "/mid/settings.ini"));
+    EXPECT_EQ(LinkText(dir.path() + "/mid/settings.ini"), QFile::encodeName(real));
 }
 
 // ---- named pipes ------------------------------------------------------------------

@@ -7,13 +7,16 @@
 #include <QThread>
 #include <QTimer>
 #include <QTcpSocket>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "orb_file_size_limit.h"
 #include "orb_qt_events.h"
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -41,6 +44,7 @@ public:
     int requests = 0;
     int deepestLoop = -1;  // highest n of /loop/n asked for
     int slowEnded = 0;     // /slow answers sent whole or cut off by the client
+    int endlessEnded = 0;  // /endless/... answers cut off by the client
 
 private:
     void OnRequest(QTcpSocket* s) {
@@ -110,6 +114,26 @@ private:
             t->start(1);
         }
         else if (path == "/bignolength") answer("200 OK", "", Body(50000), true);
+        else if (path.startsWith("/endless/")) {  // /endless/<status>: that status line, then a body without end
+            const QByteArray status = QByteArray::fromPercentEncoding(path.mid(9));
+            // A redirect sends on to /ok, or with "to endless" to an endless 200.
+            const QByteArray location =
+                status.endsWith("to endless") ? "/endless/200%20OK" : status.startsWith('3') ? "/ok" : "";
+            answer(status, (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n") +
+                               "Transfer-Encoding: chunked\r\n",
+                   "", false);
+            auto* t = new QTimer(s);
+            QObject::connect(t, &QTimer::timeout, s, [this, s, t] {
+                if (s->state() != QAbstractSocket::ConnectedState) {
+                    t->stop();
+                    ++endlessEnded;
+                    return;
+                }
+                static const QByteArray chunk = "4000\r\n" + Body(0x4000) + "\r\n";
+                if (s->bytesToWrite() < 4 * chunk.size()) s->write(chunk);
+            });
+            t->start(1);
+        }
         else answer("400 Bad Request", sized(0), "", true);
     }
 
@@ -221,6 +245,97 @@ TEST_F(DownloadTest, EndlessBodyStopsAtTheSizeCap) {
     EXPECT_LE(last, limits.maxBytes);
     EXPECT_GT(last, limits.maxBytes / 2);
     EXPECT_EQ(TargetBytes(), QByteArray("old news"));
+}
+
+// An answer other than 2xx is decided by its status line: its body, however
+// long, is never read (the connection is dropped), and the reason names the
+// answer. A redirect's endless body is not read either.
+TEST_F(DownloadTest, AnswersOtherThan2xxEndAtTheirStatusLine) {
+    struct Case {
+        std::string status;  // of /endless/<status>
+        std::string why;     // empty: the download goes on through the redirect and succeeds
+    };
+    const Case cases[] = {
+        {"404 Not Found", "the server answered 404 Not Found"},
+        {"500 Internal Server Error", "the server answered 500 Internal Server Error"},
+        {"410 Gone for good", "the server answered 410 Gone for good"},
+        // No reason phrase (none is sent over HTTP/2): the standard one, or
+        // the number alone.
+        {"503 ", "the server answered 503 Service Unavailable"},
+        {"599 ", "the server answered 599"},
+        // The server's phrase is outside input: one short line of it.
+        {"404 Not\tFound", "the server answered 404 Not Found"},
+        {"404 " + std::string(200, 'x'), "the server answered 404 " + std::string(60, 'x') + "..."},
+        {"302 Found", ""},
+    };
+    DownloadLimits limits;
+    limits.maxBytes = 4 * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        WriteOldFile();
+        const int endedBefore = server.endlessEnded;
+        bool ended = false, ok = false;
+        QString why;
+        std::vector<std::int64_t> progress;
+        TDownload download(server.Url("/endless/" + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                        QString::fromStdString(c.status)))),
+                           Target(), [&](std::int64_t n) { progress.push_back(n); }, limits,
+                           [&](bool good, const QString& text) {
+                               ended = true;
+                               ok = good;
+                               why = text;
+                           });
+        ASSERT_TRUE(orbtest::WaitFor([&] { return ended; }));
+        if (c.why.empty()) {
+            EXPECT_TRUE(ok) << why.toStdString();
+            EXPECT_EQ(TargetBytes(), TestServer::Body(5000));
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(why.toStdString(), c.why);
+            EXPECT_TRUE(progress.empty()) << "bytes of the error answer were taken: " << progress.back();
+            EXPECT_EQ(TargetBytes(), QByteArray("old news"));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"moon.rss"});
+        // The client let the connection go instead of reading on.
+        ASSERT_TRUE(orbtest::WaitFor([&] { return server.endlessEnded > endedBefore; }));
+    }
+}
+
+// The cap holds for the body that follows a redirect too.
+TEST_F(DownloadTest, TheCapHoldsAfterARedirect) {
+    WriteOldFile();
+    DownloadLimits limits;
+    limits.maxBytes = 200000;
+    std::int64_t last = 0;
+    QString why;
+    EXPECT_FALSE(DownloadUrlToFile(server.Url("/endless/302%20Found%20to%20endless"), Target(),
+                                   [&](std::int64_t n) { last = n; }, limits, &why));
+    EXPECT_EQ(why.toStdString(), "the file is larger than 200000 bytes");
+    EXPECT_LE(last, limits.maxBytes);
+    EXPECT_EQ(TargetBytes(), QByteArray("old news"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"moon.rss"});
+}
+
+// A disk that fills during the transfer: the old file stays and no
+// temporary file is left.
+TEST_F(DownloadTest, AFullDiskKeepsTheOldFile) {
+    for (const bool oldFile : {true, false}) {
+        SCOPED_TRACE(oldFile ? "old file" : "no file");
+        QFile::remove(Target());
+        if (oldFile) WriteOldFile();
+        QString why;
+        bool ok = true;
+        {
+            orbtest::FileSizeLimit full(10000);  // /big sends 50000 bytes
+            ASSERT_TRUE(full.Ok());
+            ok = DownloadUrlToFile(server.Url("/big"), Target(), {}, {}, &why);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(why.contains("cannot be written")) << why.toStdString();
+        EXPECT_EQ(TargetBytes(), oldFile ? QByteArray("old news") : QByteArray("<no file>"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  oldFile ? QStringList{"moon.rss"} : QStringList{});
+    }
 }
 
 TEST_F(DownloadTest, UnwritableTargetFailsWithoutNetwork) {

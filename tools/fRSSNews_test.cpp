@@ -263,6 +263,7 @@ public:
         QByteArray body;
         qsizetype announced = -1;  // Content-Length when not the body's size
         int trickleMs = 0;         // when above 0: the body 8 bytes at a time, one piece every trickleMs
+        bool endless = false;      // the body repeated without end, as fast as the client takes it
     };
     NewsServerStub() {
         server_.listen(QHostAddress::LocalHost, 0);
@@ -289,6 +290,21 @@ private:
         if (onRequest) onRequest();
         const auto it = routes.find(path);
         const Answer a = it != routes.end() ? it->second : Answer{"404 Not Found", "missing"};
+        if (a.endless) {
+            s->write("HTTP/1.1 " + a.status + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+            auto* t = new QTimer(s);
+            const QByteArray chunk = QByteArray::number(a.body.size(), 16) + "\r\n" + a.body + "\r\n";
+            QObject::connect(t, &QTimer::timeout, s, [this, s, t, chunk] {
+                if (s->state() != QAbstractSocket::ConnectedState) {
+                    t->stop();
+                    ++endlessEnded;
+                    return;
+                }
+                while (s->bytesToWrite() < 64 * 1024) s->write(chunk);
+            });
+            t->start(1);
+            return;
+        }
         const qsizetype length = a.announced >= 0 ? a.announced : a.body.size();
         const QByteArray head =
             "HTTP/1.1 " + a.status + "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
@@ -319,6 +335,7 @@ private:
 
 public:
     int trickleEnded = 0;  // trickled answers sent whole or cut off by the client
+    int endlessEnded = 0;  // endless answers cut off by the client
 
 private:
     QTcpServer server_;
@@ -445,6 +462,50 @@ TEST_F(NewsWindowTest, FailedOrInterruptedDownloadsSayItOnceAndKeepTheLastGoodFi
         EXPECT_EQ(FileBytes(QStringLiteral("lunar.rss")), Feed(QStringLiteral("Good lunar")));
         EXPECT_EQ(Titles(), (QStringList{QStringLiteral("Good moon"), QStringLiteral("Good lunar")}));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    }
+}
+
+// An error answer whose body never ends is given up at its status line, and
+// the box names the answer; a news file past the size cap is cut off. Both
+// files are fetched in turn; the last good files stay and nothing else is
+// left in the folder.
+TEST_F(NewsWindowTest, EndlessAnswersEndAtOnceAndTheBoxSaysWhatTheServerAnswered)
+{
+    const QByteArray filler(16 * 1024, 'x');
+    struct Case {
+        const char* name;
+        NewsServerStub::Answer moon, lunar;
+        const char* lines;  // the box's lines after its first paragraph
+    };
+    const Case cases[] = {
+        {"an endless 404 and a 500",
+         {"404 Not Found", filler, -1, 0, true},
+         {"500 Internal Server Error", "<html>oops</html>"},
+         "moon.rss: the server answered 404 Not Found\r\nlunar.rss: the server answered 500 Internal Server Error"},
+        {"an endless 200 past the cap",
+         {"200 OK", "<rss><channel>" + filler, -1, 0, true},
+         {"200 OK", Feed(QStringLiteral("New lunar"))},
+         "moon.rss: the file is larger than 4194304 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
+        WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+        server.routes["/grouper/rsscache/moon.rss"] = c.moon;
+        server.routes["/grouper/rsscache/lunar.rss"] = c.lunar;
+        const int endedBefore = server.endlessEnded;
+        GetNewsAndWait();
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].Text.toStdString(),
+                  "The news could not be fetched; the news fetched before is shown.\r\n\r\n" + std::string(c.lines));
+        EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("Good moon")));
+        const QByteArray lunar = c.lunar.status == "200 OK" ? Feed(QStringLiteral("New lunar"))
+                                                            : Feed(QStringLiteral("Good lunar"));
+        EXPECT_EQ(FileBytes(QStringLiteral("lunar.rss")), lunar);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral("lunar.rss"), QStringLiteral("moon.rss")}));
+        ASSERT_TRUE(orbtest::WaitFor([&] { return server.endlessEnded > endedBefore; }));
     }
 }
 
