@@ -218,7 +218,7 @@ TEST_F(MainCommandsTest, YearZeroIsRefused) {
     for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
     cmd->FormKeyPress(QChar('0'));
     cmd->FormKeyPress(QChar(13));
-    EXPECT_TRUE(BoxShown(QStringLiteral("Orbelline Pro: Invaild Year")));
+    EXPECT_TRUE(BoxShown(QStringLiteral("Orbelline Pro: Invalid Year")));
     EXPECT_EQ(Observer.SelectedDate.Year, 2023);
     EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("2023"));
 }
