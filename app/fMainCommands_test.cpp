@@ -6,6 +6,7 @@
 #include "fConfiguration.h"
 #include "fMonthList.h"
 
+#include "orb_qt_events.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,14 @@ TEST_F(MainCommandsTest, MonthLabelAcceptsTheYearThenPicksAMonth) {
     EXPECT_EQ(Observer.SelectedDate.Month, 2);
     EXPECT_EQ(main->lblSelectedmonth->Caption(), QStringLiteral("February"));
     EXPECT_TRUE(main->State.MonthChanged);
+
+    // Escape closes the picker without a choice.
+    main->lblSelectedmonth->OnClick();
+    ASSERT_TRUE(cmd->MonthList);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(cmd->MonthList.data(), &escape);
+    EXPECT_TRUE(orbtest::WaitFor([&] { return !cmd->MonthList; }));
+    EXPECT_EQ(Observer.SelectedDate.Month, 2);
 }
 
 TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {

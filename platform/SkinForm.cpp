@@ -314,7 +314,13 @@ bool TSkinForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TSkinForm::keyPressEvent(QKeyEvent* e) {
-    // Keys typed while the form itself has the focus (no control has it).
+    // Keys typed while the form itself has the focus (no control has it), or
+    // that the control with the focus left alone.
+    if (closesOnEscape_ && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        Guarded([this] { EscapeClose(); });
+        return;
+    }
     if (keyPreview_) {
         int key = e->key();
         QString text = e->text();

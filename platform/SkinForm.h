@@ -128,6 +128,11 @@ public:
     void SetKeyPreview(bool v);
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
+    // A pop-up (a menu, a picker) closes when Escape is pressed while it has
+    // the focus: EscapeClose says how. Off for other windows.
+    bool ClosesOnEscape() const { return closesOnEscape_; }
+    void SetClosesOnEscape(bool v) { closesOnEscape_ = v; }
+
     // Wheel over the form or any control that does not use the wheel itself;
     // delta is positive when turned away from the user.
     std::function<void(TShiftState shift, int delta, QPoint pos, bool& handled)> OnMouseWheel;
@@ -142,6 +147,8 @@ protected:
     virtual void FormDeactivate() {}
     virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
     virtual void FormClose(TCloseAction& action) { (void)action; }
+    // What Escape does to a window that closes on it.
+    virtual void EscapeClose() { Close(); }
 
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -167,6 +174,7 @@ private:
     bool released_ = false;
     bool releasePending_ = false;
     bool keyPreview_ = false;
+    bool closesOnEscape_ = false;
     int modalResult_ = 0;
     QEventLoop* modalLoop_ = nullptr;
 };
