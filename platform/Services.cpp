@@ -6,15 +6,21 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -56,6 +62,12 @@ int QtMessageBox(const MessageBoxRequest& r) {
     if (r.Buttons & mbNo) buttons |= QMessageBox::No;
     if (!buttons) buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    // The box sizes itself by its text and buttons; a strut as wide as its
+    // caption needs keeps the title bar from cutting the caption.
+    const int width = MessageBoxMinimumWidth(r.Caption, QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     StandOverActiveWindow(box);
     switch (box.exec()) {
         case QMessageBox::Ok: return mrOk;
@@ -65,6 +77,18 @@ int QtMessageBox(const MessageBoxRequest& r) {
         default: return mrCancel;
     }
 }
+
+}  // namespace
+
+int MessageBoxMinimumWidth(const QString& caption, const QFont& titleFont) {
+    QFont bold = titleFont;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 6 * bar;
+}
+
+namespace {
 
 std::mt19937_64& Generator() {
     static std::mt19937_64 gen(0x4f52424cULL);  // fixed until reseeded

@@ -125,6 +125,14 @@ private:
 // in the running program).
 QString ApplicationTitle();
 
+// The narrowest a message box may be for the window manager's title bar to
+// show its whole caption: the caption's width in the title font, measured
+// bold as most window managers draw an active title, and beside it room for
+// the window manager's buttons (up to four, each as wide as the bar is
+// high) and the bar's margins (two heights more). The bar is the font's
+// line height and 8 pixels of padding high.
+int MessageBoxMinimumWidth(const QString& caption, const QFont& titleFont);
+
 // A modal message box through Services().MessageBox.
 int ShowMessageBox(const QString& text, const QString& caption, int buttons = mbOK,
                    TMsgIcon icon = TMsgIcon::None);
