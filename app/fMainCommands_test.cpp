@@ -56,6 +56,7 @@ protected:
         };
         s.OpenUrl = [](const QString&) {};
         s.ScreenSize = [] { return QSize(1024, 768); };
+        s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
         s.ScreenPixelsPerInch = [] { return 96.0; };
         s.Randomize = [] {};
         s.Random = [] { return 0.25; };

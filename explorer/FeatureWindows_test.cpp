@@ -64,6 +64,7 @@ protected:
         PlatformServices fake;
         fake.OpenUrl = [this](const QString& u) { opened.push_back(u); };
         fake.ScreenSize = [] { return QSize(1024, 768); };
+        fake.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
         fake.OpenDialog = [this](const OpenDialogRequest& r) {
             dialogs.push_back(r);
             return chosenFile;

@@ -110,6 +110,7 @@ void Assign(PlatformServices& to, const PlatformServices& from) {
     if (from.Randomize) to.Randomize = from.Randomize;
     if (from.Random) to.Random = from.Random;
     if (from.ScreenSize) to.ScreenSize = from.ScreenSize;
+    if (from.ScreenArea) to.ScreenArea = from.ScreenArea;
     if (from.ScreenPixelsPerInch) to.ScreenPixelsPerInch = from.ScreenPixelsPerInch;
 }
 
@@ -164,6 +165,28 @@ PlatformServices DefaultServices() {
     s.ScreenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().size() : QSize(1024, 768);
+    };
+    s.ScreenArea = [](const QPoint& at) {
+        const QScreen* screen = QGuiApplication::screenAt(at);
+        if (!screen) {
+            // Off every screen: the nearest one (distances in 64 bits, the
+            // point may come from a hand-edited position).
+            std::int64_t best = 0;
+            for (const QScreen* s : QGuiApplication::screens()) {
+                const QRect g = s->geometry();
+                const std::int64_t dx = std::max<std::int64_t>({std::int64_t(g.left()) - at.x(), 0,
+                                                                 std::int64_t(at.x()) - g.right()});
+                const std::int64_t dy = std::max<std::int64_t>({std::int64_t(g.top()) - at.y(), 0,
+                                                                 std::int64_t(at.y()) - g.bottom()});
+                const std::int64_t d = dx * dx + dy * dy;
+                if (!screen || d < best) {
+                    screen = s;
+                    best = d;
+                }
+            }
+        }
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     };
     s.ScreenPixelsPerInch = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();

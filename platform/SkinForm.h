@@ -20,6 +20,10 @@
 //   auto* about = CreateForm<TAbout>();   // constructs, then runs FormCreate
 //   about->Show();
 //
+// A window that opens (is shown) or grows is kept wholly on its screen
+// (KeptOnScreen with Services().ScreenArea at its middle); a drag by its
+// title is not held.
+//
 // Hooks (all run guarded, see Guard.h): FormCreate once after construction
 // (through CreateForm), FormShow at every showing, FormActivate and
 // FormDeactivate when the window gains or loses the focus, FormCloseQuery
@@ -161,6 +165,8 @@ protected:
 private:
     QImage* Surface();
     void Release();
+    // Moves the window wholly onto its screen.
+    void KeepOnScreen();
     // True when the key was swallowed; key/text may be changed in place.
     bool PreviewKey(int& key, Qt::KeyboardModifiers mods, QString& text);
 
@@ -204,6 +210,17 @@ private:
     TSkinForm& form_;
     QRegion changed_;
 };
+
+// Where a window of the given size whose top-left corner is at `at` stands
+// to lie wholly inside `area` (the part of its screen that windows may
+// take): moved in from every edge it passes. A window wider or taller than
+// the area keeps its left or top edge on the area's, so that its title
+// stays in reach. Sums are taken in 64 bits (`at` may come from a
+// hand-edited stored position).
+QPoint KeptOnScreen(const QPoint& at, const QSize& size, const QRect& area);
+// The area of the screen (Services().ScreenArea) under the middle of a
+// window of the given size at `at`.
+QRect ScreenAreaFor(const QPoint& at, const QSize& size);
 
 // Constructs a form and runs its FormCreate hook.
 template <class F, class... A>
