@@ -524,6 +524,7 @@ TEST_F(ConfigDataTest, ProgramHooksUseTheServicesAndFindTheHelpPage) {
     fake.MessageBox = [&](const MessageBoxRequest& r) { boxes.push_back(r); return int(mrOk); };
     fake.OpenUrl = [&](const QString& u) { urls << u; };
     fake.ScreenSize = [] { return QSize(1280, 1024); };
+    fake.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1280, 1024); };
     ScopedServices scoped(fake);
     QWidget main;
     main.resize(800, 600);

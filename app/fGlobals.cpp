@@ -133,39 +133,31 @@ QRect MainWindowRect(const TSkinForm* window) {
 
 }  // namespace
 
-QPoint RestoredFormPosition(const QString& Stored, const QRect& Window, const QRect& MainWindow,
-                            const QSize& Screen) {
+QPoint StoredFormPosition(const QString& Stored, const QRect& Window, const QRect& MainWindow) {
     const QString text = Stored.left(25);
     const int comma = text.indexOf(QLatin1Char(','));
     int left = 0;
     int top = 0;
     const bool stored = comma >= 0 && comma != text.size() - 1 && WholeNumber(text.left(comma), left) &&
                         WholeNumber(text.mid(comma + 1), top);
-    if (!stored) {
-        // Integer division truncates toward zero.
-        left = MainWindow.left() + (MainWindow.width() - Window.width()) / 2;
-        top = MainWindow.top() + (MainWindow.height() - Window.height()) / 2;
-    }
-    // Sums in 64 bits: a hand-edited value may hold numbers near the int limits.
-    if (left < 0) left = 0;
-    if (std::int64_t(left) + Window.width() > Screen.width()) left = Screen.width() - Window.width();
-    if (top < 0) top = 0;
-    if (std::int64_t(top) + 80 > Screen.height()) top = Screen.height() - 80;
-    return {left, top};
+    if (stored) return {left, top};
+    // Integer division truncates toward zero.
+    return {MainWindow.left() + (MainWindow.width() - Window.width()) / 2,
+            MainWindow.top() + (MainWindow.height() - Window.height()) / 2};
 }
 
-QPoint PlacedOverMainForm(const QRect& Window, const QRect& MainWindow, const QSize& Screen) {
-    int left = MainWindow.left();
-    int top = MainWindow.top();
-    if (left < 0) left = 0;
-    if (left + Window.width() > Screen.width()) left = Screen.width() - Window.width();
-    if (top < 0) top = 0;
-    if (top + Window.height() > Screen.height()) top = Screen.height() - Window.height();
-    return {left, top};
+QPoint RestoredFormPosition(const QString& Stored, const QRect& Window, const QRect& MainWindow,
+                            const QRect& ScreenArea) {
+    return KeptOnScreen(StoredFormPosition(Stored, Window, MainWindow), Window.size(), ScreenArea);
+}
+
+QPoint PlacedOverMainForm(const QRect& Window, const QRect& MainWindow, const QRect& ScreenArea) {
+    return KeptOnScreen(MainWindow.topLeft(), Window.size(), ScreenArea);
 }
 
 void PlaceOverMainForm(TSkinForm* Window) {
-    Window->move(PlacedOverMainForm(Window->geometry(), MainWindowRect(Window), Services().ScreenSize()));
+    const QRect main = MainWindowRect(Window);
+    Window->move(PlacedOverMainForm(Window->geometry(), main, ScreenAreaFor(main.topLeft(), Window->size())));
 }
 
 void SaveFormPosition(TSkinForm* Window) {
@@ -182,8 +174,8 @@ void RestoreFormPosition(TSkinForm* Window) {
     if (!key.OpenKey(SettingsKeyName, false)) return;
     const QString stored = key.ReadString(Window->Name());
     key.CloseKey();
-    Window->move(RestoredFormPosition(stored, Window->geometry(), MainWindowRect(Window),
-                                      Services().ScreenSize()));
+    const QPoint at = StoredFormPosition(stored, Window->geometry(), MainWindowRect(Window));
+    Window->move(KeptOnScreen(at, Window->size(), ScreenAreaFor(at, Window->size())));
 }
 
 void BindTitle(TSkinForm* Window, TControlEvents& Title) {

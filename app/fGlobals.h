@@ -102,24 +102,28 @@ bool ShowExceptionBox(TImage* Image, bool Missing, const std::exception& E);
 
 // ---- window placement -------------------------------------------------------
 
-// Where RestoreFormPosition puts a window of the given geometry: from the
-// stored text ("left,top", first 25 characters), else centred on the main
-// window; then held on the screen (left within the width, top at least 0 and
-// at most screen height - 80). A stored part that is not a whole number
-// counts as no stored position.
+// Where a window of the given geometry stands before it is held on the
+// screen: the stored text ("left,top", first 25 characters), else centred
+// on the main window. A stored part that is not a whole number counts as no
+// stored position.
+QPoint StoredFormPosition(const QString& Stored, const QRect& Window, const QRect& MainWindow);
+// Where RestoreFormPosition puts it: StoredFormPosition held wholly inside
+// ScreenArea, the part of its screen that windows may take (KeptOnScreen).
 QPoint RestoredFormPosition(const QString& Stored, const QRect& Window, const QRect& MainWindow,
-                            const QSize& Screen);
+                            const QRect& ScreenArea);
 // Where PlaceOverMainForm puts it: on the main window's top-left corner,
-// then held wholly on the screen.
-QPoint PlacedOverMainForm(const QRect& Window, const QRect& MainWindow, const QSize& Screen);
+// then held wholly inside ScreenArea.
+QPoint PlacedOverMainForm(const QRect& Window, const QRect& MainWindow, const QRect& ScreenArea);
 
-// Moves Window to the main window's top-left corner, kept on the screen.
+// Moves Window to the main window's top-left corner, kept on the screen
+// there (Services().ScreenArea).
 void PlaceOverMainForm(TSkinForm* Window);
 // Writes "Left,Top" under the window's Name in the settings key, when the key
 // opens without being created; otherwise does nothing.
 void SaveFormPosition(TSkinForm* Window);
-// Places Window from its stored value (or centred on the main window); does
-// nothing when the settings key does not open.
+// Places Window from its stored value (or centred on the main window),
+// wholly on the screen there; does nothing when the settings key does not
+// open.
 void RestoreFormPosition(TSkinForm* Window);
 // Makes Title the window's drag handle; the position is saved on release.
 void BindTitle(TSkinForm* Window, TControlEvents& Title);

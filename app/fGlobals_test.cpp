@@ -50,17 +50,21 @@ protected:
 
 // ---- placement --------------------------------------------------------------
 
-TEST(FormPosition, RestoredPositionIsHeldOnTheScreen) {
-    const QSize screen(1024, 768);
+// A window opens wholly on its screen: every edge held inside the area
+// that windows may take (a window that opened reaching past the bottom or
+// right edge hid its controls there).
+TEST(FormPosition, RestoredPositionIsHeldWhollyOnTheScreen) {
+    const QRect screen(0, 0, 1024, 768);
     const QRect main(100, 50, 800, 600);
     struct Case { const char* stored; QSize window; QRect main; QPoint want; const char* why; };
     const Case cases[] = {
         {"149,73", {300, 200}, main, {149, 73}, "stored value used as it is"},
-        {"-30,5000", {300, 200}, main, {0, 688}, "left below 0, top kept 80 above the bottom"},
+        {"-30,5000", {300, 200}, main, {0, 568}, "left below 0, bottom edge held on the screen"},
         {"900,10", {300, 200}, main, {724, 10}, "right edge held on the screen"},
         {"-5,-7", {300, 200}, main, {0, 0}, "negative top"},
-        {"10,700", {300, 200}, main, {10, 688}, "top + 80 beyond the screen"},
-        {"10,688", {300, 200}, main, {10, 688}, "exactly 80 above the bottom stays"},
+        {"10,700", {300, 200}, main, {10, 568}, "bottom beyond the screen"},
+        {"10,568", {300, 200}, main, {10, 568}, "touching the bottom edge stays"},
+        {"724,568", {300, 200}, main, {724, 568}, "in the bottom-right corner stays"},
         {"150,", {300, 200}, main, {350, 250}, "nothing after the comma: centred on the main window"},
         {"150", {300, 200}, main, {350, 250}, "no comma: centred"},
         {"", {300, 200}, main, {350, 250}, "no value: centred"},
@@ -69,10 +73,12 @@ TEST(FormPosition, RestoredPositionIsHeldOnTheScreen) {
         {"", {301, 201}, {400, 300, 200, 100}, {350, 250}, "odd negative halves truncate toward zero"},
         {"", {300, 200}, {-500, -400, 300, 200}, {0, 0}, "centre off the screen is held on it"},
         {"", {800, 600}, main, {100, 50}, "the main window centred on itself stays"},
+        {"", {300, 200}, {600, 500, 800, 600}, {724, 568}, "centred on a main window in the corner"},
         {"1,2,3", {300, 200}, main, {350, 250}, "a second comma makes the top no whole number"},
         {"0000000000000000000000001,5", {300, 200}, main, {350, 250}, "only 25 characters are read"},
-        {"2147483647,2147483647", {300, 200}, main, {724, 688}, "numbers at the int limit are held on the screen"},
+        {"2147483647,2147483647", {300, 200}, main, {724, 568}, "numbers at the int limit are held on the screen"},
         {"-2147483648,-2147483648", {300, 200}, main, {0, 0}, "numbers at the negative int limit"},
+        {"200,100", {1100, 800}, main, {0, 0}, "larger than the screen: top-left corner on it"},
     };
     for (const Case& k : cases) {
         const QPoint got =
@@ -80,15 +86,29 @@ TEST(FormPosition, RestoredPositionIsHeldOnTheScreen) {
         EXPECT_EQ(got, k.want) << k.why << ": stored \"" << k.stored << "\" want " << Pt(k.want).toStdString()
                                << " got " << Pt(got).toStdString();
     }
+    // The area is the screen's part that windows may take, anywhere on the
+    // desktop: a second screen right of a 1600-pixel first one, with a
+    // 24-pixel panel along its top.
+    const QRect second(1600, 24, 1280, 1000);
+    struct AreaCase { const char* stored; QPoint want; const char* why; };
+    const AreaCase areaCases[] = {
+        {"1700,100", {1700, 100}, "inside"},
+        {"1550,10", {1600, 24}, "past its left edge and under the panel"},
+        {"2800,990", {2580, 824}, "past its right and bottom edges"},
+    };
+    for (const AreaCase& k : areaCases)
+        EXPECT_EQ(RestoredFormPosition(QString::fromLatin1(k.stored), QRect(0, 0, 300, 200), main, second), k.want)
+            << k.why;
 }
 
 TEST(FormPosition, PlaceOverMainFormKeepsTheWholeWindowOnTheScreen) {
-    const QSize screen(1024, 768);
+    const QRect screen(0, 0, 1024, 768);
     struct Case { QRect main; QSize window; QPoint want; };
     const Case cases[] = {
         {{100, 50, 800, 600}, {640, 480}, {100, 50}},
         {{-20, -10, 800, 600}, {640, 480}, {0, 0}},
         {{600, 400, 800, 600}, {640, 480}, {384, 288}},
+        {{600, 400, 800, 600}, {1100, 800}, {0, 0}},
     };
     for (const Case& k : cases)
         EXPECT_EQ(PlacedOverMainForm(QRect(QPoint(0, 0), k.window), k.main, screen), k.want)
@@ -98,6 +118,7 @@ TEST(FormPosition, PlaceOverMainFormKeepsTheWholeWindowOnTheScreen) {
 TEST_F(SettingsFixture, PositionIsSavedOnDropAndRestoredByName) {
     PlatformServices s;
     s.ScreenSize = [] { return QSize(1024, 768); };
+    s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
     ScopedServices screen(s);
 
     auto* main = new PlainForm(QStringLiteral("Main"), 800, 600);

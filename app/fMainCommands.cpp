@@ -134,7 +134,10 @@ void TMainCommands::ShowSelectedMonth(const DateTimeRec& date) {
     const CalendarViewRec v = ShowMonth(main_.State, ConfigData.DayOrder);
     ApplyView(v);
     FollowEclipseDetails();
+    FollowSelectedDay();
 }
+
+void TMainCommands::FollowSelectedDay() { RefreshOpenedWindow(TWindowKind::DailyView); }
 
 void TMainCommands::FollowEclipseDetails() {
     // The eclipse details window shows this month's record. A month without
@@ -221,6 +224,7 @@ void TMainCommands::SelectDay(int cell) {
     LastView.Times = times;
     MoveHighlight(cell);
     ApplyDayTimes(times);
+    FollowSelectedDay();
 }
 
 void TMainCommands::SelectMajorPhaseDate(const QString& phaseText) {

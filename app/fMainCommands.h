@@ -74,6 +74,8 @@ private:
     void ApplyView(const CalendarViewRec& v);
     // Closes or redraws an open eclipse details window for the month shown.
     void FollowEclipseDetails();
+    // The windows that show the selected day (the daily view) follow it.
+    void FollowSelectedDay();
     void ApplyDayTimes(const DayTimesRec& t);
     void MoveHighlight(int cell);
     void PlaceCaret();

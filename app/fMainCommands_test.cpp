@@ -6,6 +6,7 @@
 #include "fConfiguration.h"
 #include "fMonthList.h"
 
+#include "orb_qt_events.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
         };
         s.OpenUrl = [](const QString&) {};
         s.ScreenSize = [] { return QSize(1024, 768); };
+        s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
         s.ScreenPixelsPerInch = [] { return 96.0; };
         s.Randomize = [] {};
         s.Random = [] { return 0.25; };
@@ -218,7 +220,7 @@ TEST_F(MainCommandsTest, YearZeroIsRefused) {
     for (int i = 0; i < 4; ++i) cmd->FormKeyPress(QChar(8));
     cmd->FormKeyPress(QChar('0'));
     cmd->FormKeyPress(QChar(13));
-    EXPECT_TRUE(BoxShown(QStringLiteral("Orbelline Pro: Invaild Year")));
+    EXPECT_TRUE(BoxShown(QStringLiteral("Orbelline Pro: Invalid Year")));
     EXPECT_EQ(Observer.SelectedDate.Year, 2023);
     EXPECT_EQ(main->lblSelectedYear->Caption(), QStringLiteral("2023"));
 }
@@ -287,6 +289,14 @@ TEST_F(MainCommandsTest, MonthLabelAcceptsTheYearThenPicksAMonth) {
     EXPECT_EQ(Observer.SelectedDate.Month, 2);
     EXPECT_EQ(main->lblSelectedmonth->Caption(), QStringLiteral("February"));
     EXPECT_TRUE(main->State.MonthChanged);
+
+    // Escape closes the picker without a choice.
+    main->lblSelectedmonth->OnClick();
+    ASSERT_TRUE(cmd->MonthList);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(cmd->MonthList.data(), &escape);
+    EXPECT_TRUE(orbtest::WaitFor([&] { return !cmd->MonthList; }));
+    EXPECT_EQ(Observer.SelectedDate.Month, 2);
 }
 
 TEST_F(MainCommandsTest, OpticsIconCyclesAndDrawsTheFlatPicture) {

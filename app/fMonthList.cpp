@@ -33,6 +33,7 @@ void SelectMonth(DateTimeRec& selected, int month, bool& monthChanged) {
 
 TMonthList::TMonthList() : TSkinForm(QStringLiteral("MonthList"), kMonthPictureWidth, kMonthListHeight) {
     SetColor(Qt::black);
+    SetClosesOnEscape(true);  // closed without a month, as a click elsewhere does
     imgMonths = new TImage(this);
     imgMonths->SetBounds(0, 0, kMonthPictureWidth, kMonthListHeight);
     // The names (rows of 29 pixels) and the arrow are the skin's pictures.

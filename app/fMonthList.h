@@ -1,7 +1,8 @@
 #pragma once
 // The month picker: a small borderless pop-up with the twelve month names
 // in a column, an arrow following the mouse, and a click selecting that
-// month for the main window. Shared by both programs.
+// month for the main window; Escape or a click elsewhere closes it without
+// a choice. Shared by both programs.
 //
 // The plain part (placement, the month under the mouse, the month change)
 // is tested without a screen; TMonthList only draws and routes events.

@@ -19,7 +19,7 @@ inline constexpr int kEditModeYear = 3;
 // The year box's refusal of year 0.
 inline constexpr const char* kYearZeroMessage =
     "There was no year 0, so no calculations can be performed for this year!";
-inline constexpr const char* kYearZeroCaption = "Orbelline Pro: Invaild Year";
+inline constexpr const char* kYearZeroCaption = "Orbelline Pro: Invalid Year";
 
 // ---------------------------------------------------------------------------
 // Year typing

@@ -91,6 +91,7 @@ protected:
         return true;
     }
 
+    ScopedWindowOpeners openers;  // the windows registered in SetUp, for this test only
     std::unique_ptr<QTimer> watch;
     bool shown = false, menusAlive = false;
     QString boxText;

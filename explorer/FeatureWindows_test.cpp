@@ -64,6 +64,7 @@ protected:
         PlatformServices fake;
         fake.OpenUrl = [this](const QString& u) { opened.push_back(u); };
         fake.ScreenSize = [] { return QSize(1024, 768); };
+        fake.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
         fake.OpenDialog = [this](const OpenDialogRequest& r) {
             dialogs.push_back(r);
             return chosenFile;
@@ -510,9 +511,17 @@ TEST_F(FeatureWindows, UserFeaturesWindowAddsChangesAndDeletes) {
         w->imgDeleteClick();
         ASSERT_EQ(log.Messages().size(), 2u);
         EXPECT_EQ(log.Messages()[0].Caption, "Orbelline Pro Error - No Feature Chosen");
-        // Add with every box empty asks for the latitude degrees first.
+        // Add with every box empty asks for the first box of the form, the
+        // name; with the name given, for the latitude degrees beside it.
         log.Clear();
         w->imgAddClick();
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0].Text, "Please enter a name for the feature.");
+        EXPECT_EQ(log.Messages()[0].Caption, "Orbelline Pro Error - Missing Feature Name");
+        log.Clear();
+        w->txtFeatureName->SetText("Pat's Hill");
+        w->imgAddClick();
+        w->txtFeatureName->SetText("");
         ASSERT_EQ(log.Messages().size(), 1u);
         EXPECT_EQ(log.Messages()[0].Text, "Please enter Latitude Degrees for the feature.");
     }

@@ -90,6 +90,7 @@ protected:
     virtual PlatformServices Services() {
         PlatformServices s;
         s.ScreenSize = [] { return QSize(1600, 1200); };
+        s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1600, 1200); };
         return s;
     }
     // The answer every message box gets.

@@ -232,7 +232,10 @@ QString NotesDateStamp(const DateTimeRec& now) {
 std::optional<UserFeatureProblem> CheckUserFeatureBoxes(const UserFeatureBoxesRec& b) {
     using B = TUserFeatureBox;
     struct Required { B box; const QString* text; const char* message; const char* caption; };
+    // In the order of the form: the name, then the latitude, longitude and
+    // diameter boxes from left to right.
     const Required required[] = {
+        {B::Name, &b.Name, "Please enter a name for the feature.", "Missing Feature Name"},
         {B::LatDeg, &b.LatDeg, "Please enter Latitude Degrees for the feature.", "Missing Latitude Degrees"},
         {B::LatMin, &b.LatMin, "Please enter Latitude Minutes for the feature.", "Missing Latitude Minutes"},
         {B::LatSec, &b.LatSec, "Please enter Latitude Seconds for the feature.", "Missing Latitude Seconds"},
@@ -240,21 +243,22 @@ std::optional<UserFeatureProblem> CheckUserFeatureBoxes(const UserFeatureBoxesRe
         {B::LongMin, &b.LongMin, "Please enter Longitude Minutes for the feature.", "Missing Longitude Minutes"},
         {B::LongSec, &b.LongSec, "Please enter Longitude Seconds for the feature.", "Missing Longitude Seconds"},
         {B::Diameter, &b.Diameter, "Please enter a diameter for the feature (this can be 0 [zero]).", "Missing Diameter"},
-        {B::Name, &b.Name, "Please enter a name for the feature.", "Missing Feature Name"},
     };
     for (const Required& r : required)
         if (r.text->trimmed().isEmpty())
             return UserFeatureProblem{r.box, QString::fromLatin1(r.message),
                                       QStringLiteral("Orbelline Pro Error - ") + QString::fromLatin1(r.caption)};
 
-    // Every number box holds a whole number (the application's general error report).
+    // Every number box holds a whole number (the application's general error
+    // report); v[0..6] are the seven number boxes after the name.
     int v[7] = {};
-    for (int i = 0; i < 7; ++i)
-        if (!NumberBoxValue(*required[i].text, v[i]))
-            return UserFeatureProblem{required[i].box,
-                                      QStringLiteral("'") + required[i].text->trimmed()
-                                          + QStringLiteral("' is not a valid whole number."),
+    for (int i = 0; i < 7; ++i) {
+        const Required& r = required[i + 1];
+        if (!NumberBoxValue(*r.text, v[i]))
+            return UserFeatureProblem{r.box, QStringLiteral("'") + r.text->trimmed()
+                                                 + QStringLiteral("' is not a valid whole number."),
                                       ApplicationTitle()};
+    }
     // The ranges the boxes' own checks give when they are left.
     const auto degrees = [](B box, int max) {
         return UserFeatureProblem{box, QStringLiteral("Degrees must be between 0 and %1!").arg(max),

@@ -102,11 +102,12 @@ struct UserFeatureProblem {
     QString Caption;
 };
 
-// The checks of Add and Update, in this order: every box filled (latitude
-// degrees, minutes, seconds, longitude degrees, minutes, seconds, diameter,
-// name); every number box a whole number; minutes and seconds 0..59; the
-// latitude at most 90 and the longitude at most 180 degrees (degrees,
-// minutes and seconds together). nullopt when all pass.
+// The checks of Add and Update, in this order: every box filled, in the
+// order of the form (name, latitude degrees, minutes, seconds, longitude
+// degrees, minutes, seconds, diameter); every number box a whole number;
+// minutes and seconds 0..59; the latitude at most 90 and the longitude at
+// most 180 degrees (degrees, minutes and seconds together). nullopt when
+// all pass.
 std::optional<UserFeatureProblem> CheckUserFeatureBoxes(const UserFeatureBoxesRec& boxes);
 
 // The comment to store: the text trimmed of blanks and line breaks around

@@ -253,9 +253,12 @@ TEST(UserFeatureChecks, EachBoxInTurn) {
     const QString missing = "Orbelline Pro Error - Missing ";
     struct Case { UserFeatureBoxesRec boxes; std::optional<TUserFeatureBox> box; const char* message; QString caption; };
     const Case cases[] = {
-        {Boxes("", "  ", "North", "  ", "West", ""), TUserFeatureBox::LatDeg,
+        // Every box empty: the first box of the form, the name.
+        {Boxes("", "  ", "North", "  ", "West", ""), TUserFeatureBox::Name,
+         "Please enter a name for the feature.", missing + "Feature Name"},
+        {Boxes("x", "  ", "North", "  ", "West", ""), TUserFeatureBox::LatDeg,
          "Please enter Latitude Degrees for the feature.", missing + "Latitude Degrees"},
-        {Boxes("", "10  ", "North", "  ", "West", ""), TUserFeatureBox::LatMin,
+        {Boxes("x", "10  ", "North", "  ", "West", ""), TUserFeatureBox::LatMin,
          "Please enter Latitude Minutes for the feature.", missing + "Latitude Minutes"},
         {Boxes("x", "10 00 00", "North", " 00 00", "West"), TUserFeatureBox::LongDeg,
          "Please enter Longitude Degrees for the feature).", missing + "Longitude Degrees"},

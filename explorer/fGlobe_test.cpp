@@ -115,6 +115,63 @@ TEST_F(ExplorerWindowTest, ResizeTogglesAndKeepsTheKnobs) {
     EXPECT_EQ(e->imgLeftRight->Left(), 25 + e->Scene.LeftRightSlider.Offset);
 }
 
+// A screen of 1600 x 1000 pixels whose last 40 rows are the desktop's panel.
+class ExplorerOnAPanelledScreen : public ExplorerWindowTest {
+protected:
+    PlatformServices Services() override {
+        PlatformServices s = ExplorerWindowTest::Services();
+        s.ScreenSize = [] { return QSize(1600, 1000); };
+        s.ScreenArea = [](const QPoint&) { return kArea; };
+        return s;
+    }
+    static constexpr QRect kArea{0, 0, 1600, 960};
+    static void ExpectOnScreen(TLunarExplorer* e, const char* when) {
+        EXPECT_TRUE(kArea.contains(e->geometry())) << when;
+        for (TImage* i : {e->icoExit, e->icoMinimise, e->icoResize, e->imgData})
+            EXPECT_TRUE(kArea.contains(QRect(e->mapToGlobal(QPoint(0, 0)) + i->pos(), i->size())))
+                << when << ": " << i->objectName().toStdString();
+    }
+};
+
+// Switched to 1024 x 768 where it stood near the screen's bottom-right
+// corner, the explorer grows back onto the screen: its close and switch-back
+// icons and its list stay in reach. Switched back it stays where it is.
+TEST_F(ExplorerOnAPanelledScreen, GrowingNearTheCornerStaysOnTheScreen) {
+    ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("LunarExplorer"), QStringLiteral("790,350"));
+    QPointer<TLunarExplorer> e = Open();
+    ASSERT_TRUE(e);
+    ASSERT_EQ(e->geometry(), QRect(790, 350, 800, 600));
+    e->icoResizeClick();
+    EXPECT_EQ(e->geometry(), QRect(1600 - 1024, 960 - 768, 1024, 768));
+    ExpectOnScreen(e, "1024 x 768");
+    e->icoResizeClick();
+    EXPECT_EQ(e->geometry(), QRect(1600 - 1024, 960 - 768, 800, 600));
+    ExpectOnScreen(e, "800 x 600 again");
+}
+
+// Opened from a stored position off the screen, or at 1024 x 768 from one
+// that fits only the smaller size, it lies wholly on the screen.
+TEST_F(ExplorerOnAPanelledScreen, StoredPositionOffTheScreenOpensOnIt) {
+    struct Case { const char* stored; bool large; QPoint want; } const cases[] = {
+        {"1500,950", false, {800, 360}},
+        {"-300,-20", false, {0, 0}},
+        {"790,350", true, {576, 192}},
+        {"5000,5000", true, {576, 192}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ConfigData.LE1024 = c.large;
+        ProgramSettings().WriteValue(SettingsKeyName, QStringLiteral("LunarExplorer"), QString::fromLatin1(c.stored));
+        QPointer<TLunarExplorer> e = Open();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->pos(), c.want);
+        ExpectOnScreen(e, c.stored);
+        e->icoExitClick();
+        QCoreApplication::processEvents();
+        orbtest::FlushDeletes();
+    }
+}
+
 // The map memory that cannot be had: the explorer steps down one resolution
 // and says so, and stores the lower resolution.
 TEST_F(ExplorerWindowTest, FallsBackToALowerResolution) {

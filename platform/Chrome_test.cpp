@@ -369,6 +369,63 @@ TEST(SkinForm, TitleDragMovesTheFormAndReportsTheDrop) {
     delete f;
 }
 
+// A window that opens or grows ends wholly on its screen, on the screen
+// under its middle (two screens side by side, each with a panel); while it
+// is dragged, or when it shrinks, it is left where it is.
+TEST(SkinForm, OpeningAndGrowingKeepTheWindowOnItsScreen) {
+    const QRect left(0, 0, 1600, 970), right(1600, 30, 1280, 994);
+    PlatformServices s;
+    s.ScreenArea = [&](const QPoint& at) { return at.x() >= 1600 ? right : left; };
+    ScopedServices screens(s);
+
+    struct Case { QPoint at; QSize size; QPoint want; const char* why; };
+    const Case cases[] = {
+        {{100, 100}, {200, 100}, {100, 100}, "inside: left alone"},
+        {{1450, 900}, {200, 100}, {1400, 870}, "past the first screen's right and bottom edges"},
+        {{-50, -40}, {200, 100}, {0, 0}, "past its left and top edges"},
+        {{1590, 0}, {200, 100}, {1600, 30}, "middle on the second screen: under its panel, past its left edge"},
+        {{2800, 1000}, {200, 100}, {2680, 924}, "past the second screen's right and bottom edges"},
+        {{300, 200}, {1700, 1000}, {0, 0}, "larger than the screen: its top-left corner on it"},
+    };
+    for (const Case& k : cases) {
+        auto* f = CreateForm<Recorder>(QStringLiteral("Placed"));
+        f->SetClientSize(k.size.width(), k.size.height());
+        f->move(k.at);
+        f->Show();
+        EXPECT_EQ(f->pos(), k.want) << k.why;
+        delete f;
+    }
+
+    // Growing near the first screen's bottom-right corner.
+    auto* f = CreateForm<Recorder>(QStringLiteral("Growing"));
+    f->SetClientSize(800, 600);
+    f->move(780, 350);
+    f->Show();
+    ASSERT_EQ(f->pos(), QPoint(780, 350));
+    f->SetClientSize(1024, 768);
+    EXPECT_EQ(f->geometry(), QRect(576, 202, 1024, 768));
+    // Shrinking leaves it there; so does a drag past the edge.
+    f->SetClientSize(800, 600);
+    EXPECT_EQ(f->pos(), QPoint(576, 202));
+    f->TitleMouseDown(0, 0);
+    f->TitleMouseMove(500, 0);
+    f->TitleMouseUp();
+    EXPECT_EQ(f->pos(), QPoint(1076, 202));
+    // Placed and grown at once (SetBounds): held at the new place.
+    f->SetBounds(1000, 500, 1024, 768);
+    EXPECT_EQ(f->geometry(), QRect(576, 202, 1024, 768));
+    delete f;
+
+    // A hidden window is placed when it opens, not before.
+    auto* hidden = CreateForm<Recorder>(QStringLiteral("Hidden"));
+    hidden->move(1300, 900);
+    hidden->SetClientSize(400, 300);
+    EXPECT_EQ(hidden->pos(), QPoint(1300, 900));
+    hidden->Show();
+    EXPECT_EQ(hidden->pos(), QPoint(1200, 670));
+    delete hidden;
+}
+
 TEST(SkinForm, KeyPreviewSeesKeysBeforeTheControls) {
     auto* f = CreateForm<Recorder>(QStringLiteral("Keys"));
     auto* edit = new TEdit(f);

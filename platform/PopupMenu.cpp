@@ -11,6 +11,7 @@ TPopupMenu::TPopupMenu(const QString& name, int width, int rowHeight)
     imgArrow->SetBounds(ArrowLeft, 0, 15, rowHeight);
     imgArrow->SetVisible(false);
     imgArrow->SetEnabled(false);  // the pointer reaches the row beneath
+    SetClosesOnEscape(true);
 }
 
 TPopupMenu::~TPopupMenu() = default;
@@ -148,6 +149,11 @@ void TPopupMenu::FocusLost(QWidget* nowActive) {
     }
     // Anywhere else: the whole chain closes.
     CloseMenuChain();
+}
+
+void TPopupMenu::EscapeClose() {
+    if (parent_ && !parent_->Released() && parent_->sub_ == this) parent_->CloseSubMenu();
+    else Close();
 }
 
 void TPopupMenu::FormDeactivate() { FocusLost(QApplication::activeWindow()); }

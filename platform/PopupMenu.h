@@ -27,6 +27,9 @@
 //       else menu->CloseSubMenu();
 //   };
 //
+// Escape closes the menu that has the focus: a sub-menu alone (the focus
+// goes back to its parent), any other menu with its sub-menus.
+//
 // Windows that derive from it and override FormShow, FormActivate,
 // FormDeactivate or FormClose call the TPopupMenu version too.
 #include "SkinForm.h"
@@ -109,6 +112,7 @@ protected:
     void FormActivate() override;
     void FormDeactivate() override;
     void FormClose(TCloseAction& action) override;
+    void EscapeClose() override;
 
 private:
     bool InSubChain(const QWidget* w) const;

@@ -1,5 +1,5 @@
 // Pop-up menus: rows, the hover mark, and the focus moving between a menu,
-// its sub-menu and other windows, under the offscreen platform and once on
+// its sub-menu and other windows, and Escape, under the offscreen platform and once on
 // a real X display (Xvfb).
 #include "PopupMenu.h"
 
@@ -39,6 +39,18 @@ QPointer<TPopupMenu> ShowMenu(const QString& name, int n, int left, int top) {
 bool Closed(const QPointer<TPopupMenu>& m) { return !m || m->Released(); }
 
 bool Active(QWidget* w) { return w && QApplication::activeWindow() == w; }
+
+// Where a key typed now goes: the focused control, else the active window.
+QWidget* KeyTarget() {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : QApplication::activeWindow();
+}
+
+void PressEscape() {
+    QWidget* w = KeyTarget();
+    ASSERT_NE(w, nullptr) << "no window has the focus";
+    orbtest::Key(w, Qt::Key_Escape);
+}
 
 class PopupMenuTest : public ::testing::Test {
 protected:
@@ -163,6 +175,30 @@ void RunFocusHandOver() {
     QPointer<TPopupMenu> lone = ShowMenu(QStringLiteral("Lone"), 2, 20, 20);
     ASSERT_TRUE(WaitFor([&] { return Active(lone); }));
     other->activateWindow();
+    EXPECT_TRUE(WaitFor([&] { return Closed(lone); }));
+
+    // Escape, where the keyboard's keys go: in the sub-menu it closes the
+    // sub-menu alone and the focus goes back to the parent; in the parent it
+    // closes the parent.
+    parent = ShowMenu(QStringLiteral("ParentMenu"), 3, 20, 20);
+    ASSERT_TRUE(WaitFor([&] { return Active(parent); }));
+    parent->OpenSubMenu([&] { return sub = ShowMenu(QStringLiteral("SubMenu"), 2, 140, 40); });
+    ASSERT_TRUE(WaitFor([&] { return Active(sub); }));
+    PressEscape();
+    ASSERT_TRUE(WaitFor([&] { return Closed(sub); }));
+    ASSERT_TRUE(WaitFor([&] { return Active(parent); }));
+    EXPECT_FALSE(Closed(parent));
+    EXPECT_FALSE(parent->SubMenuOpen);
+    PressEscape();
+    EXPECT_TRUE(WaitFor([&] { return Closed(parent); }));
+    // Other keys leave a menu open.
+    lone = ShowMenu(QStringLiteral("Lone"), 2, 20, 20);
+    ASSERT_TRUE(WaitFor([&] { return Active(lone); }));
+    orbtest::Key(KeyTarget(), Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    orbtest::Key(KeyTarget(), Qt::Key_Escape, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Closed(lone));
+    PressEscape();
     EXPECT_TRUE(WaitFor([&] { return Closed(lone); }));
 
     // Closing the parent closes its sub-menu.

@@ -6,15 +6,21 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
 
 namespace {
@@ -56,6 +62,12 @@ int QtMessageBox(const MessageBoxRequest& r) {
     if (r.Buttons & mbNo) buttons |= QMessageBox::No;
     if (!buttons) buttons = QMessageBox::Ok;
     box.setStandardButtons(buttons);
+    // The box sizes itself by its text and buttons; a strut as wide as its
+    // caption needs keeps the title bar from cutting the caption.
+    const int width = MessageBoxMinimumWidth(r.Caption, QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     StandOverActiveWindow(box);
     switch (box.exec()) {
         case QMessageBox::Ok: return mrOk;
@@ -65,6 +77,18 @@ int QtMessageBox(const MessageBoxRequest& r) {
         default: return mrCancel;
     }
 }
+
+}  // namespace
+
+int MessageBoxMinimumWidth(const QString& caption, const QFont& titleFont) {
+    QFont bold = titleFont;
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int bar = metrics.height() + 8;
+    return metrics.horizontalAdvance(caption) + 6 * bar;
+}
+
+namespace {
 
 std::mt19937_64& Generator() {
     static std::mt19937_64 gen(0x4f52424cULL);  // fixed until reseeded
@@ -86,6 +110,7 @@ void Assign(PlatformServices& to, const PlatformServices& from) {
     if (from.Randomize) to.Randomize = from.Randomize;
     if (from.Random) to.Random = from.Random;
     if (from.ScreenSize) to.ScreenSize = from.ScreenSize;
+    if (from.ScreenArea) to.ScreenArea = from.ScreenArea;
     if (from.ScreenPixelsPerInch) to.ScreenPixelsPerInch = from.ScreenPixelsPerInch;
 }
 
@@ -140,6 +165,28 @@ PlatformServices DefaultServices() {
     s.ScreenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->geometry().size() : QSize(1024, 768);
+    };
+    s.ScreenArea = [](const QPoint& at) {
+        const QScreen* screen = QGuiApplication::screenAt(at);
+        if (!screen) {
+            // Off every screen: the nearest one (distances in 64 bits, the
+            // point may come from a hand-edited position).
+            std::int64_t best = 0;
+            for (const QScreen* s : QGuiApplication::screens()) {
+                const QRect g = s->geometry();
+                const std::int64_t dx = std::max<std::int64_t>({std::int64_t(g.left()) - at.x(), 0,
+                                                                 std::int64_t(at.x()) - g.right()});
+                const std::int64_t dy = std::max<std::int64_t>({std::int64_t(g.top()) - at.y(), 0,
+                                                                 std::int64_t(at.y()) - g.bottom()});
+                const std::int64_t d = dx * dx + dy * dy;
+                if (!screen || d < best) {
+                    screen = s;
+                    best = d;
+                }
+            }
+        }
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     };
     s.ScreenPixelsPerInch = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -2,7 +2,7 @@
 // The outside world as the windows see it: message boxes, the print, colour,
 // save, open-file and font dialogs, opening web pages, the clock, the
 // computer's time zone, the user's regional settings, the random source and
-// the screen's size and resolution.
+// the screens' sizes and resolution.
 //
 // Each is one std::function in PlatformServices. The program uses the Qt
 // defaults; a test swaps in its own with ScopedServices, so no test opens a
@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QFont>
 #include <QLocale>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTimeZone>
@@ -87,6 +89,10 @@ struct PlatformServices {
     std::function<double()> Random;
     // The primary screen: size in pixels and logical pixels per inch.
     std::function<QSize()> ScreenSize;
+    // The area that windows may take on the screen under a point (a
+    // window's middle), without the desktop's panels, in global
+    // coordinates; the screen nearest to the point when none is under it.
+    std::function<QRect(const QPoint& at)> ScreenArea;
     std::function<double()> ScreenPixelsPerInch;
 };
 
@@ -124,6 +130,14 @@ private:
 // The application's title, the caption of its plain messages ("Orbelline Pro"
 // in the running program).
 QString ApplicationTitle();
+
+// The narrowest a message box may be for the window manager's title bar to
+// show its whole caption: the caption's width in the title font, measured
+// bold as most window managers draw an active title, and beside it room for
+// the window manager's buttons (up to four, each as wide as the bar is
+// high) and the bar's margins (two heights more). The bar is the font's
+// line height and 8 pixels of padding high.
+int MessageBoxMinimumWidth(const QString& caption, const QFont& titleFont);
 
 // A modal message box through Services().MessageBox.
 int ShowMessageBox(const QString& text, const QString& caption, int buttons = mbOK,

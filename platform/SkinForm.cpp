@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include <malloc.h>
 
@@ -87,6 +89,7 @@ TSkinForm::~TSkinForm() {
 void TSkinForm::RunCreate() { Guarded([this] { FormCreate(); }); }
 
 void TSkinForm::SetClientSize(int width, int height) {
+    const QSize before = size();
     setFixedSize(std::max(width, 1), std::max(height, 1));
     if (!surface_.isNull() && surface_.size() != size()) {
         QImage grown(size(), QImage::Format_RGB32);
@@ -94,11 +97,37 @@ void TSkinForm::SetClientSize(int width, int height) {
         QPainter(&grown).drawImage(0, 0, surface_);
         surface_ = grown;
     }
+    if (isVisible() && (size().width() > before.width() || size().height() > before.height())) KeepOnScreen();
 }
 
 void TSkinForm::SetBounds(int left, int top, int width, int height) {
-    SetClientSize(width, height);
     move(left, top);
+    SetClientSize(width, height);
+}
+
+void TSkinForm::KeepOnScreen() {
+    const QPoint from = pos();
+    const QPoint at = KeptOnScreen(from, size(), ScreenAreaFor(from, size()));
+    if (at != from) move(at);
+}
+
+QRect ScreenAreaFor(const QPoint& at, const QSize& size) {
+    // The middle in 64 bits, held to the int range.
+    const auto mid = [](int from, int length) {
+        return static_cast<int>(std::clamp<std::int64_t>(std::int64_t(from) + length / 2,
+                                                         std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    return Services().ScreenArea(QPoint(mid(at.x(), size.width()), mid(at.y(), size.height())));
+}
+
+QPoint KeptOnScreen(const QPoint& at, const QSize& size, const QRect& area) {
+    const auto keep = [](std::int64_t from, std::int64_t length, std::int64_t areaFrom, std::int64_t areaLength) {
+        if (from + length > areaFrom + areaLength) from = areaFrom + areaLength - length;
+        if (from < areaFrom) from = areaFrom;
+        return static_cast<int>(from);  // now between areaFrom and the area's far edge
+    };
+    return {keep(at.x(), size.width(), area.x(), area.width()), keep(at.y(), size.height(), area.y(), area.height())};
 }
 
 void TSkinForm::SetColor(const QColor& c) {
@@ -199,7 +228,10 @@ void TSkinForm::BringToFront() {
 
 void TSkinForm::showEvent(QShowEvent* e) {
     TControlT<QWidget>::showEvent(e);
-    if (!e->spontaneous()) Guarded([this] { FormShow(); });
+    if (e->spontaneous()) return;
+    Guarded([this] { FormShow(); });
+    // After the window has placed itself, before the screen shows it.
+    KeepOnScreen();
 }
 
 void TSkinForm::closeEvent(QCloseEvent* e) {
@@ -314,7 +346,13 @@ bool TSkinForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TSkinForm::keyPressEvent(QKeyEvent* e) {
-    // Keys typed while the form itself has the focus (no control has it).
+    // Keys typed while the form itself has the focus (no control has it), or
+    // that the control with the focus left alone.
+    if (closesOnEscape_ && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        Guarded([this] { EscapeClose(); });
+        return;
+    }
     if (keyPreview_) {
         int key = e->key();
         QString text = e->text();

@@ -20,6 +20,10 @@
 //   auto* about = CreateForm<TAbout>();   // constructs, then runs FormCreate
 //   about->Show();
 //
+// A window that opens (is shown) or grows is kept wholly on its screen
+// (KeptOnScreen with Services().ScreenArea at its middle); a drag by its
+// title is not held.
+//
 // Hooks (all run guarded, see Guard.h): FormCreate once after construction
 // (through CreateForm), FormShow at every showing, FormActivate and
 // FormDeactivate when the window gains or loses the focus, FormCloseQuery
@@ -128,6 +132,11 @@ public:
     void SetKeyPreview(bool v);
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
+    // A pop-up (a menu, a picker) closes when Escape is pressed while it has
+    // the focus: EscapeClose says how. Off for other windows.
+    bool ClosesOnEscape() const { return closesOnEscape_; }
+    void SetClosesOnEscape(bool v) { closesOnEscape_ = v; }
+
     // Wheel over the form or any control that does not use the wheel itself;
     // delta is positive when turned away from the user.
     std::function<void(TShiftState shift, int delta, QPoint pos, bool& handled)> OnMouseWheel;
@@ -142,6 +151,8 @@ protected:
     virtual void FormDeactivate() {}
     virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
     virtual void FormClose(TCloseAction& action) { (void)action; }
+    // What Escape does to a window that closes on it.
+    virtual void EscapeClose() { Close(); }
 
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -154,6 +165,8 @@ protected:
 private:
     QImage* Surface();
     void Release();
+    // Moves the window wholly onto its screen.
+    void KeepOnScreen();
     // True when the key was swallowed; key/text may be changed in place.
     bool PreviewKey(int& key, Qt::KeyboardModifiers mods, QString& text);
 
@@ -167,6 +180,7 @@ private:
     bool released_ = false;
     bool releasePending_ = false;
     bool keyPreview_ = false;
+    bool closesOnEscape_ = false;
     int modalResult_ = 0;
     QEventLoop* modalLoop_ = nullptr;
 };
@@ -196,6 +210,17 @@ private:
     TSkinForm& form_;
     QRegion changed_;
 };
+
+// Where a window of the given size whose top-left corner is at `at` stands
+// to lie wholly inside `area` (the part of its screen that windows may
+// take): moved in from every edge it passes. A window wider or taller than
+// the area keeps its left or top edge on the area's, so that its title
+// stays in reach. Sums are taken in 64 bits (`at` may come from a
+// hand-edited stored position).
+QPoint KeptOnScreen(const QPoint& at, const QSize& size, const QRect& area);
+// The area of the screen (Services().ScreenArea) under the middle of a
+// window of the given size at `at`.
+QRect ScreenAreaFor(const QPoint& at, const QSize& size);
 
 // Constructs a form and runs its FormCreate hook.
 template <class F, class... A>

@@ -245,6 +245,88 @@ TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
     EXPECT_NEAR(m.captured(2).toDouble(), -4.84, tolDeg) << "the Moon's altitude at 12:00 on 18 July";
 }
 
+// The daily view follows the main window's date without being activated:
+// a day clicked in the calendar, a month picked, a date handed over by a
+// list. Each time it names, draws and prints the new day. Reference as
+// above: the Moon at 12:00 UT at the fixture's place, 17 July 2026 azimuth
+// 286.81, altitude -10.35; 18 July 2026 azimuth 275.09, altitude -4.84
+// degrees (python3-ephem 4.1.4, the program's convention).
+TEST_F(ChartWindowsTest, DailyViewFollowsTheMainWindowsDate) {
+    ASSERT_TRUE(HandDateToMain(orbtest::Date(2026, 7, 17, 12, 0)));
+    QPointer<TDailyView> w = dynamic_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView));
+    ASSERT_TRUE(w);
+    w->FormActivate();
+    const double tolDeg = 0.1;
+    EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("17 July 2026"));
+    EXPECT_TRUE(w->lblDate->Visible());
+    ASSERT_EQ(w->Track.size(), static_cast<std::size_t>(kDailySteps));
+    EXPECT_NEAR(w->Track[720].MoonAzimuth, 286.81, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAltitude, -10.35, tolDeg);
+
+    int dialogs = 0;
+    int pages = 0;
+    // Prints the window and gives the page's text as laid out.
+    const auto print = [&] {
+        const QString pdf = tmp.filePath(QStringLiteral("daily%1.pdf").arg(++pages));
+        {
+            auto scope = PrintTo(pdf, &dialogs);
+            orbtest::Click(w->icoPrinter, Qt::LeftButton, QPoint(5, 5));
+        }
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(orbtest::kLongWaitMs));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+
+    // A day clicked in the calendar.
+    QImage before = w->Image1->Picture();
+    int cell = -1;
+    for (int i = 0; i < main->DateLabels.size() && cell < 0; ++i)
+        if (main->DateLabels[i]->Caption() == QStringLiteral("18")) cell = i;
+    ASSERT_GE(cell, 0);
+    orbtest::Click(main->DateLabels[cell], Qt::LeftButton, QPoint(3, 3));
+    ASSERT_EQ(Observer.SelectedDate.Day, 18);
+    EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("18 July 2026"));
+    EXPECT_EQ(w->ShownDay.Day, 18);
+    EXPECT_NEAR(w->Track[720].MoonAzimuth, 275.09, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAltitude, -4.84, tolDeg);
+    EXPECT_NE(w->Image1->Picture(), before);
+    QString page = print();
+    EXPECT_TRUE(page.contains(QStringLiteral("Daily View: 18 July 2026"))) << page.toStdString();
+    const QRegularExpression row(QStringLiteral("12:00:00\\s+(-?[0-9]+\\.[0-9]+)\u00B0\\s+(-?[0-9]+\\.[0-9]+)\u00B0"));
+    const QRegularExpressionMatch m = row.match(page);
+    ASSERT_TRUE(m.hasMatch()) << page.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 275.09, tolDeg) << "the printed Moon azimuth at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(2).toDouble(), -4.84, tolDeg) << "the printed Moon altitude at 12:00 on 18 July";
+
+    // Another month from the month picker.
+    before = w->Image1->Picture();
+    main->Commands->MonthLabelClick();
+    ASSERT_TRUE(main->Commands->MonthList);
+    main->Commands->MonthList->MonthsClick(7 * kMonthRowHeight + 5);  // August
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Observer.SelectedDate.Month, 8);
+    EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("18 August 2026"));
+    EXPECT_NE(w->Image1->Picture(), before);
+    page = print();
+    EXPECT_TRUE(page.contains(QStringLiteral("Daily View: 18 August 2026"))) << page.toStdString();
+
+    // A date handed over by a list window.
+    before = w->Image1->Picture();
+    ASSERT_TRUE(HandDateToMain(orbtest::Date(2024, 3, 10, 21, 5)));
+    EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("10 March 2024"));
+    EXPECT_EQ(w->ShownDay.Year, 2024);
+    EXPECT_NE(w->Image1->Picture(), before);
+    page = print();
+    EXPECT_TRUE(page.contains(QStringLiteral("Daily View: 10 March 2024"))) << page.toStdString();
+    EXPECT_EQ(dialogs, 3);
+
+    // The main window shown again on the same day leaves the drawing alone.
+    const DailySampleRec* samples = w->Track.data();
+    main->ShowSelectedMonth(Observer.SelectedDate);
+    EXPECT_EQ(w->Track.data(), samples) << "the same day drawn again";
+}
+
 TEST_F(ChartWindowsTest, RiseAndSetPositionsShowTheDayGivenAndOpenTheLinksPage) {
     orbtest::SavedObserver keep;
     Observer.ObserverLatitude = 51.5074 * std::numbers::pi / 180.0;

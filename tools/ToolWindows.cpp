@@ -61,6 +61,8 @@ void RegisterToolWindows() {
     RegisterWindowRefresher(TWindowKind::MonthlyPhases,
                             [](TSkinForm* w) { static_cast<TMonthlyPhases*>(w)->DrawMoonPhases(); });
     RegisterSingleWindow<TDailyView>(TWindowKind::DailyView, [](TDailyView* w, const WindowOpenArgs&) { w->Show(); });
+    // The daily view follows every change of the main window's date.
+    RegisterWindowRefresher(TWindowKind::DailyView, [](TSkinForm* w) { static_cast<TDailyView*>(w)->Follow(); });
     RegisterSingleWindow<TSunPos>(TWindowKind::SunPositions,
                                   [](TSunPos* w, const WindowOpenArgs& a) { w->Display(a.Date); });
     RegisterSingleWindow<TMoonPos>(TWindowKind::MoonPositions,

@@ -52,6 +52,7 @@ protected:
             return false;
         };
         s.ScreenSize = [] { return QSize(1600, 1200); };
+        s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1600, 1200); };
         services = std::make_unique<ScopedServices>(s);
     }
     void TearDown() override {

@@ -292,7 +292,7 @@ TEST_F(BoxChecks, EclipseListYearsOutsideItsRange) {
         w->lblCalculateClick();
         ASSERT_EQ(Told(), before + 2);
         EXPECT_EQ(LastTold(), Q(c.message));
-        EXPECT_EQ(messages->shown.back().Caption, Q(kEclipseYearsCaption));
+        EXPECT_EQ(messages->shown.back().Caption, QStringLiteral("Orbelline Pro: Invalid Date"));
         EXPECT_EQ(w->txtFromYear->Text(), c.from);
         EXPECT_EQ(w->txtToYear->Text(), c.to);
         EXPECT_FALSE(w->Calculated);

@@ -325,6 +325,11 @@ DailyTableLayoutRec DailyTableLayout(int width, const std::vector<DailyTableRowR
     return l;
 }
 
+QString DailyDateText(int day, int month, int year) {
+    const QString monthName = Services().Locale().monthName(month, QLocale::LongFormat);
+    return QStringLiteral("%1 %2 %3").arg(day).arg(monthName).arg(year);
+}
+
 // ---- the window ----------------------------------------------------------------------------------
 
 TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
@@ -359,6 +364,12 @@ TDailyView::TDailyView() : TSkinForm(QStringLiteral("DailyView"), 800, 600) {
     Label13 = title(QStringLiteral("Moon"), 203);
     Label14 = title(QStringLiteral("Sun"), 583);
     lblTitle = SkinTitle(this, 334, 12, 131, 25);
+    // The date between the title bar and the diagram, centred on the window.
+    lblDate = new TLabel(this);
+    lblDate->setObjectName(QStringLiteral("lblDate"));
+    lblDate->SetFont(ArialFont(10, true, QColor(255, 255, 176)));
+    lblDate->SetAlignment(TAlignment::Center);
+    lblDate->SetBounds(200, 48, 400, 18);
     icoPrinter = SkinButton(this, 24, 10, 32, 32, QStringLiteral("Print diagram and data"), [this] { icoPrinterClick(); });
     icoMoon = SkinButton(this, 59, 10, 32, 32, QStringLiteral("Toggle Moon display on/off"), [this] { icoMoonClick(); });
     icoSun = SkinButton(this, 94, 10, 32, 32, QStringLiteral("Toggle Sun display on/off"), [this] { icoSunClick(); });
@@ -414,8 +425,23 @@ void TDailyView::FormActivate() {
     Recompute();
 }
 
+TDailyView::DrawnRec TDailyView::Wanted() const {
+    const DateTimeRec& d = Observer.SelectedDate;
+    return {d.Year, d.Month, d.Day, Observer.ObserverLatitude, Observer.ObserverLongitude, Observer.ObserverHeight,
+            Observer.TZMinutes, Observer.DSTMinutes, DailyPhaseIndex(LunationPercent()) % 8};
+}
+
+void TDailyView::Follow() {
+    if (Wanted() == drawn_) return;
+    Recompute();
+}
+
 void TDailyView::Recompute() {
     const DateTimeRec& day = Observer.SelectedDate;
+    drawn_ = Wanted();
+    ShownDay = day;
+    ShownLunation = LunationPercent();
+    lblDate->SetCaption(DailyDateText(day.Day, day.Month, day.Year));
     Track = DailyTrack(day);
     // The classic edition's diagram has no twilight band.
     if (!ClassicEdition()) {
@@ -436,7 +462,7 @@ double TDailyView::LunationPercent() const {
 }
 
 void TDailyView::DetermineMoonPhase() {
-    const int index = DailyPhaseIndex(LunationPercent()) % 8;
+    const int index = DailyPhaseIndex(ShownLunation) % 8;
     imgPhase->SetPicture(PhasePictures[static_cast<std::size_t>(index)]->Picture());
 }
 
@@ -510,7 +536,7 @@ void TDailyView::DisplayNumericData() {
     TCanvas& c = Image3->Canvas();
     c.Font = ArialFont(9, false, QColor(0, 255, 255));
     const QChar point = Services().Locale().decimalPoint().at(0);
-    const auto rows = DailyTableRows(Observer.SelectedDate, Track, point);
+    const auto rows = DailyTableRows(ShownDay, Track, point);
     const DailyTableLayoutRec l = DailyTableLayout(W, rows, [&c](const QString& s) { return c.TextWidth(s); });
     for (const ChartRect& r : l.Stripes) DrawChartRect(c, r);
     c.Brush.Style = TBrushStyle::Clear;
@@ -536,11 +562,10 @@ void TDailyView::icoSunClick() {
 void TDailyView::icoPrinterClick() {
     QPrinter& printer = ProgramPrinter();
     if (!Services().PrintDialog(printer)) return;
+    // The page shows what the window shows.
     DailyPageInput in;
-    in.Day = Observer.SelectedDate;
-    // The page's own pass through the day it names: the day may have moved
-    // on since the window was last drawn (midnight while it stays active).
-    in.Track = DailyTrack(in.Day);
+    in.Day = ShownDay;
+    in.Track = Track;
     in.ShowSun = ShowSun;
     in.ShowMoon = ShowMoon;
     in.SunPicture = imgPrinterSun->Picture();
@@ -548,7 +573,7 @@ void TDailyView::icoPrinterClick() {
     // A missing phase picture stops the command (the error report of the
     // click) before anything is printed; a damaged one prints as nothing.
     try {
-        in.PhasePicture = LoadPictureFile(AppDir + QLatin1Char('/') + DailyPrintPhaseFile(LunationPercent()));
+        in.PhasePicture = LoadPictureFile(AppDir + QLatin1Char('/') + DailyPrintPhaseFile(ShownLunation));
     } catch (const EPictureFormatError&) {
         in.PhasePicture = QImage();
     }

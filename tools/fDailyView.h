@@ -157,8 +157,15 @@ struct DailyTableLayoutRec {
 DailyTableLayoutRec DailyTableLayout(int width, const std::vector<DailyTableRowRec>& rows,
                                      const std::function<int(const QString&)>& textWidth);
 
+// The day's date as the window and its page name it: the day, the long
+// month name of the user's regional settings and the year ("10 March 2024").
+QString DailyDateText(int day, int month, int year);
+
 // ---- the window ------------------------------------------------------------------------------
 
+// The window shows the main window's selected day: it draws it afresh when
+// activated and whenever the main window's date changes (its refresher,
+// Follow), and it prints the day it shows.
 class TDailyView : public TSkinForm {
 public:
     TDailyView();
@@ -170,6 +177,7 @@ public:
     std::array<TLabel*, 12> ColumnHeads{};
     TLabel *Label13, *Label14;
     TLabel* lblTitle;
+    TLabel* lblDate;  // the date drawn, centred above the diagram
     TImage *icoPrinter, *icoMoon, *icoSun, *icoMinimise, *icoExit;
     TImage *icoMoonOn, *icoMoonOff, *icoSunOn, *icoSunOff;
     std::array<TImage*, 8> PhasePictures{};  // imgNM .. imgWaneCres
@@ -180,12 +188,17 @@ public:
     bool ShowSun = true;
     DailyTwilightRec Twilight;
     DailyBandRec Band;
-    std::vector<DailySampleRec> Track;  // the day last computed
+    DateTimeRec ShownDay{};             // the day drawn (the selected date when drawn)
+    double ShownLunation = 0.0;         // its lunation percentage (the phase picture)
+    std::vector<DailySampleRec> Track;  // the day drawn, sampled
     std::vector<CompassMarkerRec> Markers;
 
-    // Recomputes the day (selected date, place and zone) and draws diagram
-    // and table.
+    // Recomputes the day (selected date, place and zone) and draws diagram,
+    // table and date.
     void Recompute();
+    // The main window's date changed: draws it afresh unless the window
+    // already shows that day, for that place, zone and phase picture.
+    void Follow();
     void DisplayDiagram();
     void DisplayNumericData();
     void DetermineMoonPhase();
@@ -201,4 +214,17 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
+
+private:
+    // What the drawn day depends on: the day, the observer's place and
+    // zone, and the phase picture of the shown instant.
+    struct DrawnRec {
+        int Year = 0, Month = 0, Day = 0;
+        double Latitude = 0.0, Longitude = 0.0, Height = 0.0;
+        int TZMinutes = 0, DSTMinutes = 0;
+        int Phase = -1;
+        friend bool operator==(const DrawnRec&, const DrawnRec&) = default;
+    };
+    DrawnRec Wanted() const;  // for the main window's state now
+    DrawnRec drawn_;
 };

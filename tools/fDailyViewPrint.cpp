@@ -30,9 +30,7 @@ QString DailyPrintPhaseFile(double percent) {
 }
 
 QString DailyPrintTitle(int day, int month, int year) {
-    return (QStringLiteral("Daily View: ") +
-            QStringLiteral("%1 %2 %3").arg(day).arg(Services().Locale().monthName(month, QLocale::LongFormat)).arg(year))
-        .left(32);
+    return (QStringLiteral("Daily View: ") + DailyDateText(day, month, year)).left(32);
 }
 
 namespace {

@@ -62,7 +62,7 @@ EclipseYearsCheck ReadEclipseYears(std::string_view fromText, std::string_view t
 
 inline constexpr std::string_view kEclipseYearsOrderMessage = "The \"From\" date must be less than the \"To\" date.";
 // The caption of the list's refusals.
-inline constexpr std::string_view kEclipseYearsCaption = "Orbelline Pro: Invaild Date";
+inline constexpr std::string_view kEclipseYearsCaption = "Orbelline Pro: Invalid Date";
 
 class TBoxChecks;
 class TListView;

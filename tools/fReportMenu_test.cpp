@@ -197,6 +197,27 @@ TEST_F(ReportMenuTest, MoonMapsRowOpensTheMapSubMenuBesideIt) {
     EXPECT_TRUE(WaitFor([&] { return !mapMenu && !menu; }));
 }
 
+// The explorer's menu of other functions closes on Escape; with the map
+// sub-menu open, Escape closes the sub-menu first.
+TEST_F(ReportMenuTest, EscapeClosesTheMenuWithTheFocus) {
+    const auto escape = [] {
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(w, nullptr);
+        orbtest::Key(w, Qt::Key_Escape);
+    };
+    QPointer<TReportMenu> menu = CreateForm<TReportMenu>();
+    menu->Display(200, 100, QStringLiteral("LunarExplorer"));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == menu; }));
+    orbtest::MoveMouse(menu->Row(QStringLiteral("imgMoonMaps")), QPoint(100, 10));
+    ASSERT_TRUE(WaitFor([&] { return mapMenu && QApplication::activeWindow() == mapMenu; }));
+    escape();
+    EXPECT_TRUE(WaitFor([&] { return !mapMenu; }));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == menu; }));
+    escape();
+    EXPECT_TRUE(WaitFor([&] { return !menu; }));
+    EXPECT_TRUE(opened.empty()) << "Escape opens nothing";
+}
+
 // The reports icon of the main window opens the registered report menu.
 class ReportMenuFromMainTest : public orbtest::MainWindowFixture {
 protected:

@@ -90,6 +90,7 @@ protected:
         };
         s.OpenUrl = [this](const QString& url) { urls << url; };
         s.ScreenSize = [] { return QSize(1024, 768); };
+        s.ScreenArea = [](const QPoint&) { return QRect(0, 0, 1024, 768); };
         s.ScreenPixelsPerInch = [] { return 96.0; };
         s.Randomize = [] {};
         s.Random = [this] { return randomValue; };
