@@ -14,7 +14,10 @@
 #include "orb_test_env.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -381,6 +384,36 @@ TEST_F(ConfigurationTest, CheckBoxCaptionsThatToggle) {
         if (label->OnClick) label->OnClick();
         EXPECT_EQ(c.box->Checked() != before, c.toggles) << c.caption;
     }
+}
+
+// The zone and summer-time controls name the rules that give the form's
+// place and zone their summer time, as the form stands when the hint shows.
+TEST_F(ConfigurationTest, ZoneHintNamesTheRulesOfTheFormsPlace) {
+    const orbtest::ScopedComputerZone computer("Europe/London");
+    PlatformServices s;
+    s.Now = [] { return QDateTime(QDate(2026, 3, 15), QTime(12, 0), Qt::UTC); };
+    const ScopedServices present(s);
+    Open();
+    const auto hintOf = [](QWidget* w) {
+        QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(w, &e);
+        QToolTip::hideText();
+        return w->toolTip().toStdString();
+    };
+    QWidget* controls[] = {form->CaptionLabel(QStringLiteral("Timezone:")), form->cmbTimeZone,
+                           form->CaptionLabel(QStringLiteral("DST:")), form->chkDaylightSavings};
+    for (QWidget* w : controls) ASSERT_NE(w, nullptr);
+    const auto expectHint = [&](const char* text) {
+        EXPECT_EQ(form->ZoneHint().toStdString(), text);
+        for (QWidget* w : controls) EXPECT_EQ(hintOf(w), text) << w->metaObject()->className();
+    };
+    expectHint("No summer time on any date");  // Home Location, GMT, switched off
+    form->chkDaylightSavings->SetChecked(true);
+    expectHint("Summer time by the rules of this computer's zone, Europe/London");
+    Pick(QStringLiteral("Sydney"));
+    expectHint("Summer time by the rules of Australia/Sydney");
+    form->cmbTimeZone->SetItemIndex(35);  // GMT + 05:30
+    expectHint("Summer time: one hour on every date (no zone's rules found for this offset)");
 }
 
 // Message boxes and colour dialogs activate the window again: the edits

@@ -5,7 +5,9 @@
 #include "fGlobals.h"
 #include "fMain.h"
 #include "fMainState.h"
+#include "fSummerTime.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -13,6 +15,27 @@
 #include <cmath>
 #include <initializer_list>
 #include <vector>
+
+namespace {
+
+// Sets a control's hint from `text` just before the hint appears, so that
+// it follows whatever the form holds at that moment.
+class ZoneHintOnDemand : public QObject {
+public:
+    ZoneHintOnDemand(std::function<QString()> text, QObject* parent) : QObject(parent), text_(std::move(text)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip)
+            if (auto* w = qobject_cast<QWidget*>(watched)) w->setToolTip(text_());
+        return false;
+    }
+
+private:
+    std::function<QString()> text_;
+};
+
+}  // namespace
 
 // ---- lists ------------------------------------------------------------------
 
@@ -50,6 +73,14 @@ int PrinterRadioOf(const QString& printerType) {
 int ResolutionRadioOf(int resolution) { return resolution >= 1 && resolution <= 4 ? resolution - 1 : 0; }
 
 // ---- model ------------------------------------------------------------------
+
+QString ZoneHintOf(const ConfigFormRec& f) {
+    const auto t = [](const QString& s) { return s.toStdString(); };
+    const ObserverPlaceRec place = ObserverPlaceFromTexts(t(f.LatDeg), t(f.LatMin), t(f.LatSec), t(f.LatDir),
+                                                          t(f.LongDeg), t(f.LongMin), t(f.LongSec), t(f.LongDir));
+    const ObserverZoneRec zone{TZMinutesFromTimeZone(f.TimeZone), f.DaylightSavings, place.Latitude, place.Longitude};
+    return SummerRulesText(SummerRulesOf(zone));
+}
 
 ConfigFormRec ConfigFormFromSettings(const ConfigDataRec& c) {
     ConfigFormRec f;
@@ -377,10 +408,14 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     caption(QStringLiteral("Use OpenGL:"), 28, 110, [this] { chkOpenGL->SetChecked(!chkOpenGL->Checked()); });
     chkEarthShine = check(212, 110);
     caption(QStringLiteral("Show Earthshine:"), 124, 110, [this] { chkEarthShine->SetChecked(!chkEarthShine->Checked()); });
-    caption(QStringLiteral("Timezone:"), 260, 110);
+    TLabel* zoneCaption = caption(QStringLiteral("Timezone:"), 260, 110);
     cmbTimeZone = combo(318, 107, 110);
-    caption(QStringLiteral("DST:"), 438, 110, [this] { chkDaylightSavings->SetChecked(!chkDaylightSavings->Checked()); });
+    TLabel* summerCaption =
+        caption(QStringLiteral("DST:"), 438, 110, [this] { chkDaylightSavings->SetChecked(!chkDaylightSavings->Checked()); });
     chkDaylightSavings = check(468, 110);
+    auto* zoneHint = new ZoneHintOnDemand([this] { return ZoneHint(); }, this);
+    for (QWidget* w : std::initializer_list<QWidget*>{zoneCaption, cmbTimeZone, summerCaption, chkDaylightSavings})
+        w->installEventFilter(zoneHint);
 
     // Features and options (group 140..254).
     caption(QStringLiteral("Features Startup:"), 28, 149);
@@ -480,6 +515,8 @@ TConfiguration::TConfiguration(ConfigurationHost& host, SettingsStore& store)
     if (ClassicEdition()) ArrangeForClassic();
     imgInterface->lower();
 }
+
+QString TConfiguration::ZoneHint() const { return ZoneHintOf(ReadForm()); }
 
 TLabel* TConfiguration::CaptionLabel(const QString& text) const {
     // The controls have no meta-object of their own: a dynamic cast tells a label.

@@ -101,6 +101,10 @@ bool WriteConfigSettings(SettingsStore& store, const ConfigDataRec& c,
                          const std::function<void(int)>& setTooltipDelay, TEdition edition = TEdition::Pro,
                          const ConfigDataRec* shown = nullptr);
 
+// The hint of the zone and summer-time controls: whose rules give the form's
+// place, offset and switch their summer time (fSummerTime.h).
+QString ZoneHintOf(const ConfigFormRec& f);
+
 // ---- the window's host ------------------------------------------------------
 
 // What the configuration window needs of the main window.
@@ -178,6 +182,9 @@ public:
 
     // The caption label showing this text (null when none does).
     TLabel* CaptionLabel(const QString& text) const;
+    // The hint the zone and summer-time controls show now (ZoneHintOf of the
+    // form); each shows it afresh when its hint is about to appear.
+    QString ZoneHint() const;
 
     // The controls as a form record, and back.
     ConfigFormRec ReadForm() const;

@@ -1,57 +1,11 @@
 #include "fDateHandOver.h"
 
-#include "Services.h"
-#include "TimeZoneRules.h"
 #include "fCalendar.h"
 #include "fConfigData.h"
-#include "fDaylight.h"
 #include "fMain.h"
 #include "fObserver.h"
 
 #include <cmath>
-
-std::optional<TimeZoneRulesRec> ObserverZoneRules(int year) {
-    return TimeZoneRulesOf(Services().TimeZone(), year);
-}
-
-namespace {
-
-// The rule, given the computer zone's rules for the instant's year.
-int DSTMinutesUnder(const std::optional<TimeZoneRulesRec>& rules, double utJD, int tzMinutes, bool summerTimeOn) {
-    if (!summerTimeOn) return 0;
-    const bool computersZone = rules && rules->DaylightDate.Month != 0 && -rules->Bias == tzMinutes;
-    if (!computersZone) return 60;
-    return IsSummerTime(*rules, utJD) ? 60 : 0;
-}
-
-int InstantYear(double utJD) { return std::isfinite(utJD) ? DateFromJulianDay(utJD).Year : 0; }
-
-}  // namespace
-
-int ZoneDSTMinutesAt(double utJD, int tzMinutes, bool summerTimeOn) {
-    if (!summerTimeOn) return 0;
-    return DSTMinutesUnder(ObserverZoneRules(InstantYear(utJD)), utJD, tzMinutes, summerTimeOn);
-}
-
-bool ObserverSummerTimeAt(double utJD) {
-    return ZoneDSTMinutesAt(utJD, Observer.TZMinutes, ConfigData.DaylightSavings) != 0;
-}
-
-TObserverSummerTime::TObserverSummerTime()
-    : tzMinutes_(Observer.TZMinutes), summerTimeOn_(ConfigData.DaylightSavings) {}
-
-int TObserverSummerTime::MinutesAt(double utJD) {
-    if (!summerTimeOn_) return 0;
-    const int year = InstantYear(utJD);
-    auto it = years_.find(year);
-    if (it == years_.end()) it = years_.emplace(year, ObserverZoneRules(year)).first;
-    return DSTMinutesUnder(it->second, utJD, tzMinutes_, summerTimeOn_);
-}
-
-int ObserverDSTMinutesForLocal(const DateTimeRec& local, int tzMinutes) {
-    const double localJD = JulianDayFromDate(local);
-    return ZoneDSTMinutesAt(localJD - (tzMinutes + 60) / 1440.0, tzMinutes, ConfigData.DaylightSavings);
-}
 
 namespace {
 

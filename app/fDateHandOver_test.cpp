@@ -17,23 +17,27 @@
 #include "orb_dates_fixture.h"
 #include "orb_main_window_fixture.h"
 
+#include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 
 namespace {
 
 using orbtest::Date;
 
-// The computer's zone for the test's lifetime.
+// The computer's zone for the test's lifetime, and the present (the year
+// whose rules tell which zones keep summer time).
 struct ScopedZone {
     explicit ScopedZone(const char* id) : services([id] {
         PlatformServices s;
         const QByteArray zone(id);
         s.TimeZone = [zone] { return QTimeZone(zone); };
+        s.Now = [] { return QDateTime(QDate(2026, 3, 15), QTime(20, 30), Qt::UTC); };
         return s;
     }()) {}
     ScopedServices services;
@@ -50,6 +54,9 @@ struct ScopedSummerSetting {
 // computer's rules decide each date.
 TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
     const ScopedSummerSetting on(true);
+    orbtest::SavedObserver keep;
+    Observer.ObserverLatitude = 51.48 * std::numbers::pi / 180;  // Greenwich
+    Observer.ObserverLongitude = 0.0;
     const struct {
         const char* zone;
         int tz;           // TZMinutes
@@ -71,7 +78,8 @@ TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
         {"Australia/Sydney", 600, Date(2024, 10, 6, 1, 59), 0, "before the southern spring change"},
         {"Australia/Sydney", 600, Date(2024, 10, 6, 3, 0), 60, "after the southern spring change"},
         {"Australia/Sydney", 600, Date(2024, 12, 31, 23, 30), 60, "summer across New Year"},
-        {"UTC", 0, Date(2024, 7, 1, 12, 0), 60, "a zone without summer time: the setting"},
+        {"UTC", 0, Date(2024, 7, 1, 12, 0), 60, "a computer zone without summer time: London's rules"},
+        {"UTC", 0, Date(2024, 1, 15, 12, 0), 0, "a computer zone without summer time: London's rules"},
         {"Asia/Tokyo", 540, Date(2024, 7, 1, 12, 0), 60, "a zone without summer time: the setting"},
     };
     for (const auto& c : cases) {
@@ -107,34 +115,40 @@ TEST(ObserverSummerTime, InstantsAtTheChangeAndOutsideTheCalendar) {
     EXPECT_EQ(winter.Hour, 23);
 }
 
-// The configured zone not the computer's, or summer time switched off: the
-// configured setting for every date, as the main window uses it. Published
-// rules: the computer (Europe/London) keeps summer time from the last Sunday
-// of March to the last Sunday of October; Sydney (UTC+10) from the first
-// Sunday of October to the first Sunday of April; Tokyo (UTC+9) none.
-TEST(ObserverSummerTime, OnlyTheComputersOwnZoneTakesItsRules) {
+// The configured zone not the computer's: the rules of the place's own zone
+// (the nearest that keeps summer time at the configured offset); summer time
+// switched off: none. Published rules: the computer (Europe/London) keeps
+// summer time from the last Sunday of March to the last Sunday of October,
+// as Paris does; Sydney (UTC+10) from the first Sunday of October to the
+// first Sunday of April; Tokyo (UTC+9) none, nor any zone of UTC+9: the
+// setting's hour.
+TEST(ObserverSummerTime, EachPlaceTakesItsOwnZonesRules) {
     const ScopedSummerSetting keep(false);
+    orbtest::SavedObserver keepObserver;
     const double july = JulianDayFromDate(Date(2026, 7, 1, 12, 0));
     const double january = JulianDayFromDate(Date(2026, 1, 15, 12, 0));
     const struct {
         const char* computer;
         int tz;     // configured TZMinutes
         bool on;    // configured summer time
+        double lat, lon;    // the place, degrees north and east
         int july, january;  // DSTMinutes shown
         const char* why;
     } cases[] = {
-        {"Europe/London", 0, true, 60, 0, "the computer's zone: its rules"},
-        {"Europe/London", 0, false, 0, 0, "switched off: never summer time"},
-        {"Europe/London", 600, false, 0, 0, "Sydney without summer time on a London computer"},
-        {"Europe/London", 600, true, 60, 60, "Sydney with summer time: the setting, not London's rules"},
-        {"Europe/London", 60, true, 60, 60, "the zone east of the computer's: the setting"},
-        {"Australia/Sydney", 600, true, 0, 60, "the computer's southern zone: its rules"},
-        {"Australia/Sydney", 0, true, 60, 60, "Greenwich on a Sydney computer: the setting"},
-        {"Asia/Tokyo", 540, true, 60, 60, "a zone without summer time: the setting"},
-        {"Asia/Tokyo", 540, false, 0, 0, "a zone without summer time, switched off"},
+        {"Europe/London", 0, true, 51.48, 0.0, 60, 0, "the computer's zone: its rules"},
+        {"Europe/London", 0, false, 51.48, 0.0, 0, 0, "switched off: never summer time"},
+        {"Europe/London", 600, false, -33.87, 151.21, 0, 0, "Sydney without summer time on a London computer"},
+        {"Europe/London", 600, true, -33.87, 151.21, 0, 60, "Sydney with summer time: Sydney's rules, not London's"},
+        {"Europe/London", 60, true, 48.86, 2.35, 60, 0, "Paris, the zone east of the computer's: its own rules"},
+        {"Australia/Sydney", 600, true, -33.87, 151.21, 0, 60, "the computer's southern zone: its rules"},
+        {"Australia/Sydney", 0, true, 51.48, 0.0, 60, 0, "Greenwich on a Sydney computer: London's rules"},
+        {"Asia/Tokyo", 540, true, 35.68, 139.69, 60, 60, "a zone without summer time: the setting"},
+        {"Asia/Tokyo", 540, false, 35.68, 139.69, 0, 0, "a zone without summer time, switched off"},
     };
     for (const auto& c : cases) {
         ScopedZone zone(c.computer);
+        Observer.ObserverLatitude = c.lat * std::numbers::pi / 180;
+        Observer.ObserverLongitude = -c.lon * std::numbers::pi / 180;
         EXPECT_EQ(ZoneDSTMinutesAt(july, c.tz, c.on), c.july) << c.computer << " " << c.tz << ": " << c.why;
         EXPECT_EQ(ZoneDSTMinutesAt(january, c.tz, c.on), c.january) << c.computer << " " << c.tz << ": " << c.why;
         ConfigData.DaylightSavings = c.on;
@@ -255,8 +269,27 @@ TEST_F(DateHandOverTest, SummerDateWhileTheWindowShowsWinter) {
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 26), "05:30:00  16 August 2026 -");
 }
 
+// The window's own dates keep their summer time: the clock's winter day
+// at the start, a July day chosen in the calendar, a winter day again.
+TEST_F(DateHandOverTest, TheWindowsOwnDatesKeepTheirSummerTime) {
+    QPointer<TMain> m = StartAtGreenwich(true);  // the clock: 15 March 2026 20:30 GMT
+    ASSERT_TRUE(m && !m->Released());
+    EXPECT_EQ(Observer.DSTMinutes, 0) << "15 March: London's winter";
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 25), "20:30:00  15 March 2026 -");
+    m->ShowSelectedMonth(Date(2026, 7, 15));
+    EXPECT_EQ(Observer.DSTMinutes, 60) << "15 July: summer time";
+    EXPECT_EQ(m->lblSelectedmonth->Caption(), QStringLiteral("July"));
+    m->Commands->SelectDay(m->Commands->LastView.SelectedCell + 16);  // 31 July
+    EXPECT_EQ(Observer.SelectedDate.Day, 31);
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    m->ShowSelectedMonth(Date(2026, 12, 1));
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+}
+
 // Summer time switched off, or another zone configured: a summer date is
-// handed over on the configured clock, as the main window keeps it.
+// handed over on the configured place's clock (Sydney with summer time: New
+// South Wales keeps none in July, so UTC+10).
 TEST_F(DateHandOverTest, SummerDateWithSummerTimeOffOrAnotherZone) {
     const struct {
         const char* zone;   // the TimeZone setting: 24 + half hours east
@@ -266,7 +299,7 @@ TEST_F(DateHandOverTest, SummerDateWithSummerTimeOffOrAnotherZone) {
     } cases[] = {
         {"24", false, 0, "21:10:00  14 July 2026 -"},
         {"44", false, 0, "07:10:00  15 July 2026 -"},  // Sydney, UTC+10
-        {"44", true, 60, "08:10:00  15 July 2026 -"},  // Sydney with summer time set
+        {"44", true, 0, "07:10:00  15 July 2026 -"},   // Sydney with summer time set: its winter
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

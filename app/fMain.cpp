@@ -11,6 +11,7 @@
 #include "fAbout.h"
 #include "fFactino.h"
 #include "fSplash.h"
+#include "fSummerTime.h"
 #include "fWindowOpeners.h"
 
 #include <QApplication>
@@ -275,9 +276,12 @@ void TMain::FormCreate() {
     LoadConfigData(ProgramSettings(), hooks, AppDir, ConfigData, Context.Edition);
     // The classic edition's clock line names no constellation.
     State.ConstellationInClock = !classic;
-    // 15. Zone and earthshine.
+    // 15. Zone and earthshine. The shown date then keeps its own summer time
+    // by the configured zone's rules (fSummerTime.h), from the first month
+    // shown on.
     Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
     Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
+    State.SummerTime = [](double utJD) { return ZoneDSTMinutesAt(utJD, ConfiguredObserverZone()); };
     // 16. One optics step behind the stored one; the first showing advances it.
     OpticsState = ((ConfigData.OpticalSetup + 3) % 4 + 4) % 4;
     // 17-18. The calendar cells.

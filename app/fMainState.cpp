@@ -1,5 +1,6 @@
 #include "fMainState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -168,9 +169,45 @@ void EnsureNewMoonsAroundShown(MainStateRec& state) {
     NewMoonsAround(at, state.NewMoons);
 }
 
+int SummerTimeOfLocal(double localJD, int tzMinutes, int preferred, const SummerTimeAtFn& summerTime) {
+    const auto utOf = [&](int dst) { return localJD - (tzMinutes + dst) / 1440.0; };
+    if (summerTime(utOf(preferred)) == preferred) return preferred;
+    return summerTime(utOf(60));
+}
+
+bool FollowShownSummerTime(MainStateRec& state, int preferred) {
+    if (!state.SummerTime) return false;
+    const int before = Observer.DSTMinutes;
+    Observer.DSTMinutes = SummerTimeOfLocal(ShownLocalJD(state), Observer.TZMinutes, preferred, state.SummerTime);
+    return Observer.DSTMinutes != before;
+}
+
+int PhasesOfMonthInOwnSummerTime(const DateTimeRec& date, std::span<PhaseItemRec> items,
+                                 const SummerTimeAtFn& summerTime) {
+    // The month's phases read on both clocks; each phase is kept from the
+    // reading of its own summer time.
+    const int saved = Observer.DSTMinutes;
+    std::array<PhaseItemRec, 2 * kMaxPhasesPerMonth> kept{};
+    std::size_t n = 0;
+    for (const int dst : {0, 60}) {
+        std::array<PhaseItemRec, kMaxPhasesPerMonth> found{};
+        Observer.DSTMinutes = dst;
+        const int count = PhasesOfMonth(date, found);
+        for (int i = 0; i < count; ++i)
+            if (summerTime(found[i].JD - (Observer.TZMinutes + dst) / 1440.0) == dst) kept[n++] = found[i];
+    }
+    Observer.DSTMinutes = saved;
+    std::stable_sort(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(n),
+                     [](const PhaseItemRec& a, const PhaseItemRec& b) { return a.JD < b.JD; });
+    n = std::min(n, items.size());
+    std::copy_n(kept.begin(), n, items.begin());
+    return static_cast<int>(n);
+}
+
 void SelectDayState(MainStateRec& state) {
     DateTimeRec& sd = Observer.SelectedDate;
     sd.JD = JulianDayFromDate(sd);
+    FollowShownSummerTime(state, Observer.DSTMinutes);
     MoonDataRec moon;
     SunDataRec sun;
     CalculateMoonData(moon, sun, CalculationJD(state));
@@ -181,7 +218,11 @@ void SelectDayState(MainStateRec& state) {
 }
 
 void ShowMonthState(MainStateRec& state) {
-    state.PhaseCount = PhasesOfMonth(Observer.SelectedDate, state.PhaseItems);
+    Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
+    FollowShownSummerTime(state, Observer.DSTMinutes);
+    state.PhaseCount = state.SummerTime
+                           ? PhasesOfMonthInOwnSummerTime(Observer.SelectedDate, state.PhaseItems, state.SummerTime)
+                           : PhasesOfMonth(Observer.SelectedDate, state.PhaseItems);
     state.EclipseData = CheckForEclipse(state.PhaseItems, state.PhaseCount, Observer.SelectedDate.Year);
     SelectDayState(state);
 }
@@ -470,6 +511,14 @@ std::array<std::string, kReadoutPartCount> ReadoutPartKeys(const LiveReadoutRec&
 TickResult MainTick(MainStateRec& state, const ClockTime& now) {
     TickResult t;
     t.DateChanged = AdvanceClock(state, now);
+    // While the shown time is the clock's and the clock runs on the
+    // configured zone, the clock's own offset tells which reading of an
+    // hour read twice is now.
+    int preferred = Observer.DSTMinutes;
+    const double clockMinutes = (now.Local.JD - now.Utc.JD) * 1440.0 - Observer.TZMinutes;
+    if (state.TimeOffset == 0.0 && (std::fabs(clockMinutes) < 0.5 || std::fabs(clockMinutes - 60.0) < 0.5))
+        preferred = clockMinutes > 30.0 ? 60 : 0;
+    if (FollowShownSummerTime(state, preferred)) t.DateChanged = true;
     if (t.DateChanged) ShowMonthState(state);
     CalculateMoonData(state.MoonData, state.SunData, CalculationJD(state));
     t.Readout = BuildReadouts(state, now.Utc);

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ ClockTime ClockFromUtcJD(double utcJD, int zoneMinutes);
 // ---------------------------------------------------------------------------
 // The shared state
 
+// DSTMinutes (60 or 0) at an instant given as a UT Julian Day.
+using SummerTimeAtFn = std::function<int(double utJD)>;
+
 struct MainStateRec {
     double TimeOffset = 0.0;            // days: shown time minus the clock's time
     NewMoonPairRec NewMoons{};          // local JDs of the new moons round the shown instant
@@ -65,6 +69,11 @@ struct MainStateRec {
     bool AltAzCaptions = true;
     bool ConstellationInClock = true;   // the clock line ends with the constellation
     double LastClockJD = 0.0;           // the clock's local JD at the last advance (0: none yet)
+    // The summer time (DSTMinutes) of an instant (UT Julian Day) by the
+    // program's rule (fSummerTime.h), given by the running main window: the
+    // shown date then keeps its own summer time, and each phase of the
+    // month its own. Empty: DSTMinutes stays as set.
+    SummerTimeAtFn SummerTime;
 };
 
 // Zone fields from the settings: TZMinutes = (TimeZone - 24) x 30 and
@@ -93,12 +102,33 @@ double CalculationJD(const MainStateRec& state);
 // time with its JD.
 void StartClock(MainStateRec& state, const ClockTime& now);
 
-// Selecting SelectedDate's day: its JD recomputed, LastPhaseAngle, NewMoons
-// (round the shown instant) and ApsisTimes (after SelectedDate).
+// The summer time (DSTMinutes) a local instant (local JD) at a place
+// tzMinutes east of Greenwich is read with, by `summerTime`: `preferred`
+// when it reads that local time right (both do in the hour the clocks go
+// back), else the reading on the summer clock (standard time in the hour
+// skipped in spring).
+int SummerTimeOfLocal(double localJD, int tzMinutes, int preferred, const SummerTimeAtFn& summerTime);
+
+// With state.SummerTime: DSTMinutes := the summer time of the shown instant,
+// `preferred` (mostly the one in use) where both read it (SummerTimeOfLocal).
+// True when it changed.
+bool FollowShownSummerTime(MainStateRec& state, int preferred);
+
+// The principal phases of the month of `date` (as PhasesOfMonth), each at
+// the local time of its own summer time by `summerTime`: a phase belongs
+// to the month when its local time so read falls in it. Observer's
+// DSTMinutes is left as it was.
+int PhasesOfMonthInOwnSummerTime(const DateTimeRec& date, std::span<PhaseItemRec> items,
+                                 const SummerTimeAtFn& summerTime);
+
+// Selecting SelectedDate's day: its JD recomputed, the shown instant's
+// summer time (FollowShownSummerTime), LastPhaseAngle, NewMoons (round the
+// shown instant) and ApsisTimes (after SelectedDate).
 void SelectDayState(MainStateRec& state);
 
-// A month change: the month's principal phases, its eclipse check, then the
-// day selection.
+// A month change: the shown instant's summer time, the month's principal
+// phases (each in its own summer time with state.SummerTime), its eclipse
+// check, then the day selection.
 void ShowMonthState(MainStateRec& state);
 
 // New moons bracketing the shown instant: NewMoons is kept when it already
@@ -270,10 +300,13 @@ PanelReadout MoonPanelReadout(const MoonDataRec& moon, bool altAz);
 // the shown instant has left the stored pair.
 LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow);
 
-// One tick of the live loop: advance the clock, the month state when the
-// date moved on, the Moon and Sun at the shown instant, and the readouts.
+// One tick of the live loop: advance the clock, the shown instant's summer
+// time (with state.SummerTime; while the shown time is the clock's, a clock
+// running on the configured zone tells which reading of an hour read twice
+// is now), the month state when the date or its summer time moved on, the
+// Moon and Sun at the shown instant, and the readouts.
 struct TickResult {
-    bool DateChanged = false;  // the month was redrawn for a new date
+    bool DateChanged = false;  // the month was redrawn for a new date or summer time
     LiveReadoutRec Readout;
 };
 TickResult MainTick(MainStateRec& state, const ClockTime& now);

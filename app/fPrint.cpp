@@ -9,6 +9,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
+#include "fSummerTime.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -76,14 +77,16 @@ int PrintUnit(int pageWidth, double k) { return static_cast<int>(std::trunc(page
 
 int PhaseShadeGrey(int density) { return static_cast<int>(std::trunc((25500.0 - density * 255.0) / 100.0)); }
 
-MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double timeOffset) {
+MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double timeOffset,
+                                  const std::function<int(double utJD)>& summerTime) {
     MonthCalendarRec cal;
     cal.TimeOffset = timeOffset;
     const DateTimeRec first = DayAtMidnight(1, Month, Year);
     const CalendarMonthRec grid = CalendarMonth(first, dayOrder);
     cal.FirstDayCell = grid.FirstDayCell;
     for (int i = 0; i < 42; ++i) cal.Cells[i] = QString::fromStdString(grid.Cells[i]);
-    cal.PhaseCount = PhasesOfMonth(first, cal.PhaseItems);
+    cal.PhaseCount = summerTime ? PhasesOfMonthInOwnSummerTime(first, cal.PhaseItems, summerTime)
+                                : PhasesOfMonth(first, cal.PhaseItems);
     return cal;
 }
 
@@ -319,6 +322,25 @@ void PrintPhaseMark(TCanvas& Canvas, const MonthCalendarRec& cal, int n) {
 
 }  // namespace
 
+namespace {
+
+// A day cell's summer time while its times are worked out.
+class DaySummerTimeScope {
+public:
+    DaySummerTimeScope(const std::function<int(const DateTimeRec&)>& summer, const DateTimeRec& day)
+        : saved_(Observer.DSTMinutes) {
+        if (summer) Observer.DSTMinutes = summer(day);
+    }
+    ~DaySummerTimeScope() { Observer.DSTMinutes = saved_; }
+    DaySummerTimeScope(const DaySummerTimeScope&) = delete;
+    DaySummerTimeScope& operator=(const DaySummerTimeScope&) = delete;
+
+private:
+    int saved_;
+};
+
+}  // namespace
+
 void PrintDayCells(TCanvas& Canvas, int Month, int Year, const MonthCalendarRec& Calendar) {
     const int pw = Canvas.Width();
     const int C = pw / 7;
@@ -332,6 +354,7 @@ void PrintDayCells(TCanvas& Canvas, int Month, int Year, const MonthCalendarRec&
         Canvas.TextOut(left + PrintUnit(pw, 3.86), top + PrintUnit(pw, 3.86), Calendar.Cells[k]);
         Canvas.Brush.Color = Qt::white;
         const DateTimeRec date = DayAtMidnight(Calendar.Cells[k].toInt(), Month, Year);
+        const DaySummerTimeScope summer(Calendar.DaySummerTime, date);
         MoonDataRec moon;
         SunDataRec sun;
         CalculateMoonData(moon, sun, date.JD);
@@ -404,7 +427,11 @@ bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCal
 
 void PrintMonthCalendar(int Month, int Year) {
     const double offset = Main ? Main->State.TimeOffset : 0.0;
-    PrintMonthCalendarOn(ProgramPrinter(), Month, Year, MonthCalendarFor(Month, Year, ConfigData.DayOrder, offset));
+    MonthCalendarRec calendar = MonthCalendarFor(Month, Year, ConfigData.DayOrder, offset, [](double utJD) {
+        return ZoneDSTMinutesAt(utJD, ConfiguredObserverZone());
+    });
+    calendar.DaySummerTime = ObserverDayDSTMinutes;
+    PrintMonthCalendarOn(ProgramPrinter(), Month, Year, calendar);
 }
 
 // ---- tables over several portrait pages -----------------------------------------

@@ -53,12 +53,18 @@ struct MonthCalendarRec {
     std::array<PhaseItemRec, 5> PhaseItems{};
     int PhaseCount = 0;
     double TimeOffset = 0.0;                // days, the main window's shown-time offset
+    // The summer time (DSTMinutes) of each day cell's times; empty: the
+    // Observer's own.
+    std::function<int(const DateTimeRec& day)> DaySummerTime;
 };
 
 // The month of (Month, Year) as the main window lays it out for a first
 // weekday `dayOrder` (0 Sunday): FirstDayCell = (weekday of the 1st -
-// dayOrder + 7) mod 7, and its principal phases in the Observer's zone.
-MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double timeOffset = 0.0);
+// dayOrder + 7) mod 7, and its principal phases in the Observer's zone:
+// each in its own summer time by `summerTime` (DSTMinutes of a UT Julian
+// Day), in the Observer's DSTMinutes when that is empty.
+MonthCalendarRec MonthCalendarFor(int Month, int Year, int dayOrder, double timeOffset = 0.0,
+                                  const std::function<int(double utJD)>& summerTime = {});
 
 // The three Moon entries of a day cell, ("TR:", transit), ("MR:", rise),
 // ("MS:", set), put in order of their time texts by three compare-and-

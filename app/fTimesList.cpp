@@ -7,6 +7,7 @@
 #include "fObserver.h"
 #include "fPrint.h"
 #include "fSkinParts.h"
+#include "fSummerTime.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -22,9 +23,11 @@ QString FormatTableDate(int day, int month, int year, const QString& format) {
     return s;
 }
 
-std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat) {
+std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat,
+                                                const std::function<int(const DateTimeRec& day)>& summer) {
     std::vector<EphemerisRowRec> rows;
     const int n = DaysInMonth(date.Month, date.Year);
+    const int savedSummer = Observer.DSTMinutes;
     for (int d = 1; d <= n; ++d) {
         EphemerisRowRec r;
         r.Day = d;
@@ -32,6 +35,7 @@ std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const Q
         day.Day = static_cast<std::uint16_t>(d);
         day.JD = JulianDayFromDate(day);
         r.Date = FormatTableDate(d, date.Month, date.Year, dateFormat);
+        if (summer) Observer.DSTMinutes = summer(day);
         DateTimeRec midnight = day;
         midnight.Hour = midnight.Minute = midnight.Second = midnight.Millisecond = 0;
         r.Lst = QString::fromStdString(LocalSiderealTimeText(midnight, Observer.ObserverLongitude)).left(10);
@@ -44,6 +48,7 @@ std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const Q
                          QLatin1Char('%');
         rows.push_back(r);
     }
+    Observer.DSTMinutes = savedSummer;
     return rows;
 }
 
@@ -106,7 +111,7 @@ void PrintTimesPage(TCanvas& Canvas, const DateTimeRec& Date) {
 
     const int R = (ph - r - PrintHeaderHeight - PrintFooterReserve - 2) / 31;
     setFont(false);
-    const auto rows = EphemerisTableRows(Date, ConfigData.DateFormat);
+    const auto rows = EphemerisTableRows(Date, ConfigData.DateFormat, ObserverDayDSTMinutes);
     QColor even(220, 220, 220);
     if (ConfigData.PrinterType == QStringLiteral("BW Inkjet")) even = QColor(160, 160, 255);
     else if (ConfigData.PrinterType == QStringLiteral("Colour Inkjet")) even = QColor(220, 220, 255);
@@ -273,7 +278,7 @@ void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
     RowHeight = EphemerisRowHeight(height, DaysInTable);
     const bool withTexts = !InterfaceMissing;
     DrawEphemerisTable(imgData->Canvas(), width, height, DaysInTable,
-                       withTexts ? EphemerisTableRows(Date, ConfigData.DateFormat) : std::vector<EphemerisRowRec>{},
+                       withTexts ? EphemerisTableRows(Date, ConfigData.DateFormat, ObserverDayDSTMinutes) : std::vector<EphemerisRowRec>{},
                        withTexts);
 }
 

@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QPrinter;
@@ -32,8 +33,12 @@ struct EphemerisRowRec {
     RiseSetTimesRec Civil, Nautical, Astronomical;  // rise = twilight start, set = twilight end
 };
 
-// The rows of the month of `date` (its Day and time of day are not used).
-std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat);
+// The rows of the month of `date` (its Day and time of day are not used),
+// each day in the summer time (DSTMinutes) `summer` gives for it, the
+// Observer's own when empty (the window gives each day its own,
+// ObserverDayDSTMinutes). The Observer is left as it was.
+std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat,
+                                                const std::function<int(const DateTimeRec& day)>& summer = {});
 
 // Row height on the screen: (picture height - 116) / days, floating point.
 double EphemerisRowHeight(int pictureHeight, int days);

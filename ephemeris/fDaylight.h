@@ -3,9 +3,9 @@
 // transition rules, and whether an instant falls into it.
 //
 // Windows that step through many dates decide for each date whether summer
-// time applies from these rules when the configured place is in the
-// computer's own zone with summer time switched on (app/fDateHandOver.h
-// holds that rule). The rules are built outside the ephemeris library
+// time applies from these rules, those of the zone that decides for the
+// configured place with summer time switched on (app/fSummerTime.h holds
+// that rule). The rules are built outside the ephemeris library
 // (platform/TimeZoneRules.h reads them from the system's zone data) and
 // passed in.
 //

@@ -1,5 +1,7 @@
 #include "Services.h"
 
+#include "ZonePlaces.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -106,6 +108,7 @@ void Assign(PlatformServices& to, const PlatformServices& from) {
     if (from.LaunchUrl) to.LaunchUrl = from.LaunchUrl;
     if (from.Now) to.Now = from.Now;
     if (from.TimeZone) to.TimeZone = from.TimeZone;
+    if (from.ZoneTable) to.ZoneTable = from.ZoneTable;
     if (from.Locale) to.Locale = from.Locale;
     if (from.Randomize) to.Randomize = from.Randomize;
     if (from.Random) to.Random = from.Random;
@@ -159,6 +162,7 @@ PlatformServices DefaultServices() {
     s.LaunchUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     s.Now = [] { return QDateTime::currentDateTime(); };
     s.TimeZone = [] { return QTimeZone::systemTimeZone(); };
+    s.ZoneTable = [] { return QString::fromLatin1(kSystemZoneTable); };
     s.Locale = [] { return QLocale::system(); };
     s.Randomize = [] { Generator().seed(std::random_device{}()); };
     s.Random = [] { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); };

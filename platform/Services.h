@@ -82,6 +82,9 @@ struct PlatformServices {
     // The computer's time zone, whose rules decide the summer time of any
     // date at a place configured in that zone (TimeZoneRules.h).
     std::function<QTimeZone()> TimeZone;
+    // The path of the zone data's table of zones and their principal places
+    // (ZonePlaces.h), which gives a place in another zone its zone's rules.
+    std::function<QString()> ZoneTable;
     // The user's regional settings (month and weekday names, decimal point).
     std::function<QLocale()> Locale;
     // Random source: Randomize reseeds, Random gives 0 <= r < 1.

@@ -28,10 +28,27 @@ TransitionRuleRec RelativeRule(const QDateTime& local) {
     return r;
 }
 
+// The first (0:00 of 1 January) or last (the last millisecond of 31
+// December) instant of a year as an absolute rule of that year.
+TransitionRuleRec YearBound(int year, bool last) {
+    TransitionRuleRec r;
+    r.Year = static_cast<std::uint16_t>(year);
+    r.Month = last ? 12 : 1;
+    r.Day = last ? 31 : 1;
+    if (last) {
+        r.Hour = 23;
+        r.Minute = 59;
+        r.Second = 59;
+        r.Millisecond = 999;
+    }
+    return r;
+}
+
 // What one year's rules are made of: the zone's data in force when the year
 // begins (UTC), and each change during the year with the data in force just
 // before it.
 struct YearData {
+    int year = 0;
     QTimeZone::OffsetData atStart;
     int standardAtStart = 0;  // seconds east of UTC (a zone without changes gives no atStart)
     struct Change {
@@ -58,16 +75,21 @@ TimeZoneRulesRec RulesOf(const QTimeZone& zone, const YearData& d) {
     rules.Bias = -(d.standardAtStart - shift) / 60;
     if (!zone.hasTransitions()) return rules;
 
+    const auto summer = [shift](const QTimeZone::OffsetData& o) { return o.daylightTimeOffset + shift != 0; };
     bool haveStart = false, haveEnd = false;
+    int switches = 0;            // changes between standard and summer time
+    bool changesInYear = true;   // their local dates in the year (not one early in UT)
     for (const YearData::Change& c : d.changes) {
         const QTimeZone::OffsetData& t = c.after;
         const QTimeZone::OffsetData& before = c.before;
         if (!before.atUtc.isValid()) continue;
-        const bool summerBefore = before.daylightTimeOffset + shift != 0;
-        const bool summerAfter = t.daylightTimeOffset + shift != 0;
+        const bool summerBefore = summer(before);
+        const bool summerAfter = summer(t);
         if (summerBefore == summerAfter) continue;
+        ++switches;
         // The change happens on the clock that was running before it.
         const QDateTime local = t.atUtc.toUTC().addSecs(before.offsetFromUtc);
+        if (local.date().year() != d.year) changesInYear = false;
         if (summerAfter && !haveStart) {
             haveStart = true;
             rules.DaylightDate = RelativeRule(local);
@@ -76,6 +98,22 @@ TimeZoneRulesRec RulesOf(const QTimeZone& zone, const YearData& d) {
         } else if (!summerAfter && !haveEnd) {
             haveEnd = true;
             rules.StandardDate = RelativeRule(local);
+        }
+    }
+    // A year that begins or ends in summer time with one change between
+    // standard and summer time or none (summer time's first or last year, an
+    // all-year summer time): its summer time runs from the year's first
+    // instant or to its last, dates of that year alone.
+    if (switches <= 1 && changesInYear && d.atStart.atUtc.isValid()) {
+        if (!haveStart && summer(d.atStart)) {
+            haveStart = true;
+            rules.DaylightDate = YearBound(d.year, false);
+            rules.DaylightBias = -(d.atStart.daylightTimeOffset + shift) / 60;
+        }
+        const QTimeZone::OffsetData& atEnd = d.changes.empty() ? d.atStart : d.changes.back().after;
+        if (haveStart && !haveEnd && summer(atEnd)) {
+            haveEnd = true;
+            rules.StandardDate = YearBound(d.year, true);
         }
     }
     if (!haveStart || !haveEnd) {
@@ -111,6 +149,7 @@ KeptZones& Kept() {
 std::optional<TimeZoneRulesRec> ReadYear(const QTimeZone& zone, int year) {
     const QDateTime from = YearStart(year);
     YearData d;
+    d.year = year;
     d.atStart = zone.offsetData(from);
     d.standardAtStart = zone.standardTimeOffset(from);
     if (zone.hasTransitions())
@@ -142,6 +181,7 @@ void ReadBlock(const QTimeZone& zone, int first, int last, KeptZone& kept) {
         } else {
             const QDateTime start = YearStart(year), end = YearStart(year + 1);
             YearData d;
+            d.year = year;
             // The data at the year's first instant: a change at that very
             // instant, else what was in force before it.
             d.atStart = i < changes.size() && changes[i].atUtc == start ? changes[i] : current;

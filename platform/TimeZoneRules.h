@@ -6,7 +6,11 @@
 // change into summer time and the change back, each written as a relative
 // rule (the n-th or last weekday of the month at the local clock time of the
 // change: standard time for the start, summer time for the end). They give
-// exactly that year's period, and the same weekday rule for other years.
+// exactly that year's period, and the same weekday rule for other years. A
+// year that begins or ends in summer time with only one change between
+// standard and summer time, or none (summer time's first or last year, an
+// all-year summer time), has its summer time start at the year's first
+// instant or end at its last, as dates of that year alone.
 // The lower of a zone's two offsets is its standard time, also where the
 // zone data call the winter a negative summer time (Ireland).
 #include <QTimeZone>

@@ -236,6 +236,51 @@ TEST(TimeZoneRules, KeptRulesGiveTheZoneDataOffsets1600To2400) {
     }
 }
 
+// A year with one change between standard and summer time (summer time's
+// first or last year) or an all-year summer time: the rules give the zone
+// data's clock through the whole year too, so a date before or after a
+// zone's summer-time years reads as the zone data give it (Sydney's war-time
+// summers, Brazil's last summer time ending in February 2019, Britain's
+// summer time running through the winters of 1940-45).
+TEST(TimeZoneRules, YearsBeginningOrEndingInSummerTime) {
+    int years = 0;
+    for (const char* name : {"Europe/London", "Australia/Sydney", "America/Sao_Paulo", "Pacific/Auckland",
+                             "America/New_York", "Europe/Dublin"}) {
+        const QTimeZone zone(name);
+        int wrong = 0;
+        std::string first;
+        for (int year = 1900; year <= 2030; ++year) {
+            const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+            const QList<QTimeZone::OffsetData> changes = zone.transitions(from, from.addYears(1).addMSecs(-1));
+            const QTimeZone::OffsetData start = zone.offsetData(from);
+            // One standard offset all year, the clock ahead of it at the
+            // year's start or end, and at most one change of the offset.
+            bool oneStandard = true;
+            for (const QTimeZone::OffsetData& c : changes)
+                oneStandard = oneStandard && c.standardTimeOffset == start.standardTimeOffset;
+            const int startAhead = start.offsetFromUtc - start.standardTimeOffset;
+            const int endAhead = changes.isEmpty() ? startAhead : changes.back().offsetFromUtc - changes.back().standardTimeOffset;
+            if (!oneStandard || changes.size() > 1 || (startAhead <= 0 && endAhead <= 0)) continue;
+            if (start.daylightTimeOffset < 0 || (!changes.isEmpty() && changes[0].daylightTimeOffset < 0)) continue;
+            const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, year);
+            ASSERT_TRUE(rules.has_value());
+            ++years;
+            for (int m = 1; m <= 12; ++m)
+                for (int day : {2, 15, 28}) {
+                    const QDateTime t(QDate(year, m, day), QTime(12, 0), Qt::UTC);
+                    const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
+                    const bool summer = IsSummerTime(*rules, jd);
+                    const int minutes = -(rules->Bias + (summer ? rules->DaylightBias : rules->StandardBias));
+                    if (minutes != zone.offsetFromUtc(t) / 60 && wrong++ == 0)
+                        first = t.toString(Qt::ISODate).toStdString() + ": rules " + std::to_string(minutes) +
+                                " min, zone " + std::to_string(zone.offsetFromUtc(t)) + " s";
+                }
+        }
+        EXPECT_EQ(wrong, 0) << name << ", first at " << first;
+    }
+    EXPECT_GE(years, 10) << "years of the kind found";
+}
+
 // Far years too: the years after the zone data's last listed change, which
 // the system works out from the zone's standing rule, are kept as they read.
 TEST(TimeZoneRules, KeptRulesOfFarYearsAreTheRulesRead) {

@@ -322,14 +322,7 @@ void PrintVisibilityPage(TCanvas& canvas, const DateTimeRec& date, bool nightVie
     canvas.Pen = TPen{};
 }
 
-SummerTimeSource ObserverDaySummerTime() {
-    return [](const DateTimeRec& day) {
-        DateTimeRec noon = day;
-        noon.Hour = 12;
-        noon.Minute = noon.Second = noon.Millisecond = 0;
-        return ObserverDSTMinutesForLocal(noon, Observer.TZMinutes);
-    };
-}
+SummerTimeSource ObserverDaySummerTime() { return ObserverDayDSTMinutes; }
 
 // ---- the window ------------------------------------------------------------------------
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 // Summer-time minutes (0 or 60) that the observer's zone keeps at an instant
-// given as a UT Julian Day. The program asks the computer's time-zone rules;
-// tests hand in a rule of their own.
+// given as a UT Julian Day. The program asks the rules of the zone that
+// decides for the observer (fSummerTime.h); tests hand in a rule of their own.
 using SummerTimeMinutesAt = std::function<int(double utJD)>;
 
 // The local Julian Day of 1 January of a year, 0:00.

@@ -50,8 +50,9 @@ BENCHMARK(BM_EclipseList10000Years)->Unit(benchmark::kMillisecond);
 // The same list where the computer's summer-time rules decide every date:
 // summer time switched on and the place in the computer's own zone
 // (Europe/London, UT+0). The first list of a run reads the zone's rules
-// (first), the later ones find them kept. For comparison, a zone without
-// summer time (UTC).
+// (first), the later ones find them kept. For comparison, the computer in a
+// zone without summer time (UTC): the zone table's nearest zone of the
+// place's offset decides.
 void EclipseListInZone(benchmark::State& state, const char* zoneName) {
     SetPlace();
     Observer.TZMinutes = 0;

@@ -1,8 +1,9 @@
-// A place in another zone than the computer's, and summer time switched
-// off: every window that lists dates shows them on the clock the main window
-// keeps (the configured offset and summer-time setting), never with the
-// computer's summer time. The computer's zone is set through TZ, as the
-// program reads it.
+// A place in another zone than the computer's: every window that lists
+// dates shows them on the place's own clock, never with the computer's
+// summer time: with summer time switched off the configured offset alone,
+// with it on the rules of the place's zone (the nearest zone of the zone
+// data that keeps summer time at the configured offset). The computer's
+// zone is set through TZ, as the program reads it.
 //
 // The computer: Europe/London (summer time from the last Sunday of March to
 // the last Sunday of October). The place: Sydney, 33°51'54" S 151°12'34" E,
@@ -17,10 +18,18 @@
 //   sunset, Sydney, 15 Jul 2026  next_setting(Sun())               17:05:40 UTC+10
 //   Moon illuminated, 12 Aug 2024 14:00 UT                        49.567 %
 //                                (13:00 UT, an hour off: 49.160 %)
+//   sunrise, Sydney, 20 Jun 2026  06:58:17 UTC+10, 15 Mar 2026 06:52:47
+//                                UTC+11 (Sun's centre at -0:50;
+//                                testdata/summer_time_references.py sunrise)
+// The places' clocks on those dates come from the zone data (QTimeZone), as
+// the places keep them: Sydney and Auckland in summer time until 5 April
+// 2026, Oslo, Tromsø and New York from 29 and 8 March.
 #include "DateListWindows.h"
 #include "orb_test_env.h"
 #include "ToolWindows.h"
 #include "fDateHandOver.h"
+#include "fGlobals.h"
+#include "fMainCommands.h"
 #include "fEclipseReport.h"
 #include "fEquinox.h"
 #include "fListWindow.h"
@@ -34,7 +43,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QPointer>
+#include <QTimeZone>
 
 #include <cstdlib>
 #include <ctime>
@@ -66,7 +77,32 @@ protected:
     }
     orbtest::ScopedComputerZone computer{"Europe/London"};
     ScopedWindowOpeners openers;
+    // The present whose rules tell which zones keep summer time: the day of
+    // the fixture's clock.
+    ScopedServices present{[] {
+        PlatformServices s;
+        s.Now = [] { return QDateTime(QDate(2026, 3, 15), QTime(20, 30), Qt::UTC); };
+        return s;
+    }()};
 };
+
+// Settings of an earlier run at a place (degrees and minutes), in the zone
+// `timeZone` (24 + half hours east), summer time as given.
+QString PlaceSettings(int latDeg, int latMin, const char* latDir, int longDeg, int longMin, const char* longDir,
+                      int timeZone, bool summer) {
+    return QStringLiteral("[HKEY_ORBEL_LINE]\nVersion=V3.00\nLatDeg=%1\nLatMin=%2\nLatSec=0\nLatDir=%3\nLongDeg=%4\n"
+                          "LongMin=%5\nLongSec=0\nLongDir=%6\nTimeZone=%7\nDaylightSavings=%8\nDisableFactinos=True\n"
+                          "OpticalSetup=2\nLocation=Home Location\n"
+                          "[Software\\Hollowmere\\User\\Home Location]\nLatitude=000000 North\n")
+        .arg(latDeg)
+        .arg(latMin)
+        .arg(QString::fromLatin1(latDir))
+        .arg(longDeg)
+        .arg(longMin)
+        .arg(QString::fromLatin1(longDir))
+        .arg(timeZone)
+        .arg(summer ? QStringLiteral("True") : QStringLiteral("False"));
+}
 
 // The seasons window: Sydney without summer time gives 18:24 for the June
 // solstice, not the computer's summer 19:24; Greenwich with summer time off
@@ -79,7 +115,7 @@ TEST_F(OtherZoneTest, SeasonsOnTheConfiguredClock) {
         const char* june;   // the June solstice's (winter)
     } cases[] = {
         {"44", false, "00:46   21 Mar", "18:24   21 Jun"},
-        {"44", true, "01:46   21 Mar", "19:24   21 Jun"},  // the setting, all year
+        {"44", true, "01:46   21 Mar", "18:24   21 Jun"},  // Sydney's rules: none in June
         {"24", false, "14:46   20 Mar", "08:24   21 Jun"},
         {"24", true, "14:46   20 Mar", "09:24   21 Jun"},  // the computer's own zone: London's rules
     };
@@ -96,6 +132,82 @@ TEST_F(OtherZoneTest, SeasonsOnTheConfiguredClock) {
         DestroyAllForms();
         QCoreApplication::processEvents();
     }
+}
+
+// Summer time switched on, the computer in London, UTC or Tokyo: the
+// seasons window shows the March equinox and the June solstice of 2026 on
+// each place's own clock (the zone data's offset at the instant).
+TEST_F(OtherZoneTest, SeasonsOnEachPlacesOwnClock) {
+    const struct {
+        const char* name;
+        int latDeg, latMin;
+        const char* latDir;
+        int longDeg, longMin;
+        const char* longDir;
+        int timeZone;
+        const char* zone;
+    } places[] = {
+        {"Sydney", 33, 52, "South", 151, 13, "East", 44, "Australia/Sydney"},
+        {"Auckland", 36, 51, "South", 174, 46, "East", 48, "Pacific/Auckland"},
+        {"Tromsø", 69, 39, "North", 18, 57, "East", 26, "Europe/Oslo"},
+        {"Oslo", 59, 55, "North", 10, 45, "East", 26, "Europe/Oslo"},
+        {"New York", 40, 43, "North", 74, 0, "West", 14, "America/New_York"},
+    };
+    // The minutes the window shows at Greenwich without summer time
+    // (SeasonsOnTheConfiguredClock; ephem 14:45:53 and 08:24:31 UT).
+    const QDateTime march(QDate(2026, 3, 20), QTime(14, 46), Qt::UTC);
+    const QDateTime june(QDate(2026, 6, 21), QTime(8, 24), Qt::UTC);
+    // The label text of that minute on a zone's clock.
+    const auto label = [](const QDateTime& utc, const char* zone) {
+        return utc.toTimeZone(QTimeZone(zone)).toString(QStringLiteral("HH:mm   dd MMM")).toStdString();
+    };
+    for (const char* computer : {"Europe/London", "UTC", "Asia/Tokyo"}) {
+        const orbtest::ScopedComputerZone zone(computer);
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::string(p.name) + " on a computer in " + computer);
+            WriteSettings(PlaceSettings(p.latDeg, p.latMin, p.latDir, p.longDeg, p.longMin, p.longDir, p.timeZone, true));
+            QPointer<TMain> m = Start();
+            ASSERT_TRUE(m && !m->Released());
+            WindowOpenArgs a;
+            a.Date = Date(2026, 6, 1, 12, 0);
+            auto* w = dynamic_cast<TEquinox*>(OpenWindow(TWindowKind::Equinoxes, a));
+            ASSERT_NE(w, nullptr);
+            const bool south = std::string(p.latDir) == "South";
+            EXPECT_EQ((south ? w->lblAutumn : w->lblSpring)->Caption().toStdString(), label(march, p.zone));
+            EXPECT_EQ((south ? w->lblWinter : w->lblSummer)->Caption().toStdString(), label(june, p.zone));
+            DestroyAllForms();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// Sydney with summer time switched on: the main window shows 15 March 2026
+// in summer time and a June day in standard time, its sunrise and the
+// month charts' on Sydney's clock.
+TEST_F(OtherZoneTest, SydneyDaysOnItsOwnClock) {
+    QPointer<TMain> m = StartAt("44", true);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Observer.DSTMinutes, 60) << "15 March: Sydney's summer time";
+    const double tolMinutes = 2.0;
+    const QString marchRise = QText(m->Commands->LastView.Times.Sun.Rise);
+    EXPECT_LE(std::abs(Minutes(marchRise) - (6 * 60 + 52.8)), tolMinutes) << marchRise.toStdString();
+    ASSERT_TRUE(HandDateToMain(Date(2026, 6, 20, 12, 0)));
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    const QString rise = QText(m->Commands->LastView.Times.Sun.Rise);
+    EXPECT_LE(std::abs(Minutes(rise) - (6 * 60 + 58.3)), tolMinutes) << rise.toStdString();
+    // Another day of the calendar keeps its own summer time.
+    m->Commands->SelectDay(m->Commands->LastView.SelectedCell - 19 + 4);  // 5 June
+    EXPECT_EQ(Observer.SelectedDate.Day, 5);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    // The lunar visibility chart's days, each in its own summer time.
+    const std::vector<VisibilityDayRec> days = VisibilityMonthDays(6, 2026, ObserverDaySummerTime());
+    ASSERT_EQ(days.size(), 30u);
+    const QString chartRise = QString::fromLatin1(days[19].Sun[3].Rise.c_str());
+    EXPECT_LE(std::abs(Minutes(chartRise) - (6 * 60 + 58.3)), tolMinutes) << chartRise.toStdString();
+    const std::vector<VisibilityDayRec> march = VisibilityMonthDays(3, 2026, ObserverDaySummerTime());
+    ASSERT_EQ(march.size(), 31u);
+    const QString summerRise = QString::fromLatin1(march[14].Sun[3].Rise.c_str());
+    EXPECT_LE(std::abs(Minutes(summerRise) - (6 * 60 + 52.8)), tolMinutes) << summerRise.toStdString();
 }
 
 // The eclipse list: greatest eclipse of 16 July 2000 at 23:55 on 16 July in

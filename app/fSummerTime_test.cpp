@@ -1,0 +1,382 @@
+// The summer time of a place in another zone than the computer's: the rules
+// of the zone that keeps summer time with the configured standard offset and
+// lies nearest the place, checked on every date of three years against the
+// clock the zone data themselves give for the place (QTimeZone's offset at
+// the instant, read independently of the program's rules).
+//
+// Places (latitude, longitude east, the zone whose clock the place keeps):
+//   Sydney    -33.865 151.209  Australia/Sydney     UTC+10
+//   Auckland  -36.848 174.763  Pacific/Auckland     UTC+12
+//   Tromsø     69.649  18.956  Europe/Oslo          UTC+1
+//   Oslo       59.913  10.752  Europe/Oslo          UTC+1
+//   New York   40.713 -74.006  America/New_York     UTC-5
+//   Dublin     53.349  -6.260  Europe/Dublin        GMT (summer UTC+1)
+//   Adelaide  -34.929 138.601  Australia/Adelaide   UTC+9:30
+//
+// The principal phases of October 2026: python3-ephem 4.1.4
+// (tools/testdata/summer_time_references.py phases), in UT:
+//   last quarter 3 Oct 13:24:58, new 10 Oct 15:50:01, first quarter
+//   18 Oct 16:12:36, full 26 Oct 04:11:45; London keeps BST until
+//   25 October 01:00 UT.
+// Sunrise at Greenwich (51 28 48 N, sea level, the Sun's centre at -0:50),
+// the same script's "london": 28 March 2026 05:42:56 UT (GMT), 30 March
+// 05:38:23 UT (06:38 BST).
+#include "fSummerTime.h"
+
+#include "Services.h"
+#include "ZonePlaces.h"
+#include "fConfigData.h"
+#include "fMainState.h"
+#include "fObserver.h"
+#include "fPrint.h"
+#include "fTimesList.h"
+#include "orb_dates_fixture.h"
+#include "orb_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+using orbtest::Date;
+
+constexpr double kRad = std::numbers::pi / 180.0;
+constexpr double kUnixEpochJD = 2440587.5;
+
+// The present year the zone is judged by, and the zone table, for a scope.
+class ScopedPresent {
+public:
+    explicit ScopedPresent(int year, const QString& table = QString::fromLatin1(kSystemZoneTable))
+        : services_([&] {
+              PlatformServices s;
+              s.Now = [year] { return QDateTime(QDate(year, 3, 15), QTime(12, 0)); };
+              s.ZoneTable = [table] { return table; };
+              return s;
+          }()) {}
+
+private:
+    ScopedServices services_;
+};
+
+struct PlaceCase {
+    const char* name;
+    double lat, lon;  // degrees, north and east positive
+    int tz;           // configured TZMinutes
+    const char* zone; // the zone whose clock the place keeps
+};
+
+constexpr PlaceCase kPlaces[] = {
+    {"Sydney", -33.865, 151.209, 600, "Australia/Sydney"},
+    {"Auckland", -36.848, 174.763, 720, "Pacific/Auckland"},
+    {"Tromsø", 69.649, 18.956, 60, "Europe/Oslo"},
+    {"Oslo", 59.913, 10.752, 60, "Europe/Oslo"},
+    {"New York", 40.713, -74.006, -300, "America/New_York"},
+    {"Dublin", 53.349, -6.260, 0, "Europe/Dublin"},
+    {"Adelaide", -34.929, 138.601, 570, "Australia/Adelaide"},
+};
+
+ObserverZoneRec ZoneOf(const PlaceCase& p, bool on = true) { return {p.tz, on, p.lat * kRad, -p.lon * kRad}; }
+
+// The zone data's clock at the instant, as minutes ahead of the configured
+// standard offset.
+int ZoneDataMinutes(const QTimeZone& zone, double utJD, int tz) {
+    const auto ms = static_cast<qint64>(std::llround((utJD - kUnixEpochJD) * 86400000.0));
+    return zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)) / 60 - tz;
+}
+
+// The instants of a check: each date's local noon, and a second either
+// side of every change of the zone's clock in the years.
+std::vector<double> InstantsOf(const QTimeZone& zone, int tz, int fromYear, int toYear) {
+    std::vector<double> t;
+    for (double jd = JulianDayFromDate(Date(fromYear, 1, 1, 12)); jd < JulianDayFromDate(Date(toYear + 1, 1, 1)); jd += 1.0)
+        t.push_back(jd - tz / 1440.0);
+    const QDateTime from(QDate(fromYear, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(toYear + 1, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const QTimeZone::OffsetData& c : zone.transitions(from, to)) {
+        const double jd = c.atUtc.toMSecsSinceEpoch() / 86400000.0 + kUnixEpochJD;
+        t.push_back(jd - 1.0 / 86400.0);
+        t.push_back(jd + 1.0 / 86400.0);
+    }
+    return t;
+}
+
+// Summer time on, the computer in another zone: every date of 2024-2026 on
+// the place's own clock, for every way the program asks (one instant, a
+// list's kept rules, a local time).
+TEST(SummerTimeOfAPlace, EveryDateOfThreeYearsOnTheZonesOwnClock) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    for (const char* computer : {"Europe/London", "UTC", "Asia/Tokyo"}) {
+        const orbtest::ScopedComputerZone zone(computer);
+        ASSERT_EQ(Services().TimeZone().id(), QByteArray(computer));
+        for (const PlaceCase& p : kPlaces) {
+            SCOPED_TRACE(std::string(p.name) + " on a computer in " + computer);
+            const QTimeZone reference(p.zone);
+            ASSERT_TRUE(reference.isValid());
+            const ObserverZoneRec z = ZoneOf(p);
+            TObserverSummerTime list(z);
+            Observer.TZMinutes = p.tz;
+            Observer.ObserverLatitude = z.Latitude;
+            Observer.ObserverLongitude = z.Longitude;
+            int wrong = 0, checked = 0;
+            for (const double ut : InstantsOf(reference, p.tz, 2024, 2026)) {
+                const int expected = ZoneDataMinutes(reference, ut, p.tz);
+                ASSERT_TRUE(expected == 0 || expected == 60) << expected;
+                const int got = ZoneDSTMinutesAt(ut, z);
+                ++checked;
+                if (got != expected || list.MinutesAt(ut) != expected || ZoneDSTMinutesAt(ut, p.tz, true) != expected) {
+                    if (++wrong <= 5) ADD_FAILURE() << DateFromJulianDay(ut).Year << "-" << DateFromJulianDay(ut).Month
+                                                    << "-" << DateFromJulianDay(ut).Day << " " << ut << ": expected "
+                                                    << expected << " got " << got;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "of " << checked;
+            // The same through the local noon of a summer and a winter day.
+            for (const int month : {1, 7}) {
+                const DateTimeRec noon = Date(2025, month, 15, 12);
+                const bool saved = ConfigData.DaylightSavings;
+                ConfigData.DaylightSavings = true;
+                EXPECT_EQ(ObserverDSTMinutesForLocal(noon, p.tz), ZoneDataMinutes(reference, noon.JD - p.tz / 1440.0, p.tz));
+                ConfigData.DaylightSavings = saved;
+            }
+        }
+    }
+}
+
+TEST(SummerTimeOfAPlace, SwitchedOffNeverAndNoZoneFittingTheFixedHour) {
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const PlaceCase tokyo{"Tokyo", 35.68, 139.69, 540, "Asia/Tokyo"};
+    const PlaceCase mumbai{"Mumbai", 19.08, 72.88, 330, "Asia/Kolkata"};
+    for (const PlaceCase& p : {kPlaces[0], kPlaces[4], tokyo, mumbai}) {
+        TObserverSummerTime off(ZoneOf(p, false));
+        TObserverSummerTime on(ZoneOf(p, true));
+        const bool fits = p.tz != 540 && p.tz != 330;
+        for (double jd = JulianDayFromDate(Date(2024, 1, 1)); jd < JulianDayFromDate(Date(2027, 1, 1)); jd += 7.0) {
+            EXPECT_EQ(ZoneDSTMinutesAt(jd, ZoneOf(p, false)), 0) << p.name;
+            EXPECT_EQ(off.MinutesAt(jd), 0) << p.name;
+            if (!fits) EXPECT_EQ(on.MinutesAt(jd), 60) << p.name << ": no zone of the offset keeps summer time";
+        }
+    }
+    EXPECT_EQ(SummerRulesOf(ZoneOf(tokyo)).Kind, SummerRulesKind::FixedHour);
+    EXPECT_EQ(SummerRulesOf(ZoneOf(kPlaces[0], false)).Kind, SummerRulesKind::Off);
+}
+
+// Which zone decides, and the hint that names it.
+TEST(SummerTimeOfAPlace, TheDecidingZoneAndItsHint) {
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const PlaceCase greenwich{"Greenwich", 51.48, 0.0, 0, "Europe/London"};
+    const PlaceCase lisbon{"Lisbon", 38.72, -9.14, 0, "Europe/Lisbon"};
+    const struct {
+        PlaceCase place;
+        bool on;
+        SummerRulesKind kind;
+        const char* hint;
+    } cases[] = {
+        {greenwich, true, SummerRulesKind::ComputersZone,
+         "Summer time by the rules of this computer's zone, Europe/London"},
+        {lisbon, true, SummerRulesKind::ComputersZone,
+         "Summer time by the rules of this computer's zone, Europe/London"},  // the computer's offset
+        {kPlaces[0], true, SummerRulesKind::NearestZone, "Summer time by the rules of Australia/Sydney"},
+        {kPlaces[1], true, SummerRulesKind::NearestZone, "Summer time by the rules of Pacific/Auckland"},
+        // The installed table lists Norway under Europe/Berlin: the clocks
+        // have agreed since 1980 (EveryDateOfThreeYears... checks Oslo's).
+        {kPlaces[2], true, SummerRulesKind::NearestZone, "Summer time by the rules of Europe/Berlin"},
+        {kPlaces[4], true, SummerRulesKind::NearestZone, "Summer time by the rules of America/New_York"},
+        {kPlaces[6], true, SummerRulesKind::NearestZone, "Summer time by the rules of Australia/Adelaide"},
+        {{"Tokyo", 35.68, 139.69, 540, ""}, true, SummerRulesKind::FixedHour,
+         "Summer time: one hour on every date (no zone's rules found for this offset)"},
+        {kPlaces[0], false, SummerRulesKind::Off, "No summer time on any date"},
+    };
+    for (const auto& c : cases) {
+        const SummerRulesRec r = SummerRulesOf(ZoneOf(c.place, c.on));
+        EXPECT_EQ(r.Kind, c.kind) << c.place.name;
+        EXPECT_EQ(SummerRulesText(r).toStdString(), c.hint) << c.place.name;
+    }
+}
+
+// No table, or one that cannot be read as a table: a place in another zone
+// gets the fixed hour; a place in the computer's own zone its rules still.
+TEST(SummerTimeOfAPlace, MissingOrGarbledTableGivesTheFixedHour) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString garbled = dir.filePath(QStringLiteral("zone1970.tab"));
+    {
+        QFile f(garbled);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const char bytes[] = "AU -3352+15113 Australia/Sydney\n\x00\xff\tAU\t-33xx+15113\tAustralia/Sydney\n#\t\t\n";
+        f.write(bytes, sizeof bytes - 1);
+    }
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const PlaceCase greenwich{"Greenwich", 51.48, 0.0, 0, "Europe/London"};
+    const double july = JulianDayFromDate(Date(2026, 7, 1, 12));
+    const double january = JulianDayFromDate(Date(2026, 1, 15, 12));
+    for (const QString& table : {dir.filePath(QStringLiteral("missing.tab")), garbled}) {
+        SCOPED_TRACE(table.toStdString());
+        const ScopedPresent present(2026, table);
+        EXPECT_EQ(SummerRulesOf(ZoneOf(kPlaces[0])).Kind, SummerRulesKind::FixedHour);
+        EXPECT_EQ(ZoneDSTMinutesAt(july, ZoneOf(kPlaces[0])), 60);
+        EXPECT_EQ(ZoneDSTMinutesAt(january, ZoneOf(kPlaces[0])), 60);
+        EXPECT_EQ(SummerRulesOf(ZoneOf(greenwich)).Kind, SummerRulesKind::ComputersZone);
+        EXPECT_EQ(ZoneDSTMinutesAt(july, ZoneOf(greenwich)), 60);
+        EXPECT_EQ(ZoneDSTMinutesAt(january, ZoneOf(greenwich)), 0);
+    }
+}
+
+// The zone is judged by the present year; its rules then decide every date:
+// Sydney's dates before New South Wales kept summer time (and its war-time
+// summers), Brazil's after it stopped.
+TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
+    const orbtest::ScopedComputerZone zone("UTC");
+    const struct {
+        PlaceCase place;
+        int present, from, to;
+    } cases[] = {
+        {kPlaces[0], 2026, 1940, 1975},
+        {{"São Paulo", -23.55, -46.63, -180, "America/Sao_Paulo"}, 2018, 2012, 2025},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place.name);
+        const ScopedPresent present(c.present);
+        const SummerRulesRec r = SummerRulesOf(ZoneOf(c.place));
+        ASSERT_EQ(r.Zone.id(), QByteArray(c.place.zone));
+        const QTimeZone reference(c.place.zone);
+        for (int year = c.from; year <= c.to; ++year)
+            for (const int month : {1, 7}) {
+                const double ut = JulianDayFromDate(Date(year, month, 15, 12)) - c.place.tz / 1440.0;
+                EXPECT_EQ(SummerMinutesUnder(r, ut), ZoneDataMinutes(reference, ut, c.place.tz)) << year << "-" << month;
+            }
+    }
+    // Judged in 2026, Brazil keeps no summer time: its zone is not chosen.
+    const ScopedPresent now(2026);
+    EXPECT_NE(SummerRulesOf(ZoneOf(cases[1].place)).Zone.id(), QByteArray("America/Sao_Paulo"));
+}
+
+// ---- the main window's model ----------------------------------------------
+
+// The shown date keeps its own summer time; the phases of a month with a
+// change each show their own.
+TEST(MainWindowSummerTime, PhasesOfAMonthWithAChangeEachInTheirOwn) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const bool saved = ConfigData.DaylightSavings;
+    ConfigData.DaylightSavings = true;
+    Observer.TZMinutes = 0;
+    Observer.ObserverLatitude = 51.48 * kRad;
+    Observer.ObserverLongitude = 0.0;
+    MainStateRec st;
+    st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+    Observer.DSTMinutes = 0;
+    Observer.SelectedDate = Date(2026, 10, 10, 12);
+    ShowMonthState(st);
+    EXPECT_EQ(Observer.DSTMinutes, 60) << "10 October: summer time";
+    // Local times (hours, minutes) of the phases: BST before 25 October, GMT after.
+    const struct {
+        int day, minutes;
+    } expected[] = {{3, 14 * 60 + 25}, {10, 16 * 60 + 50}, {18, 17 * 60 + 13}, {26, 4 * 60 + 12}};
+    ASSERT_EQ(st.PhaseCount, 4);
+    const double tolMinutes = 2.0;  // the engine takes the phases' TT as UT (about 69 s in 2026)
+    for (int i = 0; i < 4; ++i) {
+        const std::string text = st.PhaseItems[i].Text.str();
+        EXPECT_EQ(st.PhaseItems[i].Date.Day, expected[i].day) << text;
+        const int minutes = std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2));
+        EXPECT_LE(std::abs(minutes - expected[i].minutes), tolMinutes) << text;
+    }
+    // A winter day of the same month: GMT.
+    Observer.SelectedDate.Day = 28;
+    SelectDayState(st);
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    ConfigData.DaylightSavings = saved;
+}
+
+// The month's lists of the main window: the ephemeris table's days and the
+// printed calendar's phases, each in its own summer time.
+TEST(MainWindowSummerTime, MonthListsEachDateInItsOwn) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const bool saved = ConfigData.DaylightSavings;
+    ConfigData.DaylightSavings = true;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    Observer.ObserverLatitude = (51 + 28 / 60.0 + 48 / 3600.0) * kRad;
+    Observer.ObserverLongitude = 0.0;
+    Observer.ObserverHeight = 0.0;
+    const double tolMinutes = 2.0;
+    const std::vector<EphemerisRowRec> rows = EphemerisTableRows(Date(2026, 3, 1), "dd/mm/yyyy", ObserverDayDSTMinutes);
+    ASSERT_EQ(rows.size(), 31u);
+    EXPECT_LE(std::abs(rows[27].Sun.RiseEvent.Hours * 60 - (5 * 60 + 42.9)), tolMinutes) << rows[27].Sun.Rise.str();
+    EXPECT_LE(std::abs(rows[29].Sun.RiseEvent.Hours * 60 - (6 * 60 + 38.4)), tolMinutes) << rows[29].Sun.Rise.str();
+    EXPECT_EQ(Observer.DSTMinutes, 0) << "left as it was";
+
+    const MonthCalendarRec cal = MonthCalendarFor(10, 2026, 0, 0.0, [](double ut) {
+        return ZoneDSTMinutesAt(ut, ConfiguredObserverZone());
+    });
+    ASSERT_EQ(cal.PhaseCount, 4);
+    const std::string full = cal.PhaseItems[3].Text.str();
+    EXPECT_EQ(cal.PhaseItems[3].Date.Day, 26) << full;
+    const int minutes = std::stoi(full.substr(0, 2)) * 60 + std::stoi(full.substr(3, 2));
+    EXPECT_LE(std::abs(minutes - (4 * 60 + 12)), tolMinutes) << full << ": GMT after 25 October";
+    ConfigData.DaylightSavings = saved;
+}
+
+// The running clock across the autumn change: the hour read twice is read
+// by the clock's own offset, so the calculation time runs on without a jump.
+TEST(MainWindowSummerTime, RunningClockThroughTheHourReadTwice) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const bool saved = ConfigData.DaylightSavings;
+    ConfigData.DaylightSavings = true;
+    Observer.TZMinutes = 0;
+    Observer.ObserverLatitude = 51.48 * kRad;
+    Observer.ObserverLongitude = 0.0;
+    MainStateRec st;
+    st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+    const double change = JulianDayFromDate(Date(2026, 10, 25, 1, 0));  // 01:00 UT
+    Observer.DSTMinutes = 60;
+    StartClock(st, ClockFromUtcJD(change - 1800.0 / 86400, 60));  // 01:30 BST
+    ShowMonthState(st);
+    const double tolSeconds = 1e-3;
+    for (const int minutesFromChange : {-30, -1, 0, 1, 30, 59, 60, 61, 120}) {
+        const double utc = change + minutesFromChange / 1440.0;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(
+            static_cast<qint64>(std::llround((utc - kUnixEpochJD) * 86400000.0)), Qt::UTC);
+        const int clockZone = QTimeZone("Europe/London").offsetFromUtc(at) / 60;
+        MainTick(st, ClockFromUtcJD(utc, clockZone));
+        EXPECT_EQ(Observer.DSTMinutes, clockZone) << minutesFromChange;
+        EXPECT_NEAR((CalculationJD(st) - utc) * 86400.0, 0.0, tolSeconds) << minutesFromChange;
+    }
+    ConfigData.DaylightSavings = saved;
+}
+
+// A local time the hour read twice: the reading in use is kept; in the hour
+// skipped in spring, standard time.
+TEST(MainWindowSummerTime, ReadingOfALocalTime) {
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    const ObserverZoneRec london{0, true, 51.48 * kRad, 0.0};
+    const SummerTimeAtFn at = [&london](double ut) { return ZoneDSTMinutesAt(ut, london); };
+    const double twice = JulianDayFromDate(Date(2026, 10, 25, 1, 30));
+    EXPECT_EQ(SummerTimeOfLocal(twice, 0, 60, at), 60);
+    EXPECT_EQ(SummerTimeOfLocal(twice, 0, 0, at), 0);
+    const double skipped = JulianDayFromDate(Date(2026, 3, 29, 1, 30));
+    EXPECT_EQ(SummerTimeOfLocal(skipped, 0, 60, at), 0);
+    EXPECT_EQ(SummerTimeOfLocal(skipped, 0, 0, at), 0);
+    const double summer = JulianDayFromDate(Date(2026, 7, 1, 12));
+    EXPECT_EQ(SummerTimeOfLocal(summer, 0, 0, at), 60);
+    const double winter = JulianDayFromDate(Date(2026, 1, 1, 12));
+    EXPECT_EQ(SummerTimeOfLocal(winter, 0, 60, at), 0);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+# Reference values of the summer-time tests (a place in another zone than
+# the computer's), computed once with python3-ephem (Debian's package,
+# 4.1.4) and kept as data in the tests:
+#
+#   summer_time_references.py angles    # platform/ZonePlaces_test.cpp
+#   summer_time_references.py sunrise   # tools/otherzone_test.cpp
+#   summer_time_references.py phases    # app/fSummerTime_test.cpp
+#   summer_time_references.py london    # app/fSummerTime_test.cpp
+#
+# The clocks of the zones themselves are not computed here: the tests read
+# them from the zone data through QTimeZone, independently of the program's
+# own reading of the same data.
+import math
+import sys
+
+import ephem
+
+
+def angles():
+    """Great-circle angles between places (degrees of latitude, longitude)."""
+    pairs = [((51.5083, -0.1253), (-33.8667, 151.2167)),
+             ((0, 0), (0, 180)),
+             ((10, 20), (10, 20)),
+             ((-36.8667, 174.7667), (21.3, -157.8667)),
+             ((69.65, 18.9567), (52.5, 13.3667)),
+             ((90, 0), (-90, 0)),
+             ((45, 179.5), (45, -179.5))]
+    for a, b in pairs:
+        s = ephem.separation((math.radians(a[1]), math.radians(a[0])),
+                             (math.radians(b[1]), math.radians(b[0])))
+        print(a, b, repr(math.degrees(s)))
+
+
+def sunrise():
+    """Sunrise in Sydney (33 51 54 S, 151 12 34 E, 600 m, no refraction,
+    the Sun's centre at -0:50) on 20 June 2026 (standard time, UTC+10) and
+    15 March 2026 (summer time, UTC+11), local time."""
+    o = ephem.Observer()
+    o.lat, o.lon = '-33:51:54', '151:12:34'
+    o.elevation, o.pressure, o.horizon = 600, 0, '-0:50'
+    for midnight, hours in (('2026/6/19 14:00', 10), ('2026/3/14 13:00', 11)):
+        o.date = midnight
+        r = o.next_rising(ephem.Sun())
+        print('sunrise', ephem.Date(r + hours / 24.0))
+
+
+def phases():
+    """The principal phases of October 2026 in UT (London: BST until
+    25 October 01:00 UT, GMT after)."""
+    for f in (ephem.next_new_moon, ephem.next_first_quarter_moon,
+              ephem.next_full_moon, ephem.next_last_quarter_moon):
+        d = ephem.Date('2026/9/28')
+        while True:
+            d = f(d)
+            if d > ephem.Date('2026/11/2'):
+                break
+            print(f.__name__, d)
+            d = ephem.Date(d + 1)
+
+
+def london():
+    """Sunrise at Greenwich (51 28 48 N, 0, sea level, no refraction, the
+    Sun's centre at -0:50) on 28 and 30 March 2026, UT (London: GMT, then
+    BST from 29 March 01:00 UT)."""
+    o = ephem.Observer()
+    o.lat, o.lon = '51:28:48', '0'
+    o.elevation, o.pressure, o.horizon = 0, 0, '-0:50'
+    for day in ('2026/3/28', '2026/3/30'):
+        o.date = day
+        print('sunrise', o.next_rising(ephem.Sun()))
+
+
+if __name__ == '__main__':
+    {'angles': angles, 'sunrise': sunrise, 'phases': phases, 'london': london}[sys.argv[1]]()
