@@ -100,9 +100,11 @@ struct Cell {
 
 // A table leaf cell with its payload; nullopt when the cell itself runs out
 // of its page. A cell whose overflow chain is broken, crosses a b-tree page
-// or does not end where the payload does is not whole.
+// or does not end where the payload does is not whole. `budget` is the
+// number of overflow pages still to be read in this scan: damage can make
+// the chains of many cells run through the same pages over and over.
 std::optional<Cell> ReadLeafCell(const PageFile& f, const std::vector<PageUse>& use, std::span<const std::uint8_t> page,
-                                 std::size_t at) {
+                                 std::size_t at, std::uint64_t& budget) {
     std::uint64_t size = 0, rowId = 0;
     if (!ReadVarint(page, at, size) || !ReadVarint(page, at, rowId)) return std::nullopt;
     const std::uint64_t u = f.usable;
@@ -126,10 +128,11 @@ std::optional<Cell> ReadLeafCell(const PageFile& f, const std::vector<PageUse>& 
     std::uint64_t remaining = size - local;
     std::set<std::uint32_t> seen;
     while (remaining > 0) {
-        if (next < 2 || next > f.pageCount || use[next] == PageUse::Tree || !seen.insert(next).second) {
+        if (next < 2 || next > f.pageCount || use[next] == PageUse::Tree || budget == 0 || !seen.insert(next).second) {
             c.whole = false;
             return c;
         }
+        --budget;
         const auto o = f.Page(next);
         const std::uint64_t take = std::min<std::uint64_t>(remaining, u - 4);
         c.payload.insert(c.payload.end(), o.begin() + 4, o.begin() + std::ptrdiff_t(4 + take));
@@ -303,7 +306,7 @@ class Scanner {
 public:
     Scanner(const PageFile& f, const std::vector<PageTableRec>& tables)
         : f_(f), tables_(tables), use_(std::size_t(f.pageCount) + 1, PageUse::Unknown),
-          visited_(std::size_t(f.pageCount) + 1, 0) {}
+          visited_(std::size_t(f.pageCount) + 1, 0), budget_(4 * std::uint64_t(f.pageCount) + 64) {}
 
     // Walks the table tree at `root`. A page is taken as the table's only
     // when it reads whole; `shape` (when known) every record must fit.
@@ -337,7 +340,7 @@ public:
         std::vector<PageRowRec> rows;
         std::vector<std::uint32_t> overflow;
     };
-    std::optional<Loose> ReadLoosePage(std::uint32_t n) const {
+    std::optional<Loose> ReadLoosePage(std::uint32_t n) {
         if (n < 2 || use_[n] != PageUse::Unknown) return std::nullopt;
         const auto t = ParseTreePage(f_, n);
         if (!t || t->type != kLeafTable) return std::nullopt;
@@ -346,7 +349,7 @@ public:
         Loose out;
         std::optional<std::int64_t> last;
         for (const std::uint32_t at : t->cells) {
-            auto cell = ReadLeafCell(f_, use_, f_.Page(n), at);
+            auto cell = ReadLeafCell(f_, use_, f_.Page(n), at, budget_);
             if (!cell || (last && cell->rowId <= *last)) return std::nullopt;
             last = cell->rowId;
             if (!cell->whole) continue;  // its overflow pages are damaged: that row alone is lost
@@ -431,7 +434,7 @@ private:
         std::vector<std::vector<PageValueRec>> records;
         std::optional<std::int64_t> last;
         for (const std::uint32_t at : t->cells) {
-            auto cell = ReadLeafCell(f_, use_, page, at);
+            auto cell = ReadLeafCell(f_, use_, page, at, budget_);
             if (!cell || !range.Holds(cell->rowId) || (last && cell->rowId <= *last)) {
                 out.damaged = true;
                 return;
@@ -459,6 +462,9 @@ private:
     std::vector<PageUse> use_;
     std::vector<std::uint32_t> visited_;  // the walk that last came by each page
     std::uint32_t walk_ = 0;
+    // Overflow pages left to read: a file's own chains take each of its
+    // pages once in a walk and once more when read loose.
+    std::uint64_t budget_;
 };
 
 // The schema table's five columns: type, name, tbl_name, rootpage, sql.

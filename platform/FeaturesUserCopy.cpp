@@ -734,7 +734,8 @@ QString SetAsideNotice(const QString& problem, const QString& aside, const Salva
                      CountText(saved.images, "picture link", "picture links"), CountText(saved.notes, "note", "notes"),
                      CountText(saved.eyepieces, "eyepiece combination", "eyepiece combinations"));
     if (!saved.complete)
-        text += QStringLiteral("\r\n\r\nSome of your entries could not be read; they may still be in the kept file.");
+        text += QStringLiteral("\r\n\r\nPart of the kept file could not be read; whatever of your entries is missing "
+                               "from the new one is still in it.");
     return text;
 }
 
