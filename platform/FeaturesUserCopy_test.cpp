@@ -486,9 +486,9 @@ TEST_F(UserCopy, TwoProgramsStartingAtOnceSetTheCopyAsideOnce) {
 // ---- damage anywhere in the features table -------------------------------------------
 
 // A copy of small pages (512 bytes, two features on a leaf) whose features
-// table is a tree of three levels: catalogue rows before, between and after
-// two groups of 20 of the user's own features, one of them long enough to
-// need overflow pages; and the user's picture links, notes and an eyepiece
+// table is a tree of three levels: catalogue rows before (100), between (100)
+// and after (20) two groups of 20 of the user's own features, one of them
+// long enough to need overflow pages; and the user's picture links, notes and an eyepiece
 // combination. Which page holds what comes from SQLite's own dbstat table
 // and from the rows' markers in the pages' bytes.
 class SmallPagesCopy : public UserCopy {
@@ -522,7 +522,7 @@ protected:
         };
         addCatalogue(100);
         addOwn(20);
-        addCatalogue(50);
+        addCatalogue(100);
         addOwn(20);
         addCatalogue(20);
         ASSERT_EQ(mine, kOwn);
@@ -576,11 +576,12 @@ TEST_F(SmallPagesCopy, EveryOwnFeatureOnAnIntactPageIsKeptWhereverTheDamageIs) {
         const char* name;
         int page;
     };
-    const int middle = Find("leaf", CatalogueMarker(120));
+    // Damaged catalogue rows some 90 rows past the user's rows before them
+    // (or the table's start).
     const Case cases[] = {
-        {"a leaf of catalogue rows between the user's", middle},
-        {"a leaf of catalogue rows before the user's", Find("leaf", CatalogueMarker(40))},
-        {"the last leaf", Find("leaf", CatalogueMarker(169))},
+        {"a leaf of catalogue rows between the user's", Find("leaf", CatalogueMarker(190))},
+        {"a leaf of catalogue rows before the user's", Find("leaf", CatalogueMarker(90))},
+        {"the last leaf", Find("leaf", CatalogueMarker(219))},
         {"the table's root", Find("internal", {}, QStringLiteral("/"))},
         {"an interior page", [&] {
              for (const PageRec& p : pages)
