@@ -7,9 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 
