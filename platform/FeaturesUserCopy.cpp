@@ -1,5 +1,6 @@
 #include "FeaturesUserCopy.h"
 
+#include "DatabasePages.h"
 #include "DatabaseTransaction.h"
 #include "Scramble.h"
 
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -22,7 +24,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
+#include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -32,6 +37,8 @@ const QString kStampTable = QStringLiteral("CatalogueStamp");
 const QString kCopyName = QStringLiteral("FeaturesData.dat");
 // A copy being made is written under this name first and renamed when whole.
 const QString kPartPrefix = QStringLiteral("FeaturesData.dat.part-");
+// SQLite's rollback journal beside a database file.
+const QString kJournalSuffix = QStringLiteral("-journal");
 
 // The catalogue's feature columns, as both files hold them (the row id and
 // the picture and notes flags are the copy's own).
@@ -94,11 +101,20 @@ std::optional<QString> ShippedStamp(FeaturesConnection& shipped) {
     return CatalogueDigest(shipped);
 }
 
-// Removes copies that were left half made (a crash while copying) some time ago.
+// Removes the copies (and their journals) left half made by programs that
+// are gone, killed while making one. Each is named after the process that
+// makes it; one whose process still runs is being made now and stays. A
+// process of another user counts as running (kill() then answers EPERM).
 void RemoveStaleParts(const QDir& folder) {
-    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-600);
-    for (const QFileInfo& f : folder.entryInfoList({kPartPrefix + QLatin1Char('*')}, QDir::Files))
-        if (f.lastModified().toUTC() < old) QFile::remove(f.filePath());
+    for (const QFileInfo& f : folder.entryInfoList({kPartPrefix + QLatin1Char('*')}, QDir::Files)) {
+        QString pid = f.fileName().mid(kPartPrefix.size());
+        if (pid.endsWith(kJournalSuffix)) pid.chop(kJournalSuffix.size());
+        bool number = false;
+        const qint64 id = pid.toLongLong(&number);
+        if (!number || id <= 0 || id > std::numeric_limits<pid_t>::max() || pid != QString::number(id)) continue;
+        if (::kill(pid_t(id), 0) == 0 || errno != ESRCH) continue;
+        QFile::remove(f.filePath());
+    }
 }
 
 // The user's rows read back from a damaged copy.
@@ -107,12 +123,12 @@ struct Salvage {
     bool complete = true;  // false when some part of a table could not be read
 };
 
-bool SalvageUserRows(FeaturesConnection& from, FeaturesConnection& to, Salvage& saved, DatabaseError* error);
+bool SalvageUserRows(const QString& fromPath, FeaturesConnection& to, Salvage& saved, DatabaseError* error);
 
 // A copy of the shipped file at `part`, stamped, with the user's rows of
-// `salvageFrom` (a damaged copy) when given; false with *error set and no
-// file left.
-bool BuildPart(FeaturesConnection& shipped, const QString& part, FeaturesConnection* salvageFrom, Salvage* saved,
+// the damaged copy at `salvageFrom` when given; false with *error set and
+// no file left.
+bool BuildPart(FeaturesConnection& shipped, const QString& part, const QString* salvageFrom, Salvage* saved,
                DatabaseError* error) {
     QFile::remove(part);
     // A consistent snapshot of the shipped file, written without touching it.
@@ -330,23 +346,37 @@ CopyCheck CheckCopy(const QString& path) {
 
 // ---- reading the user's rows back -----------------------------------------------
 
-// Reads the rows of `table` (those `filter` keeps) in the order of their row
-// ids, from a file that may be damaged: past a part that cannot be read it
-// seeks on to the next row that can be, so that only the rows on damaged
-// pages are lost. The table is scanned without its indexes, which may be
-// damaged themselves. `columns` missing from the table read as NULL (and
-// make the reading incomplete).
+bool IsDamageCode(int code) { return code == kSqliteCorrupt || code == kSqliteNotADatabase; }
+
+// The rows read back from one table of a damaged copy, by row id, so that
+// a row found both by SQLite and on the file's pages is taken once.
 struct ReadRows {
-    std::vector<QVariantList> rows;
-    bool complete = true;
+    std::map<qint64, QVariantList> rows;
+    bool complete = true;  // every row of the table was read
+    bool damaged = false;  // SQLite met damage on the way
 };
 
-ReadRows ReadWhatCanBeRead(FeaturesConnection& from, const QString& table, const QStringList& columns,
-                           const QString& filter = {}, const QVariantList& filterValues = {}) {
+// Which rows of a table are the user's: all, or those whose `column`
+// holds `value`.
+struct RowFilter {
+    QString column;
+    qint64 value = 0;
+};
+
+// Reads the rows of `table` that `filter` keeps through SQLite, in the
+// order of their row ids, from a file that may be damaged: past a part that
+// cannot be read it seeks on to the next row that can be, so that only the
+// rows on damaged pages are missed. Every row is looked at, kept or not, so
+// that the damage is sought where the reading stopped. The table is
+// scanned without its indexes, which may be damaged themselves. `columns`
+// missing from the table read as NULL (and make the reading incomplete).
+ReadRows ReadThroughSql(FeaturesConnection& from, const QString& table, const QStringList& columns,
+                        const RowFilter& filter) {
     ReadRows out;
     const auto have = ColumnsOf(from, table);
     if (!have || have->isEmpty()) {
         out.complete = false;
+        out.damaged = !have && IsDamageCode(from.lastResultCode());
         return out;
     }
     QStringList select;
@@ -356,9 +386,14 @@ ReadRows ReadWhatCanBeRead(FeaturesConnection& from, const QString& table, const
         if (!there) out.complete = false;
     }
     // Table and column names are this program's own; values are bound.
-    const QString where = QStringLiteral(" FROM %1 NOT INDEXED WHERE rowid >= ?%2")
-                              .arg(table, filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter);
-    const QString rowsSql = QStringLiteral("SELECT rowid, %1%2 ORDER BY rowid").arg(select.join(QStringLiteral(", ")), where);
+    QString keep = QStringLiteral("1");
+    QVariantList keepValues;
+    if (!filter.column.isEmpty()) {
+        keep = (have->contains(filter.column.toLower()) ? filter.column : QStringLiteral("NULL")) + QStringLiteral(" = ?");
+        keepValues << filter.value;
+    }
+    const QString rowsSql = QStringLiteral("SELECT rowid, %1, %2 FROM %3 NOT INDEXED WHERE rowid >= ? ORDER BY rowid")
+                                .arg(keep, select.join(QStringLiteral(", ")), table);
     const QString probeSql = QStringLiteral("SELECT rowid FROM %1 NOT INDEXED WHERE rowid >= ? ORDER BY rowid LIMIT 1").arg(table);
     // Whether reading from row id `from` on works (with rows or without).
     const auto readableFrom = [&](qint64 rowId) {
@@ -369,17 +404,19 @@ ReadRows ReadWhatCanBeRead(FeaturesConnection& from, const QString& table, const
     };
     constexpr qint64 kLastRowId = std::numeric_limits<qint64>::max();
     constexpr int kMostDamagedParts = 64;
-    qint64 next = 0;  // the first row id still to read (SQLite numbers rows from 1)
+    qint64 next = std::numeric_limits<qint64>::min();  // the first row id still to read
     for (int damaged = 0;; ++damaged) {
-        QVariantList values = {next};
-        values += filterValues;
+        QVariantList values = keepValues;
+        values << next;
         int code = 0;
         if (auto q = from.Run(rowsSql, values)) {
             while (q->next()) {
                 const qint64 rowId = q->value(0).toLongLong();
-                QVariantList row;
-                for (int i = 1; i <= columns.size(); ++i) row << q->value(i);
-                out.rows.push_back(std::move(row));
+                if (q->value(1).toLongLong() == 1) {
+                    QVariantList row;
+                    for (int i = 2; i < columns.size() + 2; ++i) row << q->value(i);
+                    out.rows.emplace(rowId, std::move(row));
+                }
                 if (rowId == kLastRowId) return out;
                 next = rowId + 1;
             }
@@ -390,22 +427,161 @@ ReadRows ReadWhatCanBeRead(FeaturesConnection& from, const QString& table, const
         }
         out.complete = false;
         // Only damage is read past; any other failure ends the table.
-        if (code != kSqliteCorrupt || damaged == kMostDamagedParts) return out;
+        if (!IsDamageCode(code)) return out;
+        out.damaged = true;
+        if (damaged == kMostDamagedParts) return out;
         // The damaged part holds the row ids from `next`: double the step
         // until the reading works again, then halve the gap to where it
         // starts working.
-        qint64 bad = 0, good = 1;
-        while (!readableFrom(next + good)) {
+        quint64 bad = 0, good = 1;
+        const quint64 room = quint64(kLastRowId) - quint64(next);  // row ids left after `next`
+        while (!readableFrom(qint64(quint64(next) + good))) {
             bad = good;
-            if (good > (kLastRowId - next) / 2) return out;
+            if (good > room / 2) return out;
             good *= 2;
         }
         while (good - bad > 1) {
-            const qint64 mid = bad + (good - bad) / 2;
-            (readableFrom(next + mid) ? good : bad) = mid;
+            const quint64 mid = bad + (good - bad) / 2;
+            (readableFrom(qint64(quint64(next) + mid)) ? good : bad) = mid;
         }
-        next += good;
+        next = qint64(quint64(next) + good);
     }
+}
+
+// A table's shape for reading it from the file's pages, from the schema of
+// `conn`; nullopt when that cannot be read or has no such table.
+std::optional<PageTableRec> ShapeOf(FeaturesConnection& conn, const QString& table) {
+    auto q = conn.Run(QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"), {table});
+    if (!q) return std::nullopt;
+    PageTableRec shape{table.toStdString(), {}};
+    int keys = 0;
+    std::optional<std::size_t> integerKey;
+    while (q->next()) {
+        const QString type = q->value(1).toString();
+        shape.columns.push_back({q->value(0).toString().toStdString(), AffinityOfDeclaredType(type.toStdString()),
+                                 q->value(2).toInt() != 0, false});
+        if (q->value(3).toInt() > 0) ++keys;
+        // Only a key declared exactly INTEGER stands for the row id.
+        if (q->value(3).toInt() == 1 && type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            integerKey = shape.columns.size() - 1;
+    }
+    if (q->lastError().isValid() || shape.columns.empty()) return std::nullopt;
+    if (keys == 1 && integerKey) shape.columns[*integerKey].rowId = true;
+    return shape;
+}
+
+// The names of the tables of `conn`; empty when its schema cannot be read.
+QStringList TablesOf(FeaturesConnection& conn) {
+    QStringList names;
+    auto q = conn.Run(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (q && q->next()) names << q->value(0).toString();
+    return q && !q->lastError().isValid() ? names : QStringList();
+}
+
+// The shapes of every table this program's copy holds (with SQLite's own
+// table of AUTOINCREMENT counters and the catalogue stamp).
+const std::vector<PageTableRec>& ProgramShapes() {
+    static const std::vector<PageTableRec> shapes = [] {
+        std::vector<PageTableRec> out;
+        FeaturesConnection schema(QStringLiteral(":memory:"));
+        if (!CreateFeaturesSchema(schema) || !WriteCatalogueStamp(schema, QStringLiteral("-"))) return out;
+        for (const QString& table : TablesOf(schema))
+            if (auto shape = ShapeOf(schema, table)) out.push_back(std::move(*shape));
+        return out;
+    }();
+    return shapes;
+}
+
+// The rows of every table read from the pages of a damaged copy.
+struct PageRows {
+    std::vector<PageTableRec> shapes;
+    PageScanRec scan;
+};
+
+// Files beyond this size are not read page by page (a features database
+// is a few megabytes; SQLite keeps its lock page at 1 GiB).
+constexpr qint64 kMostPageScanned = qint64(1) << 30;
+
+// Reads a damaged copy's tables from its pages: each table in the shape
+// that the copy's own schema gives, as far as that can be read, else in
+// this program's shape.
+std::optional<PageRows> ReadPages(const QString& path, FeaturesConnection& from) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostPageScanned) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    PageRows out;
+    std::set<QString> named;
+    for (const PageTableRec& program : ProgramShapes()) {
+        const QString table = QString::fromStdString(program.name);
+        named.insert(table.toLower());
+        auto own = ShapeOf(from, table);
+        out.shapes.push_back(own ? std::move(*own) : program);
+    }
+    // Tables of a newer program too, so that their pages are told apart.
+    for (const QString& table : TablesOf(from))
+        if (named.insert(table.toLower()).second)
+            if (auto shape = ShapeOf(from, table)) out.shapes.push_back(std::move(*shape));
+    out.scan = ReadTablesFromPages(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), out.shapes);
+    return out;
+}
+
+QVariant ToVariant(const PageValueRec& v, PageTextEncoding encoding) {
+    switch (v.kind) {
+        case PageValueRec::Kind::Null: return {};
+        case PageValueRec::Kind::Integer: return qlonglong(v.integer);
+        case PageValueRec::Kind::Real: return v.real;
+        case PageValueRec::Kind::Blob: return QByteArray(v.bytes.data(), qsizetype(v.bytes.size()));
+        case PageValueRec::Kind::Text: break;
+    }
+    if (encoding == PageTextEncoding::Utf8) return QString::fromUtf8(v.bytes.data(), qsizetype(v.bytes.size()));
+    // UTF-16 in the file's byte order.
+    const bool big = encoding == PageTextEncoding::Utf16be;
+    QString text;
+    for (std::size_t i = 0; i + 1 < v.bytes.size(); i += 2) {
+        const auto hi = static_cast<unsigned char>(v.bytes[big ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(v.bytes[big ? i + 1 : i]);
+        text += QChar(char16_t(hi << 8 | lo));
+    }
+    return text;
+}
+
+// Adds the rows of `table` read from the pages that SQLite did not give.
+void AddPageRows(const PageRows& pages, const QString& table, const QStringList& columns, const RowFilter& filter,
+                 ReadRows& read) {
+    const auto& shapes = pages.shapes;
+    const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const PageTableRec& s) {
+        return QString::fromStdString(s.name).compare(table, Qt::CaseInsensitive) == 0;
+    });
+    if (at == shapes.end()) return;
+    const PageTableRec& shape = *at;
+    const PageTableRowsRec& found = pages.scan.tables[std::size_t(at - shapes.begin())];
+    const auto indexOf = [&](const QString& column) {
+        for (std::size_t i = 0; i < shape.columns.size(); ++i)
+            if (QString::fromStdString(shape.columns[i].name).compare(column, Qt::CaseInsensitive) == 0) return int(i);
+        return -1;
+    };
+    std::vector<int> from;
+    bool allColumns = true;
+    for (const QString& c : columns) {
+        from.push_back(indexOf(c));
+        allColumns = allColumns && from.back() >= 0;
+    }
+    const int keep = filter.column.isEmpty() ? -1 : indexOf(filter.column);
+    if (!filter.column.isEmpty() && keep < 0) return;
+    for (const PageRowRec& row : found.rows) {
+        if (keep >= 0) {
+            const PageValueRec& v = row.values[std::size_t(keep)];
+            const bool kept = (v.kind == PageValueRec::Kind::Integer && v.integer == filter.value)
+                              || (v.kind == PageValueRec::Kind::Real && v.real == double(filter.value));
+            if (!kept) continue;
+        }
+        if (read.rows.count(row.rowId)) continue;
+        QVariantList values;
+        for (const int i : from) values << (i < 0 ? QVariant() : ToVariant(row.values[std::size_t(i)], pages.scan.encoding));
+        read.rows.emplace(row.rowId, std::move(values));
+    }
+    if (found.complete && allColumns) read.complete = true;
 }
 
 // Writes rows into `table` of `to`; a first column "id" keeps its value
@@ -419,7 +595,7 @@ bool WriteRows(FeaturesConnection& to, const QString& table, const QStringList& 
                               : QStringLiteral("?"));
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
-    for (const QVariantList& row : read.rows) {
+    for (const auto& [rowId, row] : read.rows) {
         QVariantList bound;
         for (int i = 0; i < columns.size(); ++i) {
             if (columns[i] == u"id") bound << row[i];
@@ -439,31 +615,51 @@ bool WriteRows(FeaturesConnection& to, const QString& table, const QStringList& 
 // Copies the user's rows of a damaged copy into a fresh one (inside its
 // transaction): the features of the user's type, picture links, notes and
 // eyepiece combinations; then the picture and notes flags of every feature
-// from the links and notes. The fresh copy's own eyepiece combinations give
-// way to the user's when any of those could be read.
-bool SalvageUserRows(FeaturesConnection& from, FeaturesConnection& to, Salvage& saved, DatabaseError* error) {
-    const QStringList featureColumns = (QStringLiteral("id, ") + kFeatureColumns).split(QStringLiteral(", "));
-    const QStringList imageColumns = {QStringLiteral("path"), QStringLiteral("featurename"), QStringLiteral("featuretype")};
-    const QStringList noteColumns = {QStringLiteral("id"),    QStringLiteral("JD"),          QStringLiteral("title"),
-                                     QStringLiteral("notes"), QStringLiteral("featurename"), QStringLiteral("featuretype")};
-    const QStringList eyepieceColumns = {QStringLiteral("id"),         QStringLiteral("telescope"),
-                                         QStringLiteral("eyepiece"),   QStringLiteral("telescopefl"),
-                                         QStringLiteral("eyepiecefl"), QStringLiteral("eyepieceappfov"),
-                                         QStringLiteral("power"),      QStringLiteral("fov")};
-    const ReadRows features = ReadWhatCanBeRead(from, QStringLiteral("features"), featureColumns,
-                                                QStringLiteral("featuretypeidx = ?"), {kLunarPropertyTypeIdx});
-    const ReadRows images = ReadWhatCanBeRead(from, QStringLiteral("images"), imageColumns);
-    const ReadRows notes = ReadWhatCanBeRead(from, QStringLiteral("usernotes"), noteColumns);
-    const ReadRows eyepieces = ReadWhatCanBeRead(from, QStringLiteral("Eyepieces"), eyepieceColumns);
+// from the links and notes. SQLite reads what it can; where it meets
+// damage, the rows on the file's intact pages are read from the pages
+// themselves. The fresh copy's own eyepiece combinations give way to the
+// user's when any of those could be read.
+bool SalvageUserRows(const QString& fromPath, FeaturesConnection& to, Salvage& saved, DatabaseError* error) {
+    struct UserTable {
+        QString table;
+        QStringList columns;
+        RowFilter filter;
+        int& count;
+        ReadRows read;
+    };
+    UserTable tables[] = {
+        {QStringLiteral("features"), (QStringLiteral("id, ") + kFeatureColumns).split(QStringLiteral(", ")),
+         {QStringLiteral("featuretypeidx"), kLunarPropertyTypeIdx}, saved.features, {}},
+        {QStringLiteral("images"),
+         {QStringLiteral("path"), QStringLiteral("featurename"), QStringLiteral("featuretype")}, {}, saved.images, {}},
+        {QStringLiteral("usernotes"),
+         {QStringLiteral("id"), QStringLiteral("JD"), QStringLiteral("title"), QStringLiteral("notes"),
+          QStringLiteral("featurename"), QStringLiteral("featuretype")},
+         {}, saved.notes, {}},
+        {QStringLiteral("Eyepieces"),
+         {QStringLiteral("id"), QStringLiteral("telescope"), QStringLiteral("eyepiece"), QStringLiteral("telescopefl"),
+          QStringLiteral("eyepiecefl"), QStringLiteral("eyepieceappfov"), QStringLiteral("power"), QStringLiteral("fov")},
+         {}, saved.eyepieces, {}},
+    };
+    {
+        FeaturesConnection from(fromPath, FeaturesAccess::ReadOnly);
+        bool damaged = false;
+        for (UserTable& t : tables) {
+            t.read = ReadThroughSql(from, t.table, t.columns, t.filter);
+            damaged = damaged || t.read.damaged;
+        }
+        if (damaged)
+            if (const auto pages = ReadPages(fromPath, from))
+                for (UserTable& t : tables)
+                    if (!t.read.complete) AddPageRows(*pages, t.table, t.columns, t.filter, t.read);
+    }
+    const ReadRows& eyepieces = tables[3].read;
     if ((eyepieces.complete || !eyepieces.rows.empty()) && !to.Exec(QStringLiteral("DELETE FROM Eyepieces"))) {
         *error = to.lastError();
         return false;
     }
-    if (!WriteRows(to, QStringLiteral("features"), featureColumns, features, saved.features, saved.complete, error) ||
-        !WriteRows(to, QStringLiteral("images"), imageColumns, images, saved.images, saved.complete, error) ||
-        !WriteRows(to, QStringLiteral("usernotes"), noteColumns, notes, saved.notes, saved.complete, error) ||
-        !WriteRows(to, QStringLiteral("Eyepieces"), eyepieceColumns, eyepieces, saved.eyepieces, saved.complete, error))
-        return false;
+    for (UserTable& t : tables)
+        if (!WriteRows(to, t.table, t.columns, t.read, t.count, saved.complete, error)) return false;
     if (!to.Exec(QStringLiteral("UPDATE features SET"
                                 " images = EXISTS (SELECT 1 FROM images i WHERE i.featurename = features.name"
                                 " AND i.featuretype = features.featuretype),"
@@ -538,7 +734,8 @@ QString SetAsideNotice(const QString& problem, const QString& aside, const Salva
                      CountText(saved.images, "picture link", "picture links"), CountText(saved.notes, "note", "notes"),
                      CountText(saved.eyepieces, "eyepiece combination", "eyepiece combinations"));
     if (!saved.complete)
-        text += QStringLiteral("\r\n\r\nSome of your entries could not be read; they may still be in the kept file.");
+        text += QStringLiteral("\r\n\r\nPart of the kept file could not be read; whatever of your entries is missing "
+                               "from the new one is still in it.");
     return text;
 }
 
@@ -550,10 +747,7 @@ bool SetAsideAndRebuild(FeaturesConnection& shipped, const QString& folder, cons
                         const QString& problem, const QDateTime& when, UserFeaturesCopyRec& r) {
     const QString part = PartPath(target);
     Salvage saved;
-    {
-        FeaturesConnection damaged(target, FeaturesAccess::ReadOnly);
-        if (!BuildPart(shipped, part, &damaged, &saved, &r.Error)) return false;
-    }
+    if (!BuildPart(shipped, part, &target, &saved, &r.Error)) return false;
     const QString aside = SetAsideName(folder, target, when);
     std::error_code ec;
     if (!std::filesystem::equivalent(aside.toStdString(), target.toStdString(), ec)) {
@@ -633,6 +827,7 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
                    QStringLiteral("There is no folder for the user's data, so the user's features cannot be kept")};
         return r;
     }
+    RemoveStaleParts(QDir(userFolder));
     const bool haveShipped = QFileInfo(shippedPath).isFile();
     std::unique_ptr<FeaturesConnection> shipped;
     if (haveShipped) shipped = OpenShipped(shippedPath);
@@ -645,7 +840,6 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
                                               QStringLiteral("The features database was not found: ") + shippedPath};
             return r;
         }
-        RemoveStaleParts(QDir(userFolder));
         if (!MakeCopy(*shipped, target, &r.Error)) return r;
         r.Created = true;
     }
@@ -665,7 +859,6 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
             return cannot(QStringLiteral("another copy of the program is still repairing it"));
         check = CheckCopy(target);
         if (check.health == CopyHealth::Damaged) {
-            RemoveStaleParts(QDir(userFolder));
             if (!SetAsideAndRebuild(*shipped, userFolder, target, check.problem,
                                     now.isValid() ? now : QDateTime::currentDateTime(), r))
                 return r;

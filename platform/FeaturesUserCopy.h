@@ -63,11 +63,15 @@ struct UserFeaturesCopyRec {
 // database, a table or column missing) is set aside, never deleted: it gets
 // a dated name in the same folder ("FeaturesData-damaged-20250131-214500.dat",
 // from `now`, the computer's clock when not given), a fresh copy is made from
-// the shipped file in its place with whatever of the user's rows can still
-// be read from it, and Notice says so. One program at a time sets a copy
-// aside (a lock file beside it), and the fresh copy takes the old one's place
-// in a single rename, so there is always a copy under its name; a program
-// killed half-way leaves the old copy in place, set aside at the next start.
+// the shipped file in its place with every one of the user's rows that sits
+// on an intact page of it (what SQLite cannot reach past a damaged page is
+// read from the pages themselves, see DatabasePages.h), and Notice says so,
+// with the counts. One program at a time sets a copy aside (a lock file
+// beside it), and the fresh copy takes the old one's place in a single
+// rename, so there is always a copy under its name; a program killed
+// half-way leaves the old copy in place, set aside at the next start, and
+// its half-made copy, removed at the next start (as every one left by a
+// program that has ended).
 //
 // When no copy can be used (no data folder; a copy that cannot be read for
 // another reason, such as a lock or a failing disk, or cannot be rebuilt,

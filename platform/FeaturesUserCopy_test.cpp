@@ -4,15 +4,19 @@
 #include "orb_features_fixture.h"
 #include "orb_file_size_limit.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -477,6 +481,188 @@ TEST_F(UserCopy, TwoProgramsStartingAtOnceSetTheCopyAsideOnce) {
     FeaturesConnection c(path);
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kUserFeatures);
     EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 3);
+}
+
+// ---- damage anywhere in the features table -------------------------------------------
+
+// A copy of small pages (512 bytes, two features on a leaf) whose features
+// table is a tree of three levels: catalogue rows before (100), between (100)
+// and after (20) two groups of 20 of the user's own features, one of them
+// long enough to need overflow pages; and the user's picture links, notes and an eyepiece
+// combination. Which page holds what comes from SQLite's own dbstat table
+// and from the rows' markers in the pages' bytes.
+class SmallPagesCopy : public UserCopy {
+protected:
+    static constexpr int kOwn = 40;
+    static constexpr int kPageSize = 512;
+    static constexpr int kLong = 27;  // the user's entry with overflow pages
+
+    static QString Comment(int n) { return n == kLong ? Marker(n).repeated(90) : Marker(n) + QString(120, u'.'); }
+    static QString CatalogueMarker(int n) { return QStringLiteral("Catalogue %1 row").arg(n, 4, 10, QLatin1Char('0')); }
+
+    void SetUp() override {
+        UserCopy::SetUp();
+        path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("BEGIN"));
+        int catalogue = 0, mine = 0;
+        const auto addCatalogue = [&](int rows) {
+            for (int i = 0; i < rows; ++i, ++catalogue)
+                ASSERT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude,"
+                                   " longitude, diameter, comment) VALUES (?, ?, 'Craters', 3, 1, 2, 3, ?)",
+                                   {QStringLiteral("Crater %1").arg(catalogue), QStringLiteral("Crater %1").arg(catalogue),
+                                    CatalogueMarker(catalogue) + QString(120, u'.')}));
+        };
+        const auto addOwn = [&](int rows) {
+            for (int i = 0; i < rows; ++i, ++mine)
+                ASSERT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude,"
+                                   " longitude, diameter, comment) VALUES (?, ?, 'Lunar Property', 21, ?, ?, 3, ?)",
+                                   {QStringLiteral("My Hill %1").arg(mine), QStringLiteral("My Hill %1").arg(mine),
+                                    mine * 0.5, -mine * 0.25, Comment(mine)}));
+        };
+        addCatalogue(100);
+        addOwn(20);
+        addCatalogue(100);
+        addOwn(20);
+        addCatalogue(20);
+        ASSERT_EQ(mine, kOwn);
+        for (const char* feature : {"Copernicus", "Tycho"}) {
+            ASSERT_TRUE(c.Exec("INSERT INTO images (path, featurename, featuretype) VALUES (?, ?, 'Craters')",
+                               {QStringLiteral("/p/%1.jpg").arg(feature), QString::fromLatin1(feature)}));
+            ASSERT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype)"
+                               " VALUES (2460000.5, ?, 'Seen', ?, 'Craters')",
+                               {QString::fromLatin1(feature), QString::fromLatin1(feature)}));
+        }
+        ASSERT_TRUE(c.Exec("INSERT INTO Eyepieces (telescope, eyepiece, telescopefl, eyepiecefl, eyepieceappfov, power,"
+                           " fov) VALUES ('Mine', 'Mine 20', 10000, 200, 60, 500, 720)"));
+        ASSERT_TRUE(c.Exec("COMMIT"));
+        ASSERT_TRUE(c.Exec(QStringLiteral("PRAGMA page_size = %1").arg(kPageSize)));
+        ASSERT_TRUE(c.Exec("VACUUM"));
+        ASSERT_EQ(Count(c, "PRAGMA page_size"), kPageSize);
+        auto q = c.Run("SELECT pageno, pagetype, path FROM dbstat WHERE name = 'features' ORDER BY pageno");
+        ASSERT_TRUE(q);
+        while (q->next()) pages.push_back({q->value(0).toInt(), q->value(1).toString(), q->value(2).toString()});
+        auto rows = c.Run("SELECT id, name, latitude, longitude, comment FROM features WHERE featuretypeidx = 21");
+        ASSERT_TRUE(rows);
+        while (rows->next())
+            own[rows->value(0).toLongLong()] = {rows->value(1), rows->value(2), rows->value(3), rows->value(4)};
+        ASSERT_EQ(own.size(), std::size_t(kOwn));
+        intact = FileBytes(path);
+    }
+
+    QByteArray Page(int page) const { return intact.mid(qsizetype(page - 1) * kPageSize, kPageSize); }
+
+    // The first page of the table of this kind (and path, when given) holding `text`.
+    int Find(const QString& type, const QString& text = {}, const QString& path = {}) const {
+        for (const PageRec& p : pages)
+            if (p.type == type && (path.isEmpty() || p.path == path) && (text.isEmpty() || Page(p.page).contains(text.toUtf8())))
+                return p.page;
+        return 0;
+    }
+
+    struct PageRec {
+        int page;
+        QString type, path;  // dbstat's: "internal", "leaf" or "overflow"; "/" for the root
+    };
+    QString path;
+    QByteArray intact;
+    std::vector<PageRec> pages;
+    std::map<qint64, QVariantList> own;  // the user's features by id: name, latitude, longitude, comment
+};
+
+TEST_F(SmallPagesCopy, EveryOwnFeatureOnAnIntactPageIsKeptWhereverTheDamageIs) {
+    ASSERT_GE(std::count_if(pages.begin(), pages.end(), [](const PageRec& p) { return p.type == "internal"; }), 3);
+    struct Case {
+        const char* name;
+        int page;
+    };
+    // Damaged catalogue rows some 90 rows past the user's rows before them
+    // (or the table's start).
+    const Case cases[] = {
+        {"a leaf of catalogue rows between the user's", Find("leaf", CatalogueMarker(190))},
+        {"a leaf of catalogue rows before the user's", Find("leaf", CatalogueMarker(90))},
+        {"the last leaf", Find("leaf", CatalogueMarker(219))},
+        {"the table's root", Find("internal", {}, QStringLiteral("/"))},
+        {"an interior page", [&] {
+             for (const PageRec& p : pages)
+                 if (p.type == "internal" && p.path != "/") return p.page;
+             return 0;
+         }()},
+        {"a leaf of the user's", Find("leaf", Marker(5))},
+        {"the leaf of the user's long entry", Find("leaf", Marker(kLong))},
+        {"an overflow page of the user's long entry", Find("overflow", Marker(kLong))},
+        {"the first page of the file", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_GT(k.page, 0);
+        QTemporaryDir folder;
+        const QString copy = UserFeaturesDatabasePath(folder.path());
+        QByteArray bytes = intact;
+        bytes.replace(qsizetype(k.page - 1) * kPageSize, kPageSize, QByteArray(kPageSize, char(0xA5)));
+        WriteBytes(copy, bytes);
+        // The user's features whose bytes were on the damaged page are lost; no other.
+        std::set<qint64> lost;
+        for (const auto& [id, row] : own)
+            if (Page(k.page).contains(row[3].toString().left(Marker(0).size()).toUtf8())) lost.insert(id);
+
+        const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, folder.path(), kStart);
+        ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+        EXPECT_EQ(FileBytes(r.SetAsidePath), bytes);
+        const int kept = kOwn - int(lost.size());
+        EXPECT_TRUE(r.Notice.contains(QStringLiteral("your own entries: %1 features, 2 picture links, 2 notes and 3 "
+                                                     "eyepiece combinations.").arg(kept)))
+            << r.Notice.toStdString();
+        EXPECT_TRUE(r.Notice.contains(QDir::toNativeSeparators(r.SetAsidePath))) << r.Notice.toStdString();
+        FeaturesConnection c(copy);
+        EXPECT_EQ(Value(c, "PRAGMA quick_check").toString(), "ok");
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kept);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx <> 21"), 9);
+        for (const auto& [id, row] : own) {
+            auto q = c.Run("SELECT name, latitude, longitude, comment FROM features WHERE id = ? AND featuretypeidx = 21",
+                           {id});
+            ASSERT_TRUE(q);
+            if (lost.count(id)) {
+                EXPECT_FALSE(q->next()) << "row " << id << " was on the damaged page";
+                continue;
+            }
+            ASSERT_TRUE(q->next()) << "row " << id << " lost";
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(q->value(i), row[i]) << "row " << id << " field " << i;
+        }
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM images"), 2);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM usernotes"), 2);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 3);
+        EXPECT_EQ(Count(c, "SELECT images + notes FROM features WHERE name = 'Tycho'"), 2);
+    }
+}
+
+// ---- copies left half made -----------------------------------------------------------
+
+TEST_F(UserCopy, HalfMadeCopiesOfProgramsThatAreGoneAreRemovedAtEveryStart) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    const QByteArray before = FileBytes(path);
+    // A program that has ended, and one that runs (this one).
+    QProcess ended;
+    ended.start(QStringLiteral("/bin/true"), {});
+    ASSERT_TRUE(ended.waitForStarted(orbtest::kLongWaitMs));
+    const qint64 gone = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(orbtest::kLongWaitMs));
+    const qint64 running = QCoreApplication::applicationPid();
+    const QStringList goneFiles = {path + QStringLiteral(".part-%1").arg(gone),
+                                   path + QStringLiteral(".part-%1-journal").arg(gone)};
+    const QStringList keptFiles = {path + QStringLiteral(".part-%1").arg(running),
+                                   path + QStringLiteral(".part-%1-journal").arg(running),
+                                   path + QStringLiteral(".part-notanumber"), path + QStringLiteral(".lock")};
+    for (const QString& f : goneFiles + keptFiles) WriteBytes(f, QByteArray(4096, 'p'));
+
+    // A sound copy: nothing else happens at this start.
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_FALSE(r.Created);
+    EXPECT_TRUE(r.Notice.isEmpty());
+    EXPECT_EQ(FileBytes(path), before);
+    for (const QString& f : goneFiles) EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString& f : keptFiles) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
 }
 
 }  // namespace
