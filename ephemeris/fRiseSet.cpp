@@ -111,8 +111,8 @@ void SetTime(ShortString<6>& text, RiseSetEventRec& ev, double t) {
     text = std::string_view(hm, 5);
     ev.Kind = RiseSetEventKind::Time;
     ev.Minutes = minutes;
-    // An event in the half minute before the day's first midnight shows
-    // "00:00": it counts as 0 h, so that the hours agree with the text.
+    // An event in the half minute before the day began shows "00:00": it
+    // counts as 0 h, so that the hours agree with the text.
     ev.Hours = std::max(0.0, t - 1.0 / 120.0);
 }
 

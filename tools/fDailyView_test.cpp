@@ -43,7 +43,9 @@ double AngleDiff(double a, double b) {
 void CheckDay(const DateTimeRec& day, const AltAzRef* refs, int count, const char* place) {
     const auto track = DailyTrack(day);
     ASSERT_EQ(track.size(), static_cast<std::size_t>(kDailySteps));
-    const double tolDeg = 0.1;
+    // The engine reads the UT as dynamical time: the Moon lies up to some
+    // 0.02 deg from ephem's place for the UT (the sky's turning is right).
+    const double tolDeg = 0.05;
     for (int i = 0; i < count; ++i) {
         const AltAzRef& r = refs[i];
         const DailySampleRec& s = track[static_cast<std::size_t>(60 * r.Hour)];
@@ -79,6 +81,14 @@ TEST(DailyView, TableRowsAndTheirPlaces) {
     struct Angle { double v; const char* text; };
     const Angle angles[] = {{176.7771, "176.78\u00B0"}, {-4.716, "-4.72\u00B0"}, {0.0, "0.00\u00B0"}, {359.999, "360.00\u00B0"}};
     for (const Angle& a : angles) EXPECT_EQ(DailyAngleText(a.v, QLatin1Char('.')), QString::fromUtf8(a.text)) << a.v;
+    // An azimuth stays within 0..359.99.
+    const Angle azimuths[] = {{359.999, "0.00\u00B0"}, {359.994, "359.99\u00B0"}, {-0.001, "0.00\u00B0"},
+                              {360.0, "0.00\u00B0"}, {90.004, "90.00\u00B0"}};
+    for (const Angle& a : azimuths) EXPECT_EQ(DailyAzimuthText(a.v, QLatin1Char('.')), QString::fromUtf8(a.text)) << a.v;
+    for (const DailyTableRowRec& r : rows) {
+        EXPECT_FALSE(r.MoonAzimuth.startsWith(QStringLiteral("360"))) << r.Hour;
+        EXPECT_FALSE(r.SunAzimuth.startsWith(QStringLiteral("360"))) << r.Hour;
+    }
 
     const auto width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
     const auto l = DailyTableLayout(749, rows, width);
