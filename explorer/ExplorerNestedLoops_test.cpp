@@ -91,6 +91,7 @@ protected:
         return true;
     }
 
+    ScopedWindowOpeners openers;  // the explorer's windows registered in SetUp go again after the test
     std::unique_ptr<QTimer> watch;
     bool shown = false, menusAlive = false;
     QString boxText;
