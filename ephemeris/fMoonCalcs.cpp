@@ -942,7 +942,7 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     moon.TopoEquatorial.Dec = deltaP * kRad;
 
     // Altitude and azimuth (Meeus 13.5, 13.6) of the topocentric place:
-    // delta' with its own hour angle H' = H - delta alpha (Meeus 40.2).
+    // delta' with its own hour angle H' = H - delta alpha (Meeus ch. 40).
     {
         const double Hp = H - dAlpha;
         const double sinHp = Sin(Hp), cosHp = Cos(Hp);
@@ -950,9 +950,9 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
         moon.Azimuth = IntoCycle(std::atan2(sinHp, cosHp * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0, 360.0);
     }
 
-    // Topocentric semidiameter (Meeus 40, sin s' = sin s / q, with q the
-    // Moon's topocentric distance in units of its geocentric one, formed
-    // from the geocentric delta and H); k = 0.272481 (Meeus ch. 55).
+    // Topocentric semidiameter: sin s' = k sin pi / q, q the Moon's
+    // topocentric distance in units of its geocentric one, formed from the
+    // geocentric delta and H (Meeus ch. 40); k = 0.272481 (Meeus ch. 55).
     {
         const double qa = cosDelta * sinH;
         const double qb = cosDelta * cosH - rhoCosPhiP * sinPi;
