@@ -358,7 +358,7 @@ std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitud
     const double theta = NormaliseDegrees(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
                                           0.000387933 * T * T - T * T * T / 38710000.0 -
                                           observerLongitude * 180.0 / std::numbers::pi) / 15.0;
-    const DmsTextRec t = DegreesToDMS(theta);
+    const DmsTextRec t = CyclicDMS(theta, 24.0);
     return t.Degrees.str() + ":" + t.Minutes.str() + ":" + t.Seconds.str();
 }
 
@@ -378,11 +378,14 @@ PanelReadout MoonPanelReadout(const MoonDataRec& m, bool altAz) {
     PanelReadout p;
     p.Left = 174;
     p.Top = 382;
-    const std::array<double, 4> values =
-        altAz ? std::array<double, 4>{m.Azimuth, m.Altitude, m.BrightLimbAngle, m.PhaseAngle}
-              : std::array<double, 4>{m.Colongitude, m.TopoLibrationLong, m.TopoLibrationLat, m.AxisAngle};
+    // Angles round the circle are shown within 0..359 59 59.
+    const std::array<DmsTextRec, 4> values =
+        altAz ? std::array<DmsTextRec, 4>{CyclicDMS(m.Azimuth, 360.0), DegreesToDMS(m.Altitude),
+                                          CyclicDMS(m.BrightLimbAngle, 360.0), DegreesToDMS(m.PhaseAngle)}
+              : std::array<DmsTextRec, 4>{CyclicDMS(m.Colongitude, 360.0), DegreesToDMS(m.TopoLibrationLong),
+                                          DegreesToDMS(m.TopoLibrationLat), CyclicDMS(m.AxisAngle, 360.0)};
     const int rows[4] = {4, 20, 36, 52};
-    for (std::size_t i = 0; i < 4; ++i) p.Values.push_back({10, 34, 62, rows[i], DegreesToDMS(values[i]), 0});
+    for (std::size_t i = 0; i < 4; ++i) p.Values.push_back({10, 34, 62, rows[i], values[i], 0});
     return p;
 }
 
@@ -404,7 +407,7 @@ LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
 
     r.SunPanel.Left = 174;
     r.SunPanel.Top = 503;
-    r.SunPanel.Values = {{10, 34, 62, 3, DegreesToDMS(s.Azimuth), 0},
+    r.SunPanel.Values = {{10, 34, 62, 3, CyclicDMS(s.Azimuth, 360.0), 0},
                          {10, 34, 62, 19, DegreesToDMS(s.Altitude), 0},
                          {10, 34, 62, 35, s.Equatorial.RaText, 1},
                          {10, 34, 62, 51, s.Equatorial.DecText, 0}};
@@ -414,9 +417,9 @@ LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow) {
     r.LibrationPanel.Values = {{37, 61, 85, 2, DegreesToDMS(m.TopoLibrationLat), 0},
                                {163, 187, 211, 2, DegreesToDMS(m.TopoLibrationLong), 0},
                                {37, 61, 85, 18, DegreesToDMS(m.LibrationSize), 0},
-                               {163, 187, 211, 18, DegreesToDMS(m.LibrationDirection), 0},
-                               {70, 94, 118, 34, DegreesToDMS(m.AxisAngle), 0},
-                               {70, 94, 118, 50, DegreesToDMS(m.Colongitude), 0}};
+                               {163, 187, 211, 18, CyclicDMS(m.LibrationDirection, 360.0), 0},
+                               {70, 94, 118, 34, CyclicDMS(m.AxisAngle, 360.0), 0},
+                               {70, 94, 118, 50, CyclicDMS(m.Colongitude, 360.0), 0}};
 
     std::string clock = CutChars(FormatOffsetDateTime(sd, state.TimeOffset) + " - ", 80);
 

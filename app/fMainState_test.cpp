@@ -46,9 +46,7 @@ void SetPlace(const char* latDeg, const char* latMin, const char* latSec, const 
 //    illumination moon_phase x 100, size (diameter, arcsec), colong;
 //    geocentric distance ephem.Moon(instant).earth_distance and parallax
 //    asin(6378.14 km / that distance).
-//  - Moon altitude/azimuth as this program defines them: the topocentric
-//    declination at the geocentric hour angle, from ephem's g_ra, dec and
-//    sidereal_time() (alt = asin(sin d sin phi + cos d cos phi cos H)).
+//  - Moon altitude/azimuth: ephem.Moon(o).alt/.az (topocentric apparent).
 //  - Sun: ephem.Sun(o).ra/.dec/.alt/.az.
 //  - LST: o.sidereal_time() (apparent; the program shows mean, < 1.2 s apart).
 //  - Age: instant - ephem.previous_new_moon(instant), days.
@@ -73,14 +71,14 @@ struct ReadoutCase {
 const ReadoutCase kReadoutCases[] = {
     {"Boulder 2026-03-15 20:30 UT", "40", "00", "00", "North", "105", "16", "12", "West", 10, false,
      2461115.3541666665,
-     21.19445704591171, -18.91078536957828, 10.662579528056217, 233.9499394962665, 11.648381911838058,
+     21.19445704591171, -18.91078536957828, 10.263257397820015, 234.41638167363638, 11.648381911838058,
      388392.9548352807, 1853.8543701171875, 0.9409463425995068, 235.87310794045834,
      23.71000957835357, -1.8847444165396101, 44.27866497399404, 208.57396479792126,
      1.0457835653546899, 26.35341914208402, 1276, "Waning Crescent", " in Aquarius",
      "13:30:00  15 March 2026 - "},
     {"Sydney 2026-07-04 10:00 UT", "33", "51", "54", "South", "151", "12", "34", "East", 44, true,
      2461225.9166666665,
-     22.300864617489662, -10.182018279395738, -10.536755803335227, 109.96021782127815, 82.63036310243754,
+     22.300864617489662, -10.182018279395738, -11.107868345300037, 110.40870336712464, 82.63036310243754,
      394271.3773931318, 1815.12841796875, 0.9269159899685903, 145.30908984071627,
      6.902580743629324, 22.855084239041368, -36.884947631414796, 274.6586541500576,
      14.909484069482039, 19.295777574421663, 1280, "Waning Gibbous", " in Aquarius",
@@ -164,6 +162,62 @@ TEST(MainReadouts, AgreeWithIndependentEphemeris) {
         // Apogee and perigee: the date text without its year, the distance text.
         EXPECT_EQ(r.ApogeeDate.Text.size() + 5, st.ApsisTimes.Apogee.DateText.size());
         EXPECT_EQ(r.PerigeeDistance.Text, st.ApsisTimes.Perigee.DistanceText.str());
+    }
+}
+
+// Near 0h of right ascension the Moon's topocentric RA (RA + delta RA) would
+// leave the day by up to 0.6 deg at 51 N 5 W in 2026 (the instants below,
+// each inside such a spell): it is shown within 00h..23h 59m 59s and the
+// constellation stays in the clock line. The instants' constellation is
+// Pisces by the table's limits (22h49m..2h04m).
+TEST(MainReadouts, RightAscensionNearZeroHoursKeepsTheConstellation) {
+    SavedObserver keep;
+    SetPlace("51", "00", "00", "North", "005", "00", "00", "West", 24, false);
+    for (const double utcJD : {2461064.1, 2461091.39, 2461118.69, 2461146.16, 2461255.40, 2461392.20}) {
+        MainStateRec st;
+        const ClockTime now = ClockFromUtcJD(utcJD, 0);
+        StartClock(st, now);
+        ShowMonthState(st);
+        const LiveReadoutRec r = MainTick(st, now).Readout;
+        const DmsTextRec& ra = r.TopoRA.Value;
+        EXPECT_EQ(ra.Sign.view(), "  ") << utcJD;
+        const int hours = std::stoi(ra.Degrees.str());
+        EXPECT_TRUE(hours == 23 || hours == 0) << utcJD << ": " << ra.Degrees.str() << " " << ra.Minutes.str();
+        EXPECT_EQ(r.Constellation, " in Pisces") << utcJD;
+        EXPECT_TRUE(r.ClockText.ends_with(" in Pisces")) << r.ClockText;
+    }
+}
+
+// Values that go round are shown within their cycle, even where the
+// texts' seconds plus one would carry into the full cycle: the sidereal
+// time in its last second as 00:00:00, an azimuth of 359 59' 59.6" as 00 00 00.
+TEST(MainTexts, CyclicValuesNeverReachTheFullCycle) {
+    // 2026-01-01 17:14:31 UT: Greenwich mean sidereal time 23:59:59.55
+    // (Meeus 12.4, evaluated in Python).
+    DateTimeRec ut{};
+    ut.Year = 2026;
+    ut.Month = 1;
+    ut.Day = 1;
+    ut.Hour = 17;
+    ut.Minute = 14;
+    ut.Second = 31;
+    ut.JD = JulianDayFromDate(ut);
+    EXPECT_EQ(LocalSiderealTimeText(ut, 0.0), "00:00:00");
+
+    MoonDataRec m{};
+    m.Azimuth = 360.0 - 0.4 / 3600.0;
+    m.BrightLimbAngle = 359.99999;
+    m.Colongitude = 360.0 - 0.1 / 3600.0;
+    m.AxisAngle = 359.9999;
+    const struct {
+        bool altAz;
+        std::size_t row;
+    } cyclic[] = {{true, 0}, {true, 2}, {false, 0}, {false, 3}};
+    for (const auto& c : cyclic) {
+        const DmsTextRec v = MoonPanelReadout(m, c.altAz).Values[c.row].Value;
+        EXPECT_EQ(v.Degrees.view(), "00") << c.altAz << " row " << c.row;
+        EXPECT_EQ(v.Minutes.view(), "00") << c.altAz << " row " << c.row;
+        EXPECT_EQ(v.Seconds.view(), "00") << c.altAz << " row " << c.row;
     }
 }
 

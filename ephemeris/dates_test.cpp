@@ -230,6 +230,53 @@ TEST(Angles, DegreesToDMS)
     EXPECT_EQ(DegreesToDMS(-kInf).Sign.view(), dash);
 }
 
+// Values that go round are shown within their cycle: a right ascension or
+// sidereal time never as 24h or below 0h, an azimuth never as 360 degrees,
+// including where the seconds' carry would reach the full cycle.
+TEST(Angles, CyclicValuesStayWithinTheirCycle)
+{
+    const struct {
+        double v, cycle, into;
+        std::string deg, min, sec;
+    } cases[] = {
+        {23.0 + 59.0 / 60 + 59.6 / 3600, 24.0, 23.0 + 59.0 / 60 + 59.6 / 3600, "00", "00", "00"},  // carry to 24h
+        {23.0 + 59.0 / 60 + 58.6 / 3600, 24.0, 23.0 + 59.0 / 60 + 58.6 / 3600, "23", "59", "59"},
+        {24.0 + 35.5 / 3600, 24.0, 35.5 / 3600, "00", "00", "36"},  // 360.15 deg of RA
+        {-0.25, 24.0, 23.75, "23", "45", "01"},
+        {24.0, 24.0, 0.0, "00", "00", "01"},
+        {-48.0, 24.0, 0.0, "00", "00", "01"},
+        {359.9999, 360.0, 359.9999, "00", "00", "00"},  // 359 59' 59.6" + 1
+        {-1e-20, 360.0, 0.0, "00", "00", "01"},         // a remainder that rounds to the cycle
+        {725.5, 360.0, 5.5, "05", "30", "01"},
+        {180.0, 360.0, 180.0, "180", "00", "01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(IntoCycle(c.v, c.cycle), c.into, 1e-12) << c.v << " in " << c.cycle;
+        const DmsTextRec t = CyclicDMS(c.v, c.cycle);
+        EXPECT_EQ(t.Sign.view(), "  ") << c.v;
+        EXPECT_EQ(t.Degrees.view(), c.deg) << c.v << " in " << c.cycle;
+        EXPECT_EQ(t.Minutes.view(), c.min) << c.v << " in " << c.cycle;
+        EXPECT_EQ(t.Seconds.view(), c.sec) << c.v << " in " << c.cycle;
+    }
+    // Never the cycle itself, for any value just below a multiple of it.
+    for (const double cycle : {24.0, 360.0}) {
+        for (double k = -5.0; k <= 5.0; k += 1.0) {
+            for (const double v : {std::nextafter(k * cycle, -1e300), std::nextafter(k * cycle, 1e300), k * cycle}) {
+                const double r = IntoCycle(v, cycle);
+                EXPECT_TRUE(r >= 0.0 && r < cycle) << v << " gave " << r;
+                EXPECT_LT(std::stoi(CyclicDMS(v, cycle).Degrees.str()), cycle) << v;
+            }
+        }
+    }
+    for (const double v : {kNaN, kInf, -kInf}) {
+        EXPECT_TRUE(std::isnan(IntoCycle(v, 360.0))) << v;
+        EXPECT_EQ(CyclicDMS(v, 24.0).Degrees.view(), "--") << v;
+        EXPECT_EQ(CyclicDMS(v, 24.0).Seconds.view(), "--") << v;
+    }
+    EXPECT_TRUE(std::isnan(IntoCycle(10.0, 0.0)));
+    EXPECT_TRUE(std::isnan(IntoCycle(10.0, kNaN)));
+}
+
 TEST(Angles, SignOfAndDegToRad)
 {
     EXPECT_EQ(SignOf(-2.0), -1);

@@ -145,16 +145,20 @@ double NormaliseDegrees(double x)
     return r;
 }
 
-DmsTextRec DegreesToDMS(double v)
+double IntoCycle(double x, double cycle)
+{
+    if (!std::isfinite(x) || !std::isfinite(cycle) || !(cycle > 0.0)) return std::nan("");
+    double r = std::fmod(x, cycle);  // exact
+    if (r < 0.0) r += cycle;         // a tiny negative remainder rounds to the cycle itself
+    return r < cycle ? r : 0.0;
+}
+
+namespace {
+
+// The texts of a finite v; `cycle` > 0: a carry that reaches it shows 00.
+DmsTextRec DmsTexts(double v, double cycle)
 {
     DmsTextRec t;
-    if (!std::isfinite(v)) {
-        t.Sign = v < 0.0 ? kEnDash : std::string_view("  ");
-        t.Degrees = "--";
-        t.Minutes = "--";
-        t.Seconds = "--";
-        return t;
-    }
     if (v >= 0.0) {
         t.Sign = "  ";
     } else {
@@ -174,10 +178,36 @@ DmsTextRec DegreesToDMS(double v)
             W += 1.0;
         }
     }
+    if (cycle > 0.0 && W >= cycle) W = 0.0;
     t.Degrees = UnitsText(W);
     t.Minutes = TwoDigits(M);
     t.Seconds = TwoDigits(S);
     return t;
+}
+
+DmsTextRec NoDmsTexts(bool negative)
+{
+    DmsTextRec t;
+    t.Sign = negative ? kEnDash : std::string_view("  ");
+    t.Degrees = "--";
+    t.Minutes = "--";
+    t.Seconds = "--";
+    return t;
+}
+
+}  // namespace
+
+DmsTextRec DegreesToDMS(double v)
+{
+    if (!std::isfinite(v)) return NoDmsTexts(v < 0.0);
+    return DmsTexts(v, 0.0);
+}
+
+DmsTextRec CyclicDMS(double v, double cycle)
+{
+    const double r = IntoCycle(v, cycle);
+    if (std::isnan(r)) return NoDmsTexts(false);
+    return DmsTexts(r, cycle);
 }
 
 int SignOf(double x) { return x < 0.0 ? -1 : (x > 0.0 ? 1 : 0); }

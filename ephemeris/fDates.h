@@ -80,6 +80,12 @@ double DegToRad(double degrees);
 // always within 0..360; NaN and infinities give NaN.
 double NormaliseDegrees(double x);
 
+// x brought into 0 <= r < cycle by whole cycles (360 for degrees of a
+// circle, 24 for hours of right ascension or sidereal time): exact, and
+// never the cycle itself. NaN for a non-finite x or a cycle that is not a
+// positive finite number.
+double IntoCycle(double x, double cycle);
+
 // Sign, whole units, minutes and seconds texts of v (degrees or hours).
 // The seconds are the whole seconds plus one (not rounded), with carry:
 // 12 -> 12 00 01, 5.9999 -> 06 00 00, -0.5 -> en dash 00 30 01.
@@ -87,6 +93,14 @@ double NormaliseDegrees(double x);
 // two spaces and "--" in the three number fields; +/-infinity the same with
 // the sign of the value.
 DmsTextRec DegreesToDMS(double v);
+
+// The texts of a value that goes round (an azimuth or position angle with
+// cycle 360, a right ascension or sidereal time in hours with cycle 24):
+// DegreesToDMS of IntoCycle(v, cycle), where the seconds' carry that would
+// reach the full cycle shows 00 00 00 instead (23.99990 h: 00 00 00, not
+// 24 00 00). The sign is always two spaces; a non-finite v gives "--" in
+// the three number fields.
+DmsTextRec CyclicDMS(double v, double cycle);
 
 // -1 below zero, 0 at zero (and for NaN), 1 above.
 int SignOf(double x);

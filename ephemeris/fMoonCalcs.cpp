@@ -726,7 +726,7 @@ EquatorialRec EclipticToEquatorial(double lambda, double beta, double epsilon)
 {
     EquatorialRec q;
     EclipticToEquatorialAngles(lambda, beta, epsilon, q.RA, q.Dec);
-    q.RaText = DegreesToDMS(q.RA / 15.0);
+    q.RaText = CyclicDMS(q.RA / 15.0, 24.0);
     q.DecText = DegreesToDMS(q.Dec);
     return q;
 }
@@ -933,21 +933,26 @@ void CalculateMoonData(MoonDataRec& moon, SunDataRec& sun, double jd)
     const double den = cosDelta - rhoCosPhiP * sinPi * cosH;
     const double dAlpha = std::atan2(-rhoCosPhiP * sinPi * sinH, den);
     const double deltaP = std::atan2((sinDelta - rhoSinPhiP * sinPi) * Cos(dAlpha), den);
-    const double alphaPDeg = moon.Equatorial.RA + dAlpha * kRad;
-    moon.TopoEquatorial.RaText = DegreesToDMS(alphaPDeg / 15.0);
+    // alpha' = alpha + delta alpha, brought into 0..360 (it leaves that range
+    // by up to a degree when alpha lies near 0h).
+    const double alphaPDeg = IntoCycle(moon.Equatorial.RA + dAlpha * kRad, 360.0);
+    moon.TopoEquatorial.RaText = CyclicDMS(alphaPDeg / 15.0, 24.0);
     moon.TopoEquatorial.DecText = DegreesToDMS(deltaP * kRad);
     moon.TopoEquatorial.RA = alphaPDeg;
     moon.TopoEquatorial.Dec = deltaP * kRad;
 
-    // Altitude and azimuth (Meeus 13.5, 13.6) from the topocentric
-    // declination delta' with the geocentric hour angle H. This pairing is
-    // the program's established convention (every window and printout shows
-    // these values); it differs from a fully topocentric altitude by up to
-    // a few tenths of a degree near the horizon.
-    moon.Altitude = ArcSin(Sin(deltaP) * sinPhi + Cos(deltaP) * cosPhi * cosH) * kRad;
-    moon.Azimuth = NormaliseDegrees(std::atan2(sinH, cosH * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0);
+    // Altitude and azimuth (Meeus 13.5, 13.6) of the topocentric place:
+    // delta' with its own hour angle H' = H - delta alpha (Meeus ch. 40).
+    {
+        const double Hp = H - dAlpha;
+        const double sinHp = Sin(Hp), cosHp = Cos(Hp);
+        moon.Altitude = ArcSin(Sin(deltaP) * sinPhi + Cos(deltaP) * cosPhi * cosHp) * kRad;
+        moon.Azimuth = IntoCycle(std::atan2(sinHp, cosHp * sinPhi - std::tan(deltaP) * cosPhi) * kRad - 180.0, 360.0);
+    }
 
-    // Topocentric semidiameter; k = 0.272481 (Meeus ch. 55).
+    // Topocentric semidiameter: sin s' = k sin pi / q, q the Moon's
+    // topocentric distance in units of its geocentric one, formed from the
+    // geocentric delta and H (Meeus ch. 40); k = 0.272481 (Meeus ch. 55).
     {
         const double qa = cosDelta * sinH;
         const double qb = cosDelta * cosH - rhoCosPhiP * sinPi;

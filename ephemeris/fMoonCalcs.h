@@ -62,8 +62,8 @@ double TrueObliquity(double jd, NutationRec& nutation);
 
 // Ecliptic -> equatorial coordinates (Meeus 13.3, 13.4), same equinox.
 // lambda, beta, epsilon in radians. The result's RA lies in 0..360
-// degrees (never negative), Dec in -90..90 degrees; the texts are DegreesToDMS of RA/15
-// (hours) and of Dec (degrees).
+// degrees (never negative), Dec in -90..90 degrees; the texts are
+// CyclicDMS(RA/15, 24) (hours, 00..23 59 59) and DegreesToDMS(Dec).
 EquatorialRec EclipticToEquatorial(double lambda, double beta, double epsilon);
 
 // ---------------------------------------------------------------------------
@@ -116,16 +116,17 @@ struct MoonDataRec {
     double ApparentLongitude = 0.0;  //  2 lambda + delta psi, radians
     double Distance = 0.0;           //  3 Earth-Moon centre distance, km
     double Parallax = 0.0;           //  4 equatorial horizontal parallax pi
-    double Altitude = 0.0;           //  5 altitude (no refraction) from the topocentric
-                                     //    declination with the geocentric hour angle
-    double Azimuth = 0.0;            //  6 same pairing, from north through east, 0..360
+    double Altitude = 0.0;           //  5 topocentric altitude (no refraction): Dec' with
+                                     //    the hour angle of RA'
+    double Azimuth = 0.0;            //  6 topocentric azimuth from north through east,
+                                     //    0 <= Azimuth < 360
     double Semidiameter = 0.0;       //  7 topocentric semidiameter s'
     double BrightLimbAngle = 0.0;    //  8 position angle chi of the bright limb, 0..360
     double PhaseAngle = 0.0;         //  9 phase angle i, 0..180
     double PhaseAngleAtan = 0.0;     // 10 the same from a plain arctangent, -90..90
     EquatorialRec Equatorial;        // 11-16 geocentric apparent RA, Dec
-    EquatorialRec TopoEquatorial;    // 17-22 topocentric RA', Dec'; RA' = RA + delta RA is not
-                                     //       normalised (may be slightly < 0 or > 360)
+    EquatorialRec TopoEquatorial;    // 17-22 topocentric RA', Dec'; RA' = RA + delta RA brought
+                                     //       into 0 <= RA' < 360, its text 00h..23h 59m 59s
     double Illumination = 0.0;       // 23 illuminated fraction of the disc, percent
     double TopoLibrationLat = 0.0;   // 24 topocentric libration in latitude, -180..180
     double TopoLibrationLong = 0.0;  // 25 topocentric libration in longitude, -180..180
@@ -146,6 +147,7 @@ struct MoonDataRec {
 //  - place: Meeus ch. 47 (Tables 47.A, 47.B, arguments with their T^4
 //    terms; about 10" in longitude, 4" in latitude), nutation ch. 22;
 //  - equatorial place ch. 13, topocentric corrections ch. 11 and 40;
+//    altitude and azimuth ch. 13 from the topocentric RA' and Dec';
 //  - phase angle, illumination, bright limb ch. 48;
 //  - optical and physical librations, axis, the Sun's selenographic place
 //    ch. 53 (W = Longitude (no nutation) - delta psi - Omega: within

@@ -93,33 +93,26 @@ void SetEvent(ShortString<6>& text, RiseSetEventRec& ev, RiseSetEventKind kind) 
     text = kind == RiseSetEventKind::None ? "None" : "*****";
 }
 
-// Two-digit text (or three) to its value; the texts come from DegreesToDMS.
-int TextValue(std::string_view s) {
-    int v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return -1;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
-// t: local hours with the 1/120 h already added, inside 0..24.
+// t: local hours with the 1/120 h already added, within 0..24 (a hair
+// outside from rounding counts as the day's first or last minute). The
+// text is t's hour and minute, cut: the nearest minute of the event,
+// never "24:00".
 void SetTime(ShortString<6>& text, RiseSetEventRec& ev, double t) {
-    const DmsTextRec dms = DegreesToDMS(t);
-    const int hh = TextValue(dms.Degrees.view());
-    const int mm = TextValue(dms.Minutes.view());
-    if (hh < 0 || mm < 0) {
+    if (!std::isfinite(t)) {
         SetEvent(text, ev, RiseSetEventKind::Failed);
         return;
     }
-    text = dms.Degrees.view();
-    text += ":";
-    text += dms.Minutes.view();
+    t = std::clamp(t, 0.0, 24.0);
+    const double W = std::trunc(t);
+    const int minutes = std::min(static_cast<int>(W) * 60 + std::min(static_cast<int>(std::trunc((t - W) * 60.0)), 59),
+                                 24 * 60 - 1);
+    const char hm[5] = {static_cast<char>('0' + minutes / 600), static_cast<char>('0' + minutes / 60 % 10), ':',
+                        static_cast<char>('0' + minutes % 60 / 10), static_cast<char>('0' + minutes % 10)};
+    text = std::string_view(hm, 5);
     ev.Kind = RiseSetEventKind::Time;
-    ev.Minutes = hh * 60 + mm;
-    // An event in the half minute before a midnight (at the day's start, or
-    // a Sun's time wrapped from its end) shows "00:00": it counts as 0 h, so
-    // that the hours agree with the text's minutes.
+    ev.Minutes = minutes;
+    // An event in the half minute before the day began shows "00:00": it
+    // counts as 0 h, so that the hours agree with the text.
     ev.Hours = std::max(0.0, t - 1.0 / 120.0);
 }
 
@@ -131,15 +124,9 @@ void SetAllFailed(RiseSetTimesRec& r) {
 }
 
 // Local hours of the day fraction m: 24 m + 1/120 + zone; the 1/120 h makes
-// the cut of the minutes a rounding to the nearest minute. For the Sun's
-// negative h0 a time past either midnight is wrapped once into the day.
-double LocalHours(double m, double h0) {
-    double t = 24.0 * m + 1.0 / 120.0 + (Observer.TZMinutes + Observer.DSTMinutes) / 60.0;
-    if (h0 < 0.0) {
-        if (t < 0.0) t += 24.0;
-        else if (t > 24.0) t -= 24.0;
-    }
-    return t;
+// the cut of the minutes a rounding to the nearest minute.
+double LocalHours(double m) {
+    return 24.0 * m + 1.0 / 120.0 + (Observer.TZMinutes + Observer.DSTMinutes) / 60.0;
 }
 
 }  // namespace
@@ -441,13 +428,9 @@ MeeusRiseSetRec MeeusRiseSet(const RiseTransitSetState& base, double m0, double 
     return r;
 }
 
-// The typed form and text of one crossing of the local day.
-void SetCrossing(ShortString<6>& text, RiseSetEventRec& ev, double m, double h0) {
-    const double t = LocalHours(m, h0);
-    if (t < 0.0 || t > 24.0)
-        SetEvent(text, ev, RiseSetEventKind::OutsideDay);
-    else
-        SetTime(text, ev, t);
+// The typed form and text of an event at m inside the local day.
+void SetCrossing(ShortString<6>& text, RiseSetEventRec& ev, double m) {
+    SetTime(text, ev, LocalHours(m));
 }
 
 // The Sun's rise and set from Meeus' method alone: where the day's
@@ -462,7 +445,6 @@ constexpr double kSunClearOfMidnightDays = 15.0 / 1440.0;
 // RiseTransitSetTimes from its working state. sun: the Sun's slow change of
 // declination allows Meeus' times alone where they are clear (above).
 void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& result, bool sun) {
-    const double h0 = s.H0;
     const double m0 = IntoDay((s.Alpha[1] + s.L - s.Theta0) / 360.0);
     if (!std::isfinite(m0)) {
         SetAllFailed(result);
@@ -506,16 +488,23 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
     // The upper transit (Meeus 15): the first approximation, and when that
     // falls into the neighbouring day on the side away from Greenwich's
     // date, the one a day later (west of Greenwich) or earlier (east).
+    // Where the one found still lies outside the local day (in the half
+    // minute before its end, say, which shows as the next day's 00:00),
+    // the next one towards the day may lie inside.
+    const auto inDay = [&](double m) { return m >= dayStart && m < dayEnd; };
     double mt = RefineTransit(s, m0);
     if (z < 0.0 ? mt + z < 0.0 : mt + z > 1.0) mt = RefineTransit(s, m0 + (z < 0.0 ? 1.0 : -1.0));
-    const double tt = LocalHours(mt, h0);
+    if (std::isfinite(mt) && !inDay(mt)) {
+        const double other = RefineTransit(s, mt + (mt < dayStart ? 1.0 : -1.0));
+        if (inDay(other)) mt = other;
+    }
     if (!std::isfinite(mt))
         SetEvent(result.Transit, result.TransitEvent, RiseSetEventKind::Failed);
-    else if (tt < 0.0 || tt > 24.0)
+    else if (!inDay(mt))
         SetEvent(result.Transit, result.TransitEvent,
                  crosses ? RiseSetEventKind::OutsideDay : RiseSetEventKind::None);
     else
-        SetTime(result.Transit, result.TransitEvent, tt);
+        SetCrossing(result.Transit, result.TransitEvent, mt);
 
     if (!crosses) {
         SetEvent(result.Rise, result.RiseEvent, RiseSetEventKind::None);
@@ -537,7 +526,7 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
         if (i < 0)
             SetEvent(text, ev, RiseSetEventKind::OutsideDay);
         else
-            SetCrossing(text, ev, crossings.Crossings[i].M, h0);
+            SetCrossing(text, ev, crossings.Crossings[i].M);
     };
     fill(result.Rise, result.RiseEvent, firstRise);
     fill(result.Set, result.SetEvent, firstSet);

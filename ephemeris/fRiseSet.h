@@ -6,8 +6,7 @@
 // point, Meeus ch. 53).
 //
 // Rise and set are where the altitude actually crosses the standard altitude
-// h0 within the local day (an event from 23:59:30 on, shown as 00:00,
-// belongs to the next day): the altitude is sampled hourly through the day,
+// h0 within the local day: the altitude is sampled hourly through the day,
 // each crossing bracketed and refined inside its bracket. Meeus' own rise or
 // set, from the declination at 0h, stands where it lies within a minute of
 // such a crossing, as it does at every middle latitude; where it strays (a
@@ -24,8 +23,11 @@
 //    everywhere in the engine; rise/transit/set add Delta T only to the
 //    interpolation argument (Meeus 15.2 ff.).
 //  - Times are shown as "hh:mm" local time, minutes cut after adding 1/120
-//    hour (so the cut gives the nearest minute). Beside every text stands a
-//    typed form so that callers never read "None" or "*****" by position.
+//    hour (so the cut gives the nearest minute). An event belongs to the
+//    day whose clock shows it: one from 23:59:30 on is the next day's
+//    00:00, so no text is ever "24:00" and no event is shown on two days.
+//    Beside every text stands a typed form so that callers never read
+//    "None" or "*****" by position.
 //  - Every iteration is capped; a non-finite value gives "*****" and the
 //    typed kind Failed, never a hang.
 // No state, no allocation, no exceptions.
@@ -50,11 +52,11 @@ enum class RiseSetEventKind : std::uint8_t {
 struct RiseSetEventRec {
     RiseSetEventKind Kind = RiseSetEventKind::Failed;
     int Minutes = -1;    // minutes after local midnight that the text shows
-                         // (0..1440), -1 unless Kind == Time
+                         // (0..1439), -1 unless Kind == Time
     double Hours = 0.0;  // local clock hours of the event, 0 <= Hours < 24,
                          // without the 1/120 h added for the text; within
                          // half a minute of Minutes (an event in the half
-                         // minute before a midnight, shown "00:00", is 0);
+                         // minute before the day began, shown "00:00", is 0);
                          // 0 unless Kind == Time
 };
 
@@ -162,14 +164,14 @@ HorizonCrossingsRec HorizonCrossings(const RiseTransitSetState& s, double mFrom,
 
 // Rise, transit and set on the local date whose 0h UT is jd0, from the
 // body's geocentric apparent RA/Dec at 0h of the day before (e1), the day
-// (e2) and the day after (e3). h0: standard altitude, degrees (negative for
-// the Sun's altitudes: a local time past midnight is then wrapped into the
-// day). deltaT: seconds. Fills the texts and typed forms of `result`
-// (Illumination untouched): rise and set are the first crossings of h0 in
-// the local day, "*****" when the body only sets (rises) that day, "None"
-// when it stays above or below h0 all day; the transit is Meeus' (moved by
-// a day when it falls into the neighbouring day away from Greenwich's
-// date), "None" outside the day when the body does not cross h0.
+// (e2) and the day after (e3). h0: standard altitude, degrees. deltaT:
+// seconds. Fills the texts and typed forms of `result` (Illumination
+// untouched): rise and set are the first crossings of h0 in the local day,
+// "*****" when the body only sets (rises) that day, "None" when it stays
+// above or below h0 all day; the transit is the day's upper transit by
+// Meeus' method, "*****" when the day has none (the Moon's transits are
+// more than a day apart), "None" then instead when the body does not cross
+// h0.
 void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
                          const EquatorialRec& e3, RiseSetTimesRec& result,
                          double jd0, double h0, double deltaT);

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "fMoonCalcs.h"
 #include "fObserver.h"
@@ -292,25 +294,21 @@ TEST_F(Ephemeris, MoonAgainstIndependentEphemeris)
 // observers at 600 m without refraction. ephem's observer longitude was
 // shifted so that its local apparent sidereal time equals the engine's
 // mean sidereal time at the JD (the engine reads the JD as UT for the
-// Earth's rotation), which makes the two hour angles the same.
-//
-// Altitude and azimuth follow the program's convention: the topocentric
-// declination with the geocentric hour angle. Their reference values were
-// made in the same python3-ephem session from ephem's topocentric apparent
-// declination (Moon.dec) and geocentric apparent right ascension
-// (Moon.g_ra), with the hour angle formed from the mean sidereal time of
-// Meeus 12.4 at the JD and the observer's longitude, then Meeus 13.5/13.6.
+// Earth's rotation), which makes the two hour angles the same. RA', Dec'
+// and s' are ephem's Moon.ra, .dec (epoch of date) and radius; altitude
+// and azimuth its Moon.alt and .az (tools/testdata/moon_altaz_references.py,
+// altaz()).
 struct TopoRef {
     double jd, latDeg, lonDegEast, ra, dec, alt, az, sdArcsec;
 };
 constexpr TopoRef kTopoRefs[] = {
     // jd (TD), latitude, longitude east (deg); RA', Dec', altitude, azimuth (deg); s' (arcsec)
-    {2448724.80, 51.48, -0.0015, 138.701021, 11.377359, -26.538066, 348.948917, 967.51},
-    {2451545.70, -33.87, 151.2100, 229.835736, -12.861870, 4.074764, 257.233647, 889.01},
-    {2455000.15, 64.84, -147.7200, 14.023016, 10.649774, 33.768322, 154.239356, 947.48},
-    {2460000.90, 19.82, -155.4700, 40.302494, 16.326097, -5.579665, 289.600501, 931.99},
-    {2430000.40, 40.00, 116.4000, 17.597375, 5.635179, -42.987172, 343.206912, 878.42},
-    {2470000.60, -45.00, -70.0000, 40.212520, 16.613090, -47.776408, 120.019957, 934.06},
+    {2448724.80, 51.48, -0.0015, 138.701021, 11.377359, -26.551180, 349.068238, 967.51},
+    {2451545.70, -33.87, 151.2100, 229.835736, -12.861870, 3.451170, 256.814512, 889.01},
+    {2455000.15, 64.84, -147.7200, 14.023016, 10.649774, 33.739932, 154.060722, 947.48},
+    {2460000.90, 19.82, -155.4700, 40.302494, 16.326097, -6.385217, 289.937951, 931.99},
+    {2430000.40, 40.00, 116.4000, 17.597375, 5.635179, -43.019424, 343.401230, 878.42},
+    {2470000.60, -45.00, -70.0000, 40.212520, 16.613090, -48.037864, 120.489332, 934.06},
 };
 
 TEST_F(Ephemeris, MoonTopocentricAgainstIndependentEphemeris)
@@ -363,28 +361,115 @@ TEST_F(Ephemeris, MoonFieldRanges)
     }
 }
 
-// Near 0h of right ascension the topocentric RA is left as RA + delta RA:
-// a Moon west of the meridian (delta RA < 0) just past 0h gets a small
-// negative RA' and a negative hour text.
-TEST_F(Ephemeris, TopocentricRightAscensionIsNotWrapped)
+// The Moon's topocentric altitude and azimuth at instants spread over three
+// centuries, both hemispheres, high latitudes, all hour angles and close to
+// the horizon, against python3-ephem's Moon.alt and .az (topocentric
+// apparent, 600 m, no refraction), made by
+// tools/testdata/moon_altaz_references.py with the engine's time conventions
+// (see there). The altitude of the topocentric place needs the topocentric
+// declination with its own hour angle: either from the geocentric place
+// gives errors up to 0.8 degree near the horizon.
+struct AltAzRef {
+    double jd, latDeg, lonDegEast, alt, az;
+};
+constexpr AltAzRef kAltAzRefs[] = {
+    // jd (TD), latitude, longitude east (deg); altitude, azimuth (deg)
+    {2461392.38909, 48.1372, 11.5755, 24.56525, 246.49735},    // Munich, 17 Dec 2026 21:20:17
+    {2461392.31250, 51.0000, -5.0000, 41.16653, 197.32589},    // 51 N 5 W, 17 Dec 2026, RA near 0h
+    {2460379.78871, 51.4800, 0.0000, 1.00078, 103.15462},      // Greenwich, rising through 1 deg
+    {2451559.08822, -33.8700, 151.2100, 2.00085, 283.05197},   // Sydney, setting through 2 deg
+    {2460696.51341, 69.6500, 18.9600, 0.49967, 126.05249},     // Tromso, rising through 0.5 deg
+    {2460828.81489, 78.2200, 15.6500, 2.99983, 43.80784},      // Longyearbyen, rising through 3 deg
+    {2458699.80020, -77.8500, 166.6700, 1.00019, 311.38704},   // McMurdo, setting through 1 deg
+    {2463151.05102, -0.1800, -78.4700, 79.99963, 16.16092},    // Quito, high
+    {2433373.76042, 21.3000, -157.8600, 28.80855, 104.15552},  // Honolulu, 1950
+    {2415209.62500, -33.9200, 18.4200, -3.66587, 241.74069},   // Cape Town, 1900, below
+    {2488107.05781, 64.1500, -21.9400, 0.20004, 192.80706},    // Reykjavik, 2100, setting through 0.2 deg
+    {2447119.93547, -34.6000, -58.4000, 30.00113, 94.58002},   // Buenos Aires, 1987, east
+    {2464585.00000, 61.2000, -149.9000, -2.73953, 242.45041},  // Anchorage, 2035, low
+    {2385925.24329, -54.8000, -68.3000, 4.99951, 236.43618},   // Ushuaia, 1820, setting through 5 deg
+};
+
+TEST_F(Ephemeris, MoonAltitudeAzimuthAgainstIndependentEphemeris)
 {
-    PlaceObserver(40.0, -75.0);
-    int found = 0;
-    for (int i = 0; i < 60 * 144 && found < 3; ++i) {
-        const double jd = 2460676.5 + i / 144.0;
+    const double tolDeg = 0.01;
+    double worstAlt = 0.0, worstAz = 0.0;
+    for (const AltAzRef& r : kAltAzRefs) {
+        PlaceObserver(r.latDeg, r.lonDegEast);
+        MoonDataRec m;
+        SunDataRec sun;
+        CalculateMoonData(m, sun, r.jd);
+        const double dAlt = m.Altitude - r.alt;
+        const double dAz = AngleDiff(m.Azimuth, r.az) * std::cos(r.alt * kDeg);  // on the sky
+        EXPECT_LT(std::fabs(dAlt), tolDeg) << "jd " << r.jd << " at " << r.latDeg << ", " << r.lonDegEast
+                                           << ": altitude want " << r.alt << " got " << m.Altitude;
+        EXPECT_LT(std::fabs(dAz), tolDeg) << "jd " << r.jd << " at " << r.latDeg << ", " << r.lonDegEast
+                                          << ": azimuth want " << r.az << " got " << m.Azimuth;
+        worstAlt = std::fmax(worstAlt, std::fabs(dAlt));
+        worstAz = std::fmax(worstAz, std::fabs(dAz));
+    }
+    std::printf("Moon altitude and azimuth vs ephem: worst %.1f\" and %.1f\"\n", worstAlt * 3600.0, worstAz * 3600.0);
+}
+
+// The topocentric RA' = RA + delta RA leaves 0..360 by up to a degree while
+// the Moon is near 0h (delta RA < 0 west of the meridian, > 0 east of it):
+// it is brought back, and neither it nor the geocentric RA nor the Sun's is
+// ever shown as 24h or below 0h. Every minute of 2026 around each 0h
+// crossing of the Moon and the Sun, and every two hours in between.
+TEST_F(Ephemeris, RightAscensionsStayWithinTheDay)
+{
+    PlaceObserver(51.0, -5.0);
+    const auto textHours = [](const DmsTextRec& t) {
+        return std::stoi(t.Degrees.str()) + std::stoi(t.Minutes.str()) / 60.0 + std::stoi(t.Seconds.str()) / 3600.0;
+    };
+    // Checks one RA and its text; returns the text's hours.
+    const auto check = [&](const EquatorialRec& e, double jd, const char* what) {
+        EXPECT_GE(e.RA, 0.0) << what << " jd " << jd;
+        EXPECT_LT(e.RA, 360.0) << what << " jd " << jd;
+        EXPECT_EQ(e.RaText.Sign.view(), "  ") << what << " jd " << jd;
+        const double h = textHours(e.RaText);
+        EXPECT_LT(h, 24.0) << what << " jd " << jd << " shown " << e.RaText.Degrees.str() << " "
+                           << e.RaText.Minutes.str() << " " << e.RaText.Seconds.str();
+        // The text is the value's (seconds plus one, 24h shown as 00h).
+        EXPECT_LT(std::fabs(std::remainder(h - e.RA / 15.0, 24.0)), 1.01 / 3600.0) << what << " jd " << jd;
+    };
+    const double jan1 = 2461041.5, dec31 = jan1 + 365.0;
+    std::vector<double> crossings;  // 0h crossings of the Moon's and the Sun's geocentric RA
+    double lastMoon = -1.0, lastSun = -1.0;
+    for (double jd = jan1; jd <= dec31; jd += 2.0 / 24.0) {
         MoonDataRec m;
         SunDataRec sun;
         CalculateMoonData(m, sun, jd);
-        const double dRa = m.TopoEquatorial.RA - m.Equatorial.RA;
-        if (m.Equatorial.RA < 0.2 && dRa < -0.3) {
-            ++found;
-            EXPECT_LT(m.TopoEquatorial.RA, 0.0) << jd;
-            EXPECT_GT(m.TopoEquatorial.RA, -1.5) << jd;
-            EXPECT_EQ(m.TopoEquatorial.RaText.Sign.view(), std::string(kEnDash)) << jd;
-        }
-        EXPECT_LT(std::fabs(std::remainder(dRa, 360.0)), 1.5) << jd;
+        check(m.TopoEquatorial, jd, "Moon RA'");
+        check(m.Equatorial, jd, "Moon RA");
+        check(sun.Equatorial, jd, "Sun RA");
+        if (lastMoon > 300.0 && m.Equatorial.RA < 60.0) crossings.push_back(jd);
+        if (lastSun > 300.0 && sun.Equatorial.RA < 60.0) crossings.push_back(jd);
+        lastMoon = m.Equatorial.RA;
+        lastSun = sun.Equatorial.RA;
     }
-    EXPECT_GT(found, 0) << "no instant with the Moon just past 0h and west of the meridian";
+    EXPECT_EQ(crossings.size(), 14u);  // the Moon 13 times in 2026, the Sun once
+    int beyondZero = 0, belowTurn = 0, lastSecond = 0;
+    for (const double c : crossings) {
+        for (int minute = -180; minute <= 180; ++minute) {
+            const double jd = c + minute / 1440.0;
+            MoonDataRec m;
+            SunDataRec sun;
+            CalculateMoonData(m, sun, jd);
+            check(m.TopoEquatorial, jd, "Moon RA'");
+            check(m.Equatorial, jd, "Moon RA");
+            check(sun.Equatorial, jd, "Sun RA");
+            const double dRa = std::remainder(m.TopoEquatorial.RA - m.Equatorial.RA, 360.0);
+            if (m.Equatorial.RA > 300.0 && m.TopoEquatorial.RA < 60.0) ++beyondZero;  // RA + dRA >= 360
+            if (m.Equatorial.RA < 60.0 && m.TopoEquatorial.RA > 300.0) ++belowTurn;   // RA + dRA < 0
+            if (sun.Equatorial.RA > 359.99 || m.TopoEquatorial.RA > 359.99) ++lastSecond;
+            EXPECT_LT(std::fabs(dRa), 1.5) << jd;
+        }
+    }
+    // The sweep met the cases that used to show 24h and a negative RA.
+    EXPECT_GT(beyondZero, 0);
+    EXPECT_GT(belowTurn, 0);
+    EXPECT_GT(lastSecond, 0);
 }
 
 bool SameDms(const DmsTextRec& a, const DmsTextRec& b)

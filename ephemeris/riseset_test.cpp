@@ -72,13 +72,12 @@ void ExpectConsistent(const ShortString<6>& text, const RiseSetEventRec& ev, con
             EXPECT_EQ(s[2], ':') << what;
             EXPECT_EQ(std::stoi(s.substr(0, 2)) * 60 + std::stoi(s.substr(3, 2)), ev.Minutes) << what;
             EXPECT_GE(ev.Minutes, 0) << what;
-            EXPECT_LE(ev.Minutes, 1440) << what;
+            EXPECT_LT(ev.Minutes, 1440) << what << ": never 24:00";
             // The hours tell the same time as the minutes of the text, to the
-            // half minute of its rounding (and the second that the text's
-            // whole seconds plus one may carry).
+            // half minute of its rounding.
             EXPECT_GE(ev.Hours, 0.0) << what;
             EXPECT_LT(ev.Hours, 24.0) << what;
-            EXPECT_NEAR(ev.Hours * 60.0, ev.Minutes, 0.5 + 1.0 / 60.0) << what << ": hours " << ev.Hours;
+            EXPECT_NEAR(ev.Hours * 60.0, ev.Minutes, 0.5 + 1e-6) << what << ": hours " << ev.Hours;
             break;
         }
         case RiseSetEventKind::None:
@@ -182,29 +181,111 @@ TEST_F(RiseSetTest, RightAscensionAcrossZeroHours) {
     EXPECT_EQ(a.Set, b.Set);
 }
 
-TEST_F(RiseSetTest, TransitJustBeforeMidnightAtGreenwich) {
-    // Zone 0, longitude 0: a transit at m0 = 0.9998 day (23:59:43 UT) gets
-    // the 30 s for the text and passes 24 h: "*****" for the Moon's positive
-    // h0, wrapped to "00:00" for the Sun's negative h0. A body whose RA grows
-    // 13 deg a day, like the Moon, on the equator of an observer at 0 N.
+TEST_F(RiseSetTest, TransitNearMidnightIsShownOnceOnTheDayItsClockShows) {
+    // Zone 0, longitude 0: a body whose RA grows 13 deg a day, like the
+    // Moon, on the equator, transiting some seconds before the midnight
+    // that ends the first day. Rounded to the minute the transit shows on
+    // the first day up to 23:59:29 and as the second day's 00:00 from
+    // 23:59:30 on, never as "24:00"; the other day has no transit of its own
+    // (the next is 24 h 50 min later). The same for the Sun's negative h0.
     Place(0.0, 0.0, 0, 0);
     const double jd0 = 2451544.5;
-    const double m = 0.9998;
-    const double A = SiderealTimeAt0h(jd0) + 360.985647 * m - 13.0 * m - 360.0;
-    for (double h0 : {0.125, kSunriseAltitude}) {
-        RiseSetTimesRec r;
-        RiseTransitSetTimes(Equ(A - 13.0, 0.0), Equ(A, 0.0), Equ(A + 13.0, 0.0), r, jd0, h0, 0.0);
-        if (h0 > 0.0) {
-            EXPECT_EQ(r.Transit, "*****");
-            EXPECT_EQ(r.TransitEvent.Kind, RiseSetEventKind::OutsideDay);
-        } else {
-            // Wrapped into the day as "00:00": the typed form agrees with
-            // the text and counts it at 0 h.
-            EXPECT_EQ(r.Transit, "00:00");
-            EXPECT_EQ(r.TransitEvent.Minutes, 0);
-            EXPECT_EQ(r.TransitEvent.Hours, 0.0);
+    const struct {
+        double secondsBeforeMidnight;
+        const char* firstDay;
+        const char* secondDay;
+    } cases[] = {
+        {20.0, "*****", "00:00"},  // 23:59:40
+        {17.3, "*****", "00:00"},  // 23:59:42.7
+        {29.5, "*****", "00:00"},  // 23:59:30.5
+        {30.5, "23:59", "*****"},  // 23:59:29.5
+        {31.0, "23:59", "*****"},  // 23:59:29
+        {100.0, "23:58", "*****"},  // 23:58:20
+    };
+    for (const auto& c : cases) {
+        const double m = 1.0 - c.secondsBeforeMidnight / 86400.0;
+        const double A = SiderealTimeAt0h(jd0) + 360.985647 * m - 13.0 * m - 360.0;
+        for (double h0 : {0.125, kSunriseAltitude}) {
+            const std::string what = std::to_string(c.secondsBeforeMidnight) + " s before midnight, h0 " +
+                                     std::to_string(h0);
+            RiseSetTimesRec first, second;
+            RiseTransitSetTimes(Equ(A - 13.0, 0.0), Equ(A, 0.0), Equ(A + 13.0, 0.0), first, jd0, h0, 0.0);
+            RiseTransitSetTimes(Equ(A, 0.0), Equ(A + 13.0, 0.0), Equ(A + 26.0, 0.0), second, jd0 + 1.0, h0, 0.0);
+            EXPECT_EQ(first.Transit, c.firstDay) << what;
+            EXPECT_EQ(second.Transit, c.secondDay) << what;
+            ExpectConsistent(first, what + " first day");
+            ExpectConsistent(second, what + " second day");
+            const RiseSetEventRec& shown = first.TransitEvent.Kind == RiseSetEventKind::Time ? first.TransitEvent
+                                                                                            : second.TransitEvent;
+            ASSERT_EQ(shown.Kind, RiseSetEventKind::Time) << what;
+            // The typed hours: the event's own clock time, or 0 for the
+            // next day's 00:00.
+            const double wantHours = first.TransitEvent.Kind == RiseSetEventKind::Time ? 24.0 * m : 0.0;
+            EXPECT_NEAR(shown.Hours, wantHours, 1e-6) << what;
         }
-        ExpectConsistent(r, h0 > 0.0 ? "moon-like" : "sun-like");
+    }
+}
+
+// The Moon's transit on 28 May 1934 at 0 N 0 E, zone 0: 23:59:29 UT
+// (python3-ephem 4.1.4: Observer at 0, 0, next_transit(Moon()) from noon of
+// the 28th gives 1934/5/28 23:59:29). It shows as 23:59 on the 28th and
+// nowhere on the 29th, whose own transit falls at 00:49 on the 30th.
+TEST_F(RiseSetTest, MoonTransitInTheLastMinuteOfADay) {
+    Place(0.0, 0.0, 0, 0);
+    const struct {
+        int day;
+        const char* transit;
+        RiseSetEventKind kind;
+    } days[] = {
+        {28, "23:59", RiseSetEventKind::Time},
+        {29, "*****", RiseSetEventKind::OutsideDay},
+    };
+    for (const auto& d : days) {
+        RiseSetTimesRec r;
+        LunarRiseSetTimes(Date(1934, 5, d.day), r);
+        EXPECT_EQ(r.Transit, d.transit) << d.day;
+        EXPECT_EQ(r.TransitEvent.Kind, d.kind) << d.day;
+        ExpectConsistent(r, "28/29 May 1934");
+    }
+    RiseSetTimesRec r;
+    LunarRiseSetTimes(Date(1934, 5, 28), r);
+    EXPECT_NEAR(r.TransitEvent.Hours * 3600.0, 86369.0, 5.0) << "23:59:29";
+}
+
+// Every day of a year: each of the Moon's transits, rises and sets is shown
+// exactly once, on the day whose clock shows it, and no text is "24:00".
+// Consecutive events of a kind lie a day and some minutes apart (the
+// Moon's transits 24 h 50 min, its rises and sets between 24 h 10 min and
+// 25 h 40 min at these latitudes): a gap of two days would be an event
+// lost, one of less than a day an event shown twice.
+TEST_F(RiseSetTest, EachMoonEventIsShownOnceInAYear) {
+    const struct {
+        double lat, lonEast;
+        int tz;
+    } places[] = {{0.0, 0.0, 0}, {51.5, -0.12, 60}, {-33.87, 151.21, 600}, {40.0, -75.0, -300}};
+    for (const auto& p : places) {
+        Place(p.lat, p.lonEast, p.tz, 0);
+        std::vector<double> last(3, std::nan(""));
+        for (int i = 0; i < 365; ++i) {
+            DateTimeRec d = DateFromJulianDay(2427438.5 + i);  // 1934
+            d.JD = JulianDayFromDate(d);
+            RiseSetTimesRec r;
+            LunarRiseSetTimes(d, r);
+            const std::string what = std::to_string(p.lat) + "," + std::to_string(p.lonEast) + " day " + std::to_string(i);
+            ExpectConsistent(r, what);
+            const RiseSetEventRec* events[3] = {&r.RiseEvent, &r.TransitEvent, &r.SetEvent};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NE(events[k]->Kind, RiseSetEventKind::None) << what;
+                if (events[k]->Kind != RiseSetEventKind::Time) continue;
+                const double minute = i * 1440.0 + events[k]->Minutes;
+                if (!std::isnan(last[static_cast<std::size_t>(k)])) {
+                    const double gap = minute - last[static_cast<std::size_t>(k)];
+                    EXPECT_GT(gap, 1440.0) << what << " event " << k;
+                    EXPECT_LT(gap, 1440.0 + 110.0) << what << " event " << k;
+                }
+                last[static_cast<std::size_t>(k)] = minute;
+            }
+        }
     }
 }
 

@@ -208,11 +208,10 @@ TEST_F(ChartWindowsTest, DailyViewDrawsTogglesAndPrintsOnePage) {
 
 // Midnight passes while the daily view stays the active window: the page
 // names the new day and gives its numbers. Reference (the fixture's place,
-// 33 51 54 N 151 12 34 E, 600 m, on Greenwich time): the Moon at 12:00 UT in
-// the program's convention (python3-ephem 4.1.4 topocentric declination,
-// geocentric right ascension and the mean sidereal time of Meeus 12.4, as in
-// fDailyView_test.cpp): 17 July 2026 azimuth 286.81, altitude -10.35;
-// 18 July 2026 azimuth 275.09, altitude -4.84 degrees.
+// 33 51 54 N 151 12 34 E, 600 m, on Greenwich time): the Moon at 12:00 UT,
+// python3-ephem 4.1.4 Moon(observer).az and .alt (pressure 0, as in
+// fDailyView_test.cpp): 17 July 2026 azimuth 287.29, altitude -10.97;
+// 18 July 2026 azimuth 275.54, altitude -5.50 degrees.
 TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
     ASSERT_TRUE(HandDateToMain(orbtest::Date(2026, 7, 17, 23, 59, 57)));
     QPointer<TDailyView> w = dynamic_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView));
@@ -241,8 +240,8 @@ TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
     const QRegularExpressionMatch m = row.match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     const double tolDeg = 0.1;
-    EXPECT_NEAR(m.captured(1).toDouble(), 275.09, tolDeg) << "the Moon's azimuth at 12:00 on 18 July";
-    EXPECT_NEAR(m.captured(2).toDouble(), -4.84, tolDeg) << "the Moon's altitude at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(1).toDouble(), 275.54, tolDeg) << "the Moon's azimuth at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(2).toDouble(), -5.50, tolDeg) << "the Moon's altitude at 12:00 on 18 July";
 }
 
 // The daily view follows the main window's date without being activated:

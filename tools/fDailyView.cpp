@@ -286,6 +286,11 @@ QString DailyAngleText(double degrees, QChar decimalPoint) {
     return s + QChar(0x00B0);
 }
 
+QString DailyAzimuthText(double degrees, QChar decimalPoint) {
+    const QString s = DailyAngleText(IntoCycle(degrees, 360.0), decimalPoint);
+    return s.startsWith(QStringLiteral("360")) ? DailyAngleText(0.0, decimalPoint) : s;
+}
+
 std::vector<DailyTableRowRec> DailyTableRows(const DateTimeRec& day, const std::vector<DailySampleRec>& track,
                                              QChar decimalPoint) {
     std::vector<DailyTableRowRec> rows;
@@ -297,9 +302,9 @@ std::vector<DailyTableRowRec> DailyTableRows(const DateTimeRec& day, const std::
         DailyTableRowRec r;
         r.Hour = h;
         r.Time = QString::fromStdString(FormatDateTimeText(DateFromJulianDay(jd0 + h / 24.0))).left(8);
-        r.MoonAzimuth = DailyAngleText(s.MoonAzimuth, decimalPoint);
+        r.MoonAzimuth = DailyAzimuthText(s.MoonAzimuth, decimalPoint);
         r.MoonAltitude = DailyAngleText(s.MoonAltitude, decimalPoint);
-        r.SunAzimuth = DailyAngleText(s.SunAzimuth, decimalPoint);
+        r.SunAzimuth = DailyAzimuthText(s.SunAzimuth, decimalPoint);
         r.SunAltitude = DailyAngleText(s.SunAltitude, decimalPoint);
         rows.push_back(r);
     }

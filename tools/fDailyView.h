@@ -138,6 +138,8 @@ int DailyPhaseIndex(double percent);
 // An angle of the table: two decimals with the locale's decimal separator and
 // the degree sign.
 QString DailyAngleText(double degrees, QChar decimalPoint);
+// The same for an azimuth, within 0..359.99 (one that rounds to 360 shows 0).
+QString DailyAzimuthText(double degrees, QChar decimalPoint);
 
 struct DailyTableRowRec {
     int Hour = 0;

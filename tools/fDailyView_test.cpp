@@ -13,27 +13,24 @@ namespace {
 
 // ---- reference: altitude and azimuth at whole hours -----------------------------------------
 //
-// Produced once with python3-ephem 4.1.4 (pressure 0, elevation 600 m).
-// The Sun: Sun(observer).alt and .az. The Moon in the program's convention
-// (the topocentric declination with the geocentric hour angle): the
-// topocentric apparent declination Moon(observer).dec, the geocentric
-// apparent right ascension Moon.g_ra and the mean sidereal time of Meeus
-// 12.4 at the instant, then Meeus 13.5 and 13.6.
+// Produced once with python3-ephem 4.1.4 (pressure 0, elevation 600 m, the
+// observer's epoch its date): Moon(observer).alt and .az and Sun(observer).alt
+// and .az, topocentric apparent, at the local whole hours.
 struct AltAzRef {
     int Hour;
     double MoonAltitude, MoonAzimuth, SunAltitude, SunAzimuth;
 };
 // London, 10 March 2024 (UT).
 constexpr AltAzRef kLondon20240310[] = {
-    {0, -47.753, 1.765, -42.439, 356.364},  {6, -7.173, 93.217, -4.717, 90.340},
-    {12, 32.438, 173.958, 34.642, 176.777}, {18, 1.962, 261.035, -1.260, 265.629},
-    {21, -23.598, 297.057, -27.937, 303.428},
+    {0, -47.753, 1.743, -42.439, 356.364},  {6, -7.573, 92.716, -4.717, 90.340},
+    {12, 32.434, 173.888, 34.642, 176.777}, {18, 1.573, 261.532, -1.260, 265.629},
+    {21, -23.884, 297.527, -27.937, 303.428},
 };
 // Hobart, 15 July 2024 (UT+10).
 constexpr AltAzRef kHobart20240715[] = {
-    {0, 13.164, 265.306, -68.378, 190.567}, {6, -33.057, 190.665, -17.401, 76.515},
-    {12, 1.685, 108.765, 25.538, 4.310},    {18, 60.668, 29.207, -11.467, 288.678},
-    {21, 54.011, 307.286, -43.966, 258.240},
+    {0, 12.667, 264.852, -68.378, 190.567}, {6, -33.071, 190.541, -17.401, 76.515},
+    {12, 1.213, 109.224, 25.538, 4.310},    {18, 60.604, 29.529, -11.467, 288.678},
+    {21, 53.808, 306.839, -43.966, 258.240},
 };
 
 double AngleDiff(double a, double b) {
@@ -46,7 +43,9 @@ double AngleDiff(double a, double b) {
 void CheckDay(const DateTimeRec& day, const AltAzRef* refs, int count, const char* place) {
     const auto track = DailyTrack(day);
     ASSERT_EQ(track.size(), static_cast<std::size_t>(kDailySteps));
-    const double tolDeg = 0.1;
+    // The engine reads the UT as dynamical time: the Moon lies up to some
+    // 0.02 deg from ephem's place for the UT (the sky's turning is right).
+    const double tolDeg = 0.05;
     for (int i = 0; i < count; ++i) {
         const AltAzRef& r = refs[i];
         const DailySampleRec& s = track[static_cast<std::size_t>(60 * r.Hour)];
@@ -82,6 +81,14 @@ TEST(DailyView, TableRowsAndTheirPlaces) {
     struct Angle { double v; const char* text; };
     const Angle angles[] = {{176.7771, "176.78\u00B0"}, {-4.716, "-4.72\u00B0"}, {0.0, "0.00\u00B0"}, {359.999, "360.00\u00B0"}};
     for (const Angle& a : angles) EXPECT_EQ(DailyAngleText(a.v, QLatin1Char('.')), QString::fromUtf8(a.text)) << a.v;
+    // An azimuth stays within 0..359.99.
+    const Angle azimuths[] = {{359.999, "0.00\u00B0"}, {359.994, "359.99\u00B0"}, {-0.001, "0.00\u00B0"},
+                              {360.0, "0.00\u00B0"}, {90.004, "90.00\u00B0"}};
+    for (const Angle& a : azimuths) EXPECT_EQ(DailyAzimuthText(a.v, QLatin1Char('.')), QString::fromUtf8(a.text)) << a.v;
+    for (const DailyTableRowRec& r : rows) {
+        EXPECT_FALSE(r.MoonAzimuth.startsWith(QStringLiteral("360"))) << r.Hour;
+        EXPECT_FALSE(r.SunAzimuth.startsWith(QStringLiteral("360"))) << r.Hour;
+    }
 
     const auto width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
     const auto l = DailyTableLayout(749, rows, width);

@@ -15,9 +15,8 @@ namespace {
 // Produced once with python3-ephem 4.1.4 (pressure 0): the Sun's azimuth
 // at next_rising / next_setting of its centre with the horizon at -0.8333
 // degrees; the Moon's at next_rising / next_setting of its upper limb with
-// the horizon at -0:34, its azimuth in the program's convention (topocentric
-// declination, elevation 600 m, with the geocentric hour angle from the mean
-// sidereal time of Meeus 12.4). Days from local midnight.
+// the horizon at -0:34 (elevation 600 m), its topocentric azimuth
+// Moon(observer).az there. Searched from local midnight.
 struct AzimuthRef {
     const char* Name;
     PlaceRec Place;
@@ -26,9 +25,9 @@ struct AzimuthRef {
     double Sunrise, Sunset, Moonrise, Moonset;
 };
 constexpr AzimuthRef kAzimuthRefs[] = {
-    {"London 10 Mar 2024", kLondon, 0, 2024, 3, 10, 95.213, 265.091, 101.364, 264.241},
-    {"Hobart 15 Jul 2024", kHobart, 0, 2024, 7, 15, 60.885, 299.024, 110.701, 252.404},
-    {"London 21 Jun 2024", kLondon, 60, 2024, 6, 21, 48.901, 311.093, 140.267, 221.480},
+    {"London 10 Mar 2024", kLondon, 0, 2024, 3, 10, 95.213, 265.091, 100.866, 264.739},
+    {"Hobart 15 Jul 2024", kHobart, 0, 2024, 7, 15, 60.885, 299.024, 111.160, 251.948},
+    {"London 21 Jun 2024", kLondon, 60, 2024, 6, 21, 48.901, 311.093, 139.877, 221.873},
 };
 
 double AngleDiff(double a, double b) {

@@ -124,14 +124,14 @@ TSimilarIllumination::TSimilarIllumination() : TSkinForm(QStringLiteral("Similar
         if (entry < 0 || entry >= List->EntryCount()) return;
         const SimilarIlluminationRec& h = Instants.at(static_cast<std::size_t>(List->Row(entry).Tag));
         c.Font = List->Font;
-        const auto dms = [&](int x, double value, const QColor& colour) {
+        const auto dms = [&](int x, const DmsTextRec& value, const QColor& colour) {
             c.Font.Color = colour;
-            DrawDmsText(c, x, x + 24, -1, y + List->TextTop, DegreesToDMS(value), 0);
+            DrawDmsText(c, x, x + 24, -1, y + List->TextTop, value, 0);
         };
-        dms(175, h.TopoLibrationLat, kLibrationColour);
-        dms(245, h.TopoLibrationLong, kLibrationColour);
-        dms(315, h.Azimuth, kPlaceColour);
-        dms(385, h.Altitude, kPlaceColour);
+        dms(175, DegreesToDMS(h.TopoLibrationLat), kLibrationColour);
+        dms(245, DegreesToDMS(h.TopoLibrationLong), kLibrationColour);
+        dms(315, CyclicDMS(h.Azimuth, 360.0), kPlaceColour);
+        dms(385, DegreesToDMS(h.Altitude), kPlaceColour);
     };
     List->OnEntryDblClick = [this](int entry) { SelectInstant(entry); };
     List->AttachWheel(this);
@@ -161,7 +161,7 @@ void TSimilarIllumination::FormCreate() {
 void TSimilarIllumination::FormShow() {
     RestoreFormPosition(this);
     const double colongitude = Main ? Main->State.MoonData.Colongitude : 0.0;
-    const DmsTextRec t = DegreesToDMS(colongitude);
+    const DmsTextRec t = CyclicDMS(colongitude, 360.0);
     QString degrees;
     PadWithZeros(QString::fromUtf8(t.Degrees.c_str()), 3, degrees);
     txtColongDeg->SetText(degrees);
@@ -200,13 +200,18 @@ void TSimilarIllumination::DisplaySimilar() {
     }
     const QString sep = Services().Locale().decimalPoint();
     const auto number = [&sep](double v) { return QText(FixedDecimalText(v, 4, sep.toStdString())); };
+    // An azimuth that rounds to 360 shows as 0.
+    const auto azimuth = [&number](double v) {
+        const QString s = number(v);
+        return s.startsWith(QStringLiteral("360")) ? number(0.0) : s;
+    };
     std::vector<ListRowRec> rows;
     rows.reserve(Instants.size());
     for (int i = 0; i < static_cast<int>(Instants.size()); ++i) {
         const SimilarIlluminationRec& h = Instants[static_cast<std::size_t>(i)];
         const QString visible = h.MoonUp ? QStringLiteral("Visible") : QStringLiteral("Not Visible");
         const QString sky = !h.MoonUp ? QString() : h.SkyDark ? QStringLiteral("When Dark") : QStringLiteral("In Daylight");
-        rows.push_back({{QText(h.DateText), number(h.TopoLibrationLat), number(h.TopoLibrationLong), number(h.Azimuth),
+        rows.push_back({{QText(h.DateText), number(h.TopoLibrationLat), number(h.TopoLibrationLong), azimuth(h.Azimuth),
                          number(h.Altitude), visible, sky, QText(h.Moon.Rise.str()), QText(h.Moon.Set.str()),
                          QText(h.Sun.Rise.str()), QText(h.Sun.Set.str()), QString::number(h.LocalJD, 'f', 6),
                          visible + QLatin1Char(' ') + sky},
