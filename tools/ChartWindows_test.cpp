@@ -248,8 +248,8 @@ TEST_F(ChartWindowsTest, DailyViewPrintsTheDayItNames) {
 // a day clicked in the calendar, a month picked, a date handed over by a
 // list. Each time it names, draws and prints the new day. Reference as
 // above: the Moon at 12:00 UT at the fixture's place, 17 July 2026 azimuth
-// 286.81, altitude -10.35; 18 July 2026 azimuth 275.09, altitude -4.84
-// degrees (python3-ephem 4.1.4, the program's convention).
+// 287.29, altitude -10.97; 18 July 2026 azimuth 275.54, altitude -5.50
+// degrees (python3-ephem 4.1.4).
 TEST_F(ChartWindowsTest, DailyViewFollowsTheMainWindowsDate) {
     ASSERT_TRUE(HandDateToMain(orbtest::Date(2026, 7, 17, 12, 0)));
     QPointer<TDailyView> w = dynamic_cast<TDailyView*>(OpenWindow(TWindowKind::DailyView));
@@ -259,8 +259,8 @@ TEST_F(ChartWindowsTest, DailyViewFollowsTheMainWindowsDate) {
     EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("17 July 2026"));
     EXPECT_TRUE(w->lblDate->Visible());
     ASSERT_EQ(w->Track.size(), static_cast<std::size_t>(kDailySteps));
-    EXPECT_NEAR(w->Track[720].MoonAzimuth, 286.81, tolDeg);
-    EXPECT_NEAR(w->Track[720].MoonAltitude, -10.35, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAzimuth, 287.29, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAltitude, -10.97, tolDeg);
 
     int dialogs = 0;
     int pages = 0;
@@ -287,16 +287,16 @@ TEST_F(ChartWindowsTest, DailyViewFollowsTheMainWindowsDate) {
     ASSERT_EQ(Observer.SelectedDate.Day, 18);
     EXPECT_EQ(w->lblDate->Caption(), QStringLiteral("18 July 2026"));
     EXPECT_EQ(w->ShownDay.Day, 18);
-    EXPECT_NEAR(w->Track[720].MoonAzimuth, 275.09, tolDeg);
-    EXPECT_NEAR(w->Track[720].MoonAltitude, -4.84, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAzimuth, 275.54, tolDeg);
+    EXPECT_NEAR(w->Track[720].MoonAltitude, -5.50, tolDeg);
     EXPECT_NE(w->Image1->Picture(), before);
     QString page = print();
     EXPECT_TRUE(page.contains(QStringLiteral("Daily View: 18 July 2026"))) << page.toStdString();
     const QRegularExpression row(QStringLiteral("12:00:00\\s+(-?[0-9]+\\.[0-9]+)\u00B0\\s+(-?[0-9]+\\.[0-9]+)\u00B0"));
     const QRegularExpressionMatch m = row.match(page);
     ASSERT_TRUE(m.hasMatch()) << page.toStdString();
-    EXPECT_NEAR(m.captured(1).toDouble(), 275.09, tolDeg) << "the printed Moon azimuth at 12:00 on 18 July";
-    EXPECT_NEAR(m.captured(2).toDouble(), -4.84, tolDeg) << "the printed Moon altitude at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(1).toDouble(), 275.54, tolDeg) << "the printed Moon azimuth at 12:00 on 18 July";
+    EXPECT_NEAR(m.captured(2).toDouble(), -5.50, tolDeg) << "the printed Moon altitude at 12:00 on 18 July";
 
     // Another month from the month picker.
     before = w->Image1->Picture();
