@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct ProbeRun {
@@ -31,11 +33,12 @@ ProbeRun RunProbe(const QStringList& args) {
     return r;
 }
 
-class StateGuard : public ::testing::TestWithParam<const char*> {};
+// The probe's order: as written (0), or shuffled with this seed.
+class StateGuard : public ::testing::TestWithParam<int> {};
 
 TEST_P(StateGuard, FailsEachLeakNamingItAndPutsTheStateBack) {
     QStringList args;
-    if (*GetParam()) args << QStringLiteral("--gtest_shuffle") << QString::fromLatin1(GetParam());
+    if (GetParam() != 0) args << QStringLiteral("--gtest_shuffle") << QStringLiteral("--gtest_random_seed=%1").arg(GetParam());
     const ProbeRun run = RunProbe(args);
     const std::string out = run.Output.toStdString();
     EXPECT_EQ(run.ExitCode, 1) << out;
@@ -62,7 +65,9 @@ TEST_P(StateGuard, FailsEachLeakNamingItAndPutsTheStateBack) {
     EXPECT_TRUE(run.Output.contains(QStringLiteral("[  FAILED  ] 7 tests, listed below"))) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(WrittenOrderAndShuffled, StateGuard,
-                         ::testing::Values("", "--gtest_random_seed=7", "--gtest_random_seed=19"));
+INSTANTIATE_TEST_SUITE_P(Orders, StateGuard, ::testing::Values(0, 7, 19),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return i.param == 0 ? std::string("AsWritten") : "Seed" + std::to_string(i.param);
+                         });
 
 }  // namespace
