@@ -81,6 +81,7 @@ struct ConfigDataRec {
     std::array<ColourValue, LabelTypeCount> LabelColour{};
     std::array<bool, LabelTypeCount> ShowLabel{};
     bool UseKilometres = false;      // written by the configuration window only; never loaded
+    friend bool operator==(const ConfigDataRec&, const ConfigDataRec&) = default;
 };
 
 // The one settings record of the run (all zero until LoadConfigData).

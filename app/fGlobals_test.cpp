@@ -6,6 +6,7 @@
 #include "Services.h"
 #include "SettingsStore.h"
 #include "fConfigData.h"
+#include "orb_program_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +43,7 @@ protected:
         ProgramSettings().SetFilePath(dir_.filePath(QStringLiteral("settings.ini")));
         ASSERT_TRUE(ProgramSettings().CreateKey(SettingsKeyName));
     }
-    void TearDown() override { ProgramSettings().SetFilePath(dir_.filePath(QStringLiteral("unused.ini"))); }
+    orbtest::ScopedProgramState state_;
     QTemporaryDir dir_;
 };
 

@@ -6,6 +6,7 @@
 #include "fConfiguration.h"
 #include "fMonthList.h"
 
+#include "orb_program_state.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
@@ -38,7 +39,6 @@ protected:
         if (!QFileInfo::exists(RuntimeDir() + QStringLiteral("/interface/MainInterface.jpg")))
             GTEST_FAIL() << "skin missing in " << RuntimeDir().toStdString();
         ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
         ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
         QFile f(tmp.filePath(QStringLiteral("settings.ini")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -99,7 +99,6 @@ protected:
         SetMainForm(nullptr);
         QCoreApplication::processEvents();
         services.reset();
-        Observer = savedObserver;
     }
 
     bool BoxShown(const QString& caption) const {
@@ -108,11 +107,11 @@ protected:
         return false;
     }
 
+    orbtest::ScopedProgramState state;
+    orbtest::ScopedHome home;
     QTemporaryDir tmp;
     QString appFolder;
-    ObserverStateRec savedObserver;
     std::unique_ptr<ScopedServices> services;
-    ScopedWindowOpeners openers;
     std::vector<MessageBoxRequest> boxes;
     double clockJD = 2460235.0;  // 2023-10-17 12:00 UT
     QPointer<TMain> main;

@@ -787,7 +787,7 @@ TEST(FactBox, ShowsTheDescrambledFactAndStepsThroughTheFile) {
     for (const char* fact : {"First fact.", "Second fact.", "Third fact."})
         f.write((ScrambleText(QString::fromLatin1(fact), 32) + QStringLiteral("\n")).toUtf8());
     f.close();
-    const QString savedAppDir = AppDir;
+    const orbtest::ScopedProgramState state;
     AppDir = dir.path();
     const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
     ASSERT_EQ(lines.size(), 3);
@@ -802,7 +802,6 @@ TEST(FactBox, ShowsTheDescrambledFactAndStepsThroughTheFile) {
     EXPECT_EQ(box->FactText(), QStringLiteral("Second fact."));
     box->Close();
     QCoreApplication::processEvents();
-    AppDir = savedAppDir;
 }
 
 // Stepping through facts of different lengths keeps the box's size (it only
@@ -817,7 +816,7 @@ TEST(FactBox, SteppingKeepsTheBoxAndItsButtonsInPlace) {
                            "Short again.", "x"};
     for (const char* fact : facts) f.write((ScrambleText(QString::fromLatin1(fact), 32) + QStringLiteral("\n")).toUtf8());
     f.close();
-    const QString savedAppDir = AppDir;
+    const orbtest::ScopedProgramState state;
     AppDir = dir.path();
     const QStringList lines = ReadFactLines(FactsFilePath(AppDir));
     TFactino* box = CreateForm<TFactino>();
@@ -834,7 +833,6 @@ TEST(FactBox, SteppingKeepsTheBoxAndItsButtonsInPlace) {
     EXPECT_EQ(box->imgNext->mapToGlobal(QPoint(0, 0)), next);
     box->Close();
     QCoreApplication::processEvents();
-    AppDir = savedAppDir;
 }
 
 TEST(SplashWindow, IsRoundAndCountsTheFacts) {
@@ -844,7 +842,7 @@ TEST(SplashWindow, IsRoundAndCountsTheFacts) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("a\nb\nc\nd\n");
     f.close();
-    const QString savedAppDir = AppDir;
+    const orbtest::ScopedProgramState state;
     AppDir = dir.path();
     MoonFactCount = 0;
     TSplash* s = CreateForm<TSplash>();
@@ -856,7 +854,6 @@ TEST(SplashWindow, IsRoundAndCountsTheFacts) {
     EXPECT_FALSE(mask.contains(QPoint(395, 395)));
     s->Close();
     QCoreApplication::processEvents();
-    AppDir = savedAppDir;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -18,9 +19,16 @@ struct Entry {
     std::function<TSkinForm*()> Create;
     std::function<void(TSkinForm*, const WindowOpenArgs&)> Display;
     bool Kept = false;
+    // Set afresh by every change of the entry (ScopedWindowOpeners::ChangedKinds).
+    std::uint64_t Version = 0;
 };
 
 using Registry = std::array<Entry, kWindowKindCount>;
+
+std::uint64_t NextVersion() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
 
 Registry& Openers() {
     static Registry* r = new Registry;  // never destroyed: openers may outlive static objects
@@ -34,7 +42,10 @@ bool InRange(TWindowKind kind) {
 
 Entry* Find(TWindowKind kind) { return InRange(kind) ? &Openers()[static_cast<int>(kind)] : nullptr; }
 
-using Refreshers = std::array<WindowRefresher, kWindowKindCount>;
+struct Refreshers {
+    std::array<WindowRefresher, kWindowKindCount> Refresh;
+    std::array<std::uint64_t, kWindowKindCount> Version{};
+};
 
 Refreshers& RefresherList() {
     static Refreshers* r = new Refreshers;  // never destroyed, as the openers
@@ -62,11 +73,12 @@ QString WindowKindName(TWindowKind kind) {
 }
 
 void RegisterWindowOpener(TWindowKind kind, WindowOpener opener, WindowAvailability available) {
-    if (Entry* e = Find(kind)) *e = Entry{std::move(opener), std::move(available), nullptr, {}, {}, false};
+    if (Entry* e = Find(kind))
+        *e = Entry{std::move(opener), std::move(available), nullptr, {}, {}, false, NextVersion()};
 }
 
 void UnregisterWindowOpener(TWindowKind kind) {
-    if (Entry* e = Find(kind)) *e = Entry{};
+    if (Entry* e = Find(kind)) *e = Entry{.Version = NextVersion()};
 }
 
 bool CanOpenWindow(TWindowKind kind, const WindowOpenArgs& args) {
@@ -103,7 +115,8 @@ void RegisterSingleWindowOpener(TWindowKind kind, std::function<TSkinForm*()> cr
         if (display) display(w, a);
         return *single && !w->Released() ? w : nullptr;
     };
-    *e = Entry{std::move(open), std::move(available), std::move(single), std::move(create), std::move(display), false};
+    *e = Entry{std::move(open),    std::move(available), std::move(single), std::move(create),
+               std::move(display), false,                NextVersion()};
 }
 
 namespace {
@@ -133,6 +146,7 @@ bool KeepSingleWindow(TWindowKind kind) {
     };
     e->Open = std::move(open);
     e->Kept = true;
+    e->Version = NextVersion();
     return true;
 }
 
@@ -143,13 +157,15 @@ TSkinForm* MakeKeptWindow(TWindowKind kind) {
 }
 
 void RegisterWindowRefresher(TWindowKind kind, WindowRefresher refresh) {
-    if (InRange(kind)) RefresherList()[static_cast<std::size_t>(kind)] = std::move(refresh);
+    if (!InRange(kind)) return;
+    RefresherList().Refresh[static_cast<std::size_t>(kind)] = std::move(refresh);
+    RefresherList().Version[static_cast<std::size_t>(kind)] = NextVersion();
 }
 
 bool RefreshOpenedWindow(TWindowKind kind) {
     if (!InRange(kind)) return false;
     // A copy: the refresh may replace its own registration.
-    const WindowRefresher refresh = RefresherList()[static_cast<std::size_t>(kind)];
+    const WindowRefresher refresh = RefresherList().Refresh[static_cast<std::size_t>(kind)];
     TSkinForm* w = OpenedWindow(kind);
     if (!refresh || !w) return false;
     refresh(w);
@@ -162,4 +178,18 @@ ScopedWindowOpeners::ScopedWindowOpeners()
 ScopedWindowOpeners::~ScopedWindowOpeners() {
     Openers() = saved_->Openers;
     RefresherList() = saved_->Refresh;
+}
+
+QStringList ScopedWindowOpeners::ChangedKinds() const {
+    QStringList kinds;
+    for (int i = 0; i < kWindowKindCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const Entry &now = Openers()[k], &was = saved_->Openers[k];
+        // A kind without an opener before and after is as it was.
+        const bool opener = now.Version != was.Version && (now.Open || was.Open);
+        const bool refresher = RefresherList().Version[k] != saved_->Refresh.Version[k] &&
+                               (RefresherList().Refresh[k] || saved_->Refresh.Refresh[k]);
+        if (opener || refresher) kinds << QString::fromLatin1(kNames[i]);
+    }
+    return kinds;
 }

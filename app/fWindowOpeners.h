@@ -29,6 +29,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -152,6 +153,10 @@ class ScopedWindowOpeners {
 public:
     ScopedWindowOpeners();
     ~ScopedWindowOpeners();
+    // The kinds whose opener or refresher has been registered, replaced or
+    // removed since the scope began, by name (the tests' state guard); a
+    // kind that had none then and has none now is not among them.
+    QStringList ChangedKinds() const;
     ScopedWindowOpeners(const ScopedWindowOpeners&) = delete;
     ScopedWindowOpeners& operator=(const ScopedWindowOpeners&) = delete;
 

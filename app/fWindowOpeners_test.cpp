@@ -130,18 +130,32 @@ TEST_F(WindowOpenersTest, RefresherRunsOnTheOpenWindowOnly) {
     EXPECT_EQ(refreshed.size(), 1u);
 }
 
-TEST(WindowOpenersScope, RestoresTheRegistry) {
-    RegisterWindowOpener(TWindowKind::WebMenu, [](const WindowOpenArgs&) { return static_cast<TSkinForm*>(nullptr); });
+// The scope also names what changed since it began: any opener or
+// refresher registered, replaced or removed, but not a kind that had none
+// before and has none again.
+TEST(WindowOpenersScope, RestoresTheRegistryAndNamesTheChangedKinds) {
+    const auto none = [](const WindowOpenArgs&) { return static_cast<TSkinForm*>(nullptr); };
+    ScopedWindowOpeners outer;
+    RegisterWindowOpener(TWindowKind::WebMenu, none);
+    RegisterWindowOpener(TWindowKind::LunarData, none);
     {
         ScopedWindowOpeners scope;
+        EXPECT_EQ(scope.ChangedKinds(), QStringList());
         UnregisterWindowOpener(TWindowKind::WebMenu);
-        RegisterWindowOpener(TWindowKind::ShopMenu, [](const WindowOpenArgs&) { return static_cast<TSkinForm*>(nullptr); });
+        RegisterWindowOpener(TWindowKind::ShopMenu, none);
+        RegisterWindowOpener(TWindowKind::LunarData, none);  // replaced by its like
+        RegisterWindowRefresher(TWindowKind::Easter, [](TSkinForm*) {});
+        UnregisterWindowOpener(TWindowKind::Explorer);       // had none
         EXPECT_FALSE(CanOpenWindow(TWindowKind::WebMenu));
         EXPECT_TRUE(CanOpenWindow(TWindowKind::ShopMenu));
+        EXPECT_EQ(scope.ChangedKinds(), QStringList({"Easter", "LunarData", "WebMenu", "ShopMenu"}));
     }
     EXPECT_TRUE(CanOpenWindow(TWindowKind::WebMenu));
     EXPECT_FALSE(CanOpenWindow(TWindowKind::ShopMenu));
+    EXPECT_EQ(outer.ChangedKinds(), QStringList({"LunarData", "WebMenu"}));
     UnregisterWindowOpener(TWindowKind::WebMenu);
+    UnregisterWindowOpener(TWindowKind::LunarData);
+    EXPECT_EQ(outer.ChangedKinds(), QStringList());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "orb_pdf.h"
+#include "orb_program_state.h"
 
 #include <cmath>
 #include <memory>
@@ -159,8 +160,6 @@ ConfigDataRec LondonSettings() {
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedConfig = ConfigData;
-        savedObserver = Observer;
         ConfigData = LondonSettings();
         Observer.ObserverLatitude = (51.0 + 30.0 / 60.0) * std::numbers::pi / 180.0;
         Observer.ObserverLongitude = (5.0 / 60.0) * std::numbers::pi / 180.0;  // west positive
@@ -174,10 +173,6 @@ protected:
         Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
         ASSERT_TRUE(dir.isValid());
     }
-    void TearDown() override {
-        ConfigData = savedConfig;
-        Observer = savedObserver;
-    }
     // The text of a PDF file as pdftotext gives it (reading order).
     QString PdfText(const QString& pdf) { return orbtest::PdfText(pdf); }
     std::unique_ptr<QPrinter> PdfPrinter(const QString& name) {
@@ -187,8 +182,7 @@ protected:
         return printer;
     }
 
-    ConfigDataRec savedConfig;
-    ObserverStateRec savedObserver;
+    orbtest::ScopedProgramState state;
     QTemporaryDir dir;
 };
 

@@ -7,6 +7,7 @@
 #include "Services.h"
 #include "fConfigData.h"
 #include "orb_pdf.h"
+#include "orb_program_state.h"
 #include "orb_test_env.h"
 
 #include <QDir>
@@ -82,13 +83,11 @@ class PrintCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        savedConfig = ConfigData;
         ConfigData.Location = QStringLiteral("Home Location");
         ConfigData.LatDeg = "51"; ConfigData.LatMin = "30"; ConfigData.LatSec = "00"; ConfigData.LatDir = "North";
         ConfigData.LongDeg = "000"; ConfigData.LongMin = "05"; ConfigData.LongSec = "00"; ConfigData.LongDir = "West";
         ConfigData.PrinterType = QStringLiteral("Laser");
     }
-    void TearDown() override { ConfigData = savedConfig; }
     std::unique_ptr<QPrinter> PdfPrinter(const QString& name) {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -109,8 +108,9 @@ protected:
                               QStringLiteral("18:%1").arg(i % 60, 2, 10, QLatin1Char('0'))});
         return t;
     }
+    orbtest::ScopedProgramState state;
+    orbtest::ScopedHome home;  // the save dialog's pictures folder
     QTemporaryDir dir;
-    ConfigDataRec savedConfig;
 };
 
 TEST_F(PrintCommandsTest, TablePdfRepeatsTitlesAndPrintsEveryRowOnce) {
@@ -253,7 +253,7 @@ TEST_F(PrintCommandsTest, PictureSavedAsJpegWhereTheUserChooses) {
     ASSERT_EQ(asked.size(), 1u);
     // The dialog starts in the user's Pictures folder (under the test's
     // private home), with the proposed name and the JPEG filter.
-    const QString pictures = QDir(QString::fromStdString(orbtest::IsolatedHome())).filePath(QStringLiteral("Pictures"));
+    const QString pictures = QDir(QString::fromStdString(home.Path())).filePath(QStringLiteral("Pictures"));
     EXPECT_EQ(QDir(asked[0].InitialDir).canonicalPath(), QDir(pictures).canonicalPath());
     EXPECT_TRUE(QFileInfo(asked[0].InitialDir).isDir());
     EXPECT_EQ(asked[0].FileName, QStringLiteral("MoonPhases.jpg"));

@@ -25,6 +25,7 @@ struct DateTimeRec {
     std::uint16_t Spare = 0;
     double JD = 0.0;                // Julian Day of the fields above
     double Reserved = 0.0;
+    friend bool operator==(const DateTimeRec&, const DateTimeRec&) = default;
 };
 
 // An angle or hour value as display texts.

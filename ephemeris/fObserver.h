@@ -12,6 +12,7 @@ struct ObserverStateRec {
     int TZMinutes = 0;               // zone offset, minutes east of Greenwich
     int DSTMinutes = 0;              // summer-time offset, minutes
     DateTimeRec SelectedDate{};      // local date and time; its JD is local
+    friend bool operator==(const ObserverStateRec&, const ObserverStateRec&) = default;
 };
 
 // The one instance the whole program shares.

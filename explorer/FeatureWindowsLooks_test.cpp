@@ -26,6 +26,7 @@
 #include "fObserver.h"
 #include "looks_test_support.h"
 #include "orb_features_fixture.h"
+#include "orb_program_state.h"
 #include "orb_qt_events.h"
 
 #include <QDir>
@@ -38,10 +39,6 @@ namespace {
 class FeatureWindowsLooks : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedAppDir = AppDir;
-        savedConnection = FeaturesConnectionString;
-        savedConfig = ConfigData;
-        savedObserver = Observer;
         AppDir = QString::fromStdString(orbtest::RuntimeDir());
         if (!QFileInfo::exists(orbtest::ShippedFeaturesDatabase())
             || !QFileInfo::exists(AppDir + QStringLiteral("/interface/FeatureNotes.jpg")))
@@ -68,11 +65,6 @@ protected:
         DestroyAllForms();
         orbtest::FlushDeletes();
         log.reset();
-        AppDir = savedAppDir;
-        FeaturesConnectionString = savedConnection;
-        ConfigData = savedConfig;
-        Observer = savedObserver;
-        InterfaceMissing = false;
     }
     // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).
     static void Keep(QWidget* w, const QString& name) {
@@ -83,10 +75,8 @@ protected:
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    orbtest::ScopedProgramState state;
     QTemporaryDir data;
-    QString savedAppDir, savedConnection;
-    ConfigDataRec savedConfig;
-    ObserverStateRec savedObserver;
     std::unique_ptr<ScopedMessageLog> log;
 };
 

@@ -20,6 +20,7 @@
 #include "fMain.h"
 #include "fObserver.h"
 #include "orb_features_fixture.h"
+#include "orb_program_state.h"
 #include "orb_qt_events.h"
 
 #include <QDir>
@@ -47,10 +48,6 @@ public:
 class FeatureWindows : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedAppDir = AppDir;
-        savedConnection = FeaturesConnectionString;
-        savedConfig = ConfigData;
-        savedObserver = Observer;
         AppDir = QString::fromStdString(orbtest::RuntimeDir());
         ASSERT_TRUE(install.isValid() && data.isValid());
         shipped = install.filePath("FeaturesData.dat");
@@ -78,21 +75,14 @@ protected:
         orbtest::FlushDeletes();
         SetFeatureFlagListener({});
         services.reset();
-        AppDir = savedAppDir;
-        FeaturesConnectionString = savedConnection;
-        ConfigData = savedConfig;
-        Observer = savedObserver;
-        InterfaceMissing = false;
     }
     // A point on row `row` of a list picture, in the picture's coordinates.
     static QPoint OnRow(TListView* list, int row) { return QPoint(40, row * list->RowHeight + list->RowHeight / 2 + 1); }
 
-    ScopedWindowOpeners openers;
+    orbtest::ScopedProgramState state;
+    orbtest::ScopedHome home;  // the picture dialog's pictures folder
     QTemporaryDir install, data;
     QString shipped;
-    QString savedAppDir, savedConnection;
-    ConfigDataRec savedConfig;
-    ObserverStateRec savedObserver;
     std::unique_ptr<ScopedServices> services;
     std::unique_ptr<FeaturesConnection> conn;
     std::vector<QString> opened;

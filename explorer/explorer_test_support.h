@@ -2,8 +2,10 @@
 // The lunar explorer on the real maps and a writable copy of the features
 // database, for the explorer's window tests: a northern observer (51.5 N,
 // 0 E, UT+1) at midnight starting 19 March 2024, a screen of 1600 x 1200,
-// and the settings in a temporary file. Tests change what they need after
-// SetUp (ObserveAt for another observer or instant).
+// the settings in a temporary file and a home of its own; the program's
+// shared state is put back when the test ends (ScopedProgramState). Tests
+// change what they need after SetUp (ObserveAt for another observer or
+// instant).
 #include "ExplorerWindows.h"
 #include "Services.h"
 #include "SettingsStore.h"
@@ -14,6 +16,7 @@
 #include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
+#include "orb_program_state.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
@@ -47,10 +50,6 @@ protected:
     void SetUp() override {
         if (!ExplorerDataPresent()) GTEST_FAIL() << "maps, explorer skin or features database missing in " << RuntimeDir();
         ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
-        savedAppDir = AppDir;
-        savedConnection = FeaturesConnectionString;
         appFolder = ExplorerRuntimeDir();
         AppDir = appFolder;
         ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
@@ -79,10 +78,6 @@ protected:
         FlushDeletes();
         services.reset();
         log.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-        AppDir = savedAppDir;
-        FeaturesConnectionString = savedConnection;
     }
 
     // The services the explorer runs with (a test's own dialogs and web
@@ -132,10 +127,10 @@ protected:
         return e;
     }
 
+    // First: ends after everything below, and is taken before the home moves.
+    ScopedProgramState state;
+    ScopedHome home;
     QTemporaryDir tmp;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
-    QString savedAppDir, savedConnection;
     std::unique_ptr<ScopedMessageLog> log;
     std::unique_ptr<ScopedServices> services;
     QString database;

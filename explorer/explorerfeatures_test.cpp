@@ -726,6 +726,7 @@ TEST_F(ExplorerFeaturesTest, ListPrintoutTitlesPagesAndCuts) {
 // A row whose comment is longer than a page is cut at the page's foot: no
 // text or band runs into the footer.
 TEST(ListPrintout, RowTallerThanThePageIsCut) {
+    const orbtest::ScopedProgramState state;  // the page layout the printout sets
     QStringList words;
     for (int i = 0; i < 2500; ++i) words << QStringLiteral("word%1").arg(i);
     const TStringGrid grid = ListGrid(2, words.join(QLatin1Char(' ')));
@@ -759,6 +760,7 @@ TEST(ListPrintout, RowTallerThanThePageIsCut) {
 // A user's feature may have an 80-character name: on the printed list it is
 // cut inside its column and never runs into the latitude.
 TEST(ListPrintout, LongNameStaysInItsColumn) {
+    const orbtest::ScopedProgramState state;  // the page layout the printout sets
     TStringGrid grid = ListGrid(1);
     grid.SetCell(fcName, 0, QString(80, QLatin1Char('W')));
     grid.SetCell(fcType, 0, kRuklChartType);  // no place texts: the name alone on its row

@@ -7,6 +7,7 @@
 #include "FeaturesUserCopy.h"
 #include "Services.h"
 #include "fObserver.h"
+#include "orb_default_locale.h"
 #include "orb_features_fixture.h"
 
 #include <QLocale>
@@ -112,7 +113,7 @@ TEST(FeatureLists, RowTextsStandAtTheirColumns) {
 
 TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {
     // Any regional settings: numbers are written the C way.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const orbtest::ScopedDefaultLocale german(QLocale(QLocale::German, QLocale::Germany));
     const QString byName = QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?");
     const QString byArea = QStringLiteral("https://www.lpi.usra.edu/research/lunar_orbiter/bin/srch_crd.shtml?");
     const struct { const char* type; const char* name; double lat, lon; const char* query; } cases[] = {
@@ -147,7 +148,6 @@ TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {
         EXPECT_EQ(PhotoArchiveFeatureName(QString::fromUtf8(n.type), QString::fromUtf8(n.name)), QString::fromUtf8(n.known))
             << n.name;
     EXPECT_EQ(PhotoArchiveNameSearch("007 Copernicus"), byName + "007%20Copernicus%7C0");
-    QLocale::setDefault(QLocale::c());
 }
 
 TEST(FeatureLists, OnlyWebAddressesAreOpened) {

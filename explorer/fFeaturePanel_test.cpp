@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "fObserver.h"
+#include "orb_dates_fixture.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ protected:
         EXPECT_TRUE(q && q->next());
         return q ? q->value(0).toInt() : -1;
     }
+    orbtest::SavedObserver observer;  // MoonAt places it
     std::unique_ptr<FeaturesConnection> conn;
 };
 

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "fFeaturePanel.h"
 #include "fObserver.h"
+#include "orb_dates_fixture.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ protected:
         q.Settings = AllOn();
         q.Moon = TestMoon();
     }
+    orbtest::SavedObserver observer;  // TestMoon places it
     std::unique_ptr<FeaturesConnection> conn;
     LabelQueryRec q;
 };

@@ -1,10 +1,12 @@
 // The application controller driven by a fixed clock and a hand-fired timer.
 #include "CalendarFormat.h"
 #include "TestFakes.h"
+#include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 #include <string>
 
 using namespace tidepost;
@@ -144,19 +146,21 @@ TEST(MainAppController, DisplayTextsAtAKnownDate) {
 // The texts are English in every locale: a decimal comma in the user's
 // numeric locale must not reach them.
 TEST(MainAppController, NumbersKeepTheDecimalPointInAnyLocale) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    const char* comma = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (std::setlocale(LC_NUMERIC, name)) {
-            comma = name;
-            break;
-        }
-    if (!comma) GTEST_FAIL() << "no locale with a decimal comma installed (de_DE.UTF-8: package locales-all)";
     AppFixture f;  // 2005-06-15 12:34:56 UT
-    MainAppController& app = f.make();
-    app.displayInformationWindow();
-    const InformationController& w = *app.informationController();
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    MainAppController* app = nullptr;
+    const char* comma = nullptr;
+    {
+        std::optional<orbtest::ScopedCLocale> numeric;
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (numeric.emplace(LC_NUMERIC, name); numeric->Ok()) {
+                comma = name;
+                break;
+            }
+        if (!comma) GTEST_FAIL() << "no locale with a decimal comma installed (de_DE.UTF-8: package locales-all)";
+        app = &f.make();
+        app->displayInformationWindow();
+    }
+    const InformationController& w = *app->informationController();
     EXPECT_EQ(w.lunation, "Lunation: 28.21% through lunation 1020") << comma;
     EXPECT_EQ(w.julian, "Julian Date: 2453537.02 (astronomical)") << comma;
     EXPECT_EQ(w.selenographic, QString::fromUtf8("Selenographic Terminator Longitude: 11.6\u02DAwest (Sunrise)"))

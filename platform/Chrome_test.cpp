@@ -619,6 +619,11 @@ TEST(SkinForm, RoundRegionAndTopmostOrder) {
 }
 
 TEST(Controls, HintPauseReachesTheStyle) {
+    // The pause as it was, however the test ends.
+    struct KeptHintPause {
+        int ms = HintPause();
+        ~KeptHintPause() { ms < 0 ? ResetHintPause() : SetHintPause(ms); }
+    } kept;
     SetHintPause(750);
     EXPECT_EQ(HintPause(), 750);
     EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 750);

@@ -91,6 +91,8 @@ void SetHintPause(int ms) {
 
 int HintPause() { return g_hintPause; }
 
+void ResetHintPause() { g_hintPause = -1; }
+
 // ---- mouse dispatch ---------------------------------------------------------
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {

@@ -81,7 +81,11 @@ int ScreenCursor();
 
 // How long the mouse must rest before a control's hint shows (milliseconds).
 void SetHintPause(int ms);
+// -1 while the style's own delay holds (before any SetHintPause).
 int HintPause();
+// The style's own delay again, as before any SetHintPause (tests that end
+// as they began).
+void ResetHintPause();
 
 // The hourglass for as long as it lives; the default cursor afterwards.
 class THourglass {

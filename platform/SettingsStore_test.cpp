@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "orb_test_env.h"
+
 #include <QDir>
 #include <QDateTime>
 #include <QFile>
@@ -66,12 +68,12 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, DefaultPathFollowsXdgConfigHome) {
-    const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    EXPECT_EQ(SettingsStore::DefaultFilePath(), dir.path() + "/Orbelline/settings.ini");
-    qputenv("XDG_CONFIG_HOME", "");
+    {
+        const orbtest::ScopedEnv config("XDG_CONFIG_HOME", dir.path().toUtf8().constData());
+        EXPECT_EQ(SettingsStore::DefaultFilePath(), dir.path() + "/Orbelline/settings.ini");
+    }
+    const orbtest::ScopedEnv empty("XDG_CONFIG_HOME", "");
     EXPECT_EQ(SettingsStore::DefaultFilePath(), QDir::homePath() + "/.config/Orbelline/settings.ini");
-    qputenv("XDG_CONFIG_HOME", old);
 }
 
 TEST_F(SettingsStoreTest, NamesMatchWithoutRegardToCaseAndKeepFirstSpelling) {

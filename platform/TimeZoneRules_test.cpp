@@ -1,6 +1,8 @@
 // Summer-time rules read from the system's zone data.
 #include "TimeZoneRules.h"
 
+#include "orb_test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -144,17 +146,16 @@ TEST(TimeZoneRules, BadZoneOrYearGivesNoRules) {
 
 // The one test that depends on the process's zone: it sets TZ itself.
 TEST(TimeZoneRules, SystemZoneFollowsTZ) {
-    const char* old = std::getenv("TZ");
-    const std::string saved = old ? old : "";
-    setenv("TZ", "America/New_York", 1);
-    tzset();
-    const std::optional<TimeZoneRulesRec> system = SystemTimeZoneRules(2024);
-    const std::optional<TimeZoneRulesRec> named = TimeZoneRulesOf(QTimeZone("America/New_York"), 2024);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    const std::optional<TimeZoneRulesRec> utc = SystemTimeZoneRules(2024);
-    if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
-    tzset();
+    std::optional<TimeZoneRulesRec> system, named, utc;
+    {
+        const orbtest::ScopedComputerZone newYork("America/New_York");
+        system = SystemTimeZoneRules(2024);
+        named = TimeZoneRulesOf(QTimeZone("America/New_York"), 2024);
+    }
+    {
+        const orbtest::ScopedComputerZone greenwich("UTC");
+        utc = SystemTimeZoneRules(2024);
+    }
 
     ASSERT_TRUE(system.has_value());
     ASSERT_TRUE(named.has_value());

@@ -3,6 +3,7 @@
 #include "fApoPerigee.h"
 #include "fEclipseReport.h"
 #include "orb_dates_fixture.h"
+#include "orb_default_locale.h"
 
 #include <QLocale>
 
@@ -225,9 +226,8 @@ TEST(ApsisLists, StableNumericSort) {
     SortApsisRows(rows, ApsisSortKey::Date);
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].JD, double(i + 1)) << i;
     // Julian Days in the grid: a point, never the locale's comma.
-    QLocale::setDefault(QLocale(QLocale::German));
+    const orbtest::ScopedDefaultLocale german(QLocale(QLocale::German));
     EXPECT_EQ(ApsisJulianDayText(2460310.5123456), "2460310.512346");
-    QLocale::setDefault(QLocale::c());
 }
 
 // The year boxes of the two lists: the apsis boxes keep Enter (it starts

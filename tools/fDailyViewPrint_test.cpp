@@ -4,6 +4,7 @@
 #include "fConfigData.h"
 #include "fDailyViewPrint.h"
 #include "fPrint.h"
+#include "orb_program_state.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,7 @@ TEST(DailyViewPrint, PhasePictureFiles) {
 }
 
 TEST(DailyViewPrint, PdfPageAtTwoResolutions) {
-    orbtest::SavedObserver keep;
-    const ConfigDataRec saved = ConfigData;
+    const orbtest::ScopedProgramState state;
     ConfigData.Location = QStringLiteral("Greenwich Park");
     ConfigData.LatDeg = "51"; ConfigData.LatMin = "28"; ConfigData.LatSec = "40"; ConfigData.LatDir = "North";
     ConfigData.LongDeg = "000"; ConfigData.LongMin = "00"; ConfigData.LongSec = "05"; ConfigData.LongDir = "West";
@@ -119,5 +119,4 @@ TEST(DailyViewPrint, PdfPageAtTwoResolutions) {
         ASSERT_TRUE(info.waitForFinished(orbtest::kLongWaitMs));
         EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).simplified().contains(QStringLiteral("Pages: 1"))) << dpi;
     }
-    ConfigData = saved;
 }

@@ -4,6 +4,7 @@
 
 #include "Services.h"
 #include "fGlobals.h"
+#include "orb_program_state.h"
 #include "orb_test_env.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ protected:
         AppDir = QString::fromStdString(orbtest::RuntimeDir());
         InterfaceMissing = false;
     }
-    void TearDown() override { InterfaceMissing = false; }
+    orbtest::ScopedProgramState state;
     ScopedMessageLog messages;
 };
 

@@ -5,6 +5,7 @@
 #include "fConfigData.h"
 #include "fObservingAid.h"
 #include "fPrint.h"
+#include "orb_program_state.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -363,8 +364,7 @@ TEST(VisibilityGeometry, PageHourLabelsEndBeforeTheirLinesAtAnyResolution) {
 // ---- the printed page ----------------------------------------------------------------------------
 
 TEST(VisibilityPage, PdfHoldsTitleDaysAndHours) {
-    orbtest::SavedObserver keep;
-    const ConfigDataRec savedConfig = ConfigData;
+    const orbtest::ScopedProgramState state;
     ConfigData.Location = QStringLiteral("Home");
     ConfigData.LatDeg = "51"; ConfigData.LatMin = "30"; ConfigData.LatSec = "27"; ConfigData.LatDir = "North";
     ConfigData.LongDeg = "000"; ConfigData.LongMin = "07"; ConfigData.LongSec = "40"; ConfigData.LongDir = "West";
@@ -394,5 +394,4 @@ TEST(VisibilityPage, PdfHoldsTitleDaysAndHours) {
         EXPECT_FALSE(text.contains(QStringLiteral(" 30 "))) << "no thirtieth day";
         EXPECT_TRUE(text.contains(QStringLiteral("Printed by Orbelline Pro"))) << dpi;
     }
-    ConfigData = savedConfig;
 }

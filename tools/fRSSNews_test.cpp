@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "fConfigData.h"
 #include "fGlobals.h"
+#include "orb_program_state.h"
 #include "orb_qt_events.h"
 #include "orb_test_env.h"
 
@@ -371,6 +372,8 @@ protected:
         for (const NewsEntry& e : window->Entries) t << e.Title;
         return t;
     }
+    orbtest::ScopedProgramState state;
+    orbtest::ScopedHome home;  // the news window makes the user's data folder
     QTemporaryDir dir;
     NewsServerStub server;
     QPointer<TRSSNews> window;

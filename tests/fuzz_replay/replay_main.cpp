@@ -2,6 +2,7 @@
 // and of its reproducers, and the empty input, each one test. The bytes go to
 // the target's entry point as the fuzzer hands them over, in a buffer of
 // exactly their size, so the sanitizers see any read past the end.
+#include "orb_state_guard.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     orbtest::IsolateEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    orbtest::InstallStateGuard();
     const std::string target = ORB_FUZZ_TARGET;
     const fs::path fuzz = fs::path(orbtest::SourceDir()) / "fuzz";
     const std::string suite = CamelCase(target);

@@ -1,8 +1,9 @@
 #pragma once
 // The main window started as the program starts it, in a program folder of
 // its own (the skin, facts, help page and Moon texture copied from the built
-// runtime folder), with a fake clock, a temporary settings file and recorded
-// message boxes and web pages. Tests of any folder that need a live main
+// runtime folder), with a fake clock, a temporary settings file, a home of
+// its own and recorded message boxes and web pages; the program's shared
+// state is put back when the test ends (ScopedProgramState). Tests of any folder that need a live main
 // window derive their fixture from MainWindowFixture:
 //
 //   class MyWindowTest : public orbtest::MainWindowFixture {};
@@ -17,6 +18,7 @@
 #include "fConfigData.h"
 #include "fMain.h"
 #include "fObserver.h"
+#include "orb_program_state.h"
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <array>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace orbtest {
@@ -80,8 +80,6 @@ protected:
     void SetUp() override {
         if (!RuntimeDataPresent()) GTEST_FAIL() << "skin missing in " << RuntimeFolder().toStdString();
         ASSERT_TRUE(tmp.isValid());
-        savedObserver = Observer;
-        savedConfig = ConfigData;
         ProgramSettings().SetFilePath(tmp.filePath(QStringLiteral("settings.ini")));
         PlatformServices s;
         s.MessageBox = [this](const MessageBoxRequest& r) {
@@ -104,11 +102,6 @@ protected:
         SetMainForm(nullptr);
         QCoreApplication::processEvents();
         services.reset();
-        Observer = savedObserver;
-        ConfigData = savedConfig;
-        std::array<std::string, 12> english;
-        for (int i = 0; i < 12; ++i) english[i] = std::string(MonthNames[i]);
-        SetLongMonthNames(english);
     }
 
     MainContext TestContext() {
@@ -144,10 +137,11 @@ protected:
         return false;
     }
 
+    // First: ends after everything below, and is taken before the home moves.
+    ScopedProgramState state;
+    ScopedHome home;
     QTemporaryDir tmp;
     QString appFolder;
-    ObserverStateRec savedObserver;
-    ConfigDataRec savedConfig;
     std::unique_ptr<ScopedServices> services;
     std::vector<MessageBoxRequest> boxes;
     QStringList urls;

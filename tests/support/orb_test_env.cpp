@@ -40,6 +40,30 @@ void IsolateEnvironment() {
 
 const std::string& IsolatedHome() { return g_home; }
 
+namespace {
+// A new folder holding the XDG folders, or "" when none could be made.
+std::string MakeHome() {
+    char pattern[] = "/tmp/orbtest-home-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return {};
+    for (const char* sub : {"/.config", "/.cache", "/.local/share"})
+        std::filesystem::create_directories(std::string(dir) + sub);
+    return dir;
+}
+}  // namespace
+
+ScopedHome::ScopedHome()
+    : path_(MakeHome()),
+      home_("HOME", path_.c_str()),
+      config_("XDG_CONFIG_HOME", (path_ + "/.config").c_str()),
+      data_("XDG_DATA_HOME", (path_ + "/.local/share").c_str()),
+      cache_("XDG_CACHE_HOME", (path_ + "/.cache").c_str()) {}
+
+ScopedHome::~ScopedHome() {
+    std::error_code ec;
+    if (path_.rfind("/tmp/orbtest-home-", 0) == 0) std::filesystem::remove_all(path_, ec);
+}
+
 void RemoveIsolatedHome() {
     if (g_home.rfind("/tmp/orbtest-home-", 0) == 0) {
         std::error_code ec;
