@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -21,6 +23,13 @@ const QColor kCommentColour(0, 245, 255);
 const QString kNameSearchPath = QStringLiteral("/research/lunar_orbiter/bin/rslt_nam.html?");
 const QString kAreaSearchPath = QStringLiteral("/research/lunar_orbiter/bin/srch_crd.shtml?");
 const QString kSeparator = QStringLiteral("%7C");
+
+// The threads that share out the work of the long lists with the calling
+// thread, started at the first list that uses them.
+RowWorkers& ListWorkers() {
+    static RowWorkers workers;
+    return workers;
+}
 
 // The extended set is left out unless the user asked for it.
 QString ExtendedFilter(bool useExtended) {
@@ -41,24 +50,68 @@ QString DiameterText(const QVariant& km) {
     bool ok = false;
     const double d = km.toDouble(&ok);
     if (!ok || km.isNull()) return km.toString();
-    return QString::number(std::nearbyint(d * 10.0) / 10.0, 'g', 15);
+    const double tenths = std::nearbyint(d * 10.0);
+    // Whole tenths below 10^15 written as digits: what 15 significant digits
+    // give their tenth, at a fraction of the cost over a long list.
+    if (tenths >= 0.0 && tenths < 1e15 && !std::signbit(tenths)) {
+        const auto t = static_cast<long long>(tenths);
+        QString text = QString::number(t / 10);
+        if (t % 10 != 0) {
+            text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + t % 10));
+        }
+        return text;
+    }
+    return QString::number(tenths / 10.0, 'g', 15);
 }
 
 bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
                      std::vector<QStringList>& rows) {
-    auto q = conn.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
-                                     " diameter, featuretype, comment FROM features WHERE featuretype = ?")
-                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+    // In a file that keeps its texts in UTF-8 (every file the program makes)
+    // they are read as their bytes and decoded here: SQLite's conversion of
+    // every text to UTF-16 for the driver would be the longest part of the
+    // reading of a long list. Every row's type is the one asked for.
+    auto encoding = conn.Run(QStringLiteral("PRAGMA encoding"));
+    if (!encoding) return false;
+    const bool utf8 = encoding->next() && encoding->value(0).toString() == QLatin1String("UTF-8");
+    encoding.reset();
+    const auto text = [utf8](const char* column) {
+        const QString name = QString::fromLatin1(column);
+        return utf8 ? QStringLiteral("CAST(%1 AS BLOB)").arg(name) : name;
+    };
+    QStringList columns;
+    for (const char* c : {"name", "latdeg", "latmin", "latsec", "latdir", "longdeg", "longmin", "longsec", "longdir"})
+        columns << text(c);
+    columns << QStringLiteral("diameter") << text("comment");
+    auto q = conn.Run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                          + QStringLiteral(" FROM features WHERE featuretype = ?") + ExtendedFilter(useExtended)
+                          + QStringLiteral(" ORDER BY alphaname ASC"),
                       {type});
     if (!q) return false;
+    // The values as read; the cores turn them into texts together (the
+    // comments' descrambling above all), each row by one of them.
+    constexpr int kRead = flDiameter + 2;  // the name and place, the diameter, the comment
+    std::vector<std::array<QVariant, kRead>> read;
     while (q->next()) {
-        QStringList r;
-        r.reserve(kFeatureListColumnCount);
-        for (int c = 0; c < flComment; ++c) r << q->value(c).toString();
-        r[flDiameter] = DiameterText(q->value(flDiameter));
-        r << DescrambleText(q->value(flComment).toString(), 32);
-        rows.push_back(std::move(r));
+        std::array<QVariant, kRead>& cells = read.emplace_back();
+        for (int c = 0; c < kRead; ++c) cells[std::size_t(c)] = q->value(c);
     }
+    // A byte string is text in UTF-8, as the file keeps it.
+    const auto textOf = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    };
+    std::vector<QStringList> made(read.size());
+    ListWorkers().Run(static_cast<int>(read.size()), 128, [&](int, int from, int to) {
+        for (std::size_t i = std::size_t(from); i < std::size_t(to); ++i) {
+            std::array<QVariant, kRead>& cells = read[i];
+            QStringList& r = made[i];
+            r.reserve(kFeatureListColumnCount);
+            for (int c = 0; c < flDiameter; ++c) r << textOf(cells[std::size_t(c)]);
+            r << DiameterText(cells[flDiameter]) << type << DescrambleText(textOf(cells[flDiameter + 1]), 32);
+            cells = {};
+        }
+    });
+    rows.insert(rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     return true;
 }
 
@@ -179,7 +232,7 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     // time with progress told between blocks on the calling thread (the
     // workers only read the places and the observer). Each participant keeps
     // its own table of the Sun's places, which is the same whoever fills it.
-    static RowWorkers workers;
+    RowWorkers& workers = ListWorkers();
     constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
     const int count = static_cast<int>(places.size());
     std::vector<FeatureRiseSetRec> rows(places.size());
