@@ -46,11 +46,13 @@ protected:
     void SetUp() override {
         ExplorerFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        openers = std::make_unique<ScopedWindowOpeners>();
         RegisterExplorerWindows();
     }
     void TearDown() override {
         if (watch) watch.reset();
         ExplorerFixture::TearDown();
+        openers.reset();
     }
 
     // The real message box and print dialog; no browser on this computer.
@@ -92,6 +94,7 @@ protected:
     }
 
     std::unique_ptr<QTimer> watch;
+    std::unique_ptr<ScopedWindowOpeners> openers;  // the registry as the test found it, again at its end
     bool shown = false, menusAlive = false;
     QString boxText;
     QStringList refusedUrls;
