@@ -4,13 +4,12 @@
 #include "RowWorkers.h"
 #include "Services.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <iterator>
 #include <optional>
 
 namespace {
@@ -23,13 +22,6 @@ const QColor kCommentColour(0, 245, 255);
 const QString kNameSearchPath = QStringLiteral("/research/lunar_orbiter/bin/rslt_nam.html?");
 const QString kAreaSearchPath = QStringLiteral("/research/lunar_orbiter/bin/srch_crd.shtml?");
 const QString kSeparator = QStringLiteral("%7C");
-
-// The threads that share out the work of the long lists with the calling
-// thread, started at the first list that uses them.
-RowWorkers& ListWorkers() {
-    static RowWorkers workers;
-    return workers;
-}
 
 // The extended set is left out unless the user asked for it.
 QString ExtendedFilter(bool useExtended) {
@@ -88,30 +80,30 @@ bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExte
                           + QStringLiteral(" ORDER BY alphaname ASC"),
                       {type});
     if (!q) return false;
-    // The values as read; the cores turn them into texts together (the
-    // comments' descrambling above all), each row by one of them.
-    constexpr int kRead = flDiameter + 2;  // the name and place, the diameter, the comment
-    std::vector<std::array<QVariant, kRead>> read;
-    while (q->next()) {
-        std::array<QVariant, kRead>& cells = read.emplace_back();
-        for (int c = 0; c < kRead; ++c) cells[std::size_t(c)] = q->value(c);
-    }
     // A byte string is text in UTF-8, as the file keeps it.
-    const auto textOf = [](const QVariant& v) {
-        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    const auto cell = [&q](int c) {
+        const QVariant v = q->value(c);
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(*static_cast<const QByteArray*>(v.constData()))
+                                                   : v.toString();
     };
-    std::vector<QStringList> made(read.size());
-    ListWorkers().Run(static_cast<int>(read.size()), 128, [&](int, int from, int to) {
-        for (std::size_t i = std::size_t(from); i < std::size_t(to); ++i) {
-            std::array<QVariant, kRead>& cells = read[i];
-            QStringList& r = made[i];
-            r.reserve(kFeatureListColumnCount);
-            for (int c = 0; c < flDiameter; ++c) r << textOf(cells[std::size_t(c)]);
-            r << DiameterText(cells[flDiameter]) << type << DescrambleText(textOf(cells[flDiameter + 1]), 32);
-            cells = {};
-        }
-    });
-    rows.insert(rows.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    // The place texts repeat (a degree, a minute or a direction is one of a
+    // few hundred), so the rows share one copy of each.
+    QHash<QByteArray, QString> places;
+    const auto place = [&q, &places](int c) {
+        const QVariant v = q->value(c);
+        if (v.typeId() != QMetaType::QByteArray) return v.toString();
+        const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+        const auto known = places.constFind(bytes);
+        return known != places.cend() ? *known : *places.insert(bytes, QString::fromUtf8(bytes));
+    };
+    while (q->next()) {
+        QStringList r;
+        r.reserve(kFeatureListColumnCount);
+        r << cell(flName);
+        for (int c = flLatDeg; c < flDiameter; ++c) r << place(c);
+        r << DiameterText(q->value(flDiameter)) << type << DescrambleText(cell(flDiameter + 1), 32);
+        rows.push_back(std::move(r));
+    }
     return true;
 }
 
@@ -232,7 +224,7 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     // time with progress told between blocks on the calling thread (the
     // workers only read the places and the observer). Each participant keeps
     // its own table of the Sun's places, which is the same whoever fills it.
-    RowWorkers& workers = ListWorkers();
+    static RowWorkers workers;
     constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
     const int count = static_cast<int>(places.size());
     std::vector<FeatureRiseSetRec> rows(places.size());
