@@ -4,6 +4,7 @@
 #include "RowWorkers.h"
 #include "Services.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -41,22 +42,66 @@ QString DiameterText(const QVariant& km) {
     bool ok = false;
     const double d = km.toDouble(&ok);
     if (!ok || km.isNull()) return km.toString();
-    return QString::number(std::nearbyint(d * 10.0) / 10.0, 'g', 15);
+    const double tenths = std::nearbyint(d * 10.0);
+    // Whole tenths below 10^15 written as digits: what 15 significant digits
+    // give their tenth, at a fraction of the cost over a long list.
+    if (tenths >= 0.0 && tenths < 1e15 && !std::signbit(tenths)) {
+        const auto t = static_cast<long long>(tenths);
+        QString text = QString::number(t / 10);
+        if (t % 10 != 0) {
+            text += QLatin1Char('.');
+            text += QLatin1Char(char('0' + t % 10));
+        }
+        return text;
+    }
+    return QString::number(tenths / 10.0, 'g', 15);
 }
 
 bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
                      std::vector<QStringList>& rows) {
-    auto q = conn.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
-                                     " diameter, featuretype, comment FROM features WHERE featuretype = ?")
-                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+    // In a file that keeps its texts in UTF-8 (every file the program makes)
+    // they are read as their bytes and decoded here: SQLite's conversion of
+    // every text to UTF-16 for the driver would be the longest part of the
+    // reading of a long list. Every row's type is the one asked for.
+    auto encoding = conn.Run(QStringLiteral("PRAGMA encoding"));
+    if (!encoding) return false;
+    const bool utf8 = encoding->next() && encoding->value(0).toString() == QLatin1String("UTF-8");
+    encoding.reset();
+    const auto text = [utf8](const char* column) {
+        const QString name = QString::fromLatin1(column);
+        return utf8 ? QStringLiteral("CAST(%1 AS BLOB)").arg(name) : name;
+    };
+    QStringList columns;
+    for (const char* c : {"name", "latdeg", "latmin", "latsec", "latdir", "longdeg", "longmin", "longsec", "longdir"})
+        columns << text(c);
+    columns << QStringLiteral("diameter") << text("comment");
+    auto q = conn.Run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                          + QStringLiteral(" FROM features WHERE featuretype = ?") + ExtendedFilter(useExtended)
+                          + QStringLiteral(" ORDER BY alphaname ASC"),
                       {type});
     if (!q) return false;
+    // A byte string is text in UTF-8, as the file keeps it.
+    const auto cell = [&q](int c) {
+        const QVariant v = q->value(c);
+        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(*static_cast<const QByteArray*>(v.constData()))
+                                                   : v.toString();
+    };
+    // The place texts repeat (a degree, a minute or a direction is one of a
+    // few hundred), so the rows share one copy of each.
+    QHash<QByteArray, QString> places;
+    const auto place = [&q, &places](int c) {
+        const QVariant v = q->value(c);
+        if (v.typeId() != QMetaType::QByteArray) return v.toString();
+        const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
+        const auto known = places.constFind(bytes);
+        return known != places.cend() ? *known : *places.insert(bytes, QString::fromUtf8(bytes));
+    };
     while (q->next()) {
         QStringList r;
         r.reserve(kFeatureListColumnCount);
-        for (int c = 0; c < flComment; ++c) r << q->value(c).toString();
-        r[flDiameter] = DiameterText(q->value(flDiameter));
-        r << DescrambleText(q->value(flComment).toString(), 32);
+        r << cell(flName);
+        for (int c = flLatDeg; c < flDiameter; ++c) r << place(c);
+        r << DiameterText(q->value(flDiameter)) << type << DescrambleText(cell(flDiameter + 1), 32);
         rows.push_back(std::move(r));
     }
     return true;

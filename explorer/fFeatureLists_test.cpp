@@ -5,12 +5,14 @@
 #include "fFeatureLists.h"
 
 #include "FeaturesUserCopy.h"
+#include "Scramble.h"
 #include "Services.h"
 #include "fObserver.h"
 #include "orb_default_locale.h"
 #include "orb_features_fixture.h"
 
 #include <QLocale>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,56 @@ TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
     EXPECT_FALSE(ReadFeatureList(*conn, "Craters", true, rows));
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_FALSE(conn->lastError().message.isEmpty());
+}
+
+// Texts of every size, against C's printf "%.15g" of the tenth rounded half
+// to even (python3: '%.15g' % (round(km * 10) / 10)).
+TEST(FeatureLists, DiameterTextsOfEveryMagnitude) {
+    const struct { double km; const char* text; } cases[] = {
+        {0.04, "0"},       {0.05, "0"},        {0.15, "0.2"},   {0.25, "0.2"},
+        {1e-7, "0"},       {-12.34, "-12.3"},  {-3474.8, "-3474.8"},
+        {1234.56, "1234.6"}, {123456789012.34, "123456789012.3"},
+        {99999999999999.95, "100000000000000"}, {1e15, "1e+15"}};
+    for (const auto& c : cases) EXPECT_EQ(DiameterText(c.km), QString::fromLatin1(c.text)) << c.km;
+}
+
+// A file that keeps its texts in UTF-16 (the program makes none, but SQLite
+// allows it) gives the very rows the program's own UTF-8 file gives.
+TEST_F(FixtureDatabase, ListsTheSameFromAFileInUtf16) {
+    const QString other = dir.filePath("Utf16.dat");
+    {
+        FeaturesConnection c(other);
+        ASSERT_TRUE(c.Exec("PRAGMA encoding = 'UTF-16le'"));
+        ASSERT_TRUE(CreateFeaturesSchema(c));
+        auto q = conn->Run("SELECT * FROM features");
+        ASSERT_TRUE(q);
+        while (q->next()) {
+            const QSqlRecord r = q->record();
+            QStringList names, marks;
+            QVariantList values;
+            for (int i = 0; i < r.count(); ++i) {
+                names << r.fieldName(i);
+                marks << "?";
+                values << r.value(i);
+            }
+            ASSERT_TRUE(c.Exec("INSERT INTO features (" + names.join(", ") + ") VALUES (" + marks.join(", ") + ")", values))
+                << c.lastError().message.toStdString();
+        }
+        auto e = c.Run("PRAGMA encoding");
+        ASSERT_TRUE(e && e->next());
+        ASSERT_EQ(e->value(0).toString(), "UTF-16le");
+    }
+    FeaturesConnection utf16(other);
+    for (const QString type : {"Craters", "Mare", "Lunar 100", "R\u00fckl Chart"})
+        for (bool extended : {false, true}) {
+            std::vector<QStringList> a, b;
+            ASSERT_TRUE(ReadFeatureList(*conn, type, extended, a));
+            ASSERT_TRUE(ReadFeatureList(utf16, type, extended, b));
+            EXPECT_EQ(a, b) << type.toStdString();
+            if (extended) {
+                EXPECT_FALSE(a.empty()) << type.toStdString();
+            }
+        }
 }
 
 TEST(FeatureLists, DiameterTexts) {
@@ -371,6 +423,34 @@ TEST_F(FixtureDatabase, PlacesOfAType) {
 }
 
 // ---- the shipped catalogue -------------------------------------------------------
+
+// Every list of the shipped catalogue, with and without the extended set,
+// holds what the plain statement of it reads (its texts as the driver gives
+// them), row for row.
+TEST(ShippedCatalogue, ListsHoldWhatThePlainStatementReads) {
+    FeaturesConnection c(orbtest::ShippedFeaturesDatabase());
+    const QStringList types = FeatureTypeList(c).value();
+    for (const QString& type : types)
+        for (bool extended : {false, true}) {
+            std::vector<QStringList> listed;
+            ASSERT_TRUE(ReadFeatureList(c, type, extended, listed));
+            auto q = c.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
+                                          " diameter, featuretype, comment FROM features WHERE featuretype = ?"
+                                          " AND (? <> 0 OR extendeddata = 0) ORDER BY alphaname ASC"),
+                           {type, extended ? 1 : 0});
+            ASSERT_TRUE(q);
+            std::size_t i = 0;
+            for (; q->next(); ++i) {
+                QStringList plain;
+                for (int col = 0; col < 12; ++col) plain << q->value(col).toString();
+                plain[flDiameter] = DiameterText(q->value(flDiameter));
+                plain[flComment] = DescrambleText(plain[flComment], 32);
+                ASSERT_LT(i, listed.size()) << type.toStdString();
+                ASSERT_EQ(listed[i], plain) << type.toStdString() << " row " << i;
+            }
+            EXPECT_EQ(listed.size(), i) << type.toStdString();
+        }
+}
 
 TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
     FeaturesConnection c(orbtest::ShippedFeaturesDatabase());

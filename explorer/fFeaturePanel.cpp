@@ -22,15 +22,24 @@ TerminatorBandRec TerminatorBand(const MoonDataRec& moon, bool useExtended) {
 }
 
 QString TerminatorBandCondition() {
-    return QStringLiteral(
-        "longitude - ? - diameter / 2.0 * ? <= ? AND ? <= longitude - ? + diameter / 2.0 * ?"
-        " AND substr(name, 1, 4) NOT IN (?, ?) AND (? <> 0 OR extendeddata = 0)");
+    // The first term only narrows the rows read down to what two indexes
+    // give (Database.h, kWideFeatureKm): a feature no wider than that
+    // reaches the band only from within its own radius of the band's
+    // longitude T + L; the terms after it decide.
+    return QStringLiteral("(longitude BETWEEN ? AND ? OR diameter > %1) AND").arg(kWideFeatureKm)
+           + QStringLiteral(
+               " longitude - ? - diameter / 2.0 * ? <= ? AND ? <= longitude - ? + diameter / 2.0 * ?"
+               " AND substr(name, 1, 4) NOT IN (?, ?) AND (? <> 0 OR extendeddata = 0)");
 }
 
 QVariantList TerminatorBandValues(const TerminatorBandRec& band) {
     const double k = 360.0 / kMoonCircumferenceKm;
-    return {band.L, k, band.T, band.T, band.L, k, QStringLiteral("001 "), QStringLiteral("002 "),
-            band.UseExtended ? 1 : 0};
+    // A microdegree more than the widest radius of the narrow features, far
+    // beyond the rounding of the terms that decide.
+    const double reach = FeatureRadiusDegrees(kWideFeatureKm) + 1e-6;
+    const double centre = band.T + band.L;
+    return {centre - reach, centre + reach, band.L, k, band.T, band.T, band.L, k, QStringLiteral("001 "),
+            QStringLiteral("002 "), band.UseExtended ? 1 : 0};
 }
 
 // ---- the rows of the panel's lists ------------------------------------------

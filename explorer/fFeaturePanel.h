@@ -38,6 +38,7 @@ struct TerminatorBandRec {
 };
 TerminatorBandRec TerminatorBand(const MoonDataRec& moon, bool useExtended);
 // The band as an SQL condition on table features and its values, in order.
+// The database answers it through its indexes, without reading every row.
 QString TerminatorBandCondition();
 QVariantList TerminatorBandValues(const TerminatorBandRec& band);
 

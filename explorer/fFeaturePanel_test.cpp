@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -115,6 +116,69 @@ TEST_F(FeaturePanelTest, TerminatorFeaturesAtAKnownInstant) {
     std::vector<QStringList> extended;
     ASSERT_TRUE(ReadTerminatorFeatures(*conn, TerminatorBand(moon, true), extended));
     EXPECT_GT(extended.size(), rows.size());
+}
+
+// The band read through the indexes: no step of the statement reads the
+// whole table, and the rows are those of the band's plain statement, which
+// looks at every row, in the same order: for terminators across the whole
+// disc, librations either way, with and without the extended set, on the
+// shipped catalogue and on features placed right at the edges of what the
+// indexes are asked for.
+TEST_F(FeaturePanelTest, TerminatorBandThroughTheIndexesGivesThePlainBandsRows) {
+    const double k = 360.0 / kMoonCircumferenceKm;
+    const QString order = QStringLiteral(" ORDER BY name, diameter");
+    const QString plain =
+        FeatureListSelect() +
+        QStringLiteral(" WHERE longitude - ? - diameter / 2.0 * ? <= ? AND ? <= longitude - ? + diameter / 2.0 * ?"
+                       " AND substr(name, 1, 4) NOT IN ('001 ', '002 ') AND (? <> 0 OR extendeddata = 0)") +
+        order;
+    double widest = 0.0;
+    const auto compare = [&](FeaturesConnection& c, const TerminatorBandRec& band) {
+        std::vector<QStringList> indexed, expected;
+        ASSERT_TRUE(ReadTerminatorFeatures(c, band, indexed)) << c.lastError().message.toStdString();
+        ASSERT_TRUE(ReadFeatureListRows(c, plain, {band.L, k, band.T, band.T, band.L, k, band.UseExtended ? 1 : 0},
+                                        expected));
+        EXPECT_EQ(indexed, expected) << "T " << band.T << ", L " << band.L << ", extended " << band.UseExtended;
+        for (const QStringList& r : indexed) widest = std::max(widest, r[fcDiameter].toDouble());
+    };
+
+    auto plan = conn->Run(QStringLiteral("EXPLAIN QUERY PLAN ") + FeatureListSelect() + QStringLiteral(" WHERE ") +
+                              TerminatorBandCondition() + order,
+                          TerminatorBandValues({-40.0, 3.0, true}));
+    ASSERT_TRUE(plan) << conn->lastError().message.toStdString();
+    QStringList steps;
+    while (plan->next()) steps << plan->value(3).toString();  // id, parent, notused, detail
+    const QString all = steps.join(QStringLiteral(" | "));
+    for (const QString& step : steps) EXPECT_FALSE(step.startsWith(QLatin1String("SCAN features"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("SEARCH features USING INDEX features_longitude"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("SEARCH features USING INDEX features_wide"))) << all.toStdString();
+
+    for (double T = -90.0; T <= 90.0; T += 7.5)
+        for (double L : {-7.9, 0.0, 6.4})
+            for (bool extended : {false, true}) compare(*conn, {T, L, extended});
+    EXPECT_GT(widest, kWideFeatureKm) << "no wide feature was on any of the terminators";
+
+    // Features whose boxes end just at, just short of and just beyond the
+    // band's longitude, on either side of the width that divides the
+    // indexes, and rows without a diameter or a longitude.
+    FeaturesConnection edges(QStringLiteral(":memory:"));
+    ASSERT_TRUE(CreateFeaturesSchema(edges));
+    const TerminatorBandRec band{-20.0, 3.5, true};
+    const double centre = band.T + band.L;
+    int n = 0;
+    const auto add = [&](const QVariant& longitude, const QVariant& diameter) {
+        const QString name = QStringLiteral("F%1").arg(n++, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(edges.Exec(QStringLiteral("INSERT INTO features (name, alphaname, featuretype, featuretypeidx,"
+                                              " latitude, longitude, diameter) VALUES (?, ?, 'Craters', 1, 0, ?, ?)"),
+                               {name, name, longitude, diameter}));
+    };
+    for (double d : {0.0, 10.0, kWideFeatureKm - 1e-6, double(kWideFeatureKm), kWideFeatureKm + 1e-6, 400.0, 3000.0})
+        for (double side : {-1.0, 1.0})
+            for (double beyond : {-1e-9, -1e-12, 0.0, 1e-12, 1e-9})
+                add(centre + side * (FeatureRadiusDegrees(d) + beyond), d);
+    add(QVariant(), 40.0);
+    add(centre, QVariant());
+    for (double shift : {0.0, 1e-12, -1e-9}) compare(edges, {band.T + shift, band.L, true});
 }
 
 TEST_F(FeaturePanelTest, FeatureSetItemsAndTheirLists) {

@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -479,6 +480,7 @@ void TLunarExplorer::FormShow() {
     RestoreFormPosition(this);
     UpdateIcons();
     UpdateDisplay();
+    shownFrameUnseen_ = true;
     InitialiseScrollBars();
     UpdateTerminatorFeatures();
 }
@@ -538,14 +540,20 @@ void TLunarExplorer::FormClose(TCloseAction& action) {
 }
 
 void TLunarExplorer::FormActivate() {
+    const bool spherical = Scene.SphericalProjection, openGL = Scene.Settings.UseOpenGL,
+               southern = Scene.SouthernView;
     Scene.SphericalProjection = Scene.SphericalProjection && ConfigData.UseOpenGL;
     Scene.Settings.UseOpenGL = ConfigData.UseOpenGL;
     // A change of location to the north clears the southern view; it comes
     // back only when the window is shown again.
     if (Scene.SouthernView && ConfigData.LatDir != QLatin1String("South")) Scene.SetSouthernView(false);
     UpdateIcons();
+    // The activation that follows the showing finds the view the showing has
+    // just drawn; it draws only what it changed itself.
+    const bool drawn = std::exchange(shownFrameUnseen_, false) && spherical == Scene.SphericalProjection &&
+                       openGL == Scene.Settings.UseOpenGL && southern == Scene.SouthernView;
     if (MainActivatedMeanwhile) NewDateDisplayUpdate();
-    else UpdateDisplay();
+    else if (!drawn) UpdateDisplay();
 }
 
 void TLunarExplorer::FormDeactivate() {

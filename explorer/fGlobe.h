@@ -283,6 +283,7 @@ private:
 
     std::shared_ptr<FeaturesConnection> db_;
     QImage frame_;  // the globe's last picture
+    bool shownFrameUnseen_ = false;  // the view drawn by FormShow, no activation since
     LabelSprites labels_;
     bool chartFrameShown_ = false;
     PanelIconsRec panelIcons_;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -339,6 +340,51 @@ TEST_F(ExplorerWindowTest, DateUpdatesOnlyAfterTheMainWindow) {
     e->Scene.SetSouthernView(true);
     e->FormActivate();
     EXPECT_FALSE(e->Scene.SouthernView);
+}
+
+// Opening draws the globe once: the activation that follows the showing
+// finds it drawn. Later activations draw afresh (coming back from the main
+// window with the main window's Moon), and the first one draws what it
+// changes itself.
+TEST_F(ExplorerWindowTest, OpeningDrawsTheGlobeOnce) {
+    const auto frame = [](const TLunarExplorer* e) { return e->GLSceneViewer1->Picture().cacheKey(); };
+    // The platform's activation, where it gives one, else the test's own.
+    const auto activated = [](TLunarExplorer* e) {
+        QCoreApplication::processEvents();
+        if (QApplication::activeWindow() != e) e->FormActivate();
+    };
+    QPointer<TLunarExplorer> e = CreateForm<TLunarExplorer>(Context());
+    e->Show();
+    const qint64 shown = frame(e);
+    EXPECT_GT(LitPixels(e->GLSceneViewer1->Picture()), 3000);
+    activated(e);
+    EXPECT_EQ(frame(e), shown) << "the globe was drawn again on activation";
+    // Back from another window.
+    e->FormDeactivate();
+    e->FormActivate();
+    const qint64 again = frame(e);
+    EXPECT_NE(again, shown);
+    // Back from the main window after another day was picked.
+    const double before = e->Scene.ExplorerMoonData.TopoLibrationLong;
+    ObserveAt(Observer.SelectedDate.JD + 7.0, 60, 51.5, 0.0);
+    mainHasFocus = true;
+    e->FormDeactivate();
+    e->FormActivate();
+    EXPECT_NE(frame(e), again);
+    EXPECT_NE(e->Scene.ExplorerMoonData.TopoLibrationLong, before);
+    e->icoExitClick();
+    orbtest::FlushDeletes();
+
+    // The globe switched off in the settings between the showing and its
+    // activation: the flat map takes its place.
+    mainHasFocus = false;
+    e = CreateForm<TLunarExplorer>(Context());
+    e->Show();
+    ConfigData.UseOpenGL = false;
+    activated(e);
+    EXPECT_FALSE(e->Scene.SphericalProjection);
+    EXPECT_TRUE(e->Image1->Visible());
+    EXPECT_FALSE(e->GLSceneViewer1->Visible());
 }
 
 TEST_F(ExplorerWindowTest, PointerReadoutsAndDistance) {

@@ -89,8 +89,17 @@ void TCanvas::ApplyBrush(QPainter& p) const {
     else p.setBrush(QBrush(Brush.Color));
 }
 
+QPoint TCanvas::PenPos() const {
+    if (penAfterText_) {
+        penPos_ = penAfterText_->start +
+                  QPoint(QFontMetrics(penAfterText_->font).horizontalAdvance(penAfterText_->text), 0);
+        penAfterText_.reset();
+    }
+    return penPos_;
+}
+
 void TCanvas::LineTo(int x, int y) {
-    const QPoint from = penPos_;
+    const QPoint from = PenPos();
     Paint([&](QPainter& p) {
         ApplyPen(p);
         p.drawLine(from, QPoint(x, y));
@@ -206,7 +215,10 @@ void TCanvas::DrawTextCell(QPainter& p, int x, int y, const QString& text) const
 
 void TCanvas::TextOut(int x, int y, const QString& text) {
     Paint([&](QPainter& p) { DrawTextCell(p, x, y, text); });
-    penPos_ = QPoint(x + TextWidth(text), y);
+    // The font resolved for the device, as TextWidth measures with it.
+    const QFont f = Font.ToQFont();
+    const QPaintDevice* device = painter_ ? painter_->device() : Image();
+    penAfterText_ = PenAfterText{QPoint(x, y), text, device ? QFont(f, device) : f};
 }
 
 void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text) {

@@ -33,6 +33,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -87,8 +88,11 @@ public:
     TFont Font;
     TCopyMode CopyMode = TCopyMode::SrcCopy;
 
-    QPoint PenPos() const { return penPos_; }
-    void MoveTo(int x, int y) { penPos_ = QPoint(x, y); }
+    QPoint PenPos() const;
+    void MoveTo(int x, int y) {
+        penPos_ = QPoint(x, y);
+        penAfterText_.reset();
+    }
     void LineTo(int x, int y);
     void Polyline(const QVector<QPoint>& points);
     void Polygon(const QVector<QPoint>& points);
@@ -140,5 +144,14 @@ private:
     std::function<QImage*()> target_;
     std::function<void()> changed_;
     QPainter* painter_ = nullptr;
-    QPoint penPos_;
+    mutable QPoint penPos_;
+    // After TextOut the pen stands at the end of the text, measured only
+    // when the position is next needed: measuring a text takes as long as
+    // drawing it, and few callers ask.
+    struct PenAfterText {
+        QPoint start;
+        QString text;
+        QFont font;  // as the canvas's device measures it
+    };
+    mutable std::optional<PenAfterText> penAfterText_;
 };

@@ -113,6 +113,33 @@ TEST(Canvas, TextIsAnchoredAtTheTopLeftOfItsCell) {
     EXPECT_EQ(c.PenPos(), QPoint(20 + c.TextWidth(QStringLiteral("HH")), 20));
 }
 
+// The pen stands where the text ended in the font and on the picture it was
+// drawn with, however the font changes before the position is asked for; a
+// picture of twice the usual resolution takes twice the room for it.
+TEST(Canvas, ThePenEndsAfterATextInItsOwnFont) {
+    for (int dotsPerMetre : {3780, 2 * 3780}) {
+        QImage img = White(400, 60);
+        img.setDotsPerMeterX(dotsPerMetre);
+        img.setDotsPerMeterY(dotsPerMetre);
+        TCanvas c(&img);
+        c.Font.Size = 14;
+        c.Font.Color = Qt::black;
+        const int width = c.TextWidth(QStringLiteral("Copernicus"));
+        c.TextOut(20, 20, QStringLiteral("Copernicus"));
+        c.Font.Size = 30;
+        ASSERT_NE(c.TextWidth(QStringLiteral("Copernicus")), width);
+        EXPECT_EQ(c.PenPos(), QPoint(20 + width, 20)) << dotsPerMetre;
+        // A line goes on from there; a second text and a move replace it.
+        c.Pen.Color = Qt::black;
+        c.TextOut(10, 40, QStringLiteral("A"));
+        c.LineTo(390, 5);
+        EXPECT_EQ(c.PenPos(), QPoint(390, 5));
+        c.TextOut(10, 40, QStringLiteral("Tycho"));
+        c.MoveTo(3, 4);
+        EXPECT_EQ(c.PenPos(), QPoint(3, 4));
+    }
+}
+
 TEST(Canvas, TextWithASolidBrushFillsItsCell) {
     QImage img = White(60, 40);
     TCanvas c(&img);

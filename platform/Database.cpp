@@ -35,9 +35,9 @@ DatabaseError FromSql(const QSqlError& e) {
     return {ErrorClass(e), msg};
 }
 
-// Every statement that builds the schema; IF NOT EXISTS keeps existing rows.
+// Every statement that builds the tables; IF NOT EXISTS keeps existing rows.
 // "index" is a reserved word and always quoted.
-const char* const kSchema[] = {
+const char* const kTables[] = {
     "CREATE TABLE IF NOT EXISTS features ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, alphaname TEXT NOT NULL,"
     " featuretype TEXT NOT NULL, featuretypeidx INTEGER NOT NULL, extendeddata INTEGER NOT NULL DEFAULT 0,"
@@ -56,6 +56,9 @@ const char* const kSchema[] = {
     // Dates are day x 100 + month.
     "CREATE TABLE IF NOT EXISTS meteorshowers (mth INTEGER, description TEXT, startdate INTEGER,"
     " enddate INTEGER, maxstartdate INTEGER, maxenddate INTEGER, activity INTEGER, url TEXT)",
+};
+
+const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS features_type_alpha ON features (featuretypeidx, alphaname)",
     "CREATE INDEX IF NOT EXISTS features_typename_alpha ON features (featuretype, alphaname)",
     "CREATE INDEX IF NOT EXISTS features_alpha ON features (alphaname)",
@@ -266,10 +269,23 @@ std::shared_ptr<FeaturesConnection> SharedFeaturesConnection(const QString& path
     return conn;
 }
 
-bool CreateFeaturesSchema(FeaturesConnection& conn) {
-    for (const char* sql : kSchema)
+bool CreateFeaturesIndexes(FeaturesConnection& conn) {
+    for (const char* sql : kIndexes)
         if (!conn.Exec(QString::fromLatin1(sql)))
             return false;
+    // Only the features wider than kWideFeatureKm: a few hundred, which a search
+    // by longitude cannot narrow down.
+    return conn.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS features_wide ON features (diameter)"
+                                    " WHERE diameter > %1")
+                         .arg(kWideFeatureKm));
+}
+
+bool CreateFeaturesSchema(FeaturesConnection& conn) {
+    for (const char* sql : kTables)
+        if (!conn.Exec(QString::fromLatin1(sql)))
+            return false;
+    if (!CreateFeaturesIndexes(conn))
+        return false;
     // A pragma takes no bound values; the version is our own constant.
     return conn.Exec(QStringLiteral("PRAGMA user_version = %1").arg(kFeaturesSchemaVersion));
 }

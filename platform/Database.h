@@ -53,6 +53,15 @@ inline constexpr double kMoonCircumferenceKm = 10920.0;  // for feature radii in
 // (360 / 10920), the circumference every feature search uses.
 inline double FeatureRadiusDegrees(double diameterKm) { return diameterKm / 2.0 * (360.0 / kMoonCircumferenceKm); }
 
+// The features wider than this (km; a few hundred of the catalogue's
+// thousands) have an index of their own, features_wide. A search for the
+// features whose box reaches a longitude reads the narrower ones through
+// the longitude index, within FeatureRadiusDegrees(kWideFeatureKm) of it,
+// and these through theirs. Its condition is written into the statements as
+// the number itself ("diameter > 150"), since SQLite uses a partial index
+// only for a statement that states its condition.
+inline constexpr int kWideFeatureKm = 150;
+
 // A failed database step: the failure's class and its message, the two
 // parts of the database error box.
 struct DatabaseError {
@@ -131,6 +140,9 @@ std::shared_ptr<FeaturesConnection> SharedFeaturesConnection(const QString& path
 // and sets the schema version. Existing rows are left alone. False on
 // failure (conn.lastError()).
 bool CreateFeaturesSchema(FeaturesConnection& conn);
+// Creates the indexes alone (those missing from a file an earlier program
+// made); the tables must exist. False on failure (conn.lastError()).
+bool CreateFeaturesIndexes(FeaturesConnection& conn);
 
 // Lists the later windows run (and the tests use as a check of the file).
 

@@ -888,6 +888,9 @@ UserFeaturesCopyRec PrepareUserFeaturesDatabase(const QString& shippedPath, cons
     }
     r.Path = target;
     r.Ok = true;
+    // A copy an earlier program made lacks the indexes added since; without
+    // one (a full disk) it is only read more slowly.
+    CreateFeaturesIndexes(copy);
     // Written by a newer program, or nothing to refresh from: used as it is.
     if (*version > kFeaturesSchemaVersion || !shippedOpen) return r;
     const auto shippedStamp = ShippedStamp(*shipped);

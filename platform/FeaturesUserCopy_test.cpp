@@ -85,6 +85,45 @@ TEST_F(UserCopy, FirstUseMakesTheCopyAndOnlyReadsTheShippedFile) {
     EXPECT_FALSE(again.Refreshed);
 }
 
+// A copy made by a program without the index of the wide features: a start
+// that cannot write it (a full disk) uses the copy as it is, the next one
+// adds it; rows and stamp stay as they were.
+TEST_F(UserCopy, ACopyWithoutAnIndexGetsItAtAStartThatCanWriteIt) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    const auto indexes = [&path] {
+        FeaturesConnection c(path);
+        return Count(c, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'features_wide'");
+    };
+    ASSERT_EQ(indexes(), 1);
+    QString stamp;
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("DROP INDEX features_wide"));
+        // No free page left for the index to take.
+        ASSERT_TRUE(c.Exec("VACUUM"));
+        stamp = ReadCatalogueStamp(c).value();
+    }
+    ASSERT_EQ(indexes(), 0);
+    {
+        orbtest::FileSizeLimit full(QFileInfo(path).size());
+        ASSERT_TRUE(full.Ok());
+        const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path());
+        EXPECT_TRUE(r.Ok) << r.Error.message.toStdString();
+        EXPECT_EQ(r.Path, path);
+        EXPECT_FALSE(r.Refreshed);
+    }
+    EXPECT_EQ(indexes(), 0);
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path());
+    EXPECT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_FALSE(r.Created);
+    EXPECT_FALSE(r.Refreshed);
+    EXPECT_EQ(indexes(), 1);
+    FeaturesConnection c(path);
+    EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features"), 9);
+    EXPECT_EQ(ReadCatalogueStamp(c).value(), stamp);
+    EXPECT_EQ(Value(c, "PRAGMA quick_check").toString(), "ok");
+}
+
 TEST_F(UserCopy, UserRowsSurviveANewCatalogueAndItsFlagsFollowThem) {
     const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
     qint64 userId = 0;
@@ -337,8 +376,8 @@ TEST_F(UserCopy, ACopyOfTheWrongFormIsSetAsideAndItsUserRowsKept) {
         int features, eyepieces;
     };
     const Case cases[] = {
-        {"a column missing", "ALTER TABLE features DROP COLUMN diameter", "its table features has no column diameter",
-         kUserFeatures, 3},
+        {"a column missing", "DROP INDEX features_wide; ALTER TABLE features DROP COLUMN diameter",
+         "its table features has no column diameter", kUserFeatures, 3},
         {"a table missing", "DROP TABLE images", "it has no table images", kUserFeatures, 3},
         {"a table of other columns", "DROP TABLE Eyepieces; CREATE TABLE Eyepieces (make TEXT, model TEXT)",
          "its table Eyepieces has no column telescope", kUserFeatures, 2},

@@ -2,14 +2,35 @@
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 
 
 namespace {
 
 constexpr int kOffsetCount = int(std::size(kScrambleOffsets));
+
+// The digits an ASCII character of a scrambled text stands for: a digit
+// itself, a letter its pair, anything else one that is no digit.
+struct DigitsOf {
+    unsigned char count, first, second;
+};
+constexpr unsigned char kNoDigit = 0xFF;
+constexpr std::array<DigitsOf, 128> kDigitsOf = [] {
+    std::array<DigitsOf, 128> t{};
+    for (int c = 0; c < 128; ++c) {
+        int pair = -1;
+        if (c >= 'A' && c <= 'Z') pair = kScrambleUpperFirst + (c - 'A');
+        else if (c >= 'a' && c <= 'z') pair = kScrambleLowerFirst + (c - 'a');
+        if (pair >= 0) t[std::size_t(c)] = {2, static_cast<unsigned char>(pair / 10), static_cast<unsigned char>(pair % 10)};
+        else if (c >= '0' && c <= '9') t[std::size_t(c)] = {1, static_cast<unsigned char>(c - '0'), kNoDigit};
+        else t[std::size_t(c)] = {1, kNoDigit, kNoDigit};
+    }
+    return t;
+}();
 
 void AppendPacked(QString& out, const QByteArray& digits) {
     qsizetype i = 0;
@@ -54,46 +75,33 @@ QString ScrambleBytes(const QByteArray& bytes, int shift) {
 std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
     // Letters expand to their digit pairs; any other character is taken as
     // it is and only spoils the group of five it falls in (a stray character
-    // in the ignored remainder, such as a line end, does no harm). The
-    // digits are read one at a time into groups of five, without building
-    // the expanded string.
+    // in the ignored remainder, such as a line end, does no harm). The text
+    // is expanded into a buffer of digits first (a character that is no
+    // digit as kNoDigit), by table, then read five digits at a time.
     // Every character gives at most two digits, five digits a byte.
-    QByteArray bytes(scrambled.size() * 2 / 5 + 1, Qt::Uninitialized);
-    char* const out = bytes.data();
-    qsizetype written = 0;
-    int d[5];
-    int filled = 0;
-    bool spoiled = false;
-    const auto put = [&](char16_t c) -> bool {
-        if (c < u'0' || c > u'9') spoiled = true;
-        d[filled++] = c - u'0';
-        if (filled < 5) return true;
-        filled = 0;
-        if (spoiled) return false;  // the group is not a number
-        const int code = d[0] * 100 + d[1] * 10 + d[2];
-        const int k = d[3] * 10 + d[4];
-        if (k >= kOffsetCount) return false;
-        const int byte = code + shift - kScrambleOffsets[k];
-        if (byte < 0 || byte > 255) return false;
-        out[written++] = char(byte);
-        return true;
-    };
+    const qsizetype n = scrambled.size();
+    QVarLengthArray<unsigned char, 2048> digits(2 * n + 1);
+    unsigned char* const d = digits.data();
+    qsizetype count = 0;
     const char16_t* const text = reinterpret_cast<const char16_t*>(scrambled.constData());
-    for (qsizetype i = 0, n = scrambled.size(); i < n; ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i];
-        bool ok = true;
-        if (c >= u'A' && c <= u'Z') {
-            const int pair = kScrambleUpperFirst + (c - u'A');
-            ok = put(char16_t(u'0' + pair / 10)) && put(char16_t(u'0' + pair % 10));
-        } else if (c >= u'a' && c <= u'z') {
-            const int pair = kScrambleLowerFirst + (c - u'a');
-            ok = put(char16_t(u'0' + pair / 10)) && put(char16_t(u'0' + pair % 10));
-        } else {
-            ok = put(c);
-        }
-        if (!ok) return std::nullopt;
+        const DigitsOf e = c < kDigitsOf.size() ? kDigitsOf[c] : DigitsOf{1, kNoDigit, kNoDigit};
+        d[count] = e.first;
+        d[count + 1] = e.second;
+        count += e.count;
     }
-    bytes.truncate(written);
+    QByteArray bytes(count / 5, Qt::Uninitialized);
+    char* const out = bytes.data();
+    for (qsizetype g = 0; g + 5 <= count; g += 5) {
+        const unsigned char* p = d + g;
+        if (p[0] > 9 || p[1] > 9 || p[2] > 9 || p[3] > 9 || p[4] > 9) return std::nullopt;  // the group is not a number
+        const int k = p[3] * 10 + p[4];
+        if (k >= kOffsetCount) return std::nullopt;
+        const int byte = p[0] * 100 + p[1] * 10 + p[2] + shift - kScrambleOffsets[k];
+        if (byte < 0 || byte > 255) return std::nullopt;
+        out[g / 5] = char(byte);
+    }
     return bytes;
 }
 

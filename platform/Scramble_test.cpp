@@ -61,6 +61,16 @@ TEST(Scramble, KnownEncodingAndRemainder) {
     EXPECT_FALSE(DescrambleBytes(QStringLiteral("0900\r1"), 32).has_value());
 }
 
+// A character beyond ASCII, even one that reads as a digit elsewhere (a
+// full-width one), is a stray like any other: harmless in the remainder,
+// fatal inside a group.
+TEST(Scramble, CharactersBeyondAsciiAreStrays) {
+    EXPECT_EQ(DescrambleBytes(QStringLiteral("09001\u00e9"), 32).value(), QByteArray("A"));
+    EXPECT_EQ(DescrambleBytes(QStringLiteral("0900109001\uff10\uff11"), 32).value(), QByteArray("AA"));
+    EXPECT_FALSE(DescrambleBytes(QStringLiteral("0900\u00e91"), 32).has_value());
+    EXPECT_FALSE(DescrambleBytes(QStringLiteral("09\uff100109001"), 32).has_value());
+}
+
 TEST(Scramble, DamagedTextsGiveTheMarker) {
     const QString good = ScrambleText(QStringLiteral("Plato"), 32);
     struct Case { const char* why; QString text; int shift; };

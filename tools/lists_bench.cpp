@@ -1,6 +1,7 @@
 // Speed of the date-range lists. Targets: the eclipse list over 10,000
 // years under 1.5 s, the perigee and apogee lists over 1,000 years under
-// 0.5 s, sorting 20,000 rows under 50 ms.
+// 0.5 s. (Sorting the window's list: BM_SortApsisList20000 in the window
+// benchmarks, tests/speed.)
 #include "Services.h"
 #include "fApoPerigee.h"
 #include "fConfigData.h"
@@ -11,8 +12,6 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
-
-#include <random>
 
 namespace {
 
@@ -87,25 +86,6 @@ void BM_ApsisLists1000Years(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApsisLists1000Years)->Unit(benchmark::kMillisecond);
-
-// 20,000 rows (some 1,500 years of perigees) sorted by distance, then back
-// by date.
-void BM_SortApsisRows20000(benchmark::State& state) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> km(356000.0, 407000.0);
-    std::vector<ApsisRowRec> rows(20000);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        rows[i].JD = 2451545.0 + 27.55 * static_cast<double>(i);
-        rows[i].DistanceKm = km(random);
-    }
-    for (auto _ : state) {
-        auto work = rows;
-        SortApsisRows(work, ApsisSortKey::Distance);
-        SortApsisRows(work, ApsisSortKey::Date);
-        benchmark::DoNotOptimize(work.data());
-    }
-}
-BENCHMARK(BM_SortApsisRows20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,15 +2,26 @@
 // drawing, for every kind of window in the opener registry, in the program
 // as it starts: the main window shown, the windows made at start, and the
 // explorer open for the windows that live beside it. Target: under 50 ms
-// each. Every iteration opens the window afresh (it is closed, untimed,
-// after each); first_ms is the first opening in the run, the one that
-// reads the window's pictures for the first time.
+// each, for the first opening above all, the one the user waits for.
+//
+// Each kind is opened five times, afresh (closed, untimed, after each). The
+// time reported is the first opening in the run, the one that reads the
+// window's pictures and data for the first time; later_ms is the mean of
+// the four after it. Run one kind alone (--benchmark_filter) for its first
+// opening in a program that has opened no other window.
+//
+// The windows are drawn offscreen unless QT_QPA_PLATFORM names another
+// platform: QT_QPA_PLATFORM=xcb with DISPLAY on a virtual X display times
+// the drawing as a screen shows it, up to the display server's having
+// taken it.
 #include "ExplorerWindows.h"
 #include "Services.h"
 #include "SettingsStore.h"
 #include "SkinForm.h"
 #include "ToolWindows.h"
+#include "fApoPerigee.h"
 #include "fConfigData.h"
+#include "fListWindow.h"
 #include "fMain.h"
 #include "fObserver.h"
 #include "fPrintOptions.h"
@@ -24,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -34,14 +46,15 @@
 
 namespace {
 
-// The offscreen screen's notes ("does not support raise()") say nothing here.
+// The platform's notes (the offscreen one's "does not support raise()") say
+// nothing here.
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // The program started once for the whole run, in a home of its own.
 struct Program {
     Program() {
         qInstallMessageHandler(Quiet);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
         qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
@@ -147,6 +160,68 @@ private:
     QSet<QWidget*> before_;
 };
 
+// The timed part of an opening: the click's work and the events up to the
+// window's first drawing. Kept out of line, so that a profiler can count it
+// alone (valgrind --tool=callgrind --toggle-collect='*OpenAndDraw*').
+[[gnu::noinline]] void OpenAndDraw(FirstPaint& watch, TWindowKind kind, const WindowOpenArgs& a) {
+    watch.clock.start();
+    OpenWindow(kind, a);
+    while (!watch.painted && watch.clock.elapsed() < 5000) QCoreApplication::processEvents();
+    if (!watch.drawnAtNs) {
+        // The drawing handed to the display server and taken by it (a round
+        // trip; nothing to wait for offscreen).
+        QGuiApplication::sync();
+        watch.drawnAtNs = watch.clock.nsecsElapsed();
+    }
+}
+
+// Opens a window of the kind once, as a click would, and closes it again
+// (untimed): milliseconds from the click to the end of its first drawing,
+// or a negative number when it was not drawn.
+double OpenOnce(Program& program, TWindowKind kind) {
+    // Untimed: the explorer open (or closed) as the kind needs.
+    if (kind == TWindowKind::Explorer && Explorer()) Explorer()->Close();
+    if (BesideExplorer(kind) && !Explorer()) OpenWindow(TWindowKind::Explorer);
+    Program::Settle();
+    WindowOpenArgs a;
+    TSkinForm* from = BesideExplorer(kind) ? Explorer() : static_cast<TSkinForm*>(program.main.data());
+    a.Caller = from->Name();
+    a.From = from;
+    a.Position = QPoint(from->Left() + 60, from->Top() + 60);
+    a.Date = Observer.SelectedDate;
+    a.Index = ConfigData.FeatureIdx;
+    if (kind == TWindowKind::FeatureMenu || kind == TWindowKind::FeatureImages ||
+        kind == TWindowKind::FeatureNotes) {
+        a.Index = -1;
+        a.Type = QStringLiteral("Crater");
+        a.Name = QStringLiteral("Copernicus");
+        a.Latitude = 9.62;
+        a.Longitude = -20.08;
+    }
+
+    FirstPaint watch;
+    // A modal window (the label settings) is closed from inside its own
+    // loop once it has been drawn.
+    QTimer closeModal;
+    closeModal.setInterval(0);
+    QObject::connect(&closeModal, &QTimer::timeout, [&watch] {
+        if (!watch.painted || !watch.window || watch.drawnAtNs) return;
+        auto* f = dynamic_cast<TSkinForm*>(watch.window.data());
+        if (!f || !f->InModal()) return;
+        QGuiApplication::sync();
+        watch.drawnAtNs = watch.clock.nsecsElapsed();
+        f->SetModalResult(mrCancel);
+    });
+    closeModal.start();
+    OpenAndDraw(watch, kind, a);
+    closeModal.stop();
+    if (!watch.painted) return -1.0;
+
+    if (auto* f = dynamic_cast<TSkinForm*>(watch.window.data()); f && f->isVisible()) f->Close();
+    Program::Settle();
+    return double(watch.drawnAtNs) / 1e6;
+}
+
 void BM_OpenWindow(benchmark::State& state) {
     Program& program = TheProgram();
     const auto kind = static_cast<TWindowKind>(state.range(0));
@@ -155,67 +230,61 @@ void BM_OpenWindow(benchmark::State& state) {
     const bool wasExtended = ConfigData.UseExtendedData;
     ConfigData.UseExtendedData = extended;
     state.SetLabel(WindowKindName(kind).toStdString() + (extended ? " (extended catalogue)" : ""));
-    double first = -1.0;
+    constexpr int kOpenings = 5;
     for (auto _ : state) {
-        // Untimed: the explorer open (or closed) as the kind needs.
-        if (kind == TWindowKind::Explorer && Explorer()) Explorer()->Close();
-        if (BesideExplorer(kind) && !Explorer()) OpenWindow(TWindowKind::Explorer);
-        Program::Settle();
-        WindowOpenArgs a;
-        TSkinForm* from = BesideExplorer(kind) ? Explorer() : static_cast<TSkinForm*>(program.main.data());
-        a.Caller = from->Name();
-        a.From = from;
-        a.Position = QPoint(from->Left() + 60, from->Top() + 60);
-        a.Date = Observer.SelectedDate;
-        a.Index = ConfigData.FeatureIdx;
-        if (kind == TWindowKind::FeatureMenu || kind == TWindowKind::FeatureImages ||
-            kind == TWindowKind::FeatureNotes) {
-            a.Index = -1;
-            a.Type = QStringLiteral("Crater");
-            a.Name = QStringLiteral("Copernicus");
-            a.Latitude = 9.62;
-            a.Longitude = -20.08;
+        double first = 0.0, later = 0.0;
+        bool drawn = true;
+        for (int i = 0; i < kOpenings && drawn; ++i) {
+            const double ms = OpenOnce(program, kind);
+            drawn = ms >= 0;
+            if (i == 0) first = ms;
+            else later += ms;
         }
-
-        FirstPaint watch;
-        // A modal window (the label settings) is closed from inside its own
-        // loop once it has been drawn.
-        QTimer closeModal;
-        closeModal.setInterval(0);
-        QObject::connect(&closeModal, &QTimer::timeout, [&watch] {
-            if (!watch.painted || !watch.window || watch.drawnAtNs) return;
-            auto* f = dynamic_cast<TSkinForm*>(watch.window.data());
-            if (!f || !f->InModal()) return;
-            watch.drawnAtNs = watch.clock.nsecsElapsed();
-            f->SetModalResult(mrCancel);
-        });
-        closeModal.start();
-        watch.clock.start();
-        OpenWindow(kind, a);
-        while (!watch.painted && watch.clock.elapsed() < 5000) QCoreApplication::processEvents();
-        if (!watch.drawnAtNs) watch.drawnAtNs = watch.clock.nsecsElapsed();
-        closeModal.stop();
-        if (!watch.painted) {
+        if (!drawn) {
             state.SkipWithError("the window was not drawn");
             break;
         }
-        const double seconds = double(watch.drawnAtNs) / 1e9;
-        state.SetIterationTime(seconds);
-        if (first < 0) first = seconds * 1e3;
-
-        if (auto* f = dynamic_cast<TSkinForm*>(watch.window.data()); f && f->isVisible()) f->Close();
-        Program::Settle();
+        state.SetIterationTime(first / 1e3);
+        state.counters["later_ms"] = later / (kOpenings - 1);
     }
-    state.counters["first_ms"] = first;
     ConfigData.UseExtendedData = wasExtended;
 }
 BENCHMARK(BM_OpenWindow)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kWindowKindCount - 1, 1), {0}})
     ->Args({int(TWindowKind::FeaturesList), 1})
     ->Args({int(TWindowKind::LunarFeatures), 1})
-    ->Iterations(5)
+    ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A heading click on the perigee list of the apogee and perigee window
+// filled with some 20,000 perigees (about 1,500 years): the sort by
+// distance, then a click back to the dates, each as the window does it
+// (the rows sorted, the list's texts laid out again and its picture drawn).
+// Target: under 50 ms for the two.
+void BM_SortApsisList20000(benchmark::State& state) {
+    TheProgram();
+    WindowOpenArgs a;
+    a.Caller = QStringLiteral("Main");
+    OpenWindow(TWindowKind::ApoPerigee, a);
+    auto* w = dynamic_cast<TApoPerigee*>(OpenedWindow(TWindowKind::ApoPerigee));
+    if (!w) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    w->txtYearFrom->SetText(QStringLiteral("1500"));
+    w->txtYearTo->SetText(QStringLiteral("3010"));
+    w->DisplayTimes();
+    Program::Settle();
+    for (auto _ : state) {
+        w->lblPerigeeDist->OnClick();
+        w->lblPerigeeDate->OnClick();
+    }
+    state.counters["rows"] = w->Perigees->EntryCount();
+    w->Close();
+    Program::Settle();
+}
+BENCHMARK(BM_SortApsisList20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
