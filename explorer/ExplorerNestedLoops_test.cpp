@@ -46,13 +46,11 @@ protected:
     void SetUp() override {
         ExplorerFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        openers = std::make_unique<ScopedWindowOpeners>();
         RegisterExplorerWindows();
     }
     void TearDown() override {
         if (watch) watch.reset();
         ExplorerFixture::TearDown();
-        openers.reset();
     }
 
     // The real message box and print dialog; no browser on this computer.
@@ -93,9 +91,7 @@ protected:
         return true;
     }
 
-    ScopedWindowOpeners openers;  // the windows registered in SetUp, for this test only
     std::unique_ptr<QTimer> watch;
-    std::unique_ptr<ScopedWindowOpeners> openers;  // the registry as the test found it, again at its end
     bool shown = false, menusAlive = false;
     QString boxText;
     QStringList refusedUrls;
