@@ -204,6 +204,37 @@ int PhasesOfMonthInOwnSummerTime(const DateTimeRec& date, std::span<PhaseItemRec
     return static_cast<int>(n);
 }
 
+namespace {
+
+// An apsis found on the shown date's clock (DSTMinutes in use), moved to
+// the clock of its own instant.
+void ApsisInOwnSummerTime(ApsisEntryRec& e, const SummerTimeAtFn& summerTime) {
+    if (!std::isfinite(e.JD)) return;
+    // The entry's JD holds the half minute that rounds its text.
+    const double ut = e.JD - 1.0 / 2880.0 - (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
+    const int own = summerTime(ut);
+    if (own == Observer.DSTMinutes) return;
+    e.JD += (own - Observer.DSTMinutes) / 1440.0;
+    e.DateText = ApsisDateText(e.JD);
+}
+
+// The month's eclipse with its local times in the summer time of its
+// greatest eclipse, as the eclipse list shows it.
+EclipseDataRec EclipseInOwnSummerTime(const MainStateRec& state) {
+    const int year = Observer.SelectedDate.Year;
+    EclipseDataRec e = CheckForEclipse(state.PhaseItems, state.PhaseCount, year);
+    if (!state.SummerTime || e.EclipseType == kEclipseNone) return e;
+    const int own = state.SummerTime(e.MaxUT);
+    if (own == Observer.DSTMinutes) return e;
+    const int saved = Observer.DSTMinutes;
+    Observer.DSTMinutes = own;
+    e = CheckForEclipse(state.PhaseItems, state.PhaseCount, year);
+    Observer.DSTMinutes = saved;
+    return e;
+}
+
+}  // namespace
+
 void SelectDayState(MainStateRec& state) {
     DateTimeRec& sd = Observer.SelectedDate;
     sd.JD = JulianDayFromDate(sd);
@@ -215,6 +246,10 @@ void SelectDayState(MainStateRec& state) {
     state.NewMoons = {};
     EnsureNewMoonsAroundShown(state);
     NextPerigeeApogee(sd, state.ApsisTimes);
+    if (state.SummerTime) {
+        ApsisInOwnSummerTime(state.ApsisTimes.Perigee, state.SummerTime);
+        ApsisInOwnSummerTime(state.ApsisTimes.Apogee, state.SummerTime);
+    }
 }
 
 void ShowMonthState(MainStateRec& state) {
@@ -223,7 +258,7 @@ void ShowMonthState(MainStateRec& state) {
     state.PhaseCount = state.SummerTime
                            ? PhasesOfMonthInOwnSummerTime(Observer.SelectedDate, state.PhaseItems, state.SummerTime)
                            : PhasesOfMonth(Observer.SelectedDate, state.PhaseItems);
-    state.EclipseData = CheckForEclipse(state.PhaseItems, state.PhaseCount, Observer.SelectedDate.Year);
+    state.EclipseData = EclipseInOwnSummerTime(state);
     SelectDayState(state);
 }
 

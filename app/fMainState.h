@@ -55,13 +55,16 @@ using SummerTimeAtFn = std::function<int(double utJD)>;
 
 struct MainStateRec {
     double TimeOffset = 0.0;            // days: shown time minus the clock's time
-    NewMoonPairRec NewMoons{};          // local JDs of the new moons round the shown instant
+    NewMoonPairRec NewMoons{};          // local JDs of the new moons round the shown instant, on
+                                        // its clock (the age is their distance from it)
     MoonDataRec MoonData{};             // the Moon at the shown instant (last tick)
     SunDataRec SunData{};               // the Sun of the last tick
-    ApsisTimesRec ApsisTimes{};         // next perigee and apogee after the selected day
+    ApsisTimesRec ApsisTimes{};         // next perigee and apogee after the selected day, each
+                                        // in its own summer time with SummerTime
     std::array<PhaseItemRec, 5> PhaseItems{};
     int PhaseCount = 0;                 // 3..5
-    EclipseDataRec EclipseData{};       // the month's lunar eclipse; Type 0 = none
+    EclipseDataRec EclipseData{};       // the month's lunar eclipse; Type 0 = none; with
+                                        // SummerTime in that of its greatest eclipse
     double LastPhaseAngle = 0.0;        // degrees
     bool MonthChanged = true;
     bool ExplorerOpen = false;
@@ -123,12 +126,15 @@ int PhasesOfMonthInOwnSummerTime(const DateTimeRec& date, std::span<PhaseItemRec
 
 // Selecting SelectedDate's day: its JD recomputed, the shown instant's
 // summer time (FollowShownSummerTime), LastPhaseAngle, NewMoons (round the
-// shown instant) and ApsisTimes (after SelectedDate).
+// shown instant) and ApsisTimes (after SelectedDate; with state.SummerTime
+// each apsis's JD and text in the summer time of its own instant).
 void SelectDayState(MainStateRec& state);
 
 // A month change: the shown instant's summer time, the month's principal
 // phases (each in its own summer time with state.SummerTime), its eclipse
-// check, then the day selection.
+// check (with state.SummerTime every local time of the eclipse in the
+// summer time of its greatest eclipse, as in the eclipse list), then the
+// day selection.
 void ShowMonthState(MainStateRec& state);
 
 // New moons bracketing the shown instant: NewMoons is kept when it already

@@ -21,6 +21,12 @@
 // Sunrise at Greenwich (51 28 48 N, sea level, the Sun's centre at -0:50),
 // the same script's "london": 28 March 2026 05:42:56 UT (GMT), 30 March
 // 05:38:23 UT (06:38 BST).
+// The new moons round London's autumn change of 2026, the same script's
+// "newmoons": 10 October 15:50:01 UT (BST), 9 November 07:02:03 UT (GMT).
+// Perigees and apogees of 2026 (least and greatest geocentric distance of
+// the Moon): tools/testdata/lunar_references.py apsides 2026 2026. Greatest
+// eclipse of 14 March 2025 and of 4 April 2015: the same script's eclipses
+// 2025 2025 and 2015 2015.
 #include "fSummerTime.h"
 
 #include "Services.h"
@@ -37,6 +43,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -377,6 +384,193 @@ TEST(MainWindowSummerTime, ReadingOfALocalTime) {
     EXPECT_EQ(SummerTimeOfLocal(summer, 0, 0, at), 60);
     const double winter = JulianDayFromDate(Date(2026, 1, 1, 12));
     EXPECT_EQ(SummerTimeOfLocal(winter, 0, 60, at), 0);
+}
+
+// ---- instants other than the shown date ------------------------------------
+
+// The main window's model with summer time switched on, the computer in
+// London and a place configured in its zone; the setting and the Observer
+// are put back at the end.
+class OtherInstantsOfTheMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { ConfigData.DaylightSavings = true; }
+    void TearDown() override { ConfigData.DaylightSavings = savedSwitch_; }
+
+    // Shows the local date at noon at the place, as the running main window does.
+    MainStateRec ShowAt(const PlaceCase& p, int year, int month, int day) {
+        Observer.TZMinutes = p.tz;
+        Observer.ObserverLatitude = p.lat * kRad;
+        Observer.ObserverLongitude = -p.lon * kRad;
+        Observer.ObserverHeight = 0.0;
+        Observer.DSTMinutes = 0;
+        Observer.SelectedDate = Date(year, month, day, 12);
+        MainStateRec st;
+        st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+        ShowMonthState(st);
+        return st;
+    }
+    // The shown instant in UT.
+    static double ShownUT(const MainStateRec& st) {
+        return ShownLocalJD(st) - (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
+    }
+
+    orbtest::SavedObserver keep_;
+    ScopedPresent present_{2026};
+    orbtest::ScopedComputerZone computer_{"Europe/London"};
+    bool savedSwitch_ = ConfigData.DaylightSavings;
+};
+
+constexpr PlaceCase kLondon{"London", 51.48, 0.0, 0, "Europe/London"};
+
+// The text of a UT instant on the zone's clock (Qt's format, C locale's
+// month names), seconds cut.
+std::string ZoneText(double utJD, const char* zone, const char* format) {
+    const auto ms = static_cast<qint64>(std::llround((utJD - kUnixEpochJD) * 86400000.0));
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toTimeZone(QTimeZone(zone));
+    return QLocale::c().toString(local, QString::fromLatin1(format)).toStdString();
+}
+
+// The zone's offset from UT at the instant, minutes.
+int ZoneOffsetMinutes(double utJD, const char* zone) { return ZoneDataMinutes(QTimeZone(zone), utJD, 0); }
+
+// The next perigee and apogee, each in the summer time of its own instant:
+// the apsis text and readout are the UT instant on the zone data's clock of
+// that instant; an apsis in the shown date's period keeps its answer.
+TEST_F(OtherInstantsOfTheMainWindow, ApsidesEachInTheirOwnSummerTime) {
+    const struct {
+        PlaceCase place;
+        int year, month, day;           // the shown date
+        double perigeeUT, apogeeUT;     // lunar_references.py apsides 2026 2026
+        bool perigeeAcross, apogeeAcross;
+    } cases[] = {
+        {kLondon, 2026, 10, 20, 2461342.25394, 2461358.24334, true, true},     // BST; 28 Oct, 13 Nov in GMT
+        {kLondon, 2026, 3, 20, 2461121.98606, 2461137.85481, false, true},     // GMT; 22 Mar GMT, 7 Apr BST
+        {kPlaces[0], 2026, 10, 3, 2461342.25394, 2461330.45544, true, true},   // AEST; 29, 17 Oct AEDT
+        {kPlaces[0], 2026, 3, 20, 2461121.98606, 2461137.85481, false, true},  // AEDT; 22 Mar, 7 Apr AEST
+    };
+    const double tolPerigeeMinutes = 32.0, tolApogeeMinutes = 4.0;  // Meeus ch. 50 against the ephemeris
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        MainStateRec st = ShowAt(c.place, c.year, c.month, c.day);
+        const double shownUT = ShownUT(st);
+        ASSERT_EQ(Observer.TZMinutes + Observer.DSTMinutes, ZoneOffsetMinutes(shownUT, c.place.zone));
+        // The program's apsis instants in UT: the same search on Greenwich's clock.
+        ApsisTimesRec ut;
+        {
+            const int tz = Observer.TZMinutes, dst = Observer.DSTMinutes;
+            Observer.TZMinutes = Observer.DSTMinutes = 0;
+            DateTimeRec at = DateFromJulianDay(shownUT);
+            at.JD = shownUT;
+            ASSERT_TRUE(NextPerigeeApogee(at, ut));
+            Observer.TZMinutes = tz;
+            Observer.DSTMinutes = dst;
+        }
+        CalculateMoonData(st.MoonData, st.SunData, CalculationJD(st));
+        const LiveReadoutRec r = BuildReadouts(st, DateFromJulianDay(shownUT));
+        const struct {
+            const char* what;
+            const ApsisEntryRec &shown, &atUT;
+            const PlacedText& readout;
+            double refUT, tolMinutes;
+            bool across;
+        } apsides[] = {
+            {"perigee", st.ApsisTimes.Perigee, ut.Perigee, r.PerigeeDate, c.perigeeUT, tolPerigeeMinutes, c.perigeeAcross},
+            {"apogee", st.ApsisTimes.Apogee, ut.Apogee, r.ApogeeDate, c.apogeeUT, tolApogeeMinutes, c.apogeeAcross},
+        };
+        for (const auto& a : apsides) {
+            SCOPED_TRACE(a.what);
+            // The entry's JD holds the half minute that rounds its text.
+            const double instant = a.atUT.JD - 1.0 / 2880.0;
+            EXPECT_LE(std::fabs(instant - a.refUT) * 1440.0, a.tolMinutes);
+            const int offset = ZoneOffsetMinutes(instant, c.place.zone);
+            EXPECT_EQ(offset != Observer.TZMinutes + Observer.DSTMinutes, a.across) << "the case's own claim";
+            EXPECT_EQ(a.shown.DateText.str(), ZoneText(a.atUT.JD, c.place.zone, "HH:mm  dd MMM yyyy"));
+            EXPECT_EQ(a.readout.Text, ZoneText(a.atUT.JD, c.place.zone, "HH:mm  dd MMM"));
+            EXPECT_NEAR((a.shown.JD - a.atUT.JD) * 1440.0, offset, 1e-3);
+            EXPECT_NEAR((a.shown.JD - 1.0 / 2880.0 - a.refUT) * 1440.0, offset, a.tolMinutes);
+            EXPECT_EQ(a.shown.DistanceText.str(), a.atUT.DistanceText.str());
+        }
+    }
+}
+
+// The eclipse icon's record: every local time of the month's eclipse in the
+// summer time of its greatest eclipse, whichever period the shown date of
+// the month lies in; whether it is seen does not depend on the clock.
+TEST_F(OtherInstantsOfTheMainWindow, EclipseInTheSummerTimeOfItsGreatestEclipse) {
+    const struct {
+        PlaceCase place;
+        int year, month, day;  // the shown date
+        double maxUT;          // lunar_references.py eclipses
+        bool across;
+    } cases[] = {
+        {kLondon, 2025, 3, 31, 2460748.5 + 418.7 / 1440.0, true},     // BST; the eclipse of 14 March in GMT
+        {kLondon, 2025, 3, 10, 2460748.5 + 418.7 / 1440.0, false},    // GMT
+        {kPlaces[0], 2015, 4, 20, 2457116.5 + 720.3 / 1440.0, true},  // AEST; 4 April in AEDT
+        {kPlaces[0], 2015, 4, 2, 2457116.5 + 720.3 / 1440.0, false},  // AEDT
+    };
+    ASSERT_DOUBLE_EQ(JulianDayFromDate(Date(2025, 3, 14)), 2460748.5);
+    ASSERT_DOUBLE_EQ(JulianDayFromDate(Date(2015, 4, 4)), 2457116.5);
+    const double tolMinutes = 2.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
+        const MainStateRec st = ShowAt(c.place, c.year, c.month, c.day);
+        const EclipseDataRec& e = st.EclipseData;
+        ASSERT_NE(e.EclipseType, kEclipseNone);  // total; 2015's at the edge (umbral magnitude 1.001)
+        // The program's contacts in UT: the same check on Greenwich's clock.
+        EclipseDataRec ut;
+        {
+            const int tz = Observer.TZMinutes, dst = Observer.DSTMinutes;
+            Observer.TZMinutes = Observer.DSTMinutes = 0;
+            ut = CheckForEclipse(st.PhaseItems, st.PhaseCount, c.year);
+            Observer.TZMinutes = tz;
+            Observer.DSTMinutes = dst;
+        }
+        EXPECT_LE(std::fabs(ut.MaxUT - c.maxUT) * 1440.0, tolMinutes);
+        EXPECT_DOUBLE_EQ(e.MaxUT, ut.MaxUT);
+        const int offset = ZoneOffsetMinutes(ut.MaxUT, c.place.zone);
+        EXPECT_EQ(offset != Observer.TZMinutes + Observer.DSTMinutes, c.across) << "the case's own claim";
+        const struct {
+            int contact;
+            const ShortString<5>& text;
+        } contacts[] = {{kContactP1, e.P1Time}, {kContactU1, e.U1Time}, {kContactU2, e.U2Time}, {kContactMax, e.MaxTime},
+                        {kContactU3, e.U3Time}, {kContactU4, e.U4Time}, {kContactP4, e.P4Time}};
+        for (const auto& t : contacts) {
+            const double at = ut.ContactJD[static_cast<std::size_t>(t.contact)];
+            if (at == 0.0) {  // no such contact (a partial eclipse's totality)
+                EXPECT_EQ(t.text.str(), "") << t.contact;
+                continue;
+            }
+            EXPECT_EQ(t.text.str(), ZoneText(at, c.place.zone, "HH:mm")) << t.contact;
+            EXPECT_NEAR((e.ContactJD[static_cast<std::size_t>(t.contact)] - at) * 1440.0, offset, 1e-3) << t.contact;
+        }
+        EXPECT_NEAR((e.ContactJD[kContactMax] - c.maxUT) * 1440.0, offset, tolMinutes);
+        EXPECT_EQ(std::to_string(e.MaxDate.Day) + "-" + std::to_string(e.MaxDate.Month),
+                  ZoneText(ut.MaxUT, c.place.zone, "d-M"));
+        EXPECT_EQ(e.Visibility.str(), ut.Visibility.str());
+    }
+}
+
+// The age and the lunation's share stay the time since the new moon: the
+// pair round the shown instant is read on the shown date's clock, whatever
+// period the new moons lie in.
+TEST_F(OtherInstantsOfTheMainWindow, AgeAcrossAChangeIsTheTimeSinceTheNewMoon) {
+    // summer_time_references.py newmoons
+    const double previous = JulianDayFromDate(Date(2026, 10, 10, 15, 50, 1));
+    const double next = JulianDayFromDate(Date(2026, 11, 9, 7, 2, 3));
+    const double tolMinutes = 2.0;  // the engine takes the phases' TT as UT (about 69 s in 2026)
+    for (const int day : {24, 26}) {  // BST, then GMT
+        SCOPED_TRACE(day);
+        MainStateRec st = ShowAt(kLondon, 2026, 10, day);
+        EXPECT_EQ(Observer.DSTMinutes, day < 25 ? 60 : 0);
+        CalculateMoonData(st.MoonData, st.SunData, CalculationJD(st));
+        const double shownUT = ShownUT(st);
+        const LiveReadoutRec r = BuildReadouts(st, DateFromJulianDay(shownUT));
+        EXPECT_NEAR(r.MoonAgeValue.Age * 1440.0, (shownUT - previous) * 1440.0, tolMinutes);
+        EXPECT_NEAR(r.Phase.Percent, (shownUT - previous) / (next - previous) * 100.0,
+                    tolMinutes / 1440.0 / (next - previous) * 100.0 * 2);
+    }
 }
 
 }  // namespace

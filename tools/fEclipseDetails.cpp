@@ -7,6 +7,7 @@
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
+#include "fSearchTexts.h"
 #include "fSkinParts.h"
 
 #include <cmath>
@@ -30,6 +31,12 @@ double ContactUT(const EclipseDataRec& e, int index) {
     if (local == 0.0) return 0.0;
     const double zone = e.ContactJD[kContactMax] - e.MaxUT;
     return local - zone;
+}
+
+int EclipseSummerMinutes(const EclipseDataRec& e) {
+    const double zone = (e.ContactJD[kContactMax] - e.MaxUT) * 1440.0;
+    if (e.EclipseType == kEclipseNone || !std::isfinite(zone)) return Observer.DSTMinutes;
+    return static_cast<int>(std::nearbyint(zone)) - Observer.TZMinutes;
 }
 
 void CompleteEclipseContacts(EclipseDataRec& e) {
@@ -171,6 +178,7 @@ std::vector<EclipseDetailRowRec> EclipseContactRows(const EclipseDataRec& e, int
 
 std::vector<EclipseDetailRowRec> EclipseRiseSetRows(const EclipseDataRec& e) {
     RiseSetTimesRec moon, sun;
+    const ScopedObserverSummerTime clock(EclipseSummerMinutes(e));
     LunarRiseSetTimes(e.MaxDate, moon);
     SolarRiseSetTimes(e.MaxDate, sun, kSunriseAltitude);
     return {{QStringLiteral("Moonrise:"), QText(moon.Rise.view()), 263},

@@ -24,6 +24,12 @@
 // with one zone offset, ContactJD[kContactMax] - MaxUT; it is taken off.
 double ContactUT(const EclipseDataRec& e, int index);
 
+// The summer time (DSTMinutes) the record's local times were made with:
+// its zone offset, ContactJD[kContactMax] - MaxUT in whole minutes, less
+// the configured TZMinutes. The main window makes the record in the summer
+// time of its greatest eclipse, which may differ from the shown date's.
+int EclipseSummerMinutes(const EclipseDataRec& e);
+
 // Fills ContactLongitude and ContactLatitude (radians) with the Moon's
 // geocentric ecliptic place (CalculateMoonData) at each contact's UT
 // instant; contacts that do not happen get 0. A record without eclipse is
@@ -87,7 +93,8 @@ struct EclipseDetailRowRec {
 std::vector<EclipseDetailRowRec> EclipseContactRows(const EclipseDataRec& e, int lineHeight);
 
 // Moonrise, moonset, sunrise and sunset of the local date of greatest
-// eclipse at y 263, 278, 293 and 308.
+// eclipse at y 263, 278, 293 and 308, on the clock of the record's contact
+// times (EclipseSummerMinutes).
 std::vector<EclipseDetailRowRec> EclipseRiseSetRows(const EclipseDataRec& e);
 
 // ---------------------------------------------------------------------------

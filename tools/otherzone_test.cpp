@@ -21,6 +21,12 @@
 //   sunrise, Sydney, 20 Jun 2026  06:58:17 UTC+10, 15 Mar 2026 06:52:47
 //                                UTC+11 (Sun's centre at -0:50;
 //                                testdata/summer_time_references.py sunrise)
+//   eclipse of 4 April 2015      greatest 12:00:18 UT (testdata/
+//                                lunar_references.py eclipses 2015 2015)
+//   Sydney, 4 Apr 2015, UTC+11   moonrise 18:39:03, moonset 06:37:08 (upper
+//                                limb at -0:34), sunrise 07:09:00, sunset
+//                                18:47:11 (testdata/summer_time_references.py
+//                                eclipseday)
 // The places' clocks on those dates come from the zone data (QTimeZone), as
 // the places keep them: Sydney and Auckland in summer time until 5 April
 // 2026, Oslo, Tromsø and New York from 29 and 8 March.
@@ -30,6 +36,7 @@
 #include "fDateHandOver.h"
 #include "fGlobals.h"
 #include "fMainCommands.h"
+#include "fEclipseDetails.h"
 #include "fEclipseReport.h"
 #include "fEquinox.h"
 #include "fListWindow.h"
@@ -234,6 +241,50 @@ TEST_F(OtherZoneTest, EclipseListOnTheConfiguredClock) {
     EXPECT_EQ(Observer.SelectedDate.Day, 16);
     m->Timer1Timer();
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 5), text.left(5).toStdString());
+}
+
+// The eclipse icon of a month whose shown date lies after Sydney's summer
+// time ended (5 April 2015): the details window shows the eclipse of
+// 4 April, its contacts and that day's rise and set on the summer clock of
+// its date, and its date's double click hands that clock to the main window.
+TEST_F(OtherZoneTest, EclipseDetailsOnTheClockOfTheEclipsesDate) {
+    QPointer<TMain> m = StartAt("44", true);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(HandDateToMain(Date(2015, 4, 20, 12, 0)));
+    EXPECT_EQ(Observer.DSTMinutes, 0);
+    ASSERT_TRUE(m->icoEclipse->Visible());
+    orbtest::Click(m->icoEclipse, Qt::LeftButton, QPoint(5, 5));
+    auto* details = dynamic_cast<TEclipse*>(FindForm(QStringLiteral("Eclipse")));
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->isVisible());
+    const EclipseDataRec& e = details->Record();
+    EXPECT_EQ(EclipseSummerMinutes(e), 60);
+    EXPECT_NEAR(ContactUT(e, kContactMax), e.MaxUT, 1e-9);
+
+    const double tolMinutes = 2.0;
+    EXPECT_EQ(details->lblDate->Caption(), "04 April 2015");
+    const QString maximum = details->lblMaximum->Caption();
+    EXPECT_LE(std::abs(Minutes(maximum) - (23 * 60 + 0.3)), tolMinutes) << maximum.toStdString();
+    const struct {
+        const char* caption;
+        double minutes;
+    } riseSet[] = {{"Moonrise:", 18 * 60 + 39.1}, {"Moonset:", 6 * 60 + 37.1}, {"Sunrise:", 7 * 60 + 9.0},
+                   {"Sunset:", 18 * 60 + 47.2}};
+    const std::vector<EclipseDetailRowRec> rows = EclipseRiseSetRows(e);
+    ASSERT_EQ(rows.size(), std::size(riseSet));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Caption, QLatin1String(riseSet[i].caption));
+        EXPECT_LE(std::abs(Minutes(rows[i].Value) - riseSet[i].minutes), tolMinutes)
+            << riseSet[i].caption << " " << rows[i].Value.toStdString();
+    }
+    EXPECT_EQ(Observer.DSTMinutes, 0) << "the main window's clock left as it was";
+
+    orbtest::DoubleClick(details->lblDate, QPoint(3, 3));
+    EXPECT_EQ(Observer.SelectedDate.Day, 4);
+    EXPECT_EQ(Observer.SelectedDate.Month, 4);
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    m->Timer1Timer();
+    EXPECT_EQ(m->LastReadout.ClockText.substr(0, 5), maximum.left(5).toStdString());
 }
 
 // The monthly phases and the lunar visibility chart take each day's summer

@@ -7,6 +7,12 @@
 #   summer_time_references.py sunrise   # tools/otherzone_test.cpp
 #   summer_time_references.py phases    # app/fSummerTime_test.cpp
 #   summer_time_references.py london    # app/fSummerTime_test.cpp
+#   summer_time_references.py newmoons  # app/fSummerTime_test.cpp
+#   summer_time_references.py eclipseday  # tools/otherzone_test.cpp
+#
+# The instants of perigees, apogees and greatest eclipses these tests use
+# come from lunar_references.py (apsides 2026 2026, eclipses 2015 2015 and
+# 2025 2025).
 #
 # The clocks of the zones themselves are not computed here: the tests read
 # them from the zone data through QTimeZone, independently of the program's
@@ -71,5 +77,30 @@ def london():
         print('sunrise', o.next_rising(ephem.Sun()))
 
 
+def newmoons():
+    """The new moons before and after the change of 25 October 2026, UT."""
+    print('new moon', ephem.next_new_moon('2026/10/1'), ephem.next_new_moon('2026/10/15'))
+
+
+def eclipseday():
+    """The Moon's rise and set (upper limb at -0:34) and the Sun's (centre at
+    -0:50) in Sydney (33 51 54 S, 151 12 34 E, 600 m, no refraction) on
+    4 April 2015, the day of that eclipse, in Sydney's summer time (UTC+11)
+    which ended on 5 April."""
+    o = ephem.Observer()
+    o.lat, o.lon = '-33:51:54', '151:12:34'
+    o.elevation, o.pressure = 600, 0
+    start = ephem.Date('2015/4/3 13:00')
+    for name, body, horizon, centre in (('moon', ephem.Moon(), '-0:34', False),
+                                        ('sun', ephem.Sun(), '-0:50', True)):
+        o.horizon = horizon
+        o.date = start
+        r = o.next_rising(body, use_center=centre)
+        o.date = start
+        s = o.next_setting(body, use_center=centre)
+        print(name, 'rise', ephem.Date(r + 11 / 24.0), 'set', ephem.Date(s + 11 / 24.0))
+
+
 if __name__ == '__main__':
-    {'angles': angles, 'sunrise': sunrise, 'phases': phases, 'london': london}[sys.argv[1]]()
+    {'angles': angles, 'sunrise': sunrise, 'phases': phases, 'london': london, 'newmoons': newmoons,
+     'eclipseday': eclipseday}[sys.argv[1]]()
