@@ -217,17 +217,24 @@ TEST(ApsisLists, StableNumericSort) {
         r.DistanceText = QString::number(km);
         return r;
     };
-    // Distances of different digit counts sort as numbers; equal ones keep
-    // their order.
-    std::vector<ApsisRowRec> rows = {row(5, 405000), row(1, 99999.5), row(3, 357000), row(2, 405000), row(4, 1000000)};
-    SortApsisRows(rows, ApsisSortKey::Distance);
+    // The rows as the window's lists hold them, sorted as a heading click
+    // sorts them: distances of different digit counts as numbers, equal
+    // ones in their order; then back by date.
+    const std::vector<ApsisRowRec> rows = {row(5, 405000), row(1, 99999.5), row(3, 357000), row(2, 405000),
+                                           row(4, 1000000)};
+    std::vector<ListRowRec> list = ApsisListRows(rows);
+    ASSERT_EQ(list.size(), rows.size());
+    SortListRows(list, 1);
     const double wantJD[] = {1, 3, 5, 2, 4};
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].JD, wantJD[i]) << i;
-    SortApsisRows(rows, ApsisSortKey::Date);
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].JD, double(i + 1)) << i;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(list[i].Tag)].JD, wantJD[i]) << i;
+    SortListRows(list, 0);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(rows[static_cast<std::size_t>(list[i].Tag)].JD, double(i + 1)) << i;
     // Julian Days in the grid: a point, never the locale's comma.
     const orbtest::ScopedDefaultLocale german(QLocale(QLocale::German));
     EXPECT_EQ(ApsisJulianDayText(2460310.5123456), "2460310.512346");
+    EXPECT_EQ(ApsisListRows({row(2460310.5123456, 1)})[0].Texts[2], "2460310.512346");
 }
 
 // The year boxes of the two lists: the apsis boxes keep Enter (it starts

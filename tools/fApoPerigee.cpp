@@ -65,8 +65,14 @@ ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt
     return lists;
 }
 
-void SortApsisRows(std::vector<ApsisRowRec>& rows, ApsisSortKey key) {
-    std::ranges::stable_sort(rows, {}, key == ApsisSortKey::Date ? &ApsisRowRec::JD : &ApsisRowRec::DistanceKm);
+std::vector<ListRowRec> ApsisListRows(const std::vector<ApsisRowRec>& rows) {
+    std::vector<ListRowRec> out;
+    out.reserve(rows.size());
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const ApsisRowRec& r = rows[static_cast<std::size_t>(i)];
+        out.push_back({{r.DateText, r.DistanceText, ApsisJulianDayText(r.JD)}, {r.JD, r.DistanceKm}, i});
+    }
+    return out;
 }
 
 QString ApsisJulianDayText(double jd) { return QString::number(jd, 'f', 6); }
@@ -175,15 +181,7 @@ const std::vector<ApsisRowRec>& TApoPerigee::RowsOf(const TListView* list) const
     return list == Perigees ? Lists.Perigees : Lists.Apogees;
 }
 
-void TApoPerigee::Fill(TListView* list, const std::vector<ApsisRowRec>& rows) {
-    std::vector<ListRowRec> out;
-    out.reserve(rows.size());
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const ApsisRowRec& r = rows[static_cast<std::size_t>(i)];
-        out.push_back({{r.DateText, r.DistanceText, ApsisJulianDayText(r.JD)}, {r.JD, r.DistanceKm}, i});
-    }
-    list->SetRows(std::move(out));
-}
+void TApoPerigee::Fill(TListView* list, const std::vector<ApsisRowRec>& rows) { list->SetRows(ApsisListRows(rows)); }
 
 void TApoPerigee::DisplayTimes() {
     const ApsisYearsCheck check = ReadApsisYears(txtYearFrom->Text().toStdString(), txtYearTo->Text().toStdString(), true);

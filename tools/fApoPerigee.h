@@ -4,9 +4,10 @@
 // date and its distance; a heading click sorts a list by date or by
 // distance, a double click hands an event to the main window.
 //
-// ApsidesBetween computes the rows and SortApsisRows orders them; the
-// window only draws them.
+// ApsidesBetween computes the rows and ApsisListRows gives them the list's
+// texts and sort keys; the window only draws them.
 #include "SkinForm.h"
+#include "fListWindow.h"  // ListRowRec
 #include "fSearchTexts.h"  // SummerTimeMinutesAt
 
 #include <QString>
@@ -37,11 +38,11 @@ struct ApsisListsRec {
 // that summerTime gives for each event.
 ApsisListsRec ApsidesBetween(int fromYear, int toYear, const SummerTimeMinutesAt& summerTime);
 
-enum class ApsisSortKey { Date, Distance };
-
-// Sorts rows ascending by their Julian Day or their distance (numbers, not
-// texts); rows with equal keys keep their order.
-void SortApsisRows(std::vector<ApsisRowRec>& rows, ApsisSortKey key);
+// The rows as a list shows them: the date, distance and Julian Day texts,
+// sorted by a heading click on key 0 (the Julian Day) or key 1 (the
+// distance in km: numbers, not texts); each row's Tag is its index in
+// `rows`.
+std::vector<ListRowRec> ApsisListRows(const std::vector<ApsisRowRec>& rows);
 
 // The Julian Day as the hidden grid keeps it: decimal text with a point,
 // whatever the locale.
