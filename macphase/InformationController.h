@@ -4,6 +4,8 @@
 // its actions; InformationWindow only draws it and forwards the clicks.
 #pragma once
 
+#include "TableRange.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>

@@ -4,6 +4,7 @@
 #include "DesktopMoonController.h"
 #include "InformationController.h"
 #include "PreferenceController.h"
+#include "TableRange.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -30,16 +31,6 @@ QString Printf(const char* format, ...) {
 }
 
 }  // namespace
-
-Instant ToInstant(const QDateTime& date) { return date.toMSecsSinceEpoch() / 1000.0; }
-
-QDateTime FromInstant(Instant instant) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(instant * 1000.0)),
-                                          QTimeZone::utc());
-}
-
-QDateTime RangeStart() { return FromInstant(FirstTableNewMoon()); }
-QDateTime RangeEnd() { return FromInstant(LastTableNewMoon()); }
 
 RangeAlert DateRangeAlert() {
     // The tables' first and last new moons, as dates in Universal Time.
