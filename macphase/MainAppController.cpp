@@ -1,9 +1,6 @@
 #include "MainAppController.h"
 
 #include "CalendarFormat.h"
-#include "DesktopMoonController.h"
-#include "InformationController.h"
-#include "PreferenceController.h"
 #include "TableRange.h"
 
 #include <cmath>

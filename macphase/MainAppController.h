@@ -6,7 +6,10 @@
 #pragma once
 
 #include "DataModel.h"
+#include "DesktopMoonController.h"
+#include "InformationController.h"
 #include "Platform.h"
+#include "PreferenceController.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -20,10 +23,6 @@
 #include <functional>
 
 namespace tidepost {
-
-class InformationController;
-class PreferenceController;
-class DesktopMoonController;
 
 // The current instant (UTC, with milliseconds).
 class Clock {
@@ -44,7 +43,12 @@ public:
 // Text of the alert shown when the date to display lies outside the tables.
 RangeAlert DateRangeAlert();
 
-class MainAppController : public QObject {
+// The application object; it fills in what each window's controller asks of
+// it (InformationHost, PreferenceHost, DesktopMoonHost).
+class MainAppController : public QObject,
+                          public InformationHost,
+                          public PreferenceHost,
+                          public DesktopMoonHost {
     Q_OBJECT
 public:
     // Reads and completes the user defaults (the application's init).
@@ -56,52 +60,52 @@ public:
     bool applicationShouldHandleReopen();  // a click on the application icon
 
     void displayInformationWindow();
-    void displayPreferenceWindow();
-    void displayDesktopMoon();
-    void closeDesktopMoon();
-    void setInformationWindowClosed();
-    void setPreferenceWindowClosed();
-    void setDesktopMoonClosed();
+    void displayPreferenceWindow() override;
+    void displayDesktopMoon() override;
+    void closeDesktopMoon() override;
+    void setInformationWindowClosed() override;
+    void setPreferenceWindowClosed() override;
+    void setDesktopMoonClosed() override;
 
-    void setMoonTimer();
-    void clearMoonTimer();
+    void setMoonTimer() override;
+    void clearMoonTimer() override;
     int secondsUntilNextMinute() const;
     void mainMoonEvent();
-    bool testDateIsInRange() const;  // the date being shown lies within the tables
+    bool testDateIsInRange() const override;  // the date being shown lies within the tables
     bool clockIsInRange() const;
-    void dateOutOfRangeSheet();
+    void dateOutOfRangeSheet() override;
     void dateOutOfRangeSheetHandler(AlertAnswer answer);
 
-    void setMoonDisplay();
+    void setMoonDisplay() override;
     void setDockImage();
     void setInformationImage();
-    void setDesktopMoonImage();
+    void setDesktopMoonImage() override;
 
-    bool currentDateAndTimeMode() const { return currentDateAndTimeMode_; }
-    void setCurrentDateAndTimeMode(bool on) { currentDateAndTimeMode_ = on; }
+    bool currentDateAndTimeMode() const override { return currentDateAndTimeMode_; }
+    void setCurrentDateAndTimeMode(bool on) override { currentDateAndTimeMode_ = on; }
     bool infoWindowOnDockClick() const { return infoWindowOnDockClick_; }
-    void setInfoWindowOnDockClick(bool on) { infoWindowOnDockClick_ = on; }
+    void setInfoWindowOnDockClick(bool on) override { infoWindowOnDockClick_ = on; }
     bool infoWindowOnDesktopClick() const { return infoWindowOnDesktopClick_; }
-    void setInfoWindowOnDesktopClick(bool on) { infoWindowOnDesktopClick_ = on; }
-    QDateTime customDate() const { return customDate_; }
-    void setCustomDate(const QDateTime& date) { customDate_ = date; }
+    void setInfoWindowOnDesktopClick(bool on) override { infoWindowOnDesktopClick_ = on; }
+    QDateTime customDate() const override { return customDate_; }
+    void setCustomDate(const QDateTime& date) override { customDate_ = date; }
     QString userMoonViewNamePreferences() const { return userMoonViewNamePreferences_; }
-    void setUserMoonViewNamePreferences(const QString& prefix) { userMoonViewNamePreferences_ = prefix; }
+    void setUserMoonViewNamePreferences(const QString& prefix) override { userMoonViewNamePreferences_ = prefix; }
     QTimeZone userTimeFormatPreferences() const { return userTimeFormatPreferences_; }
-    void setUserTimeFormatPreferences(const QTimeZone& zone) { userTimeFormatPreferences_ = zone; }
+    void setUserTimeFormatPreferences(const QTimeZone& zone) override { userTimeFormatPreferences_ = zone; }
     bool dateErrorSheetOpen() const { return dateErrorSheetOpen_; }
     QString lastImageFileName() const { return lastImageFileName_; }
     const QImage& masterImage() const { return masterImage_; }
 
     InformationController* informationController() const { return informationController_; }
     PreferenceController* preferenceController() const { return preferenceController_; }
-    DesktopMoonController* desktopMoonController() const { return desktopMoonController_; }
+    DesktopMoonController* desktopMoonController() const override { return desktopMoonController_; }
 
     // What the controllers share: the defaults store, the clock, the zone, the desktop.
-    QSettings& settings() const { return settings_; }
-    QDateTime now() const;
-    QTimeZone systemZone() const { return systemZone_; }
-    Platform& platform() const { return platform_; }
+    QSettings& settings() const override { return settings_; }
+    QDateTime now() const override;
+    QTimeZone systemZone() const override { return systemZone_; }
+    Platform& platform() const override { return platform_; }
 
     // The date shown: now in current-time mode, else the custom date.
     QDateTime displayDate() const;
