@@ -1,13 +1,12 @@
 #include "DesktopMoonController.h"
 
-#include "MainAppController.h"
 #include "WindowFrames.h"
 
 #include <algorithm>
 
 namespace tidepost {
 
-DesktopMoonController::DesktopMoonController(MainAppController& app) : app_(app) {}
+DesktopMoonController::DesktopMoonController(DesktopMoonHost& app) : app_(app) {}
 
 void DesktopMoonController::awakeFromNib() {
     QSettings& s = app_.settings();

@@ -2,13 +2,14 @@
 // size and place, and the phase picture it shows.
 #pragma once
 
+#include "Platform.h"
+
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QSettings>
 
 namespace tidepost {
-
-class MainAppController;
 
 enum class MoonLevel { Under = -1, Normal = 4, Over = 5 };  // window level keys
 
@@ -17,10 +18,22 @@ enum class MoonLevel { Under = -1, Normal = 4, Over = 5 };  // window level keys
 inline constexpr int kMoonSideMin = 32, kMoonSideMax = 512, kMoonSideDefault = 108;
 inline constexpr double kMoonTransparencyDefault = 51;
 
+// What the desktop moon asks of the application (MainAppController).
+class DesktopMoonHost {
+public:
+    virtual QSettings& settings() const = 0;
+    virtual Platform& platform() const = 0;
+    virtual void setDesktopMoonImage() = 0;   // hands the moon the current picture
+    virtual void setDesktopMoonClosed() = 0;  // the moon's window has closed
+
+protected:
+    ~DesktopMoonHost() = default;
+};
+
 class DesktopMoonController : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopMoonController(MainAppController& app);
+    explicit DesktopMoonController(DesktopMoonHost& app);
 
     void awakeFromNib();
     void setMoonImage(const QImage& image);
@@ -40,7 +53,7 @@ signals:
     void closeRequested();
 
 private:
-    MainAppController& app_;
+    DesktopMoonHost& app_;
 };
 
 }  // namespace tidepost

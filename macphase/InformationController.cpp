@@ -1,7 +1,6 @@
 #include "InformationController.h"
 
 #include "CalendarFormat.h"
-#include "MainAppController.h"
 #include "WindowFrames.h"
 
 #include <QApplication>
@@ -88,7 +87,7 @@ TypedCustomDate ReadCustomFields(const QString& year, const QString& month, cons
     return r;
 }
 
-InformationController::InformationController(MainAppController& app) : app_(app) {}
+InformationController::InformationController(InformationHost& app) : app_(app) {}
 
 void InformationController::setCustomFields(const QString& minute, const QString& hour,
                                             const QString& day, const QString& month,
@@ -218,7 +217,7 @@ QWidget* MakeStepper(QWidget* parent, std::function<void(int)> step) {
 
 }  // namespace
 
-InformationWindow::InformationWindow(InformationController& controller, MainAppController& app)
+InformationWindow::InformationWindow(InformationController& controller, InformationHost& app)
     : controller_(&controller), app_(app) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Information");

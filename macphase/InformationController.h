@@ -4,9 +4,14 @@
 // its actions; InformationWindow only draws it and forwards the clicks.
 #pragma once
 
+#include "Platform.h"
+#include "TableRange.h"
+
+#include <QDateTime>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSettings>
 #include <QString>
 #include <QTimeZone>
 #include <QWidget>
@@ -18,8 +23,6 @@ class QRadioButton;
 class QTabWidget;
 
 namespace tidepost {
-
-class MainAppController;
 
 // Whether the custom date may be set to `date`: strictly after the first and
 // strictly before the last new moon of the tables (RangeStart, RangeEnd).
@@ -39,10 +42,39 @@ struct TypedCustomDate {
 TypedCustomDate ReadCustomFields(const QString& year, const QString& month, const QString& day,
                                  const QString& hour, const QString& minute, const QTimeZone& zone);
 
+// What the information window asks of the application (MainAppController).
+class InformationHost {
+public:
+    virtual QSettings& settings() const = 0;
+    virtual Platform& platform() const = 0;
+    virtual QDateTime now() const = 0;
+    virtual QTimeZone systemZone() const = 0;
+    // The date shown: now in current-time mode, else the custom date.
+    virtual bool currentDateAndTimeMode() const = 0;
+    virtual void setCurrentDateAndTimeMode(bool on) = 0;
+    virtual QDateTime customDate() const = 0;
+    virtual void setCustomDate(const QDateTime& date) = 0;
+    // Whether the date shown lies within the tables; the alert when not.
+    virtual bool testDateIsInRange() const = 0;
+    virtual void dateOutOfRangeSheet() = 0;
+    // Recomputes the texts and the picture of the date shown.
+    virtual void setMoonDisplay() = 0;
+    // The minute timer, which keeps the current-time display at now.
+    virtual void setMoonTimer() = 0;
+    virtual void clearMoonTimer() = 0;
+    // The other windows, opened from the window's menu.
+    virtual void displayPreferenceWindow() = 0;
+    virtual void displayDesktopMoon() = 0;
+    virtual void setInformationWindowClosed() = 0;  // the window has closed
+
+protected:
+    ~InformationHost() = default;
+};
+
 class InformationController : public QObject {
     Q_OBJECT
 public:
-    explicit InformationController(MainAppController& app);
+    explicit InformationController(InformationHost& app);
 
     // Setters used by the application controller.
     void setMainTitle(const QString& t) { mainTitle = t; emit changed(); }
@@ -92,14 +124,14 @@ signals:
 
 private:
     void switchToCustomMode();
-    MainAppController& app_;
+    InformationHost& app_;
 };
 
 // The window: draws the controller's state and routes the user's clicks.
 class InformationWindow : public QWidget {
     Q_OBJECT
 public:
-    InformationWindow(InformationController& controller, MainAppController& app);
+    InformationWindow(InformationController& controller, InformationHost& app);
     ~InformationWindow() override;
 
 protected:
@@ -113,7 +145,7 @@ private:
     void saveFrame();
     void fieldTyped(QLineEdit* field);
     QPointer<InformationController> controller_;
-    MainAppController& app_;
+    InformationHost& app_;
     QLabel* title_;
     QLabel* picture_;
     QTabWidget* northSouth_;

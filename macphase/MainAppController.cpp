@@ -1,9 +1,7 @@
 #include "MainAppController.h"
 
 #include "CalendarFormat.h"
-#include "DesktopMoonController.h"
-#include "InformationController.h"
-#include "PreferenceController.h"
+#include "TableRange.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -30,16 +28,6 @@ QString Printf(const char* format, ...) {
 }
 
 }  // namespace
-
-Instant ToInstant(const QDateTime& date) { return date.toMSecsSinceEpoch() / 1000.0; }
-
-QDateTime FromInstant(Instant instant) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(instant * 1000.0)),
-                                          QTimeZone::utc());
-}
-
-QDateTime RangeStart() { return FromInstant(FirstTableNewMoon()); }
-QDateTime RangeEnd() { return FromInstant(LastTableNewMoon()); }
 
 RangeAlert DateRangeAlert() {
     // The tables' first and last new moons, as dates in Universal Time.

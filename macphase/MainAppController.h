@@ -6,6 +6,10 @@
 #pragma once
 
 #include "DataModel.h"
+#include "DesktopMoonController.h"
+#include "InformationController.h"
+#include "Platform.h"
+#include "PreferenceController.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -19,10 +23,6 @@
 #include <functional>
 
 namespace tidepost {
-
-class InformationController;
-class PreferenceController;
-class DesktopMoonController;
 
 // The current instant (UTC, with milliseconds).
 class Clock {
@@ -40,38 +40,15 @@ public:
     virtual bool active() const = 0;  // started and neither fired nor stopped
 };
 
-enum class AlertAnswer { Quit, Retry };
-
-// The date-range alert as shown to the user.
-struct RangeAlert {
-    QString title, text, defaultButton, alternateButton;
-};
-
-// What the desktop does for the application object.
-class Platform {
-public:
-    virtual ~Platform() = default;
-    virtual QImage loadPicture(const QString& name) = 0;  // a null image when there is none
-    virtual void setDockImage(const QImage& image) = 0;   // the application's icon
-    // Create (when needed) and show the window run by the controller.
-    virtual void showInformationWindow(InformationController& controller) = 0;
-    virtual void showPreferenceWindow(PreferenceController& controller) = 0;
-    virtual void showDesktopMoon(DesktopMoonController& controller) = 0;
-    // Present the alert (on the information window when one is given) without
-    // blocking; the answer comes back through dateOutOfRangeSheetHandler.
-    virtual void beginRangeAlert(const RangeAlert& alert, InformationController* sheetWindow) = 0;
-    // Tell the user why a typed date was not taken: a message with an OK
-    // button over the information window, without blocking.
-    virtual void showMessage(const QString& text, InformationController* sheetWindow) = 0;
-    virtual void terminate() = 0;
-    virtual void log(const QString& line) = 0;
-    virtual QRect screenRect() const = 0;
-};
-
 // Text of the alert shown when the date to display lies outside the tables.
 RangeAlert DateRangeAlert();
 
-class MainAppController : public QObject {
+// The application object; it fills in what each window's controller asks of
+// it (InformationHost, PreferenceHost, DesktopMoonHost).
+class MainAppController : public QObject,
+                          public InformationHost,
+                          public PreferenceHost,
+                          public DesktopMoonHost {
     Q_OBJECT
 public:
     // Reads and completes the user defaults (the application's init).
@@ -83,52 +60,52 @@ public:
     bool applicationShouldHandleReopen();  // a click on the application icon
 
     void displayInformationWindow();
-    void displayPreferenceWindow();
-    void displayDesktopMoon();
-    void closeDesktopMoon();
-    void setInformationWindowClosed();
-    void setPreferenceWindowClosed();
-    void setDesktopMoonClosed();
+    void displayPreferenceWindow() override;
+    void displayDesktopMoon() override;
+    void closeDesktopMoon() override;
+    void setInformationWindowClosed() override;
+    void setPreferenceWindowClosed() override;
+    void setDesktopMoonClosed() override;
 
-    void setMoonTimer();
-    void clearMoonTimer();
+    void setMoonTimer() override;
+    void clearMoonTimer() override;
     int secondsUntilNextMinute() const;
     void mainMoonEvent();
-    bool testDateIsInRange() const;  // the date being shown lies within the tables
+    bool testDateIsInRange() const override;  // the date being shown lies within the tables
     bool clockIsInRange() const;
-    void dateOutOfRangeSheet();
+    void dateOutOfRangeSheet() override;
     void dateOutOfRangeSheetHandler(AlertAnswer answer);
 
-    void setMoonDisplay();
+    void setMoonDisplay() override;
     void setDockImage();
     void setInformationImage();
-    void setDesktopMoonImage();
+    void setDesktopMoonImage() override;
 
-    bool currentDateAndTimeMode() const { return currentDateAndTimeMode_; }
-    void setCurrentDateAndTimeMode(bool on) { currentDateAndTimeMode_ = on; }
+    bool currentDateAndTimeMode() const override { return currentDateAndTimeMode_; }
+    void setCurrentDateAndTimeMode(bool on) override { currentDateAndTimeMode_ = on; }
     bool infoWindowOnDockClick() const { return infoWindowOnDockClick_; }
-    void setInfoWindowOnDockClick(bool on) { infoWindowOnDockClick_ = on; }
+    void setInfoWindowOnDockClick(bool on) override { infoWindowOnDockClick_ = on; }
     bool infoWindowOnDesktopClick() const { return infoWindowOnDesktopClick_; }
-    void setInfoWindowOnDesktopClick(bool on) { infoWindowOnDesktopClick_ = on; }
-    QDateTime customDate() const { return customDate_; }
-    void setCustomDate(const QDateTime& date) { customDate_ = date; }
+    void setInfoWindowOnDesktopClick(bool on) override { infoWindowOnDesktopClick_ = on; }
+    QDateTime customDate() const override { return customDate_; }
+    void setCustomDate(const QDateTime& date) override { customDate_ = date; }
     QString userMoonViewNamePreferences() const { return userMoonViewNamePreferences_; }
-    void setUserMoonViewNamePreferences(const QString& prefix) { userMoonViewNamePreferences_ = prefix; }
+    void setUserMoonViewNamePreferences(const QString& prefix) override { userMoonViewNamePreferences_ = prefix; }
     QTimeZone userTimeFormatPreferences() const { return userTimeFormatPreferences_; }
-    void setUserTimeFormatPreferences(const QTimeZone& zone) { userTimeFormatPreferences_ = zone; }
+    void setUserTimeFormatPreferences(const QTimeZone& zone) override { userTimeFormatPreferences_ = zone; }
     bool dateErrorSheetOpen() const { return dateErrorSheetOpen_; }
     QString lastImageFileName() const { return lastImageFileName_; }
     const QImage& masterImage() const { return masterImage_; }
 
     InformationController* informationController() const { return informationController_; }
     PreferenceController* preferenceController() const { return preferenceController_; }
-    DesktopMoonController* desktopMoonController() const { return desktopMoonController_; }
+    DesktopMoonController* desktopMoonController() const override { return desktopMoonController_; }
 
     // What the controllers share: the defaults store, the clock, the zone, the desktop.
-    QSettings& settings() const { return settings_; }
-    QDateTime now() const;
-    QTimeZone systemZone() const { return systemZone_; }
-    Platform& platform() const { return platform_; }
+    QSettings& settings() const override { return settings_; }
+    QDateTime now() const override;
+    QTimeZone systemZone() const override { return systemZone_; }
+    Platform& platform() const override { return platform_; }
 
     // The date shown: now in current-time mode, else the custom date.
     QDateTime displayDate() const;
@@ -156,11 +133,5 @@ private:
     PreferenceController* preferenceController_ = nullptr;
     DesktopMoonController* desktopMoonController_ = nullptr;
 };
-
-// The first and last table new moons as dates.
-QDateTime RangeStart();
-QDateTime RangeEnd();
-Instant ToInstant(const QDateTime& date);
-QDateTime FromInstant(Instant instant);
 
 }  // namespace tidepost

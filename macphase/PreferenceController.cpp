@@ -1,7 +1,6 @@
 #include "PreferenceController.h"
 
 #include "DesktopMoonController.h"
-#include "MainAppController.h"
 #include "WindowFrames.h"
 
 #include <QButtonGroup>
@@ -33,7 +32,7 @@ int TabHeight(const QString& identifier) {
 
 }  // namespace
 
-PreferenceController::PreferenceController(MainAppController& app) : app_(app) {}
+PreferenceController::PreferenceController(PreferenceHost& app) : app_(app) {}
 
 void PreferenceController::awakeFromNib() {
     QSettings& s = app_.settings();
@@ -179,7 +178,7 @@ void PreferenceController::setMoonShadow(bool on) {
     }
 }
 
-static void SetLevel(MainAppController& app, MoonLevel level, const char* text) {
+static void SetLevel(PreferenceHost& app, MoonLevel level, const char* text) {
     app.settings().setValue("desktopMoonLevel", text);
     if (DesktopMoonController* moon = app.desktopMoonController()) {
         moon->level = level;
@@ -257,7 +256,7 @@ void PreferenceController::windowWillClose() { app_.setPreferenceWindowClosed();
 
 // ---------------------------------------------------------------------------
 
-PreferencesWindow::PreferencesWindow(PreferenceController& controller, MainAppController& app)
+PreferencesWindow::PreferencesWindow(PreferenceController& controller, PreferenceHost& app)
     : controller_(&controller), app_(app) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Tidepost Preferences");

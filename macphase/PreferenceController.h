@@ -3,10 +3,14 @@
 // runs the actions; PreferencesWindow draws them and forwards the clicks.
 #pragma once
 
+#include "Platform.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSettings>
 #include <QString>
+#include <QTimeZone>
 #include <QWidget>
 
 class QCheckBox;
@@ -16,16 +20,39 @@ class QTabWidget;
 
 namespace tidepost {
 
-class MainAppController;
+class DesktopMoonController;
 
 // Tab identifiers in tab order and the window height each tab asks for.
 inline constexpr const char* kPrefTabIdentifiers[3] = {"desktopMoon", "dateLocation",
                                                        "informationWindow"};
 
+// What the preferences window asks of the application (MainAppController).
+class PreferenceHost {
+public:
+    virtual QSettings& settings() const = 0;
+    virtual Platform& platform() const = 0;
+    virtual QTimeZone systemZone() const = 0;
+    // The preferences the application keeps beside the stored defaults.
+    virtual void setUserTimeFormatPreferences(const QTimeZone& zone) = 0;
+    virtual void setUserMoonViewNamePreferences(const QString& prefix) = 0;
+    virtual void setInfoWindowOnDockClick(bool on) = 0;
+    virtual void setInfoWindowOnDesktopClick(bool on) = 0;
+    // Recomputes the texts and the picture of the date shown.
+    virtual void setMoonDisplay() = 0;
+    // The desktop moon's controller: null while the moon is closed.
+    virtual DesktopMoonController* desktopMoonController() const = 0;
+    virtual void displayDesktopMoon() = 0;
+    virtual void closeDesktopMoon() = 0;
+    virtual void setPreferenceWindowClosed() = 0;  // the window has closed
+
+protected:
+    ~PreferenceHost() = default;
+};
+
 class PreferenceController : public QObject {
     Q_OBJECT
 public:
-    explicit PreferenceController(MainAppController& app);
+    explicit PreferenceController(PreferenceHost& app);
 
     void awakeFromNib();
 
@@ -67,13 +94,13 @@ signals:
     void frameChanged();
 
 private:
-    MainAppController& app_;
+    PreferenceHost& app_;
 };
 
 class PreferencesWindow : public QWidget {
     Q_OBJECT
 public:
-    PreferencesWindow(PreferenceController& controller, MainAppController& app);
+    PreferencesWindow(PreferenceController& controller, PreferenceHost& app);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,7 +110,7 @@ private:
     void refresh();
     void applyFrame();
     QPointer<PreferenceController> controller_;
-    MainAppController& app_;
+    PreferenceHost& app_;
     QTabWidget* tabs_;
     QRadioButton *north_, *south_, *local_, *utc_;
     QCheckBox *infoOnLaunch_, *infoOnDock_, *infoOnDesktop_, *moonOnLaunch_, *shadow_;

@@ -1,7 +1,7 @@
 // The date-range alert as a box of its own on the desktop.
 #pragma once
 
-#include "MainAppController.h"
+#include "Platform.h"
 
 #include <QMessageBox>
 #include <QPointer>

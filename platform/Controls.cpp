@@ -1,7 +1,6 @@
 #include "Controls.h"
 
 #include "Pictures.h"
-#include "SkinForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,8 +120,8 @@ QPoint Pos(QMouseEvent* e) { return e->position().toPoint(); }
 // has just run.
 bool StillThere(const QPointer<QWidget>& control) {
     if (!control) return false;
-    const auto* form = dynamic_cast<const TSkinForm*>(control->window());
-    return !form || !form->Released();
+    const auto* window = dynamic_cast<const TReleasableWindow*>(control->window());
+    return !window || !window->Released();
 }
 
 }  // namespace

@@ -108,6 +108,17 @@ struct TControlEvents {
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 
+// A window that a control's handler may release (close for good) while the
+// control's events are still being delivered, as the skinned forms are. The
+// mouse dispatch below asks it before running the next handler.
+class TReleasableWindow {
+public:
+    virtual bool Released() const = 0;
+
+protected:
+    ~TReleasableWindow() = default;
+};
+
 namespace controls_detail {
 // Mouse dispatch shared by every control; they return true when the control
 // consumed the event.

@@ -55,7 +55,7 @@ class QEventLoop;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
-class TSkinForm : public TControlT<QWidget> {
+class TSkinForm : public TControlT<QWidget>, public TReleasableWindow {
 public:
     // A form named name (its settings name, e.g. "TimesList"), of the given
     // fixed client size, at (0,0) until placed.
@@ -110,7 +110,7 @@ public:
     TCloseAction CloseAction() const { return closeAction_; }
     void SetCloseAction(TCloseAction a) { closeAction_ = a; }
     // True once the form has been released (it is then deleted shortly).
-    bool Released() const { return released_; }
+    bool Released() const override { return released_; }
 
     // Title drag: DragX, DragY are the mouse position inside the title when
     // the drag began; Dragging is true between press and release.
