@@ -23,6 +23,12 @@ const QString kNameSearchPath = QStringLiteral("/research/lunar_orbiter/bin/rslt
 const QString kAreaSearchPath = QStringLiteral("/research/lunar_orbiter/bin/srch_crd.shtml?");
 const QString kSeparator = QStringLiteral("%7C");
 
+// The threads the long lists share their rows out to.
+RowWorkers& ListWorkers() {
+    static RowWorkers workers;
+    return workers;
+}
+
 // The extended set is left out unless the user asked for it.
 QString ExtendedFilter(bool useExtended) {
     return useExtended ? QString() : QStringLiteral(" AND extendeddata = 0");
@@ -59,52 +65,38 @@ QString DiameterText(const QVariant& km) {
 
 bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
                      std::vector<QStringList>& rows) {
-    // In a file that keeps its texts in UTF-8 (every file the program makes)
-    // they are read as their bytes and decoded here: SQLite's conversion of
-    // every text to UTF-16 for the driver would be the longest part of the
-    // reading of a long list. Every row's type is the one asked for.
-    auto encoding = conn.Run(QStringLiteral("PRAGMA encoding"));
-    if (!encoding) return false;
-    const bool utf8 = encoding->next() && encoding->value(0).toString() == QLatin1String("UTF-8");
-    encoding.reset();
-    const auto text = [utf8](const char* column) {
-        const QString name = QString::fromLatin1(column);
-        return utf8 ? QStringLiteral("CAST(%1 AS BLOB)").arg(name) : name;
-    };
-    QStringList columns;
-    for (const char* c : {"name", "latdeg", "latmin", "latsec", "latdir", "longdeg", "longmin", "longsec", "longdir"})
-        columns << text(c);
-    columns << QStringLiteral("diameter") << text("comment");
-    auto q = conn.Run(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-                          + QStringLiteral(" FROM features WHERE featuretype = ?") + ExtendedFilter(useExtended)
-                          + QStringLiteral(" ORDER BY alphaname ASC"),
-                      {type});
-    if (!q) return false;
-    // A byte string is text in UTF-8, as the file keeps it.
-    const auto cell = [&q](int c) {
-        const QVariant v = q->value(c);
-        return v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(*static_cast<const QByteArray*>(v.constData()))
-                                                   : v.toString();
-    };
+    // The texts are taken as SQLite's UTF-8 and decoded here, each once.
+    // Every row's type is the one asked for.
+    const QString sql = QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
+                                       " diameter, comment FROM features WHERE featuretype = ?")
+                      + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC");
     // The place texts repeat (a degree, a minute or a direction is one of a
     // few hundred), so the rows share one copy of each.
     QHash<QByteArray, QString> places;
-    const auto place = [&q, &places](int c) {
-        const QVariant v = q->value(c);
-        if (v.typeId() != QMetaType::QByteArray) return v.toString();
-        const QByteArray& bytes = *static_cast<const QByteArray*>(v.constData());
-        const auto known = places.constFind(bytes);
-        return known != places.cend() ? *known : *places.insert(bytes, QString::fromUtf8(bytes));
-    };
-    while (q->next()) {
+    const std::size_t first = rows.size();
+    std::vector<QByteArray> comments;
+    const bool read = conn.Scan(sql, {type}, [&](const ScanRow& row) {
         QStringList r;
         r.reserve(kFeatureListColumnCount);
-        r << cell(flName);
-        for (int c = flLatDeg; c < flDiameter; ++c) r << place(c);
-        r << DiameterText(q->value(flDiameter)) << type << DescrambleText(cell(flDiameter + 1), 32);
+        r << QString::fromUtf8(row.Utf8(flName));
+        for (int c = flLatDeg; c < flDiameter; ++c) {
+            const QByteArrayView bytes = row.Utf8(c);
+            auto known = places.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+            if (known == places.cend()) known = places.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
+            r << *known;
+        }
+        r << DiameterText(row.Value(flDiameter)) << type << QString();
         rows.push_back(std::move(r));
-    }
-    return true;
+        comments.push_back(row.Utf8(flDiameter + 1).toByteArray());  // the statement's last column
+    });
+    // The comments, the longest part of the work, are descrambled by the
+    // cores together; each row is written by one participant only.
+    ListWorkers().Run(static_cast<int>(comments.size()), 64, [&](int, int from, int to) {
+        for (int i = from; i < to; ++i)
+            rows[first + static_cast<std::size_t>(i)][flComment] =
+                DescrambleUtf8Text(comments[static_cast<std::size_t>(i)], 32);
+    });
+    return read;
 }
 
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {
@@ -224,7 +216,7 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     // time with progress told between blocks on the calling thread (the
     // workers only read the places and the observer). Each participant keeps
     // its own table of the Sun's places, which is the same whoever fills it.
-    static RowWorkers workers;
+    RowWorkers& workers = ListWorkers();
     constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
     const int count = static_cast<int>(places.size());
     std::vector<FeatureRiseSetRec> rows(places.size());

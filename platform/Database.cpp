@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -87,6 +89,29 @@ int ResultCode(const QSqlError& e) {
 
 bool IsBusy(const QSqlError& e) { return ResultCode(e) == kSqliteBusy; }
 
+// Binds one value as the driver binds it.
+int Bind(sqlite3_stmt* st, int index, const QVariant& v) {
+    if (v.isNull()) return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        return sqlite3_bind_blob(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
 // The hourglass, pushed over whatever cursor shows and taken off again, when
 // the program has windows on this thread.
 void ShowWaitCursor(bool waiting) {
@@ -99,6 +124,26 @@ void ShowWaitCursor(bool waiting) {
 DatabaseWaitHook& WaitHook() {
     static DatabaseWaitHook hook = ShowWaitCursor;
     return hook;
+}
+
+// Runs attempt and, while it fails because someone else has the file
+// locked (busy()), again until the connection's wait runs out, with the
+// wait shown. A statement that failed busy has had no effect, so running
+// it again is safe.
+template <typename Attempt, typename Busy>
+bool RetryWhileBusy(int busyTimeoutMs, Attempt attempt, Busy busy) {
+    bool done = attempt();
+    if (done || !busy() || busyTimeoutMs <= kQuietBusyWaitMs) return done;
+    const DatabaseWaitHook hook = WaitHook();
+    if (hook) hook(true);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && busy() && waited.elapsed() + kQuietBusyWaitMs < busyTimeoutMs) {
+        QThread::msleep(20);
+        done = attempt();
+    }
+    if (hook) hook(false);
+    return done;
 }
 
 // The first column of every row as text; none when the query failed.
@@ -194,27 +239,15 @@ std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVari
     QSqlQuery q(database());
     q.setForwardOnly(true);
     // Preparing reads the schema, so a locked file can already stop it.
-    const auto attempt = [&] {
-        if (!q.prepare(sql)) return false;
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        return q.exec();
-    };
-    bool done = attempt();
-    if (!done && IsBusy(q.lastError()) && busyTimeoutMs_ > kQuietBusyWaitMs) {
-        // Locked by someone else: try again until the wait runs out. A
-        // statement that failed busy has had no effect, so running it again
-        // is safe.
-        const DatabaseWaitHook hook = WaitHook();
-        if (hook) hook(true);
-        QElapsedTimer waited;
-        waited.start();
-        while (!done && IsBusy(q.lastError()) && waited.elapsed() + kQuietBusyWaitMs < busyTimeoutMs_) {
-            QThread::msleep(20);
-            done = attempt();
-        }
-        if (hook) hook(false);
-    }
+    const bool done = RetryWhileBusy(
+        busyTimeoutMs_,
+        [&] {
+            if (!q.prepare(sql)) return false;
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            return q.exec();
+        },
+        [&] { return IsBusy(q.lastError()); });
     if (!done) {
         error_ = FromSql(q.lastError());
         code_ = ResultCode(q.lastError());
@@ -225,6 +258,79 @@ std::optional<QSqlQuery> FeaturesConnection::Run(const QString& sql, const QVari
 
 bool FeaturesConnection::Exec(const QString& sql, const QVariantList& values) {
     return Run(sql, values).has_value();
+}
+
+bool FeaturesConnection::Scan(const QString& sql, const QVariantList& values,
+                              const std::function<void(const ScanRow&)>& onRow) {
+    if (!open_) {
+        error_ = {QStringLiteral("DatabaseConnectionError"), QStringLiteral("The features database is not open")};
+        return false;
+    }
+    const QSqlDatabase qdb = database();
+    const QVariant handle = qdb.driver() ? qdb.driver()->handle() : QVariant();
+    sqlite3* const db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.constData())
+                          : nullptr;
+    if (db == nullptr) {
+        error_ = {QStringLiteral("DatabaseConnectionError"), QStringLiteral("The features database is not open")};
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(nullptr, &sqlite3_finalize);
+    int rc = SQLITE_OK;
+    // As in Run: preparing and the first step may find the file locked.
+    const bool started = RetryWhileBusy(
+        busyTimeoutMs_,
+        [&] {
+            sqlite3_stmt* st = nullptr;
+            statement.reset();
+            rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+            statement.reset(st);
+            if (rc != SQLITE_OK) return false;
+            for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i)
+                rc = Bind(st, i + 1, values[i]);
+            if (rc != SQLITE_OK) return false;
+            rc = sqlite3_step(st);
+            return rc == SQLITE_ROW || rc == SQLITE_DONE;
+        },
+        [&] { return (rc & 0xFF) == SQLITE_BUSY; });
+    while (started && rc == SQLITE_ROW) {
+        onRow(ScanRow(statement.get()));
+        rc = sqlite3_step(statement.get());
+    }
+    if (rc != SQLITE_DONE) {
+        // Worded as the driver words a failed step.
+        const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+        error_ = {QStringLiteral("DatabaseStatementError"),
+                  (why.isEmpty() ? QString() : why + QLatin1Char(' ')) + QStringLiteral("Unable to fetch row")};
+        code_ = rc & 0xFF;
+        return false;
+    }
+    return true;
+}
+
+bool ScanRow::IsNull(int column) const {
+    return sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), column) == SQLITE_NULL;
+}
+
+QByteArrayView ScanRow::Utf8(int column) const {
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(st, column)) : QByteArrayView();
+}
+
+QVariant ScanRow::Value(int column) const {
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(st, column)));
+    }
+    default: return QVariant(QString::fromUtf8(Utf8(column)));
+    }
 }
 
 namespace {

@@ -18,6 +18,7 @@
 // The file beside the program may sit in a read-only installation: it is
 // opened read-only (FeaturesAccess::ReadOnly) and kept in the rollback
 // journal mode, which reading needs no write access for.
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -76,6 +77,21 @@ inline const QString kDatabaseErrorCaption = QStringLiteral("Orbelline Pro Datab
 // Shows the database error box (one OK button) over parent.
 void ShowDatabaseError(QWidget* parent, const DatabaseError& e);
 
+// A row of FeaturesConnection::Scan, valid during the call it is handed to.
+class ScanRow {
+public:
+    bool IsNull(int column) const;
+    // The column as UTF-8 text (a number as SQLite writes it).
+    QByteArrayView Utf8(int column) const;
+    // The column as QSqlQuery::value gives it.
+    QVariant Value(int column) const;
+
+private:
+    friend class FeaturesConnection;
+    explicit ScanRow(void* statement) : statement_(statement) {}
+    void* statement_;
+};
+
 // One window's connection to the features database.
 class FeaturesConnection {
 public:
@@ -114,6 +130,12 @@ public:
 
     // Runs a statement for its effect; false on failure (lastError() set).
     bool Exec(const QString& sql, const QVariantList& values = {});
+
+    // Runs a query as Run does and hands each row to onRow as SQLite holds
+    // it, without the copy of every value that a QSqlQuery makes: for the
+    // long lists. False when the statement or any step fails (lastError()
+    // set; the rows before the failure have been handed on).
+    bool Scan(const QString& sql, const QVariantList& values, const std::function<void(const ScanRow&)>& onRow);
 
 private:
     QString name_;

@@ -203,6 +203,128 @@ TEST_F(DatabaseBusy, UnlockedDatabaseNeverShowsAWait) {
     EXPECT_TRUE(waits.empty());
 }
 
+// ---- rows read straight from SQLite ------------------------------------------
+
+// Scan hands every row as the driver's own query gives it: texts in any
+// script, numbers, nothing and bytes, with the values bound as Run binds them.
+TEST(DatabaseScan, RowsAsTheDriverGivesThem) {
+    FeaturesConnection c(":memory:");
+    ASSERT_TRUE(c.Exec("CREATE TABLE t (k INTEGER, a, b)"));
+    const QVariantList rows[] = {
+        {1, QString::fromUtf8("Rükl 31"), 96.07},
+        {2, QStringLiteral("Robert's; DROP TABLE t; --"), QVariant()},
+        {3, qint64(1) << 40, QByteArray("\x00\xff\x01", 3)},
+        {4, QString(), -0.25},
+        {5, QString::fromUtf8("\u6708 \U0001F311"), true},
+    };
+    for (const QVariantList& r : rows) ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (?, ?, ?)", r));
+    for (const auto& [sql, values] : std::vector<std::pair<QString, QVariantList>>{
+             {"SELECT k, a, b FROM t ORDER BY k", {}},
+             {"SELECT k, a, b FROM t WHERE a = ? OR b = ? OR k = ? ORDER BY k",
+              {QString::fromUtf8("Rükl 31"), -0.25, qint64(3)}},
+             {"SELECT k, a, b FROM t WHERE a = ? OR b = ?", {QByteArray("\x00\xff\x01", 3), QVariant()}},
+             {"SELECT k, a, b FROM t WHERE k > 9", {}},
+         }) {
+        auto q = c.Run(sql, values);
+        ASSERT_TRUE(q) << c.lastError().message.toStdString();
+        std::vector<QVariantList> expected;
+        while (q->next()) expected.push_back({q->value(0), q->value(1), q->value(2)});
+        std::vector<QVariantList> got;
+        std::vector<QByteArrayList> texts;
+        ASSERT_TRUE(c.Scan(sql, values, [&](const ScanRow& row) {
+            got.push_back({row.Value(0), row.Value(1), row.Value(2)});
+            texts.push_back({row.Utf8(0).toByteArray(), row.Utf8(1).toByteArray(), row.Utf8(2).toByteArray()});
+            for (int col = 0; col < 3; ++col) EXPECT_EQ(row.IsNull(col), row.Value(col).isNull());
+        })) << c.lastError().message.toStdString();
+        ASSERT_EQ(got.size(), expected.size()) << sql.toStdString();
+        for (std::size_t i = 0; i < got.size(); ++i)
+            for (int col = 0; col < 3; ++col) {
+                const QVariant& e = expected[i][col];
+                EXPECT_EQ(got[i][col], e) << sql.toStdString() << " row " << i << " column " << col;
+                EXPECT_EQ(got[i][col].typeId(), e.typeId()) << sql.toStdString() << " row " << i << " column " << col;
+                if (e.typeId() == QMetaType::QString) EXPECT_EQ(texts[i][col], e.toString().toUtf8());
+            }
+    }
+    // Nothing was dropped on the way.
+    auto n = c.Run("SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(n && n->next());
+    EXPECT_EQ(n->value(0).toInt(), 5);
+}
+
+// A statement that cannot run, a closed connection and a page that cannot
+// be read partway through the rows each fail with the reason; the rows
+// before the damage have been handed on, and a connection that met the
+// damage is not handed out again.
+TEST(DatabaseScan, FailuresAreReported) {
+    FeaturesConnection mem(":memory:");
+    int count = 0;
+    EXPECT_FALSE(mem.Scan("SELECT x FROM nowhere", {}, [&](const ScanRow&) { ++count; }));
+    EXPECT_EQ(mem.lastError().className, "DatabaseStatementError");
+    EXPECT_TRUE(mem.lastError().message.contains("nowhere")) << mem.lastError().message.toStdString();
+    mem.database().close();
+    EXPECT_FALSE(mem.Scan("SELECT 1", {}, [&](const ScanRow&) { ++count; }));
+    EXPECT_EQ(count, 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    constexpr int kRows = 2000, kPageSize = 1024;
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec(QStringLiteral("PRAGMA page_size = %1").arg(kPageSize)));
+        ASSERT_TRUE(c.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, a TEXT)"));
+        FeaturesTransaction tx(c);
+        for (int k = 1; k <= kRows; ++k)
+            ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (?, ?)", {k, QString(100, QLatin1Char('a' + k % 26))}));
+        ASSERT_TRUE(tx.Commit());
+    }
+    // A leaf page in the middle of the table made unreadable.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / kPageSize;
+        ASSERT_GT(pages, 100);
+        ASSERT_TRUE(f.seek((pages / 2 - 1) * kPageSize));
+        ASSERT_EQ(f.write(QByteArray(kPageSize, '\xff')), kPageSize);
+    }
+    auto conn = SharedFeaturesConnection(path);
+    ASSERT_TRUE(conn->Sound());
+    int last = 0;
+    EXPECT_FALSE(conn->Scan("SELECT k FROM t ORDER BY k", {}, [&](const ScanRow& row) {
+        last = row.Value(0).toInt();
+    }));
+    EXPECT_GT(last, 0);
+    EXPECT_LT(last, kRows);
+    EXPECT_EQ(conn->lastResultCode(), 11);
+    EXPECT_EQ(conn->lastError().className, "DatabaseStatementError");
+    EXPECT_FALSE(conn->Sound());
+    EXPECT_NE(SharedFeaturesConnection(path).get(), conn.get());
+}
+
+TEST_F(DatabaseBusy, ScanWaitsForAShortLockAndFailsBeyondTheTimeout) {
+    {
+        FeaturesConnection c(path, FeaturesAccess::ReadOnly, 5000);
+        LockHolder other(path);
+        ASSERT_TRUE(other.Locked());
+        onWaitStart = [&] { other.Release(); };
+        EXPECT_TRUE(c.Scan("SELECT COUNT(*) FROM features", {}, [](const ScanRow&) {}))
+            << c.lastError().message.toStdString();
+        EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    }
+    waits.clear();
+    onWaitStart = nullptr;
+    FeaturesConnection c(path, FeaturesAccess::ReadOnly, 500);
+    LockHolder other(path);
+    ASSERT_TRUE(other.Locked());
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(c.Scan("SELECT COUNT(*) FROM features", {}, [](const ScanRow&) {}));
+    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_LT(t.elapsed(), 5000) << "waited far beyond its timeout";
+    EXPECT_EQ(c.lastResultCode(), 5);
+    EXPECT_EQ(waits, (std::vector<bool>{true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // ---- the shipped file, read-only -------------------------------------------------
 
 TEST(Database, ReadOnlyConnectionReadsAndNeverWrites) {

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 
 
@@ -29,6 +32,18 @@ constexpr std::array<DigitsOf, 128> kDigitsOf = [] {
         else if (c >= '0' && c <= '9') t[std::size_t(c)] = {1, static_cast<unsigned char>(c - '0'), kNoDigit};
         else t[std::size_t(c)] = {1, kNoDigit, kNoDigit};
     }
+    return t;
+}();
+
+// kDigitsOf packed for the descrambler's loop: the first digit in the
+// lowest byte, the second in the next, the count above them.
+constexpr std::uint32_t Packed(DigitsOf e) {
+    return std::uint32_t(e.first) | std::uint32_t(e.second) << 8 | std::uint32_t(e.count) << 16;
+}
+constexpr std::uint32_t kPackedStray = Packed({1, kNoDigit, kNoDigit});
+constexpr std::array<std::uint32_t, 128> kPackedDigitsOf = [] {
+    std::array<std::uint32_t, 128> t{};
+    for (std::size_t c = 0; c < t.size(); ++c) t[c] = Packed(kDigitsOf[c]);
     return t;
 }();
 
@@ -72,45 +87,45 @@ QString ScrambleBytes(const QByteArray& bytes, int shift) {
     return out;
 }
 
-std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
-    // Letters expand to their digit pairs; any other character is taken as
-    // it is and only spoils the group of five it falls in (a stray character
-    // in the ignored remainder, such as a line end, does no harm). The text
-    // is expanded into a buffer of digits first (a character that is no
-    // digit as kNoDigit), by table, then read five digits at a time.
-    // Every character gives at most two digits, five digits a byte.
-    const qsizetype n = scrambled.size();
-    QVarLengthArray<unsigned char, 2048> digits(2 * n + 1);
+namespace {
+
+// DescrambleBytes over a text's characters, UTF-16 units or ASCII bytes.
+// Letters expand to their digit pairs; any other character is taken as it
+// is and only spoils the group of five it falls in (a stray character in
+// the ignored remainder, such as a line end, does no harm). The text is
+// expanded into a buffer of digits first (a character that is no digit as
+// kNoDigit), by table, then read five digits at a time. Every character
+// gives at most two digits, five digits a byte.
+template <typename Unit>
+std::optional<QByteArray> DescrambleUnits(const Unit* text, qsizetype n, int shift) {
+    QVarLengthArray<unsigned char, 2048> digits(2 * n + 2);
     unsigned char* const d = digits.data();
     qsizetype count = 0;
-    const char16_t* const text = reinterpret_cast<const char16_t*>(scrambled.constData());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i];
-        const DigitsOf e = c < kDigitsOf.size() ? kDigitsOf[c] : DigitsOf{1, kNoDigit, kNoDigit};
-        d[count] = e.first;
-        d[count + 1] = e.second;
-        count += e.count;
+        const auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
+        const std::uint32_t e = c < kPackedDigitsOf.size() ? kPackedDigitsOf[c] : kPackedStray;
+        const unsigned char pair[2] = {static_cast<unsigned char>(e), static_cast<unsigned char>(e >> 8)};
+        std::memcpy(d + count, pair, 2);
+        count += e >> 16;
     }
     QByteArray bytes(count / 5, Qt::Uninitialized);
-    char* const out = bytes.data();
+    char* out = bytes.data();
     for (qsizetype g = 0; g + 5 <= count; g += 5) {
         const unsigned char* p = d + g;
-        if (p[0] > 9 || p[1] > 9 || p[2] > 9 || p[3] > 9 || p[4] > 9) return std::nullopt;  // the group is not a number
+        // A digit is 0..9, a stray kNoDigit: any bit above the lowest four
+        // marks a group that is not a number.
+        if ((p[0] | p[1] | p[2] | p[3] | p[4]) & 0xF0) return std::nullopt;
         const int k = p[3] * 10 + p[4];
         if (k >= kOffsetCount) return std::nullopt;
         const int byte = p[0] * 100 + p[1] * 10 + p[2] + shift - kScrambleOffsets[k];
         if (byte < 0 || byte > 255) return std::nullopt;
-        out[g / 5] = char(byte);
+        *out++ = char(byte);
     }
     return bytes;
 }
 
-QString ScrambleText(const QString& text, int shift) {
-    return ScrambleBytes(text.toUtf8(), shift);
-}
-
-QString DescrambleText(const QString& scrambled, int shift) {
-    const auto bytes = DescrambleBytes(scrambled, shift);
+// The descrambled bytes as text: kScrambleErrorMarker when damaged.
+QString TextOf(const std::optional<QByteArray>& bytes) {
     if (!bytes)
         return kScrambleErrorMarker;
     // Plain ASCII (most comments) needs no decoding.
@@ -123,3 +138,25 @@ QString DescrambleText(const QString& scrambled, int shift) {
     return text;
 }
 
+}  // namespace
+
+std::optional<QByteArray> DescrambleBytes(const QString& scrambled, int shift) {
+    return DescrambleUnits(reinterpret_cast<const char16_t*>(scrambled.constData()), scrambled.size(), shift);
+}
+
+QString ScrambleText(const QString& text, int shift) {
+    return ScrambleBytes(text.toUtf8(), shift);
+}
+
+QString DescrambleText(const QString& scrambled, int shift) {
+    return TextOf(DescrambleBytes(scrambled, shift));
+}
+
+QString DescrambleUtf8Text(QByteArrayView scrambled, int shift) {
+    // Read as ASCII bytes unless a character beyond ASCII, one stray however
+    // many bytes it takes, calls for the text's characters.
+    const bool ascii = std::all_of(scrambled.begin(), scrambled.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) return DescrambleText(QString::fromUtf8(scrambled), shift);
+    return TextOf(DescrambleUnits(scrambled.data(), scrambled.size(), shift));
+}

@@ -13,6 +13,7 @@
 // Bytes, not characters, are scrambled, so every text (any script, any
 // control byte) survives the round trip.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -46,4 +47,8 @@ QString ScrambleText(const QString& text, int shift);
 // Descrambles to text; kScrambleErrorMarker when the scrambled text is
 // damaged or its bytes are not valid UTF-8.
 QString DescrambleText(const QString& scrambled, int shift);
+
+// DescrambleText of a scrambled text given as its UTF-8 bytes, as the
+// database keeps it.
+QString DescrambleUtf8Text(QByteArrayView scrambled, int shift);
 

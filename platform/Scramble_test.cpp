@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 TEST(Scramble, EveryByteValueRoundTrips) {
@@ -84,6 +87,43 @@ TEST(Scramble, DamagedTextsGiveTheMarker) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescrambleText(c.text, c.shift), kScrambleErrorMarker) << c.why << ": " << c.text.toStdString();
+}
+
+// The database's UTF-8 bytes of a scrambled text descramble as the text
+// itself does: good texts of every script, damaged ones, stray characters
+// beyond ASCII (one stray each, however many bytes they take), and
+// random texts over the scrambled alphabet with strays mixed in.
+TEST(Scramble, Utf8BytesDescrambleAsTheText) {
+    std::vector<QString> texts = {
+        QString(),
+        ScrambleText(QStringLiteral("Plato"), 32),
+        ScrambleText(QStringLiteral("Rükl 31: \u6708 \U0001F311"), 32),
+        ScrambleText(QStringLiteral("note"), 10),
+        QStringLiteral("09001\u00e9"),
+        QStringLiteral("0900109001\uff10\uff11"),
+        QStringLiteral("0900\u00e91"),
+        QStringLiteral("09\uff100109001"),
+        QStringLiteral("0900109001 \r\n"),
+        QStringLiteral("10099"),
+        QStringLiteral("99901"),
+    };
+    std::mt19937 random(20261218);
+    const QString alphabet = QStringLiteral("0123456789AZaz M\u00e9\u6708");
+    for (int i = 0; i < 2000; ++i) {
+        QString t = i % 2 ? ScrambleText(QStringLiteral("Mare %1").arg(i), 32) : QString();
+        const int strays = int(random() % 3);
+        for (int k = 0; k < strays || t.isEmpty(); ++k)
+            t.insert(qsizetype(random() % quint32(t.size() + 1)), alphabet[qsizetype(random() % quint32(alphabet.size()))]);
+        texts.push_back(t);
+    }
+    int damaged = 0;
+    for (const QString& t : texts)
+        for (const int shift : {10, 32}) {
+            const QString expected = DescrambleText(t, shift);
+            damaged += expected == kScrambleErrorMarker;
+            EXPECT_EQ(DescrambleUtf8Text(t.toUtf8(), shift), expected) << t.toStdString();
+        }
+    EXPECT_GT(damaged, 100);  // the damaged texts were many, not a few
 }
 
 TEST(Scramble, ShiftOutsideTheOffsetsRangeGivesNothing) {
