@@ -1,6 +1,5 @@
 #include "fDailyViewPrint.h"
 
-#include "Services.h"
 #include "fGlobals.h"
 #include "fPrint.h"
 

@@ -4,11 +4,12 @@
 // compass markers, Sun pictures and Moon phase pictures, and hourly tables
 // of the Moon's and the Sun's azimuth and altitude.
 //
-// The page scales the screen diagram's coordinates (fDailyView.h) to the
+// The page scales the screen diagram's coordinates (fDailyViewModel.h) to the
 // page: x by the scale, y by the scale and moved down below the title block.
 // Both come from fractions of the page and the title's height, so the page
 // fits at any printer resolution and page size.
-#include "fDailyView.h"
+#include "Canvas.h"
+#include "fDailyViewModel.h"
 
 #include <QImage>
 #include <QString>
