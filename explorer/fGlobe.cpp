@@ -1,5 +1,6 @@
 #include "fGlobe.h"
 
+#include "AlternateMaps.h"
 #include "AtlasCharts.h"
 #include "Database.h"
 #include "Pictures.h"
@@ -15,7 +16,6 @@
 #include "fExplorerPrint.h"
 #include "fFeatureEditing.h"
 #include "fFeatureSearch.h"
-#include "fMapMenu.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
 
