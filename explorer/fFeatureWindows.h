@@ -36,6 +36,15 @@ using FeatureFlagListener = std::function<void(int explorerRow, const QString& t
 void SetFeatureFlagListener(FeatureFlagListener listener);
 // Tells the explorer's list, when the explorer is open and listening.
 void TellFeatureFlag(int explorerRow, const QString& type, const QString& name, TFeatureFlag flag, bool on);
+// A window beside the explorer that lists features with their flags (the
+// feature search's results): the explorer passes each change on to it.
+class FeatureFlagFollower {
+public:
+    virtual ~FeatureFlagFollower() = default;
+    // The flag's column of the feature's rows (fcImages or fcNotes) now
+    // holds `value` ("1" or "0").
+    virtual void FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value) = 0;
+};
 
 // Gives the feature search window the focus when it is open.
 void FocusFeatureSearch();

@@ -15,7 +15,6 @@
 #include "fObserver.h"
 #include "fExplorerPrint.h"
 #include "fFeatureEditing.h"
-#include "fFeatureSearch.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
 
@@ -1419,7 +1418,7 @@ void TLunarExplorer::FeatureFlagChanged(const QString& type, const QString& name
         else IdentifiedFeature.Notes = on ? 1 : 0;
     }
     DisplayDataBitmap();
-    if (auto* search = dynamic_cast<TFeatureSearch*>(FindForm(QStringLiteral("FeatureSearch"))))
+    if (auto* search = dynamic_cast<FeatureFlagFollower*>(FindForm(QStringLiteral("FeatureSearch"))))
         search->FeatureFlagChanged(type, name, column, value);
 }
 
