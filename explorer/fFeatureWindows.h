@@ -20,10 +20,10 @@
 // that is the shipped file beside the program.
 std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase();
 
-// The feature types in display order: the main window's hidden list, or,
-// without a main window, the database's (the database error box when it
-// cannot be read).
-QStringList WindowFeatureTypes();
+// The feature types in display order: the main window's (`mainTypes`,
+// when it gives any), or else the database's (the database error box when
+// it cannot be read).
+QStringList WindowFeatureTypes(const std::function<QStringList()>& mainTypes);
 
 // Which flag of the explorer's feature list a change concerns.
 enum class TFeatureFlag { Images, Notes };
