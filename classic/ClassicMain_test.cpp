@@ -49,7 +49,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure()) return;
         RegisterToolWindows();
-        RegisterExplorerWindows();
+        RegisterExplorerWindows(MainWindowExplorerContext);
         RegisterClassicWindows();
         // Feature sets as files of the data folder, besides the landing-site
         // file and the features database, which are no sets.

@@ -1,6 +1,7 @@
 #include "ClassicWindows.h"
 
 #include "DateListWindows.h"
+#include "ExplorerWindows.h"
 #include "Services.h"
 #include "fClassicExplorer.h"
 #include "fClassicFeatureWindows.h"
@@ -8,6 +9,8 @@
 #include "fPrintOptions.h"
 #include "fShopMenu.h"
 #include "fTimesList.h"
+
+#include <QApplication>
 
 QString ClassicShopPage() {
     for (const MenuLinkRow& r : ShopMenuRows)
@@ -18,18 +21,21 @@ QString ClassicShopPage() {
 void RegisterClassicWindows() {
     for (TWindowKind kind : kClassicMissingWindows) UnregisterWindowOpener(kind);
     // The feature windows reading the data files.
-    RegisterSingleWindow<TClassicFeaturesDB>(TWindowKind::FeaturesList,
-                                             [](TClassicFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
-    RegisterSingleWindow<TClassicFeatures>(TWindowKind::LunarFeatures,
-                                           [](TClassicFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindowMadeBy<TClassicFeaturesDB>(
+        TWindowKind::FeaturesList, [] { return CreateForm<TClassicFeaturesDB>(MainWindowExplorerContext().FeatureTypes); },
+        [](TClassicFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindowMadeBy<TClassicFeatures>(
+        TWindowKind::LunarFeatures, [] { return CreateForm<TClassicFeatures>(MainWindowExplorerContext().FeatureTypes); },
+        [](TClassicFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     for (TWindowKind kind : kClassicKeptWindows) KeepSingleWindow(kind);
     RegisterWindowOpener(TWindowKind::ShopMenu, [](const WindowOpenArgs&) -> TSkinForm* {
         Services().OpenUrl(ClassicShopPage());
         return nullptr;
     });
     // The classic explorer in place of the main program's.
-    RegisterSingleWindow<TClassicExplorer>(TWindowKind::Explorer,
-                                           [](TClassicExplorer* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindowMadeBy<TClassicExplorer>(
+        TWindowKind::Explorer, [] { return CreateForm<TClassicExplorer>(MainWindowExplorerContext()); },
+        [](TClassicExplorer* w, const WindowOpenArgs&) { w->Show(); });
 }
 
 void CreateClassicStartWindows() {
@@ -43,6 +49,24 @@ void CreateClassicStartWindows() {
     CreateEclipseListWindow();
     MakeKeptWindow(TWindowKind::FeaturesList);
     MakeKeptWindow(TWindowKind::LibrationDiagram);
+}
+
+ExplorerContext MainWindowExplorerContext() {
+    ExplorerContext c;
+    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
+    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
+    c.SetExplorerOpen = [](bool open) {
+        if (Main) Main->State.ExplorerOpen = open;
+    };
+    c.MainWindowHasFocus = [] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active == MainForm();
+    };
+    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
+    c.FeaturesDatabase = FeaturesConnectionString;
+    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
+    c.AppFolder = AppDir;
+    return c;
 }
 
 MainContext ClassicMainContext(MainContext context) {

@@ -3,10 +3,11 @@
 // they open, and the windows it makes at start.
 //
 //   RegisterToolWindows();
-//   RegisterExplorerWindows();
+//   RegisterExplorerWindows(MainWindowExplorerContext);
 //   RegisterClassicWindows();         // after both: it takes away and changes
 //   ... create the main window with ClassicMainContext(context) ...
 //   CreateClassicStartWindows();      // the windows made at start, in order
+#include "ExplorerContext.h"
 #include "fMain.h"
 #include "fWindowOpeners.h"
 
@@ -37,7 +38,8 @@ QString ClassicShopPage();
 // windows unregistered, the kept ones kept, the shop icon opening the shop
 // page, the explorer the classic one (fClassicExplorer.h), the features list
 // and rise and set windows reading the data files
-// (fClassicFeatureWindows.h). Run once after RegisterToolWindows and RegisterExplorerWindows.
+// (fClassicFeatureWindows.h); these three made with
+// MainWindowExplorerContext. Run once after RegisterToolWindows and RegisterExplorerWindows.
 void RegisterClassicWindows();
 
 // Makes the windows of the classic start, hidden, in order: the ephemeris
@@ -46,6 +48,11 @@ void RegisterClassicWindows();
 // features list and the libration diagram (a window not built into the
 // program is left out).
 void CreateClassicStartWindows();
+
+// What the explorer and the feature windows take from the running
+// program's main window, and where they find the features database (none in
+// this edition) and the program's folder.
+ExplorerContext MainWindowExplorerContext();
 
 // The main window's context for the classic edition: the edition, and each
 // tick the open explorer's terminator list renewed from the live Moon

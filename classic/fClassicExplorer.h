@@ -22,7 +22,7 @@ void PrintClassicMapPage(TCanvas& Canvas, const QImage& Map);
 
 class TClassicExplorer : public TLunarExplorer {
 public:
-    explicit TClassicExplorer(ExplorerContext context = MainWindowExplorerContext());
+    explicit TClassicExplorer(ExplorerContext context);
 
     TImage* icoRightBtn;                   // the right-click mode
     TImage *icoCentre, *icoMeasure;        // its two pictures (hidden holders)

@@ -52,7 +52,7 @@ protected:
             QFile::copy(rt + QStringLiteral("/bitmaps/") + QString::fromLatin1(map),
                         appFolder + QStringLiteral("/bitmaps/") + QString::fromLatin1(map));
         RegisterToolWindows();
-        RegisterExplorerWindows();
+        RegisterExplorerWindows(MainWindowExplorerContext);
         RegisterClassicWindows();
     }
     void TearDown() override {

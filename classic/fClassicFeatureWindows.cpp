@@ -3,7 +3,8 @@
 #include "Services.h"
 #include "fGlobals.h"
 
-TClassicFeaturesDB::TClassicFeaturesDB() {
+TClassicFeaturesDB::TClassicFeaturesDB(std::function<QStringList()> mainFeatureTypes)
+    : TFeaturesDB(std::move(mainFeatureTypes)) {
     // The grid's 11 texts: the comment in the type's place, and every row
     // with its place and size.
     CommentColumn = kFeatureGridColumns - 1;

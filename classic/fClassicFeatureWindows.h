@@ -11,7 +11,7 @@
 
 class TClassicFeaturesDB : public TFeaturesDB {
 public:
-    TClassicFeaturesDB();
+    explicit TClassicFeaturesDB(std::function<QStringList()> mainFeatureTypes = {});
     // As the main program's, and the chosen set read at once (a shown window
     // may not be activated again).
     void Display(int Index);
@@ -26,6 +26,9 @@ private:
 };
 
 class TClassicFeatures : public TFeatures {
+public:
+    using TFeatures::TFeatures;
+
 protected:
     void ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) override;
 

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     // No title is set: the application's title is the program file's name.
     QApplication app(argc, argv);
     RegisterToolWindows();
-    RegisterExplorerWindows();
+    RegisterExplorerWindows(MainWindowExplorerContext);
     RegisterClassicWindows();
     TMain* main = CreateForm<TMain>(ClassicMainContext());
     SetMainForm(main);

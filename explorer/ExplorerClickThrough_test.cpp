@@ -50,7 +50,7 @@ protected:
         ExplorerFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ConfigData.FeatureIdx = 2;
-        RegisterExplorerWindows();
+        RegisterExplorerWindows([this] { return Context(); });
         // The label settings without their modal loop (it would wait for a user).
         RegisterSingleWindow<TLabelSetup>(TWindowKind::LabelSetup, [](TLabelSetup* w, const WindowOpenArgs& a) {
             w->PlaceOver(a.From);

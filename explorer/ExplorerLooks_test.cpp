@@ -65,7 +65,7 @@ protected:
         }
         // 30 September 2026 (the longest month name), a southern observer.
         ObserveAt(2461313.5, 600, -33.9, 151.2);
-        RegisterExplorerWindows();
+        RegisterExplorerWindows([this] { return Context(); });
     }
 
     // Saves the window's picture where ORB_LOOKS_DIR asks (to look at it).

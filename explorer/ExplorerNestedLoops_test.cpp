@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         ExplorerFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RegisterExplorerWindows();
+        RegisterExplorerWindows([this] { return Context(); });
     }
     void TearDown() override {
         if (watch) watch.reset();

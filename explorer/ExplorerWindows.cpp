@@ -20,16 +20,18 @@ TLunarExplorer* OpenExplorer() { return dynamic_cast<TLunarExplorer*>(FindForm(Q
 
 }  // namespace
 
-void RegisterExplorerWindows() {
+void RegisterExplorerWindows(ExplorerContextSource context) {
     // The explorer: one window, brought to the front when it is open.
-    RegisterSingleWindow<TLunarExplorer>(TWindowKind::Explorer, [](TLunarExplorer* w, const WindowOpenArgs&) {
-        w->Show();
-    });
+    RegisterSingleWindowMadeBy<TLunarExplorer>(
+        TWindowKind::Explorer, [context] { return CreateForm<TLunarExplorer>(context()); },
+        [](TLunarExplorer* w, const WindowOpenArgs&) { w->Show(); });
     // The feature windows.
-    RegisterSingleWindow<TFeaturesDB>(TWindowKind::FeaturesList,
-                                      [](TFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
-    RegisterSingleWindow<TFeatures>(TWindowKind::LunarFeatures,
-                                    [](TFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindowMadeBy<TFeaturesDB>(
+        TWindowKind::FeaturesList, [context] { return CreateForm<TFeaturesDB>(context().FeatureTypes); },
+        [](TFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
+    RegisterSingleWindowMadeBy<TFeatures>(
+        TWindowKind::LunarFeatures, [context] { return CreateForm<TFeatures>(context().FeatureTypes); },
+        [](TFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     RegisterSingleWindow<TFeatureMenu>(TWindowKind::FeatureMenu, [](TFeatureMenu* w, const WindowOpenArgs& a) {
         w->Display(a.Position.x(), a.Position.y(), a.Type, a.Name, a.Index, a.Latitude, a.Longitude);
     });

@@ -293,7 +293,7 @@ TEST_F(FeatureWindows, FeatureMenuStaysOnTheScreenAndOpensItsDoors) {
 }
 
 TEST_F(FeatureWindows, EveryWindowHasItsDoor) {
-    RegisterExplorerWindows();
+    RegisterExplorerWindows([] { return ExplorerContext(); });
     for (TWindowKind k : {TWindowKind::FeaturesList, TWindowKind::LunarFeatures, TWindowKind::FeatureMenu,
                           TWindowKind::FeatureImages, TWindowKind::FeatureNotes, TWindowKind::UserFeatures,
                           TWindowKind::Eyepieces})

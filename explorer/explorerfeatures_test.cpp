@@ -443,7 +443,7 @@ TEST_F(ExplorerFeaturesTest, MapMenuShowsAnInstalledMapWithItsKey) {
 // pole view.
 TEST_F(ExplorerFeaturesTest, ReportMenuOffersTheMapsExceptInAPoleView) {
     ScopedWindowOpeners openers;
-    RegisterExplorerWindows();
+    RegisterExplorerWindows([this] { return Context(); });
     // The report menu shows a row exactly when its window can open.
     auto hasMaps = [] {
         WindowOpenArgs a;

@@ -8,13 +8,14 @@
 #include "SkinForm.h"
 #include "fFeatureSearchModel.h"
 #include "fFeaturePanel.h"
+#include "fFeatureWindows.h"
 
 #include <QPointer>
 
 class TListView;
 class TLunarExplorer;
 
-class TFeatureSearch : public TSkinForm {
+class TFeatureSearch : public TSkinForm, public FeatureFlagFollower {
 public:
     TFeatureSearch();
     ~TFeatureSearch() override;
@@ -40,7 +41,7 @@ public:
     // Prints the results through the explorer.
     void icoPrinterClick();
     // A feature's pictures or notes flag changed: its result rows follow.
-    void FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value);
+    void FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value) override;
     // The criteria as the boxes give them now (each non-blank box checked
     // first; bounds completed in their boxes).
     FeatureSearchCriteriaRec Criteria();

@@ -21,9 +21,11 @@ const QColor kCaptionColour(214, 220, 232);
 
 std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase() { return ProgramFeaturesConnection(); }
 
-QStringList WindowFeatureTypes() {
-    if (Main != nullptr && Main->cmbDatafiles != nullptr && Main->cmbDatafiles->ItemCount() > 0)
-        return Main->cmbDatafiles->Items();
+QStringList WindowFeatureTypes(const std::function<QStringList()>& mainTypes) {
+    if (mainTypes) {
+        QStringList listed = mainTypes();
+        if (!listed.isEmpty()) return listed;
+    }
     auto conn = OpenFeaturesDatabase();
     const auto types = FeatureTypeList(*conn);
     if (!types) {

@@ -20,10 +20,10 @@
 // that is the shipped file beside the program.
 std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase();
 
-// The feature types in display order: the main window's hidden list, or,
-// without a main window, the database's (the database error box when it
-// cannot be read).
-QStringList WindowFeatureTypes();
+// The feature types in display order: the main window's (`mainTypes`,
+// when it gives any), or else the database's (the database error box when
+// it cannot be read).
+QStringList WindowFeatureTypes(const std::function<QStringList()>& mainTypes);
 
 // Which flag of the explorer's feature list a change concerns.
 enum class TFeatureFlag { Images, Notes };
@@ -36,6 +36,15 @@ using FeatureFlagListener = std::function<void(int explorerRow, const QString& t
 void SetFeatureFlagListener(FeatureFlagListener listener);
 // Tells the explorer's list, when the explorer is open and listening.
 void TellFeatureFlag(int explorerRow, const QString& type, const QString& name, TFeatureFlag flag, bool on);
+// A window beside the explorer that lists features with their flags (the
+// feature search's results): the explorer passes each change on to it.
+class FeatureFlagFollower {
+public:
+    virtual ~FeatureFlagFollower() = default;
+    // The flag's column of the feature's rows (fcImages or fcNotes) now
+    // holds `value` ("1" or "0").
+    virtual void FeatureFlagChanged(const QString& type, const QString& name, int column, const QString& value) = 0;
+};
 
 // Gives the feature search window the focus when it is open.
 void FocusFeatureSearch();

@@ -23,7 +23,8 @@ enum { kName, kSunrise, kSunset, kSunriseShown, kSunsetShown };
 
 }  // namespace
 
-TFeatures::TFeatures() : TSkinForm(QStringLiteral("Features"), kWidth, kHeight) {
+TFeatures::TFeatures(std::function<QStringList()> mainFeatureTypes)
+    : TSkinForm(QStringLiteral("Features"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
     SetCaption(QStringLiteral("Rise/Set of Lunar Features"));
     SetColor(Qt::black);
     const int right = kFrameLeft + kListWidth + 17;
@@ -79,7 +80,7 @@ void TFeatures::FormCreate() {
 
 void TFeatures::Display(int Index) {
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     DisplaySunRiseSetTimes();
 }

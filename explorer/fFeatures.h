@@ -13,11 +13,16 @@
 #include "fFeatureLists.h"
 #include "fListWindow.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class TFeatures : public TSkinForm {
 public:
-    TFeatures();
+    // `mainFeatureTypes` gives the main window's feature types; without
+    // them the database's are listed (WindowFeatureTypes).
+    explicit TFeatures(std::function<QStringList()> mainFeatureTypes = {});
 
     // Fills the type list, chooses type number Index, works out the table
     // and shows the window.
@@ -45,5 +50,6 @@ protected:
     virtual void ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places);
 
 private:
+    std::function<QStringList()> mainFeatureTypes_;
     std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -22,7 +22,8 @@ constexpr HeadingRec kHeadings[] = {
 
 }  // namespace
 
-TFeaturesDB::TFeaturesDB() : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight) {
+TFeaturesDB::TFeaturesDB(std::function<QStringList()> mainFeatureTypes)
+    : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
     SetCaption(QStringLiteral("Lunar Features Database Screen"));
     SetColor(Qt::black);
     const int listBottom = kListTop + kListHeight + 17, listRight = kListLeft + kListWidth + 17;
@@ -90,7 +91,7 @@ void TFeaturesDB::Display(int Index) {
     // The list is made afresh at every display (a kept window is displayed
     // again and again).
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes());
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     Show();
 }

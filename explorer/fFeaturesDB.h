@@ -11,11 +11,16 @@
 #include "fFeatureLists.h"
 #include "fListWindow.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
 class TFeaturesDB : public TSkinForm {
 public:
-    TFeaturesDB();
+    // `mainFeatureTypes` gives the main window's feature types; without
+    // them the database's are listed (WindowFeatureTypes).
+    explicit TFeaturesDB(std::function<QStringList()> mainFeatureTypes = {});
 
     // Fills the type list, chooses type number Index and shows the window.
     void Display(int Index);
@@ -49,5 +54,6 @@ protected:
 private:
     void PlaceHeadings();
 
+    std::function<QStringList()> mainFeatureTypes_;
     std::shared_ptr<FeaturesConnection> conn_;
 };

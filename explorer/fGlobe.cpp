@@ -1,5 +1,6 @@
 #include "fGlobe.h"
 
+#include "AlternateMaps.h"
 #include "AtlasCharts.h"
 #include "Database.h"
 #include "Pictures.h"
@@ -9,17 +10,13 @@
 #include "fGlobals.h"
 #include "fListWindow.h"
 #include "fRiseSet.h"
-#include "fMain.h"
 #include "fMainState.h"
 #include "fObserver.h"
 #include "fExplorerPrint.h"
 #include "fFeatureEditing.h"
-#include "fFeatureSearch.h"
-#include "fMapMenu.h"
 #include "fPrint.h"
 #include "fWindowOpeners.h"
 
-#include <QApplication>
 #include <QPrinter>
 #include <QFontMetrics>
 #include <QPalette>
@@ -77,23 +74,6 @@ double MapPrintScale(int itemIndex) {
     case 3: return 0.25;
     default: return 1.0;
     }
-}
-
-ExplorerContext MainWindowExplorerContext() {
-    ExplorerContext c;
-    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
-    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
-    c.SetExplorerOpen = [](bool open) {
-        if (Main) Main->State.ExplorerOpen = open;
-    };
-    c.MainWindowHasFocus = [] {
-        const QWidget* active = QApplication::activeWindow();
-        return active != nullptr && active == MainForm();
-    };
-    c.FeatureTypes = [] { return Main ? Main->cmbDatafiles->Items() : QStringList(); };
-    c.FeaturesDatabase = FeaturesConnectionString;
-    c.AppFolder = AppDir;
-    return c;
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +272,7 @@ void TLunarExplorer::FormCreate() {
     // No database named, none opened (the classic edition keeps its
     // features in data files).
     if (!Context.FeaturesDatabase.isEmpty())
-        db_ = SharedFeaturesConnection(Context.FeaturesDatabase, FeaturesAccessOf(Context.FeaturesDatabase));
+        db_ = SharedFeaturesConnection(Context.FeaturesDatabase, Context.FeaturesDatabaseAccess);
     MeasuringDistance = false;
     SearchInProgress = false;
     MainActivatedMeanwhile = false;
@@ -1419,7 +1399,7 @@ void TLunarExplorer::FeatureFlagChanged(const QString& type, const QString& name
         else IdentifiedFeature.Notes = on ? 1 : 0;
     }
     DisplayDataBitmap();
-    if (auto* search = dynamic_cast<TFeatureSearch*>(FindForm(QStringLiteral("FeatureSearch"))))
+    if (auto* search = dynamic_cast<FeatureFlagFollower*>(FindForm(QStringLiteral("FeatureSearch"))))
         search->FeatureFlagChanged(type, name, column, value);
 }
 

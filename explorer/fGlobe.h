@@ -8,6 +8,7 @@
 // reading comes from ExplorerScene (fGlobeView.h). What it takes from the
 // main window comes in through ExplorerContext. The program opens it through
 // the window openers (TWindowKind::Explorer, ExplorerWindows.h).
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fFeaturePanel.h"
 #include "fFeatureWindows.h"
@@ -26,26 +27,9 @@ class FeaturesConnection;
 // "25%"); 1 for any other entry.
 double MapPrintScale(int itemIndex);
 
-// What the explorer reads from and writes to the main window, and where it
-// finds the features database and the memory for its maps.
-struct ExplorerContext {
-    std::function<MoonDataRec()> MainMoonData;        // the main window's MoonData
-    std::function<double()> TimeOffset;               // the main window's TimeOffset, days
-    std::function<void(bool)> SetExplorerOpen;        // the main window's ExplorerOpen
-    std::function<bool()> MainWindowHasFocus;         // the window that has the focus now is the main window
-    std::function<QStringList()> FeatureTypes;        // the main window's feature types, in display order
-    QString FeaturesDatabase;                         // path of the features database
-    QString AppFolder;                                // the program's folder
-    MapAllocator Allocator = DefaultMapAllocator;
-};
-
-// The context of the running program: the main window's state (through
-// the global Main), FeaturesConnectionString and AppDir.
-ExplorerContext MainWindowExplorerContext();
-
 class TLunarExplorer : public TSkinForm {
 public:
-    explicit TLunarExplorer(ExplorerContext context = MainWindowExplorerContext());
+    explicit TLunarExplorer(ExplorerContext context);
     ~TLunarExplorer() override;
 
     ExplorerContext Context;

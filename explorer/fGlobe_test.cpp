@@ -611,7 +611,7 @@ TEST_F(ExplorerWindowTest, MenuIconOpensTheReportMenu) {
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(asked.Position, QPoint(e->Left() + e->icoPrint->Left(), e->Top() + 48));
     // The program's registration opens the explorer itself as one window.
-    RegisterExplorerWindows();
+    RegisterExplorerWindows([this] { return Context(); });
     EXPECT_TRUE(CanOpenWindow(TWindowKind::Explorer));
 }
 

@@ -8,28 +8,12 @@
 //
 // The report menu opens it through OpenWindow(TWindowKind::MapMenu, ...)
 // with the position beside its Moon maps row and itself as From.
+#include "AlternateMaps.h"
 #include "PopupMenu.h"
 
 #include <QString>
 
 #include <array>
-
-// The maps of AlternateMapType 1..5 (0 is the standard map).
-enum TAlternateMap : int { amStandard, amHydrogen, amIron, amPotassium, amGravity, amClementine750 };
-inline constexpr int kAlternateMapCount = 6;
-
-// A map of one type for a side and its colour key; an empty map for the
-// standard map (its path is the explorer's standard map) and for the 750 nm
-// map at a Resolution other than 1, 2 or 3 (none is made); an empty key for
-// none.
-struct AlternateMapRec {
-    QString Map;
-    QString Key;
-};
-AlternateMapRec AlternateMapFiles(const QString& appDir, int type, bool nearSide, int resolution);
-// Whether the map of a type can be shown: the standard map always; another
-// only when its file (and its key, when it has one) is there.
-bool AlternateMapAvailable(const QString& appDir, int type, bool nearSide, int resolution);
 
 // The rows' control names and picture files (under AppDir + "/bitmaps/"),
 // shown and greyed (none for the standard map, which is always there).

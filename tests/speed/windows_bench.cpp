@@ -50,6 +50,26 @@ namespace {
 // nothing here.
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// The explorer's and the feature windows' context from the main window, as
+// the program's start fills it in.
+ExplorerContext MainWindowExplorerContext() {
+    ExplorerContext c;
+    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
+    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
+    c.SetExplorerOpen = [](bool open) {
+        if (Main) Main->State.ExplorerOpen = open;
+    };
+    c.MainWindowHasFocus = [] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active == MainForm();
+    };
+    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
+    c.FeaturesDatabase = FeaturesConnectionString;
+    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
+    c.AppFolder = AppDir;
+    return c;
+}
+
 // The program started once for the whole run, in a home of its own.
 struct Program {
     Program() {
@@ -71,7 +91,7 @@ struct Program {
         quiet.OpenUrl = [](const QString&) {};
         services = std::make_unique<ScopedServices>(quiet);
         RegisterToolWindows();
-        RegisterExplorerWindows();
+        RegisterExplorerWindows(MainWindowExplorerContext);
         MainContext ctx;
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
