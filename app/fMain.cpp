@@ -31,7 +31,6 @@
 
 TMain* Main = nullptr;
 QString FeaturesConnectionString;
-int MoonFactCount = 0;
 
 namespace {
 

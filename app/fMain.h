@@ -30,16 +30,14 @@ class TFactino;
 class TAbout;
 class TMainCommands;
 
-// Globals of the main window (AppDir, DpiScale and InterfaceMissing are in
-// fGlobals.h).
+// Globals of the main window (AppDir, DpiScale, InterfaceMissing and
+// MoonFactCount are in fGlobals.h).
 extern TMain* Main;
 // Where the features database is: the user's copy of the shipped file
 // Data/FeaturesData.dat under AppDir (FeaturesUserCopy.h), or the shipped
 // file itself when no copy can be made. Every window that opens the
 // database uses it.
 extern QString FeaturesConnectionString;
-// Number of lines of the facts file (counted by the splash window).
-extern int MoonFactCount;
 
 // The address of the maker's home page (the icon bar's home-page icon).
 inline const QString kMakerHomePage = QStringLiteral("https://gloamfield.example.com/");
