@@ -6,6 +6,7 @@
 #include "fConfiguration.h"
 #include "fFeatureFiles.h"
 #include "fMainCommands.h"
+#include "fPrint.h"
 #include "fTimesList.h"
 #include "Pictures.h"
 #include "fAbout.h"
@@ -214,6 +215,8 @@ bool TMain::TrayAvailable() const {
 void TMain::FormCreate() {
     Main = this;
     SetProgramEdition(Context.Edition);
+    // The printouts follow the shown time of the program's main window.
+    SetMainTimeOffsetSource([] { return Main ? Main->State.TimeOffset : 0.0; });
     const bool classic = Context.Edition == TEdition::Classic;
     // 1-2. The program's folder and the features database beside it (the
     // classic edition has none: its features are in data files).
