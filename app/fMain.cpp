@@ -50,7 +50,31 @@ QCursor TargetCursor(const QString& appDir) {
     return QCursor(QPixmap::fromImage(target), target.width() / 2 - 1, target.height() / 2 - 1);
 }
 
+// The main window as the configuration window sees it.
+class MainWindowConfigurationHost : public ConfigurationHost {
+public:
+    QStringList FeatureTypes() const override { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); }
+    void InvertPhaseIcons() override {
+        if (Main) Main->InvertPhaseIcons();
+    }
+    void RefreshLatAndLong() override {
+        if (Main) Main->RefreshLatAndLong();
+    }
+    void SetTooltipDelay(int ms) override { SetHintPause(ms); }
+    void TakeNewSettings() override {
+        if (!Main) return;
+        // Day order, month and the current optics with the new choices.
+        Main->OpticsState = (Main->OpticsState + 3) % 4;
+        Main->RefreshMoonView();
+    }
+};
+
 }  // namespace
+
+ConfigurationHost& MainConfigurationHost() {
+    static MainWindowConfigurationHost host;
+    return host;
+}
 
 QString FeaturesDatabasePath(const QString& appDir) {
     const QString wanted = appDir + QStringLiteral("/Data/FeaturesData.dat");
@@ -480,7 +504,7 @@ void TMain::WireCommands() {
     lblSimilarIllumination->OnClick = plain(TWindowKind::SimilarIllumination);
     icoTable->OnClick = [] { ShowEphemerisTable(); };
     icoConfig->OnClick = [this] {
-        OpenConfiguration();
+        OpenConfiguration(MainConfigurationHost());
         // The new settings: weekday headings, the month, the earthshine.
         SetDayTitles();
         ShowSelectedMonth(Observer.SelectedDate);

@@ -20,6 +20,7 @@
 #include <array>
 #include <memory>
 
+class ConfigurationHost;
 class FeaturesConnection;
 enum class FeaturesAccess;
 
@@ -51,6 +52,10 @@ FeaturesAccess FeaturesAccessOf(const QString& path);
 // The windows' connection to the features database (FeaturesConnectionString),
 // shared by every window that has it open (SharedFeaturesConnection).
 std::shared_ptr<FeaturesConnection> ProgramFeaturesConnection();
+
+// The program's main window (Main) as the configuration window's host
+// (fConfiguration.h); without a main window its changes reach no window.
+ConfigurationHost& MainConfigurationHost();
 
 // Shows the main window and runs the message loop until the main window
 // closes; gives the loop's result. A main window that closed itself while it

@@ -34,7 +34,7 @@ void RegisterClassicWindows() {
 
 void CreateClassicStartWindows() {
     TimesList();
-    MakeKeptConfiguration();
+    MakeKeptConfiguration(MainConfigurationHost());
     MakeKeptWindow(TWindowKind::WebMenu);
     CreateEclipseDetailsWindow();
     PrintOptions();
