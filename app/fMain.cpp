@@ -100,27 +100,9 @@ int ShowAndRun(TMain* main) {
     return QApplication::exec();
 }
 
-TDayLabel::TDayLabel(QWidget* parent, int i) : TLabel(parent) {
-    setObjectName(QStringLiteral("lblDay%1").arg(i));
-    SetBounds(560 + 29 * i, 395, 29, 16);
-    SetAlignment(TAlignment::Center);
-    SetTransparent(true);
-    SetFont(ArialFont(9, false, kAqua));
-}
-
-TDateLabel::TDateLabel(QWidget* parent, int row, int col, bool interfaceMissing) : TLabel(parent) {
-    setObjectName(QStringLiteral("lblDate%1%2").arg(QChar(65 + row)).arg(QChar(65 + col)));
-    SetBounds(560 + 29 * col, 420 + 25 * row, 20, 16);
-    SetAlignment(TAlignment::Right);
-    SetTransparent(true);
-    SetFont(ArialFont(11, true, interfaceMissing ? ButtonFace() : kValueText));
-    SetCaption(QStringLiteral(" "));
-    SetHint(QStringLiteral("Click on this date to select it. Right-click to get more information on this date."));
-}
-
 // ---------------------------------------------------------------------------
 
-TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600), Context(std::move(context)) {
+TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600), MainWindowParts(std::move(context)) {
     SetCaption(ApplicationTitle());
     SetColor(Qt::black);
     SetKeyPreview(true);
@@ -316,7 +298,7 @@ void TMain::FormCreate() {
     CutPanelBackgrounds();
     // 20. Hint pause, and the commands of the icons and labels.
     WireCommands();
-    Commands = std::make_unique<TMainCommands>(*this);
+    Commands = std::make_unique<TMainCommands>(*this, *this);
     UpdateWindowDoors();
 }
 
