@@ -4,7 +4,6 @@
 #include "FeaturesUserCopy.h"
 #include "UserData.h"
 #include "fConfiguration.h"
-#include "fFeatureFiles.h"
 #include "fMainCommands.h"
 #include "fPrint.h"
 #include "fTimesList.h"
@@ -582,8 +581,9 @@ void TMain::FinishFirstShow() {
 void TMain::FillFeatureTypes() {
     cmbDatafiles->ClearItems();
     if (ClassicEdition()) {
-        // The classic edition's sets: the data files of AppDir/Data.
-        for (const QString& file : FeatureDataFileNames(AppDir)) cmbDatafiles->AddItem(file);
+        // The classic edition's sets: the data files it names.
+        if (Context.FeatureSetFiles)
+            for (const QString& file : Context.FeatureSetFiles(AppDir)) cmbDatafiles->AddItem(file);
         return;
     }
     // A missing database file is reported, never created empty by opening it.

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -29,6 +30,10 @@ struct MainContext {
     // Called each tick with the live Moon while the explorer is open (the
     // classic edition renews its explorer's terminator list this way).
     std::function<void(const MoonDataRec&)> ExplorerTick;
+    // The classic edition's feature sets, which are not in the features
+    // database: the names of its data files in the program's folder
+    // `appDir`, in list order.
+    std::function<QStringList(const QString& appDir)> FeatureSetFiles;
 };
 
 // One weekday heading and one day cell: small labels with their own look.

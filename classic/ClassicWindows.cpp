@@ -5,6 +5,7 @@
 #include "fClassicExplorer.h"
 #include "fClassicFeatureWindows.h"
 #include "fConfiguration.h"
+#include "fFeatureFiles.h"
 #include "fPrintOptions.h"
 #include "fShopMenu.h"
 #include "fTimesList.h"
@@ -48,6 +49,7 @@ void CreateClassicStartWindows() {
 MainContext ClassicMainContext(MainContext context) {
     context.Edition = TEdition::Classic;
     context.ExplorerTick = ClassicExplorerTick;
+    context.FeatureSetFiles = FeatureDataFileNames;
     return context;
 }
 

@@ -47,8 +47,9 @@ void RegisterClassicWindows();
 // program is left out).
 void CreateClassicStartWindows();
 
-// The main window's context for the classic edition: the edition, and each
-// tick the open explorer's terminator list renewed from the live Moon
+// The main window's context for the classic edition: the edition, its
+// feature sets from the data files of AppDir/Data (FeatureDataFileNames), and
+// each tick the open explorer's terminator list renewed from the live Moon
 // (ClassicExplorerTick).
 MainContext ClassicMainContext(MainContext context = MainContext());
 void ClassicExplorerTick(const MoonDataRec& moon);
