@@ -40,6 +40,7 @@ struct FakeHost : ConfigurationHost {
     }
     void RefreshLatAndLong() override { ++refreshes; }
     void SetTooltipDelay(int ms) override { tooltipDelay = ms; }
+    void TakeNewSettings() override {}
     int inverts = 0, refreshes = 0, tooltipDelay = -1;
     QString latDirAtInvert;
 };

@@ -2,7 +2,6 @@
 
 #include "fEdition.h"
 #include "fGlobals.h"
-#include "fMain.h"
 
 TAbout::TAbout() : TSkinForm(QStringLiteral("About"), 230, 220) {
     SetCaption(QStringLiteral("About"));

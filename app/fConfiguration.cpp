@@ -3,7 +3,6 @@
 #include "Services.h"
 #include "fEdition.h"
 #include "fGlobals.h"
-#include "fMain.h"
 #include "fMainState.h"
 #include "fSummerTime.h"
 
@@ -1035,37 +1034,19 @@ void TConfiguration::imgCancelClick() {
 
 namespace {
 
-// The main window as the configuration window sees it.
-class MainConfigurationHost : public ConfigurationHost {
-public:
-    QStringList FeatureTypes() const override { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); }
-    void InvertPhaseIcons() override {
-        if (Main) Main->InvertPhaseIcons();
-    }
-    void RefreshLatAndLong() override {
-        if (Main) Main->RefreshLatAndLong();
-    }
-    void SetTooltipDelay(int ms) override { SetHintPause(ms); }
-};
-
 QPointer<TConfiguration> OpenWindow;
-
-MainConfigurationHost& Host() {
-    static MainConfigurationHost host;
-    return host;
-}
 
 }  // namespace
 
-TConfiguration* MakeKeptConfiguration() {
+TConfiguration* MakeKeptConfiguration(ConfigurationHost& host) {
     if (!IsLiveForm(OpenWindow.data())) {
-        OpenWindow = CreateForm<TConfiguration>(Host());
+        OpenWindow = CreateForm<TConfiguration>(host);
         OpenWindow->SetCloseAction(caHide);
     }
     return OpenWindow;
 }
 
-void OpenConfiguration() {
+void OpenConfiguration(ConfigurationHost& host) {
     // A kept window lives hidden between showings.
     const bool kept = IsLiveForm(OpenWindow.data()) && OpenWindow->CloseAction() == caHide;
     if (!kept && IsFormOpen(OpenWindow.data())) return;
@@ -1073,11 +1054,7 @@ void OpenConfiguration() {
         OpenWindow->BringToFront();
         return;
     }
-    if (!kept) OpenWindow = CreateForm<TConfiguration>(Host());
+    if (!kept) OpenWindow = CreateForm<TConfiguration>(host);
     OpenWindow->ShowModal();
-    if (!Main) return;
-    // The main window takes the new settings afresh: day order, month and
-    // the current optics with the new choices.
-    Main->OpticsState = (Main->OpticsState + 3) % 4;
-    Main->RefreshMoonView();
+    host.TakeNewSettings();
 }

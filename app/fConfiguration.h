@@ -120,6 +120,9 @@ public:
     virtual void RefreshLatAndLong() = 0;
     // The program's tooltip delay, milliseconds.
     virtual void SetTooltipDelay(int ms) = 0;
+    // The window shown by OpenConfiguration has closed: the main window
+    // takes the settings afresh.
+    virtual void TakeNewSettings() = 0;
 };
 
 // ---- the window -------------------------------------------------------------
@@ -214,10 +217,10 @@ private:
     ConfigDataRec shown_;
 };
 
-// Opens the configuration window for the main window (unless it is open),
-// modally, and applies the settings to the main window afterwards.
-void OpenConfiguration();
-// Makes the configuration window now, hidden, and keeps it: closing then
-// only hides it and OpenConfiguration shows it again (the classic edition
-// makes it at start). Gives the window.
-TConfiguration* MakeKeptConfiguration();
+// Opens the configuration window for the main window `host` (unless it is
+// open), modally, and has the host take the settings afterwards.
+void OpenConfiguration(ConfigurationHost& host);
+// Makes the configuration window for `host` now, hidden, and keeps it:
+// closing then only hides it and OpenConfiguration shows it again (the
+// classic edition makes it at start). Gives the window.
+TConfiguration* MakeKeptConfiguration(ConfigurationHost& host);

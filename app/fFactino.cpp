@@ -4,7 +4,6 @@
 #include "Scramble.h"
 #include "fEdition.h"
 #include "fGlobals.h"
-#include "fMain.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -19,6 +19,7 @@
 QString AppDir;
 double DpiScale = 1.0;
 bool InterfaceMissing = false;
+int MoonFactCount = 0;
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 

@@ -39,6 +39,8 @@ extern double DpiScale;
 // Set when a window's background or frame picture failed to load; cleared
 // only when the main window is created.
 extern bool InterfaceMissing;
+// Number of lines of the facts file (counted by the splash window).
+extern int MoonFactCount;
 
 // The program file's folder (for AppDir).
 QString ProgramFolder();

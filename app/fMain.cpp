@@ -4,8 +4,8 @@
 #include "FeaturesUserCopy.h"
 #include "UserData.h"
 #include "fConfiguration.h"
-#include "fFeatureFiles.h"
 #include "fMainCommands.h"
+#include "fPrint.h"
 #include "fTimesList.h"
 #include "Pictures.h"
 #include "fAbout.h"
@@ -31,7 +31,6 @@
 
 TMain* Main = nullptr;
 QString FeaturesConnectionString;
-int MoonFactCount = 0;
 
 namespace {
 
@@ -50,7 +49,31 @@ QCursor TargetCursor(const QString& appDir) {
     return QCursor(QPixmap::fromImage(target), target.width() / 2 - 1, target.height() / 2 - 1);
 }
 
+// The main window as the configuration window sees it.
+class MainWindowConfigurationHost : public ConfigurationHost {
+public:
+    QStringList FeatureTypes() const override { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); }
+    void InvertPhaseIcons() override {
+        if (Main) Main->InvertPhaseIcons();
+    }
+    void RefreshLatAndLong() override {
+        if (Main) Main->RefreshLatAndLong();
+    }
+    void SetTooltipDelay(int ms) override { SetHintPause(ms); }
+    void TakeNewSettings() override {
+        if (!Main) return;
+        // Day order, month and the current optics with the new choices.
+        Main->OpticsState = (Main->OpticsState + 3) % 4;
+        Main->RefreshMoonView();
+    }
+};
+
 }  // namespace
+
+ConfigurationHost& MainConfigurationHost() {
+    static MainWindowConfigurationHost host;
+    return host;
+}
 
 QString FeaturesDatabasePath(const QString& appDir) {
     const QString wanted = appDir + QStringLiteral("/Data/FeaturesData.dat");
@@ -76,27 +99,9 @@ int ShowAndRun(TMain* main) {
     return QApplication::exec();
 }
 
-TDayLabel::TDayLabel(QWidget* parent, int i) : TLabel(parent) {
-    setObjectName(QStringLiteral("lblDay%1").arg(i));
-    SetBounds(560 + 29 * i, 395, 29, 16);
-    SetAlignment(TAlignment::Center);
-    SetTransparent(true);
-    SetFont(ArialFont(9, false, kAqua));
-}
-
-TDateLabel::TDateLabel(QWidget* parent, int row, int col, bool interfaceMissing) : TLabel(parent) {
-    setObjectName(QStringLiteral("lblDate%1%2").arg(QChar(65 + row)).arg(QChar(65 + col)));
-    SetBounds(560 + 29 * col, 420 + 25 * row, 20, 16);
-    SetAlignment(TAlignment::Right);
-    SetTransparent(true);
-    SetFont(ArialFont(11, true, interfaceMissing ? ButtonFace() : kValueText));
-    SetCaption(QStringLiteral(" "));
-    SetHint(QStringLiteral("Click on this date to select it. Right-click to get more information on this date."));
-}
-
 // ---------------------------------------------------------------------------
 
-TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600), Context(std::move(context)) {
+TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600), MainWindowParts(std::move(context)) {
     SetCaption(ApplicationTitle());
     SetColor(Qt::black);
     SetKeyPreview(true);
@@ -215,6 +220,8 @@ bool TMain::TrayAvailable() const {
 void TMain::FormCreate() {
     Main = this;
     SetProgramEdition(Context.Edition);
+    // The printouts follow the shown time of the program's main window.
+    SetMainTimeOffsetSource([] { return Main ? Main->State.TimeOffset : 0.0; });
     const bool classic = Context.Edition == TEdition::Classic;
     // 1-2. The program's folder and the features database beside it (the
     // classic edition has none: its features are in data files).
@@ -290,7 +297,7 @@ void TMain::FormCreate() {
     CutPanelBackgrounds();
     // 20. Hint pause, and the commands of the icons and labels.
     WireCommands();
-    Commands = std::make_unique<TMainCommands>(*this);
+    Commands = std::make_unique<TMainCommands>(*this, *this);
     UpdateWindowDoors();
 }
 
@@ -478,7 +485,7 @@ void TMain::WireCommands() {
     lblSimilarIllumination->OnClick = plain(TWindowKind::SimilarIllumination);
     icoTable->OnClick = [] { ShowEphemerisTable(); };
     icoConfig->OnClick = [this] {
-        OpenConfiguration();
+        OpenConfiguration(MainConfigurationHost());
         // The new settings: weekday headings, the month, the earthshine.
         SetDayTitles();
         ShowSelectedMonth(Observer.SelectedDate);
@@ -574,8 +581,9 @@ void TMain::FinishFirstShow() {
 void TMain::FillFeatureTypes() {
     cmbDatafiles->ClearItems();
     if (ClassicEdition()) {
-        // The classic edition's sets: the data files of AppDir/Data.
-        for (const QString& file : FeatureDataFileNames(AppDir)) cmbDatafiles->AddItem(file);
+        // The classic edition's sets: the data files it names.
+        if (Context.FeatureSetFiles)
+            for (const QString& file : Context.FeatureSetFiles(AppDir)) cmbDatafiles->AddItem(file);
         return;
     }
     // A missing database file is reported, never created empty by opening it.

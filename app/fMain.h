@@ -9,6 +9,7 @@
 #include "fConfigData.h"
 #include "fEdition.h"
 #include "fGlobals.h"
+#include "fMainParts.h"
 #include "fMainState.h"
 
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <array>
 #include <memory>
 
+class ConfigurationHost;
 class FeaturesConnection;
 enum class FeaturesAccess;
 
@@ -30,16 +32,14 @@ class TFactino;
 class TAbout;
 class TMainCommands;
 
-// Globals of the main window (AppDir, DpiScale and InterfaceMissing are in
-// fGlobals.h).
+// Globals of the main window (AppDir, DpiScale, InterfaceMissing and
+// MoonFactCount are in fGlobals.h).
 extern TMain* Main;
 // Where the features database is: the user's copy of the shipped file
 // Data/FeaturesData.dat under AppDir (FeaturesUserCopy.h), or the shipped
 // file itself when no copy can be made. Every window that opens the
 // database uses it.
 extern QString FeaturesConnectionString;
-// Number of lines of the facts file (counted by the splash window).
-extern int MoonFactCount;
 
 // The address of the maker's home page (the icon bar's home-page icon).
 inline const QString kMakerHomePage = QStringLiteral("https://gloamfield.example.com/");
@@ -54,78 +54,20 @@ FeaturesAccess FeaturesAccessOf(const QString& path);
 // shared by every window that has it open (SharedFeaturesConnection).
 std::shared_ptr<FeaturesConnection> ProgramFeaturesConnection();
 
+// The program's main window (Main) as the configuration window's host
+// (fConfiguration.h); without a main window its changes reach no window.
+ConfigurationHost& MainConfigurationHost();
+
 // Shows the main window and runs the message loop until the main window
 // closes; gives the loop's result. A main window that closed itself while it
 // was being shown (a damaged installation, after its box) ends the program
 // at once with 1: the loop is not entered, since nothing would end it.
 int ShowAndRun(TMain* main);
 
-// What the main window takes from outside besides the platform services:
-// the clock and the splash's wait.
-struct MainContext {
-    ClockSource Clock = SystemClockNow;
-    int SplashWaitMs = 3000;  // how long the splash shows (0: no wait)
-    bool FactBoxModal = true;  // the fact box waits for the user (false: tests)
-    QString AppFolder;         // the program's folder; empty: where the program file is
-    // Whether the desktop has a notification area.
-    std::function<bool()> TrayAvailable;
-    // Which program this main window belongs to (fEdition.h).
-    TEdition Edition = TEdition::Pro;
-    // Called each tick with the live Moon while the explorer is open (the
-    // classic edition renews its explorer's terminator list this way).
-    std::function<void(const MoonDataRec&)> ExplorerTick;
-};
-
-
-// One weekday heading and one day cell: small labels with their own look.
-class TDayLabel : public TLabel {
-public:
-    TDayLabel(QWidget* parent, int i);
-};
-class TDateLabel : public TLabel {
-public:
-    TDateLabel(QWidget* parent, int row, int col, bool interfaceMissing);
-};
-
-class TMain : public TSkinForm {
+class TMain : public TSkinForm, public MainWindowParts {
 public:
     explicit TMain(MainContext context = {});
     ~TMain() override;
-
-    MainStateRec State;
-    MainContext Context;
-
-    // Icon bar and hot spots.
-    TImage *icoPrinter, *icoOptics, *icoTable, *icoLinks, *icoClock, *icoReports, *icoExplore, *icoEclipse;
-    TImage *icoShop, *icoGLF, *icoConfig, *icoHelp, *icoAbout, *icoMinimise, *icoExit;
-    TLabel *lblTitle, *lblLibrationDiagram, *lblSimilarIllumination, *lblLibration;
-    TLabel *lblSelectedmonth, *lblSelectedYear, *lblSelectedMonthShadow, *lblSelectedYearShadow;
-    std::array<TImage*, 5> imgPhase{};
-    std::array<TLabel*, 5> lblPhase{};
-    std::array<TLabel*, 4> lblMoonCaption{};  // "Az.:", "Alt.:", "P.A.:", "Ph.A:"
-    TImage* imgCurrDate;
-    TImage* imgMoon;
-    // Hidden pictures and buffers.
-    TImage* imgBackground;
-    TImage *imgBinoculars, *imgTelescope, *imgDiagonal, *imgRefractorWithDiag;
-    TImage *imgMoonParamsOrig, *imgMoonParams, *imgSunParamsOrig, *imgSunParams;
-    TImage *imgLibParamsOrig, *imgLibParams, *imgClockBgnd, *imgClockBuf;
-    TComboBox* cmbDatafiles;
-    std::array<QImage, 8> ImageList1;        // the phase icons of the notification area
-    std::array<QImage, 5> PhasePictures;     // new, first quarter, full, last quarter, blue
-    QList<TDayLabel*> DayLabels;
-    QList<TDateLabel*> DateLabels;
-    TTimer Timer1{1000, false};
-    TTimer CursorTimer{250, false};
-
-    int OpticsState = 0;
-    int FirstWeekday = 0, MonthLength = 0, FirstDayCell = 0;
-    bool FirstShowDone = false;    // the splash has been shown (first showing)
-    bool PhasePicturesTurned = false;
-    int TrayIconIndex = -1;        // the phase icon last put into the notification area
-    LiveReadoutRec LastReadout;    // what the last tick drew
-    int TickCount = 0;
-    int MoonPictureDraws = 0;      // how often the Moon picture was drawn
 
     // The calendar, Moon view, year and time editing and their clicks.
     std::unique_ptr<TMainCommands> Commands;

@@ -7,9 +7,10 @@
 #include <exception>
 
 #include "Pictures.h"
+#include "SkinForm.h"
 #include "fConfigData.h"
 #include "fGlobals.h"
-#include "fMain.h"
+#include "fMainParts.h"
 #include "fMonthList.h"
 #include "fObserver.h"
 #include "fPrintOptions.h"
@@ -25,8 +26,8 @@ const QColor kMonthLabelColour(60, 60, 60);
 
 }  // namespace
 
-TMainCommands::TMainCommands(TMain& main) : main_(main) {
-    TMain* m = &main;
+TMainCommands::TMainCommands(TSkinForm& window, MainWindowParts& main) : window_(window), main_(main) {
+    TSkinForm* m = &window;
     auto label = [m](const char* name, int x, int y, int w, const QColor& colour, bool bold = false) {
         auto* l = new TLabel(m);
         l->setObjectName(QString::fromLatin1(name));
@@ -114,7 +115,7 @@ TMainCommands::TMainCommands(TMain& main) : main_(main) {
         Edit.CaretTick();
         lblCursor->SetVisible(Edit.CaretVisible());
     };
-    main.OnKeyPress = [this](QChar& key) {
+    window.OnKeyPress = [this](QChar& key) {
         if (FormKeyPress(key)) key = QChar();
     };
 }
@@ -173,7 +174,7 @@ void TMainCommands::ApplyView(const CalendarViewRec& v) {
     main_.lblSelectedmonth->SetCaption(month);
     main_.lblSelectedMonthShadow->SetCaption(month);
     const MonthTitleLayoutRec t =
-        MonthTitleLayout(main_.Width(), main_.lblSelectedmonth->Width(), main_.lblSelectedYear->Width(),
+        MonthTitleLayout(window_.Width(), main_.lblSelectedmonth->Width(), main_.lblSelectedYear->Width(),
                          main_.lblSelectedmonth->Top(), main_.lblSelectedYear->Top());
     main_.lblSelectedmonth->SetLeft(t.MonthLeft);
     main_.lblSelectedMonthShadow->move(t.MonthShadowLeft, t.MonthShadowTop);
@@ -242,7 +243,7 @@ void TMainCommands::MonthLabelClick() {
         return;
     }
     MonthList = CreateForm<TMonthList>();
-    MonthList->MainTopLeft = [this] { return main_.pos(); };
+    MonthList->MainTopLeft = [this] { return window_.pos(); };
     MonthList->OnMonthSelected = [this](int month) {
         SelectMonth(Observer.SelectedDate, month, main_.State.MonthChanged);
         ShowSelectedMonth(Observer.SelectedDate);

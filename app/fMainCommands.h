@@ -6,8 +6,9 @@
 //
 // TMainCommands adds its own controls to the main window (the rise/set
 // blocks, the time editor, the year button and caret) and binds the
-// handlers of the window's existing ones. TMain keeps one and forwards
-// ShowSelectedMonth, RefreshMoonView and the Moon picture's redraw to it.
+// handlers of the window's existing ones (fMainParts.h). TMain keeps one and
+// forwards ShowSelectedMonth, RefreshMoonView and the Moon picture's redraw
+// to it.
 #include <QEvent>
 #include <QImage>
 #include <QPointer>
@@ -21,8 +22,9 @@
 #include "fMoonView.h"
 #include "fYearTimeEdit.h"
 
-class TMain;
 class TMonthList;
+class TSkinForm;
+struct MainWindowParts;
 
 // The event the main window sends to an open eclipse details window (form
 // name "Eclipse") when a month change has recomputed its eclipse record:
@@ -31,7 +33,8 @@ QEvent::Type EclipseDataChangedEvent();
 
 class TMainCommands {
 public:
-    explicit TMainCommands(TMain& main);
+    // `window` is the main window, made of `main`.
+    TMainCommands(TSkinForm& window, MainWindowParts& main);
     ~TMainCommands();
     TMainCommands(const TMainCommands&) = delete;
     TMainCommands& operator=(const TMainCommands&) = delete;
@@ -82,7 +85,8 @@ private:
     void TimeEditKey(TimeField field, QChar& key);
     QImage CleanMoonPicture();
 
-    TMain& main_;
+    TSkinForm& window_;
+    MainWindowParts& main_;
     std::unique_ptr<MoonViewRenderer> renderer_;
     QImage moonOriginal_;  // the clean flat Moon picture (imgMoonOriginal)
 };

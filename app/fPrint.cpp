@@ -5,7 +5,6 @@
 #include "Guard.h"
 #include "Services.h"
 #include "fEdition.h"
-#include "fMain.h"
 #include "fMoonCalcs.h"
 #include "fObserver.h"
 #include "fRiseSet.h"
@@ -27,6 +26,10 @@ std::int16_t PrintFooterReserve = 0;
 QString PrintFooterText;
 
 namespace {
+
+TimeOffsetSource OffsetSource;
+
+double MainTimeOffset() { return OffsetSource ? OffsetSource() : 0.0; }
 
 const QString kTimes = QStringLiteral("Times New Roman");
 
@@ -103,6 +106,10 @@ std::array<TimeEntryRec, 3> SortedMoonEntries(const QString& rise, const QString
     return e;
 }
 
+void SetMainTimeOffsetSource(TimeOffsetSource source) { OffsetSource = std::move(source); }
+
+const TimeOffsetSource& MainTimeOffsetSource() { return OffsetSource; }
+
 // ---- phase disc --------------------------------------------------------------
 
 std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPercent, double illuminatedPercent,
@@ -123,7 +130,7 @@ std::vector<PhaseStrokeRec> PhaseSymbolStrokes(int cx, int r, double lunationPer
 
 void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
                      double IlluminatedPercent) {
-    DrawPhaseSymbol(Canvas, CentreX, CentreY, Radius, Date, Grey, IlluminatedPercent, Main ? Main->State.TimeOffset : 0.0);
+    DrawPhaseSymbol(Canvas, CentreX, CentreY, Radius, Date, Grey, IlluminatedPercent, MainTimeOffset());
 }
 
 double PhaseSymbolPercent(const DateTimeRec& Date, double TimeOffset) {
@@ -426,7 +433,7 @@ bool PrintMonthCalendarOn(QPrinter& printer, int Month, int Year, const MonthCal
 }
 
 void PrintMonthCalendar(int Month, int Year) {
-    const double offset = Main ? Main->State.TimeOffset : 0.0;
+    const double offset = MainTimeOffset();
     MonthCalendarRec calendar = MonthCalendarFor(Month, Year, ConfigData.DayOrder, offset, [](double utJD) {
         return ZoneDSTMinutesAt(utJD, ConfiguredObserverZone());
     });

@@ -36,6 +36,15 @@ extern std::int16_t PrintFooterReserve;
 // "Printed by Orbelline Pro V" + version + " (" + product page + ")".
 extern QString PrintFooterText;
 
+// ---- the main window's shown time -------------------------------------------
+
+// Where the printouts that follow the main window (the first DrawPhaseSymbol
+// form, PrintMonthCalendar) take its shown-time offset (days) from: the main
+// window hands it over as it is created; without one the offset is 0.
+using TimeOffsetSource = std::function<double()>;
+void SetMainTimeOffsetSource(TimeOffsetSource source);
+const TimeOffsetSource& MainTimeOffsetSource();
+
 inline const QString kProgramVersionText = QStringLiteral("3.00");
 inline const QString kClassicVersionText = QStringLiteral("1.70");
 // The running edition's version text (fEdition.h).
@@ -105,7 +114,8 @@ double PhaseSymbolPercent(const DateTimeRec& Date, double TimeOffset);
 // Shades the unlit part of a phase disc whose outline and white face the
 // caller has drawn: the lunation percentage of Date (local, 0:00) from the
 // new moons around it, the zone and TimeOffset; strokes in RGB(Grey, Grey,
-// Grey). The first form takes TimeOffset from the main window (0 without one).
+// Grey). The first form takes TimeOffset from the main window
+// (MainTimeOffsetSource, 0 without one).
 void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,
                      double IlluminatedPercent);
 void DrawPhaseSymbol(TCanvas& Canvas, int CentreX, int CentreY, int Radius, const DateTimeRec& Date, int Grey,

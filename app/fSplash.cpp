@@ -2,7 +2,6 @@
 
 #include "fFactino.h"
 #include "fGlobals.h"
-#include "fMain.h"
 
 #include <QCoreApplication>
 #include <QRegion>

@@ -9,30 +9,6 @@
 
 #include <QApplication>
 
-namespace {
-
-// What the explorer and the feature windows take from the main window, and
-// where they find the features database and the program's folder.
-ExplorerContext MainWindowExplorerContext() {
-    ExplorerContext c;
-    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
-    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
-    c.SetExplorerOpen = [](bool open) {
-        if (Main) Main->State.ExplorerOpen = open;
-    };
-    c.MainWindowHasFocus = [] {
-        const QWidget* active = QApplication::activeWindow();
-        return active != nullptr && active == MainForm();
-    };
-    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
-    c.FeaturesDatabase = FeaturesConnectionString;
-    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
-    c.AppFolder = AppDir;
-    return c;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The name only: a display name would be added to every window's and

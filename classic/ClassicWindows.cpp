@@ -6,6 +6,7 @@
 #include "fClassicExplorer.h"
 #include "fClassicFeatureWindows.h"
 #include "fConfiguration.h"
+#include "fFeatureFiles.h"
 #include "fPrintOptions.h"
 #include "fShopMenu.h"
 #include "fTimesList.h"
@@ -40,7 +41,7 @@ void RegisterClassicWindows() {
 
 void CreateClassicStartWindows() {
     TimesList();
-    MakeKeptConfiguration();
+    MakeKeptConfiguration(MainConfigurationHost());
     MakeKeptWindow(TWindowKind::WebMenu);
     CreateEclipseDetailsWindow();
     PrintOptions();
@@ -51,27 +52,10 @@ void CreateClassicStartWindows() {
     MakeKeptWindow(TWindowKind::LibrationDiagram);
 }
 
-ExplorerContext MainWindowExplorerContext() {
-    ExplorerContext c;
-    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
-    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
-    c.SetExplorerOpen = [](bool open) {
-        if (Main) Main->State.ExplorerOpen = open;
-    };
-    c.MainWindowHasFocus = [] {
-        const QWidget* active = QApplication::activeWindow();
-        return active != nullptr && active == MainForm();
-    };
-    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
-    c.FeaturesDatabase = FeaturesConnectionString;
-    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
-    c.AppFolder = AppDir;
-    return c;
-}
-
 MainContext ClassicMainContext(MainContext context) {
     context.Edition = TEdition::Classic;
     context.ExplorerTick = ClassicExplorerTick;
+    context.FeatureSetFiles = FeatureDataFileNames;
     return context;
 }
 

@@ -7,7 +7,6 @@
 //   RegisterClassicWindows();         // after both: it takes away and changes
 //   ... create the main window with ClassicMainContext(context) ...
 //   CreateClassicStartWindows();      // the windows made at start, in order
-#include "ExplorerContext.h"
 #include "fMain.h"
 #include "fWindowOpeners.h"
 
@@ -39,7 +38,8 @@ QString ClassicShopPage();
 // page, the explorer the classic one (fClassicExplorer.h), the features list
 // and rise and set windows reading the data files
 // (fClassicFeatureWindows.h); these three made with
-// MainWindowExplorerContext. Run once after RegisterToolWindows and RegisterExplorerWindows.
+// MainWindowExplorerContext (ExplorerWindows.h). Run once after
+// RegisterToolWindows and RegisterExplorerWindows.
 void RegisterClassicWindows();
 
 // Makes the windows of the classic start, hidden, in order: the ephemeris
@@ -49,13 +49,9 @@ void RegisterClassicWindows();
 // program is left out).
 void CreateClassicStartWindows();
 
-// What the explorer and the feature windows take from the running
-// program's main window, and where they find the features database (none in
-// this edition) and the program's folder.
-ExplorerContext MainWindowExplorerContext();
-
-// The main window's context for the classic edition: the edition, and each
-// tick the open explorer's terminator list renewed from the live Moon
+// The main window's context for the classic edition: the edition, its
+// feature sets from the data files of AppDir/Data (FeatureDataFileNames), and
+// each tick the open explorer's terminator list renewed from the live Moon
 // (ClassicExplorerTick).
 MainContext ClassicMainContext(MainContext context = MainContext());
 void ClassicExplorerTick(const MoonDataRec& moon);

@@ -12,13 +12,34 @@
 #include "fFeaturesDB.h"
 #include "fGlobe.h"
 #include "fLabelSetup.h"
+#include "fMain.h"
 #include "fMapMenu.h"
+
+#include <QApplication>
 
 namespace {
 
 TLunarExplorer* OpenExplorer() { return dynamic_cast<TLunarExplorer*>(FindForm(QStringLiteral("LunarExplorer"))); }
 
 }  // namespace
+
+ExplorerContext MainWindowExplorerContext() {
+    ExplorerContext c;
+    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
+    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
+    c.SetExplorerOpen = [](bool open) {
+        if (Main) Main->State.ExplorerOpen = open;
+    };
+    c.MainWindowHasFocus = [] {
+        const QWidget* active = QApplication::activeWindow();
+        return active != nullptr && active == MainForm();
+    };
+    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
+    c.FeaturesDatabase = FeaturesConnectionString;
+    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
+    c.AppFolder = AppDir;
+    return c;
+}
 
 void RegisterExplorerWindows(ExplorerContextSource context) {
     // The explorer: one window, brought to the front when it is open.

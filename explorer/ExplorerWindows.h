@@ -22,6 +22,11 @@
 // what `context` gives when they are made.
 void RegisterExplorerWindows(ExplorerContextSource context);
 
+// The running program's context, as the program's start hands it to
+// RegisterExplorerWindows: the main window's Moon, time offset, feature
+// types and explorer flag, the features database and the program's folder.
+ExplorerContext MainWindowExplorerContext();
+
 // As RegisterSingleWindow, the window made by `make` (which hands it what
 // it takes from the program) rather than by its default constructor.
 template <class F>

@@ -50,26 +50,6 @@ namespace {
 // nothing here.
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-// The explorer's and the feature windows' context from the main window, as
-// the program's start fills it in.
-ExplorerContext MainWindowExplorerContext() {
-    ExplorerContext c;
-    c.MainMoonData = [] { return Main ? Main->State.MoonData : MoonDataRec{}; };
-    c.TimeOffset = [] { return Main ? Main->State.TimeOffset : 0.0; };
-    c.SetExplorerOpen = [](bool open) {
-        if (Main) Main->State.ExplorerOpen = open;
-    };
-    c.MainWindowHasFocus = [] {
-        const QWidget* active = QApplication::activeWindow();
-        return active != nullptr && active == MainForm();
-    };
-    c.FeatureTypes = [] { return Main && Main->cmbDatafiles ? Main->cmbDatafiles->Items() : QStringList(); };
-    c.FeaturesDatabase = FeaturesConnectionString;
-    c.FeaturesDatabaseAccess = FeaturesAccessOf(FeaturesConnectionString);
-    c.AppFolder = AppDir;
-    return c;
-}
-
 // The program started once for the whole run, in a home of its own.
 struct Program {
     Program() {

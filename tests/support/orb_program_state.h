@@ -4,9 +4,10 @@
 // scope ends, however the test ends (a failed ASSERT returns early). That
 // is the observer, the settings record and file, the program folder, the
 // features database, the screen scale, the month names, the hint pause,
-// the main form, the edition and the window openers. A fixture that starts
-// the program's windows holds one as its first member (its windows are
-// destroyed in TearDown, before the scope ends):
+// the main form and where the printouts take its shown time from, the
+// edition and the window openers. A fixture that starts the program's
+// windows holds one as its first member (its windows are destroyed in
+// TearDown, before the scope ends):
 //
 //   class MyWindowTest : public ::testing::Test {
 //       orbtest::ScopedProgramState state;
@@ -55,6 +56,7 @@ public:
         PrintHeaderHeight = printHeaderHeight_;
         PrintFooterReserve = printFooterReserve_;
         PrintFooterText = printFooterText_;
+        SetMainTimeOffsetSource(mainTimeOffsetSource_);
         SetProgramEdition(edition_);
         SetLongMonthNames(monthNames_);
         if (hintPause_ < 0) ResetHintPause();
@@ -80,6 +82,7 @@ private:
     std::int16_t printHeaderHeight_ = PrintHeaderHeight;
     std::int16_t printFooterReserve_ = PrintFooterReserve;
     QString printFooterText_ = PrintFooterText;
+    TimeOffsetSource mainTimeOffsetSource_ = MainTimeOffsetSource();
     TEdition edition_ = ProgramEdition();
     std::array<std::string, 12> monthNames_;
     int hintPause_ = HintPause();
