@@ -45,6 +45,13 @@ QApplication& App() {
     return *app;
 }
 
+// The program's folder with its skin and data: $ORB_RUNTIME_DIR, else the
+// build's own.
+QString RuntimeDir() {
+    if (const char* dir = std::getenv("ORB_RUNTIME_DIR")) return QString::fromLocal8Bit(dir);
+    return QStringLiteral(ORB_BENCH_RUNTIME_DIR);
+}
+
 long ResidentKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -63,12 +70,11 @@ void BM_StartToMainWindow(benchmark::State& s) {
     quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
     quiet.OpenUrl = [](const QString&) {};
     ScopedServices keep(quiet);
-    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
     for (auto _ : s) {
         MainContext ctx;
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
-        if (runtime) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        ctx.AppFolder = RuntimeDir();
         TMain* m = CreateForm<TMain>(ctx);
         SetMainForm(m);
         m->Show();
@@ -103,13 +109,12 @@ void BM_StartToMainWindowWith40000Places(benchmark::State& s) {
     quiet.MessageBox = [](const MessageBoxRequest&) { return static_cast<int>(mrOk); };
     quiet.OpenUrl = [](const QString&) {};
     ScopedServices keep(quiet);
-    const char* runtime = std::getenv("ORB_RUNTIME_DIR");
     for (auto _ : s) {
         ProgramSettings().SetFilePath(path);
         MainContext ctx;
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
-        if (runtime) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        ctx.AppFolder = RuntimeDir();
         TMain* m = CreateForm<TMain>(ctx);
         SetMainForm(m);
         m->Show();
@@ -136,7 +141,7 @@ public:
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
         ctx.Clock = [this] { return ClockFromUtcJD(jd, 0); };
-        if (const char* runtime = std::getenv("ORB_RUNTIME_DIR")) ctx.AppFolder = QString::fromLocal8Bit(runtime);
+        ctx.AppFolder = RuntimeDir();
         Window = CreateForm<TMain>(ctx);
         SetMainForm(Window);
         Window->Show();
