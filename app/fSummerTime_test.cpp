@@ -270,19 +270,37 @@ TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
 
 // ---- the main window's model ----------------------------------------------
 
+// The main window's model with summer time switched on, the computer in
+// London and the place at Greenwich; the setting and the Observer are put
+// back at the end.
+class MainWindowSummerTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ConfigData.DaylightSavings = true;
+        Observer.TZMinutes = 0;
+        Observer.ObserverLatitude = 51.48 * kRad;
+        Observer.ObserverLongitude = 0.0;
+        Observer.ObserverHeight = 0.0;
+    }
+    void TearDown() override { ConfigData.DaylightSavings = savedSwitch_; }
+
+    // The model as the main window makes it: each date in its own summer time.
+    static MainStateRec State() {
+        MainStateRec st;
+        st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+        return st;
+    }
+
+    orbtest::SavedObserver keep_;
+    ScopedPresent present_{2026};
+    orbtest::ScopedComputerZone computer_{"Europe/London"};
+    bool savedSwitch_ = ConfigData.DaylightSavings;
+};
+
 // The shown date keeps its own summer time; the phases of a month with a
 // change each show their own.
-TEST(MainWindowSummerTime, PhasesOfAMonthWithAChangeEachInTheirOwn) {
-    orbtest::SavedObserver keep;
-    const ScopedPresent present(2026);
-    const orbtest::ScopedComputerZone zone("Europe/London");
-    const bool saved = ConfigData.DaylightSavings;
-    ConfigData.DaylightSavings = true;
-    Observer.TZMinutes = 0;
-    Observer.ObserverLatitude = 51.48 * kRad;
-    Observer.ObserverLongitude = 0.0;
-    MainStateRec st;
-    st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+TEST_F(MainWindowSummerTime, PhasesOfAMonthWithAChangeEachInTheirOwn) {
+    MainStateRec st = State();
     Observer.DSTMinutes = 0;
     Observer.SelectedDate = Date(2026, 10, 10, 12);
     ShowMonthState(st);
@@ -303,22 +321,13 @@ TEST(MainWindowSummerTime, PhasesOfAMonthWithAChangeEachInTheirOwn) {
     Observer.SelectedDate.Day = 28;
     SelectDayState(st);
     EXPECT_EQ(Observer.DSTMinutes, 0);
-    ConfigData.DaylightSavings = saved;
 }
 
 // The month's lists of the main window: the ephemeris table's days and the
 // printed calendar's phases, each in its own summer time.
-TEST(MainWindowSummerTime, MonthListsEachDateInItsOwn) {
-    orbtest::SavedObserver keep;
-    const ScopedPresent present(2026);
-    const orbtest::ScopedComputerZone zone("Europe/London");
-    const bool saved = ConfigData.DaylightSavings;
-    ConfigData.DaylightSavings = true;
-    Observer.TZMinutes = 0;
+TEST_F(MainWindowSummerTime, MonthListsEachDateInItsOwn) {
     Observer.DSTMinutes = 0;
     Observer.ObserverLatitude = (51 + 28 / 60.0 + 48 / 3600.0) * kRad;
-    Observer.ObserverLongitude = 0.0;
-    Observer.ObserverHeight = 0.0;
     const double tolMinutes = 2.0;
     const std::vector<EphemerisRowRec> rows = EphemerisTableRows(Date(2026, 3, 1), "dd/mm/yyyy", ObserverDayDSTMinutes);
     ASSERT_EQ(rows.size(), 31u);
@@ -334,22 +343,12 @@ TEST(MainWindowSummerTime, MonthListsEachDateInItsOwn) {
     EXPECT_EQ(cal.PhaseItems[3].Date.Day, 26) << full;
     const int minutes = std::stoi(full.substr(0, 2)) * 60 + std::stoi(full.substr(3, 2));
     EXPECT_LE(std::abs(minutes - (4 * 60 + 12)), tolMinutes) << full << ": GMT after 25 October";
-    ConfigData.DaylightSavings = saved;
 }
 
 // The running clock across the autumn change: the hour read twice is read
 // by the clock's own offset, so the calculation time runs on without a jump.
-TEST(MainWindowSummerTime, RunningClockThroughTheHourReadTwice) {
-    orbtest::SavedObserver keep;
-    const ScopedPresent present(2026);
-    const orbtest::ScopedComputerZone zone("Europe/London");
-    const bool saved = ConfigData.DaylightSavings;
-    ConfigData.DaylightSavings = true;
-    Observer.TZMinutes = 0;
-    Observer.ObserverLatitude = 51.48 * kRad;
-    Observer.ObserverLongitude = 0.0;
-    MainStateRec st;
-    st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+TEST_F(MainWindowSummerTime, RunningClockThroughTheHourReadTwice) {
+    MainStateRec st = State();
     const double change = JulianDayFromDate(Date(2026, 10, 25, 1, 0));  // 01:00 UT
     Observer.DSTMinutes = 60;
     StartClock(st, ClockFromUtcJD(change - 1800.0 / 86400, 60));  // 01:30 BST
@@ -364,14 +363,11 @@ TEST(MainWindowSummerTime, RunningClockThroughTheHourReadTwice) {
         EXPECT_EQ(Observer.DSTMinutes, clockZone) << minutesFromChange;
         EXPECT_NEAR((CalculationJD(st) - utc) * 86400.0, 0.0, tolSeconds) << minutesFromChange;
     }
-    ConfigData.DaylightSavings = saved;
 }
 
 // A local time the hour read twice: the reading in use is kept; in the hour
 // skipped in spring, standard time.
-TEST(MainWindowSummerTime, ReadingOfALocalTime) {
-    const ScopedPresent present(2026);
-    const orbtest::ScopedComputerZone zone("Europe/London");
+TEST_F(MainWindowSummerTime, ReadingOfALocalTime) {
     const ObserverZoneRec london{0, true, 51.48 * kRad, 0.0};
     const SummerTimeAtFn at = [&london](double ut) { return ZoneDSTMinutesAt(ut, london); };
     const double twice = JulianDayFromDate(Date(2026, 10, 25, 1, 30));
@@ -388,14 +384,9 @@ TEST(MainWindowSummerTime, ReadingOfALocalTime) {
 
 // ---- instants other than the shown date ------------------------------------
 
-// The main window's model with summer time switched on, the computer in
-// London and a place configured in its zone; the setting and the Observer
-// are put back at the end.
-class OtherInstantsOfTheMainWindow : public ::testing::Test {
+// As MainWindowSummerTime, the place one configured in the computer's zone.
+class OtherInstantsOfTheMainWindow : public MainWindowSummerTime {
 protected:
-    void SetUp() override { ConfigData.DaylightSavings = true; }
-    void TearDown() override { ConfigData.DaylightSavings = savedSwitch_; }
-
     // Shows the local date at noon at the place, as the running main window does.
     MainStateRec ShowAt(const PlaceCase& p, int year, int month, int day) {
         Observer.TZMinutes = p.tz;
@@ -404,8 +395,7 @@ protected:
         Observer.ObserverHeight = 0.0;
         Observer.DSTMinutes = 0;
         Observer.SelectedDate = Date(year, month, day, 12);
-        MainStateRec st;
-        st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+        MainStateRec st = State();
         ShowMonthState(st);
         return st;
     }
@@ -413,11 +403,6 @@ protected:
     static double ShownUT(const MainStateRec& st) {
         return ShownLocalJD(st) - (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0;
     }
-
-    orbtest::SavedObserver keep_;
-    ScopedPresent present_{2026};
-    orbtest::ScopedComputerZone computer_{"Europe/London"};
-    bool savedSwitch_ = ConfigData.DaylightSavings;
 };
 
 constexpr PlaceCase kLondon{"London", 51.48, 0.0, 0, "Europe/London"};
