@@ -11,6 +11,7 @@
 #include "orb_default_locale.h"
 #include "orb_features_fixture.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -450,6 +451,58 @@ TEST(ShippedCatalogue, ListsHoldWhatThePlainStatementReads) {
             }
             EXPECT_EQ(listed.size(), i) << type.toStdString();
         }
+}
+
+// A page of the table damaged in the middle of the file: the list whose
+// rows stand on it fails with the database's reason instead of coming back
+// short, and every other list is read whole.
+TEST(ShippedCatalogue, ADamagedPageFailsTheListsItHolds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    ASSERT_TRUE(QFile::copy(orbtest::ShippedFeaturesDatabase(), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    std::map<QString, std::size_t> whole;
+    QStringList types;
+    int pageSize = 0;
+    {
+        FeaturesConnection c(path);
+        types = FeatureTypeList(c).value();
+        for (const QString& type : types) {
+            std::vector<QStringList> rows;
+            ASSERT_TRUE(ReadFeatureList(c, type, true, rows));
+            whole[type] = rows.size();
+        }
+        auto q = c.Run("PRAGMA page_size");
+        ASSERT_TRUE(q && q->next());
+        pageSize = q->value(0).toInt();
+    }
+    // The table-leaf page (type 13) halfway through the file's table leaves.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    std::vector<qint64> leaves;
+    for (qint64 page = 1; page < bytes.size() / pageSize; ++page)  // page 1 (index 0) holds the schema
+        if (bytes[page * pageSize] == 13) leaves.push_back(page);
+    ASSERT_GT(leaves.size(), 100u);
+    const qint64 damaged = leaves[leaves.size() / 2];
+    bytes.replace(damaged * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+
+    FeaturesConnection c(path);
+    int failed = 0;
+    for (const QString& type : types) {
+        std::vector<QStringList> rows;
+        if (ReadFeatureList(c, type, true, rows)) {
+            EXPECT_EQ(rows.size(), whole[type]) << type.toStdString() << " came back short as if whole";
+        } else {
+            ++failed;
+            EXPECT_EQ(c.lastResultCode(), 11) << type.toStdString();
+            EXPECT_FALSE(c.lastError().message.isEmpty());
+        }
+    }
+    EXPECT_GE(failed, 1);
 }
 
 TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
