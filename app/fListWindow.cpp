@@ -184,10 +184,7 @@ void TListView::FillGrid() {
     int cols = 1;
     for (const ListRowRec& r : rows_) cols = std::max(cols, static_cast<int>(r.Texts.size()));
     Grid = TStringGrid(cols, EntryCount() + 1);
-    for (int i = 0; i < EntryCount(); ++i) {
-        const QStringList& t = rows_[static_cast<std::size_t>(i)].Texts;
-        for (int c = 0; c < t.size(); ++c) Grid.SetCell(c, i, t[c]);
-    }
+    for (int i = 0; i < EntryCount(); ++i) Grid.SetRow(i, rows_[static_cast<std::size_t>(i)].Texts);
 }
 
 void TListView::SetRows(std::vector<ListRowRec> rows) {

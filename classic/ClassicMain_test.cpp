@@ -416,7 +416,7 @@ TEST_F(ClassicMainTest, FeaturesListShowsTheChosenSetsFileAndReadsItAtEveryActiv
     EXPECT_EQ(w->cmbDataFiles->Text(), QStringLiteral("Mare"));
     ASSERT_EQ(w->List->EntryCount(), 1);
     // The grid's 11 texts: the comment where the main program has the type.
-    const QStringList row = w->List->Row(0).Texts;
+    const QStringList row = w->RowTexts(0);
     EXPECT_EQ(row, (QStringList{QStringLiteral("Mare Nubium"), QStringLiteral("21"), QStringLiteral("30"),
                                 QStringLiteral("0"), QStringLiteral("S"), QStringLiteral("16"), QStringLiteral("0"),
                                 QStringLiteral("36"), QStringLiteral("W"), QStringLiteral("714.5"),

@@ -23,10 +23,10 @@ void TClassicFeaturesDB::FormActivate() {
     LoadFeatureData();
 }
 
-void TClassicFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>& rows) {
+void TClassicFeaturesDB::ReadRows(const QString& type, FeatureListRows& list) {
     TStringGrid grid(kFeatureGridColumns, 1);
     report_.Tell(type, LoadFeatureDataFile(grid, type.left(25), Name(), AppDir));
-    rows = FeatureGridRows(grid);
+    std::vector<QStringList> rows = FeatureGridRows(grid);
     // The diameter column has room for a tenth of a kilometre, as in the
     // main program's list; the file's full figure would run into the
     // longitude.
@@ -36,6 +36,7 @@ void TClassicFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>&
         const double km = locale.toDouble(row[flDiameter], &ok);
         if (ok) row[flDiameter] = DiameterText(km);
     }
+    list = FeatureListRows(std::move(rows));
 }
 
 void TClassicFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {

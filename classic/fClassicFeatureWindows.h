@@ -19,7 +19,7 @@ public:
 
 protected:
     void FormShow() override;
-    void ReadRows(const QString& type, std::vector<QStringList>& rows) override;
+    void ReadRows(const QString& type, FeatureListRows& rows) override;
 
 private:
     FeatureFileReport report_;

@@ -120,7 +120,7 @@ TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
     for (const QString& type : db->cmbDataFiles->Items()) {
         Choose(db->cmbDataFiles, type);
         for (int e = 0; e < db->List->EntryCount(); ++e, ++rows)
-            for (const QString& p : looks::RowColumnProblems(FeatureRowColumns(FeatureRowTexts(db->List->Row(e).Texts, flComment, 0)), fm))
+            for (const QString& p : looks::RowColumnProblems(FeatureRowColumns(FeatureRowTexts(db->RowTexts(e), flComment, 0)), fm))
                 problems << type + QStringLiteral(": ") + p;
     }
     EXPECT_GT(rows, 5000);
@@ -243,7 +243,9 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     auto* db = CreateForm<TFeaturesDB>();
     db->Display(0);
     Choose(db->cmbDataFiles, kLunarPropertyType);
-    int e = entryOf(*db->List, flName);
+    int e = -1;
+    for (int i = 0; i < db->List->EntryCount() && e < 0; ++i)
+        if (db->RowTexts(i).value(flName) == name) e = i;
     ASSERT_GE(e, 0);
     Keep(db, QStringLiteral("featuresdb_longname"));
     EXPECT_TRUE(StripClear(db->List->Picture->Picture(), rowStrip(*db->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
@@ -268,7 +270,7 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     EXPECT_TRUE(StripClear(edit->List->Picture->Picture(), rowStrip(*edit->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
     EXPECT_EQ(edit->List->HintOf(e), name);
     // A short name has no hint.
-    EXPECT_EQ(db->List->HintOf(0).isEmpty(), !db->List->TextCut(db->List->Row(0).Texts.value(flName), kFeatureRowNameWidth));
+    EXPECT_EQ(db->List->HintOf(0).isEmpty(), !db->List->TextCut(db->RowTexts(0).value(flName), kFeatureRowNameWidth));
 
     EXPECT_TRUE(log->Messages().empty());
 }

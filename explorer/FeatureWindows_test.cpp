@@ -98,7 +98,7 @@ TEST_F(FeatureWindows, FeaturesListShowsATypeAndSearchesTheRowRightClicked) {
     EXPECT_EQ(w->cmbDataFiles->Text(), "Craters");
     EXPECT_EQ(w->cmbDataFiles->ItemCount(), 22);
     ASSERT_EQ(w->List->EntryCount(), 4);
-    EXPECT_EQ(w->List->Grid.Cell(flName, 0), QString::fromUtf8("And\u011bl"));
+    EXPECT_EQ(w->RowTexts(0).value(flName), QString::fromUtf8("And\u011bl"));
     EXPECT_EQ(w->List->Grid.RowCount(), 5);
     EXPECT_EQ(w->List->ScrollBar->Max(), 0);
 
@@ -139,11 +139,67 @@ TEST_F(FeatureWindows, FeaturesListShowsATypeAndSearchesTheRowRightClicked) {
     w->cmbDataFiles->OnChange();
     int crisium = -1;
     for (int e = 0; e < w->List->EntryCount(); ++e)
-        if (w->List->Grid.Cell(flName, e) == QStringLiteral("003 Mare Crisium")) crisium = e;
+        if (w->RowTexts(e).value(flName) == QStringLiteral("003 Mare Crisium")) crisium = e;
     ASSERT_GE(crisium, 0);
     orbtest::Click(picture, Qt::RightButton, OnRow(w->List, crisium));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], "https://www.lpi.usra.edu/research/lunar_orbiter/bin/rslt_nam.html?Mare%20Crisium%7C0");
+}
+
+// Rows that cannot be read when they come into view: the list stays, the
+// database's reason is told once, after the event that drew them, and not
+// at all once the window has closed.
+TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
+    ASSERT_TRUE(conn->Exec("BEGIN"));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(conn->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude)"
+                               " VALUES (?, ?, 'Domes', 4, 1, 1)",
+                               {QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0')),
+                                QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0'))}));
+    ASSERT_TRUE(conn->Exec("COMMIT"));
+    ScopedMessageLog log;
+    // Every event due now handled (a timer of its own, run after those
+    // started before it).
+    const auto settle = [] {
+        bool done = false;
+        QTimer::singleShot(0, [&done] { done = true; });
+        orbtest::WaitFor([&done] { return done; });
+    };
+    const auto openDomes = [] {
+        auto* w = CreateForm<TFeaturesDB>();
+        w->Display(0);
+        w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Domes"))));
+        w->cmbDataFiles->OnChange();
+        return QPointer<TFeaturesDB>(w);
+    };
+    QPointer<TFeaturesDB> w = openDomes();
+    ASSERT_EQ(w->List->EntryCount(), 200);
+    EXPECT_EQ(w->RowTexts(0).value(flName), "Dome 000");
+    // The rows further down are gone from under the open list.
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
+    w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
+    EXPECT_TRUE(log.Messages().empty()) << "not from inside the drawing";
+    settle();
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].Caption, kDatabaseErrorCaption);
+    EXPECT_EQ(w->List->EntryCount(), 200);
+    EXPECT_EQ(w->RowTexts(0).value(flName), "Dome 000");
+    EXPECT_TRUE(w->RowTexts(199).isEmpty());
+    w->List->ScrollBar->SetPosition(80);
+    settle();
+    EXPECT_EQ(log.Messages().size(), 1u) << "told once";
+
+    // Closed before the box came: no box.
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+    w->Close();
+    orbtest::FlushDeletes();
+    w = openDomes();
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
+    w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
+    w->Close();
+    settle();
+    EXPECT_EQ(log.Messages().size(), 1u);
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
 }
 
 // ---- rise and set ------------------------------------------------------------------

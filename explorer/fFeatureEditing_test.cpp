@@ -8,6 +8,7 @@
 #include "Scramble.h"
 #include "Services.h"
 #include "fFeatureLists.h"
+#include "feature_lists_test_support.h"
 #include "orb_features_fixture.h"
 
 #include <QFile>
@@ -313,7 +314,7 @@ TEST_F(UserDatabase, TheLifeOfAUserFeature) {
     EXPECT_EQ(UserFeatureRowTexts(boxes, *id), expected);
     // The user's own features appear under their type like any other.
     std::vector<QStringList> listed;
-    ASSERT_TRUE(ReadFeatureList(*conn, "Lunar Property", false, listed));
+    ASSERT_TRUE(orbtest::ReadWholeFeatureList(*conn, "Lunar Property", false, listed));
     EXPECT_EQ(listed.size(), 1u);
 
     // A second feature of the same name would share its pictures and notes.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,40 +64,76 @@ QString DiameterText(const QVariant& km) {
     return QString::number(tenths / 10.0, 'g', 15);
 }
 
-bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
-                     std::vector<QStringList>& rows) {
+FeatureListRows::FeatureListRows(std::vector<QStringList> rows)
+    : rows_(std::move(rows)), read_(rows_.size(), true) {}
+
+bool FeatureListRows::Open(FeaturesConnection& conn, const QString& type, bool useExtended) {
+    *this = FeatureListRows();
+    std::vector<qint64> ids;
+    // An index on the type, the extended flag and the sort name gives the
+    // order without reading a row.
+    const bool read = conn.Scan(QStringLiteral("SELECT id FROM features WHERE featuretype = ?")
+                                    + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+                                {type}, [&ids](const ScanRow& row) { ids.push_back(row.Value(0).toLongLong()); });
+    if (!read) return false;
+    conn_ = &conn;
+    type_ = type;
+    ids_ = std::move(ids);
+    rows_.resize(ids_.size());
+    read_.assign(ids_.size(), false);
+    return true;
+}
+
+const QStringList& FeatureListRows::Row(int entry) {
+    static const QStringList kNone;
+    if (entry < 0 || entry >= Count()) return kNone;
+    const auto e = static_cast<std::size_t>(entry);
+    if (!read_[e]) ReadFrom(entry);
+    return rows_[e];
+}
+
+std::optional<DatabaseError> FeatureListRows::TakeError() { return std::exchange(error_, std::nullopt); }
+
+void FeatureListRows::ReadFrom(int entry) {
+    // The entry and those after it not read yet, up to more than a page of
+    // the longest list window.
+    constexpr int kBlock = 48;
+    std::vector<int> entries;
+    for (int e = entry; e < Count() && static_cast<int>(entries.size()) < kBlock; ++e)
+        if (!read_[static_cast<std::size_t>(e)]) entries.push_back(e);
+    if (ReadIds(entries)) return;
+    // A damaged page fails the whole block: each row on its own then, so
+    // that only the rows on that page stay empty.
+    error_ = conn_->lastError();
+    for (int e : entries)
+        if (!ReadIds({e})) error_ = conn_->lastError();
+}
+
+bool FeatureListRows::ReadIds(const std::vector<int>& entries) {
+    QStringList marks;
+    QVariantList values;
+    QHash<qint64, std::size_t> entryOf;
+    for (int e : entries) {
+        const auto i = static_cast<std::size_t>(e);
+        marks << QStringLiteral("?");
+        values << ids_[i];
+        entryOf.insert(ids_[i], i);
+        read_[i] = true;  // not asked for again, read or not
+    }
     // The texts are taken as SQLite's UTF-8 and decoded here, each once.
-    // Every row's type is the one asked for.
-    const QString sql = QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
-                                       " diameter, comment FROM features WHERE featuretype = ?")
-                      + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC");
-    // The place texts repeat (a degree, a minute or a direction is one of a
-    // few hundred), so the rows share one copy of each.
-    QHash<QByteArray, QString> places;
-    const std::size_t first = rows.size();
-    std::vector<QByteArray> comments;
-    const bool read = conn.Scan(sql, {type}, [&](const ScanRow& row) {
-        QStringList r;
-        r.reserve(kFeatureListColumnCount);
-        r << QString::fromUtf8(row.Utf8(flName));
-        for (int c = flLatDeg; c < flDiameter; ++c) {
-            const QByteArrayView bytes = row.Utf8(c);
-            auto known = places.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-            if (known == places.cend()) known = places.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
-            r << *known;
-        }
-        r << DiameterText(row.Value(flDiameter)) << type << QString();
-        rows.push_back(std::move(r));
-        comments.push_back(row.Utf8(flDiameter + 1).toByteArray());  // the statement's last column
-    });
-    // The comments, the longest part of the work, are descrambled by the
-    // cores together; each row is written by one participant only.
-    ListWorkers().Run(static_cast<int>(comments.size()), 64, [&](int, int from, int to) {
-        for (int i = from; i < to; ++i)
-            rows[first + static_cast<std::size_t>(i)][flComment] =
-                DescrambleUtf8Text(comments[static_cast<std::size_t>(i)], 32);
-    });
-    return read;
+    return conn_->Scan(QStringLiteral("SELECT id, name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec,"
+                                      " longdir, diameter, comment FROM features WHERE id IN (")
+                           + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                       values, [&](const ScanRow& row) {
+                           const auto at = entryOf.constFind(row.Value(0).toLongLong());
+                           if (at == entryOf.cend()) return;
+                           QStringList r;
+                           r.reserve(kFeatureListColumnCount);
+                           for (int c = flName; c < flDiameter; ++c) r << QString::fromUtf8(row.Utf8(c + 1));
+                           r << DiameterText(row.Value(flDiameter + 1)) << type_
+                             << DescrambleUtf8Text(row.Utf8(flDiameter + 2), 32);
+                           rows_[*at] = std::move(r);
+                       });
 }
 
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // ---- the rows of a feature type --------------------------------------------
@@ -36,12 +37,46 @@ inline const QString kLunar100Type = QStringLiteral("Lunar 100");
 // list column has room for.
 QString DiameterText(const QVariant& km);
 
-// Reads the features of one type, sorted by their sort name (alphaname),
-// each as kFeatureListColumnCount texts with the comment descrambled; rows
-// of the extended set only when useExtended. Appends to rows (the rows read
-// before a failure stay); false on a failure (conn.lastError()).
-bool ReadFeatureList(FeaturesConnection& conn, const QString& type, bool useExtended,
-                     std::vector<QStringList>& rows);
+// The features of one type as a list shows them, sorted by their sort name
+// (alphaname), each row as kFeatureListColumnCount texts with the comment
+// descrambled; rows of the extended set only when useExtended. Opening
+// reads only the order; a row's texts are read when it is first asked for,
+// together with the rows after it up to a list's page, so that a list of
+// thousands of features opens at once and holds only what has been shown.
+//
+//   FeatureListRows rows;
+//   if (!rows.Open(conn, "Craters", true)) ShowDatabaseError(this, conn.lastError());
+//   const QStringList& first = rows.Row(0);
+class FeatureListRows {
+public:
+    FeatureListRows() = default;
+    // Rows read whole elsewhere (the classic edition's feature files).
+    explicit FeatureListRows(std::vector<QStringList> rows);
+
+    // Reads the order of one type's features; false, with no rows, on a
+    // failure (conn.lastError()). The connection must stay open as long as
+    // rows are asked for.
+    bool Open(FeaturesConnection& conn, const QString& type, bool useExtended);
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    // An entry's texts: empty outside the list, for a feature deleted since
+    // the list was opened, and for one that could not be read (TakeError
+    // then says why).
+    const QStringList& Row(int entry);
+    // Why rows asked for could not be read, once: nothing when all could.
+    std::optional<DatabaseError> TakeError();
+
+private:
+    void ReadFrom(int entry);
+    bool ReadIds(const std::vector<int>& entries);
+
+    FeaturesConnection* conn_ = nullptr;
+    QString type_;
+    std::vector<qint64> ids_;  // each entry's row id (none for rows given whole)
+    std::vector<QStringList> rows_;
+    std::vector<bool> read_;
+    std::optional<DatabaseError> error_;
+};
 
 // A text of a list row as drawn: its left edge at X, or, when RightEdge, its
 // right edge at X.

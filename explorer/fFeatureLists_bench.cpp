@@ -1,6 +1,6 @@
 // Speed of the feature list windows on the shipped catalogue: the features
 // list window filled with the largest type (the craters, extended set
-// included), its rows read alone, and the next lunar sunrise and sunset over
+// included), its order and first page read alone, and the next lunar sunrise and sunset over
 // every crater.
 #include "Database.h"
 #include "fConfigData.h"
@@ -45,13 +45,15 @@ void BM_FeaturesListWindowCraters(benchmark::State& s) {
 }
 BENCHMARK(BM_FeaturesListWindowCraters)->Unit(benchmark::kMillisecond);
 
-// Every crater read into the list's texts, comments descrambled (target: under 150 ms).
+// The craters' list as the window opens it: the order of every crater read,
+// then the texts of its first page (target: under 150 ms).
 void BM_CraterListRows(benchmark::State& s) {
     FeaturesConnection conn(ShippedDatabase());
     for (auto _ : s) {
-        std::vector<QStringList> rows;
-        if (!ReadFeatureList(conn, QStringLiteral("Craters"), true, rows)) s.SkipWithError("database");
-        s.counters["rows"] = static_cast<double>(rows.size());
+        FeatureListRows rows;
+        if (!rows.Open(conn, QStringLiteral("Craters"), true)) s.SkipWithError("database");
+        for (int e = 0; e < 27; ++e) benchmark::DoNotOptimize(rows.Row(e));
+        s.counters["rows"] = rows.Count();
     }
 }
 BENCHMARK(BM_CraterListRows)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "Services.h"
 #include "fObserver.h"
 #include "orb_default_locale.h"
+#include "feature_lists_test_support.h"
 #include "orb_features_fixture.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ QStringList Names(const std::vector<QStringList>& rows) {
 
 TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
     std::vector<QStringList> rows;
-    ASSERT_TRUE(ReadFeatureList(*conn, "Craters", false, rows));
+    ASSERT_TRUE(orbtest::ReadWholeFeatureList(*conn, "Craters", false, rows));
     // By sort name: "Andel" before "Copernicus"; the extended crater left out.
     EXPECT_EQ(Names(rows), (QStringList{QString::fromUtf8("And\u011bl"), "Copernicus", "D'Arrest", "Tycho"}));
     EXPECT_EQ(rows[0], (QStringList{QString::fromUtf8("And\u011bl"), "10", "24", "51", "S", "12", "23", "01", "E",
@@ -55,7 +56,7 @@ TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
     EXPECT_EQ(rows[2].value(flDiameter), "30");
 
     rows.clear();
-    ASSERT_TRUE(ReadFeatureList(*conn, "Craters", true, rows));
+    ASSERT_TRUE(orbtest::ReadWholeFeatureList(*conn, "Craters", true, rows));
     EXPECT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[2].value(flName), "Copernicus A");
 
@@ -65,13 +66,24 @@ TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
                                                    {"Fossa", 0}, {"Craters' OR '1'='1", 0}};
     for (const auto& [type, n] : counts) {
         rows.clear();
-        ASSERT_TRUE(ReadFeatureList(*conn, type, true, rows)) << type.toStdString();
+        ASSERT_TRUE(orbtest::ReadWholeFeatureList(*conn, type, true, rows)) << type.toStdString();
         EXPECT_EQ(rows.size(), n) << type.toStdString();
     }
+    // A feature deleted after the list was opened leaves its row empty, not
+    // failed; the others are read as they stand; nothing outside the list.
+    FeatureListRows list;
+    ASSERT_TRUE(list.Open(*conn, "Craters", false));
+    ASSERT_EQ(list.Count(), 4);
+    ASSERT_TRUE(conn->Exec("DELETE FROM features WHERE name = 'Copernicus'"));
+    EXPECT_EQ(list.Row(1), QStringList());
+    EXPECT_EQ(list.Row(3).value(flName), "Tycho");
+    EXPECT_EQ(list.Row(4), QStringList());
+    EXPECT_EQ(list.Row(-1), QStringList());
+    EXPECT_FALSE(list.TakeError());
     // The rows read before a failure stay (the table is gone here).
     rows = {QStringList{"kept"}};
     ASSERT_TRUE(conn->Exec("DROP TABLE features"));
-    EXPECT_FALSE(ReadFeatureList(*conn, "Craters", true, rows));
+    EXPECT_FALSE(orbtest::ReadWholeFeatureList(*conn, "Craters", true, rows));
     EXPECT_EQ(rows.size(), 1u);
     EXPECT_FALSE(conn->lastError().message.isEmpty());
 }
@@ -117,8 +129,8 @@ TEST_F(FixtureDatabase, ListsTheSameFromAFileInUtf16) {
     for (const QString type : {"Craters", "Mare", "Lunar 100", "R\u00fckl Chart"})
         for (bool extended : {false, true}) {
             std::vector<QStringList> a, b;
-            ASSERT_TRUE(ReadFeatureList(*conn, type, extended, a));
-            ASSERT_TRUE(ReadFeatureList(utf16, type, extended, b));
+            ASSERT_TRUE(orbtest::ReadWholeFeatureList(*conn, type, extended, a));
+            ASSERT_TRUE(orbtest::ReadWholeFeatureList(utf16, type, extended, b));
             EXPECT_EQ(a, b) << type.toStdString();
             if (extended) {
                 EXPECT_FALSE(a.empty()) << type.toStdString();
@@ -434,7 +446,7 @@ TEST(ShippedCatalogue, ListsHoldWhatThePlainStatementReads) {
     for (const QString& type : types)
         for (bool extended : {false, true}) {
             std::vector<QStringList> listed;
-            ASSERT_TRUE(ReadFeatureList(c, type, extended, listed));
+            ASSERT_TRUE(orbtest::ReadWholeFeatureList(c, type, extended, listed));
             auto q = c.Run(QStringLiteral("SELECT name, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir,"
                                           " diameter, featuretype, comment FROM features WHERE featuretype = ?"
                                           " AND (? <> 0 OR extendeddata = 0) ORDER BY alphaname ASC"),
@@ -453,25 +465,21 @@ TEST(ShippedCatalogue, ListsHoldWhatThePlainStatementReads) {
         }
 }
 
-// A page of the table damaged in the middle of the file: the list whose
-// rows stand on it fails with the database's reason instead of coming back
-// short, and every other list is read whole.
-TEST(ShippedCatalogue, ADamagedPageFailsTheListsItHolds) {
+// A page of the table damaged in the middle of the file: the lists whose
+// rows stand on it tell the database's reason instead of passing them over,
+// their other rows are read as before, and every other list is read whole.
+TEST(ShippedCatalogue, ADamagedPageFailsOnlyTheRowsOnIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("FeaturesData.dat");
     ASSERT_TRUE(QFile::copy(orbtest::ShippedFeaturesDatabase(), path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    std::map<QString, std::size_t> whole;
+    std::map<QString, std::vector<QStringList>> whole;
     QStringList types;
     int pageSize = 0;
     {
         FeaturesConnection c(path);
         types = FeatureTypeList(c).value();
-        for (const QString& type : types) {
-            std::vector<QStringList> rows;
-            ASSERT_TRUE(ReadFeatureList(c, type, true, rows));
-            whole[type] = rows.size();
-        }
+        for (const QString& type : types) ASSERT_TRUE(orbtest::ReadWholeFeatureList(c, type, true, whole[type]));
         auto q = c.Run("PRAGMA page_size");
         ASSERT_TRUE(q && q->next());
         pageSize = q->value(0).toInt();
@@ -491,18 +499,28 @@ TEST(ShippedCatalogue, ADamagedPageFailsTheListsItHolds) {
     f.close();
 
     FeaturesConnection c(path);
-    int failed = 0;
+    int unread = 0;
     for (const QString& type : types) {
-        std::vector<QStringList> rows;
-        if (ReadFeatureList(c, type, true, rows)) {
-            EXPECT_EQ(rows.size(), whole[type]) << type.toStdString() << " came back short as if whole";
-        } else {
-            ++failed;
-            EXPECT_EQ(c.lastResultCode(), 11) << type.toStdString();
-            EXPECT_FALSE(c.lastError().message.isEmpty());
+        FeatureListRows rows;
+        ASSERT_TRUE(rows.Open(c, type, true)) << type.toStdString();
+        ASSERT_EQ(rows.Count(), static_cast<int>(whole[type].size())) << type.toStdString();
+        int empty = 0;
+        for (int e = 0; e < rows.Count(); ++e) {
+            const QStringList& r = rows.Row(e);
+            if (r.isEmpty()) ++empty;
+            else EXPECT_EQ(r, whole[type][static_cast<std::size_t>(e)]) << type.toStdString() << " row " << e;
         }
+        const std::optional<DatabaseError> error = rows.TakeError();
+        EXPECT_EQ(error.has_value(), empty > 0) << type.toStdString();
+        if (error) {
+            EXPECT_FALSE(error->message.isEmpty());
+            EXPECT_FALSE(rows.TakeError()) << "told once";
+        }
+        unread += empty;
     }
-    EXPECT_GE(failed, 1);
+    // One page's rows, a few dozen at most.
+    EXPECT_GE(unread, 1);
+    EXPECT_LE(unread, 60);
 }
 
 TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
@@ -514,8 +532,8 @@ TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
     int total = 0;
     for (const QString& type : types) {
         std::vector<QStringList> all, basic;
-        ASSERT_TRUE(ReadFeatureList(c, type, true, all));
-        ASSERT_TRUE(ReadFeatureList(c, type, false, basic));
+        ASSERT_TRUE(orbtest::ReadWholeFeatureList(c, type, true, all));
+        ASSERT_TRUE(orbtest::ReadWholeFeatureList(c, type, false, basic));
         auto q = c.Run("SELECT COUNT(*), SUM(extendeddata = 0) FROM features WHERE featuretype = ?", {type});
         ASSERT_TRUE(q && q->next());
         EXPECT_EQ(static_cast<int>(all.size()), q->value(0).toInt()) << type.toStdString();
@@ -525,7 +543,7 @@ TEST(ShippedCatalogue, ListsHoldEveryFeatureOfTheirType) {
     }
     EXPECT_GT(total, 9000);
     std::vector<QStringList> craters;
-    ASSERT_TRUE(ReadFeatureList(c, "Craters", true, craters));
+    ASSERT_TRUE(orbtest::ReadWholeFeatureList(c, "Craters", true, craters));
     EXPECT_EQ(craters.size(), 8650u);
     // Names with an apostrophe and with letters beyond ASCII come back whole,
     // their comments readable.

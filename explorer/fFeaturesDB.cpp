@@ -7,6 +7,7 @@
 #include "fSkinParts.h"
 
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -54,12 +55,13 @@ TFeaturesDB::TFeaturesDB(std::function<QStringList()> mainFeatureTypes)
     List->Font = ArialFont(8.2, false, kListValueColour);
     List->OnDrawRow = [this](TCanvas& c, int entry, int y) {
         c.Font = List->Font;
-        DrawRowTexts(c, FeatureRowTexts(List->Row(entry).Texts, CommentColumn, -ScrollBar2->Position(), ChartsWithoutPlace),
+        DrawRowTexts(c, FeatureRowTexts(RowTexts(entry), CommentColumn, -ScrollBar2->Position(), ChartsWithoutPlace),
                      y + 1);
+        TellUnreadRows();
     };
     // A name cut to its column is whole in the row's hint.
     List->EntryHint = [this](int entry) {
-        const QString name = List->Row(entry).Texts.value(flName);
+        const QString name = RowTexts(entry).value(flName);
         return List->TextCut(name, kFeatureRowNameWidth) ? name : QString();
     };
     List->Picture->OnMouseUp = [this](TMouseButton b, TShiftState, int x, int y) {
@@ -101,17 +103,29 @@ void TFeaturesDB::FormShow() {
     LoadFeatureData();
 }
 
-void TFeaturesDB::ReadRows(const QString& type, std::vector<QStringList>& rows) {
+void TFeaturesDB::ReadRows(const QString& type, FeatureListRows& rows) {
     if (!conn_) conn_ = OpenFeaturesDatabase();
-    if (!ReadFeatureList(*conn_, type, ConfigData.UseExtendedData, rows)) ShowDatabaseError(this, conn_->lastError());
+    if (!rows.Open(*conn_, type, ConfigData.UseExtendedData)) ShowDatabaseError(this, conn_->lastError());
+}
+
+const QStringList& TFeaturesDB::RowTexts(int entry) { return rows_.Row(entry); }
+
+void TFeaturesDB::TellUnreadRows() {
+    const std::optional<DatabaseError> error = rows_.TakeError();
+    if (!error || toldUnread_) return;
+    toldUnread_ = true;
+    // Not from inside the drawing; nothing once the window has closed.
+    QTimer::singleShot(0, this, [this, e = *error] {
+        if (isVisible()) ShowDatabaseError(this, e);
+    });
 }
 
 void TFeaturesDB::LoadFeatureData() {
-    std::vector<QStringList> rows;
-    ReadRows(cmbDataFiles->Text(), rows);
-    std::vector<ListRowRec> entries;
-    entries.reserve(rows.size());
-    for (QStringList& r : rows) entries.push_back({std::move(r), {}, 0});
+    rows_ = FeatureListRows();
+    ReadRows(cmbDataFiles->Text(), rows_);
+    toldUnread_ = false;
+    // The list view holds only the entries; their texts stay here.
+    std::vector<ListRowRec> entries(static_cast<std::size_t>(rows_.Count()));
     // Back to the left edge before the rows are drawn.
     {
         const QSignalBlocker quiet(ScrollBar2);
@@ -139,5 +153,5 @@ void TFeaturesDB::ListRightRelease(int x, int y) {
     const int entry = List->EntryAt(x, y);
     if (entry < 0) return;
     OpenWebAddress(
-        PhotoArchiveNameSearch(PhotoArchiveFeatureName(cmbDataFiles->Text(), List->Row(entry).Texts.value(flName))));
+        PhotoArchiveNameSearch(PhotoArchiveFeatureName(cmbDataFiles->Text(), RowTexts(entry).value(flName))));
 }

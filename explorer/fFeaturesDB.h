@@ -31,6 +31,9 @@ public:
     void DisplayDataBitmap();
     // A right button released over the list at (x, y) (window coordinates).
     void ListRightRelease(int x, int y);
+    // The texts of an entry of the list (FeatureListColumn), read when first
+    // asked for.
+    const QStringList& RowTexts(int entry);
 
     TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *icoMinimise, *icoExit;
     TLabel* lblTitle;
@@ -43,9 +46,9 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     // The rows of a feature type (FeatureListColumn), read from the
-    // features database; a failure is told in its box. The classic edition's
-    // window reads its feature data files instead.
-    virtual void ReadRows(const QString& type, std::vector<QStringList>& rows);
+    // features database as they are shown; a failure is told in its box.
+    // The classic edition's window reads its feature data files instead.
+    virtual void ReadRows(const QString& type, FeatureListRows& rows);
     // The row text that holds the comment, and whether atlas chart rows are
     // drawn without place and size (FeatureRowTexts).
     int CommentColumn = flComment;
@@ -53,7 +56,12 @@ protected:
 
 private:
     void PlaceHeadings();
+    // Tells, after the event that drew them, why rows could not be read:
+    // once for each list read.
+    void TellUnreadRows();
 
     std::function<QStringList()> mainFeatureTypes_;
+    FeatureListRows rows_;
+    bool toldUnread_ = false;
     std::shared_ptr<FeaturesConnection> conn_;
 };

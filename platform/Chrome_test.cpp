@@ -271,6 +271,38 @@ TEST(Controls, StringGridKeepsItsCellsWhenResized) {
     EXPECT_EQ(g.RowCount(), 3);
 }
 
+TEST(Controls, StringGridRowsShareTheirTextsUntilACellChanges) {
+    TStringGrid g(3, 3);
+    QStringList texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("past")};
+    g.SetRow(0, texts);
+    g.SetRow(1, {QStringLiteral("short")});
+    g.SetRow(7, texts);  // outside the grid: ignored
+    EXPECT_EQ(g.Cell(2, 0), QStringLiteral("c"));
+    EXPECT_EQ(g.Cell(3, 0), QString());  // past the last column
+    EXPECT_EQ(g.Cell(1, 1), QString());  // past the row's own texts
+    // A change to the grid leaves the list it came from alone, and the
+    // other way round.
+    g.SetCell(0, 0, QStringLiteral("changed"));
+    texts[1] = QStringLiteral("changed too");
+    EXPECT_EQ(texts.first(), QStringLiteral("a"));
+    EXPECT_EQ(g.Cell(1, 0), QStringLiteral("b"));
+    // A cell written past a short row's end, and an empty one that needs
+    // no room.
+    g.SetCell(2, 1, QStringLiteral("end"));
+    g.SetCell(2, 2, QString());
+    EXPECT_EQ(g.Cell(1, 1), QString());
+    EXPECT_EQ(g.Cell(2, 1), QStringLiteral("end"));
+    // Fewer columns drop the cells past the last, also from shared rows.
+    g.SetColCount(1);
+    g.SetColCount(3);
+    EXPECT_EQ(g.Cell(1, 0), QString());
+    EXPECT_EQ(g.Cell(2, 1), QString());
+    EXPECT_EQ(g.Cell(0, 1), QStringLiteral("short"));
+    g.Clear();
+    EXPECT_EQ(g.Cell(0, 1), QString());
+    EXPECT_EQ(g.RowCount(), 3);
+}
+
 // ---- forms ------------------------------------------------------------------
 
 TEST(SkinForm, HooksRunAndClosingReleasesTheForm) {

@@ -643,32 +643,33 @@ void TTimer::Apply() {
 // ---- TStringGrid ------------------------------------------------------------
 
 QString TStringGrid::Cell(int col, int row) const {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
-    return cells_[std::size_t(row) * std::size_t(cols_) + std::size_t(col)];
+    if (col < 0 || row < 0 || col >= cols_ || row >= RowCount()) return {};
+    return rows_[std::size_t(row)].value(col);
 }
 
 void TStringGrid::SetCell(int col, int row, const QString& text) {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    cells_[std::size_t(row) * std::size_t(cols_) + std::size_t(col)] = text;
+    if (col < 0 || row < 0 || col >= cols_ || row >= RowCount()) return;
+    QStringList& cells = rows_[std::size_t(row)];
+    if (cells.size() <= col) {
+        if (text.isEmpty()) return;  // past the row's end every cell is empty already
+        cells.resize(col + 1);
+    }
+    cells[col] = text;
+}
+
+void TStringGrid::SetRow(int row, const QStringList& texts) {
+    if (row < 0 || row >= RowCount()) return;
+    rows_[std::size_t(row)] = texts.size() > cols_ ? texts.first(cols_) : texts;
 }
 
 void TStringGrid::SetSize(int cols, int rows, bool clear) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
-    if (!clear && cols == cols_) {
-        // Rows added or dropped at the end: the kept rows stay in place, so a
-        // grid grown a row at a time is not copied whole at every row.
-        cells_.resize(std::size_t(cols) * std::size_t(rows));
-        rows_ = rows;
-        return;
-    }
-    std::vector<QString> cells(std::size_t(cols) * std::size_t(rows));
-    if (!clear)
-        for (int r = 0; r < std::min(rows, rows_); ++r)
-            for (int c = 0; c < std::min(cols, cols_); ++c)
-                cells[std::size_t(r) * std::size_t(cols) + std::size_t(c)] =
-                    cells_[std::size_t(r) * std::size_t(cols_) + std::size_t(c)];
-    cells_ = std::move(cells);
+    if (clear) rows_.assign(std::size_t(rows), QStringList());
+    else rows_.resize(std::size_t(rows));
+    // Fewer columns drop the cells past the new last one.
+    if (cols < cols_)
+        for (QStringList& cells : rows_)
+            if (cells.size() > cols) cells.resize(cols);
     cols_ = cols;
-    rows_ = rows;
 }

@@ -534,16 +534,22 @@ class TStringGrid {
 public:
     TStringGrid(int colCount = 1, int rowCount = 1) { SetSize(colCount, rowCount); }
     int ColCount() const { return cols_; }
-    int RowCount() const { return rows_; }
-    void SetColCount(int n) { SetSize(n, rows_); }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    void SetColCount(int n) { SetSize(n, RowCount()); }
     void SetRowCount(int n) { SetSize(cols_, n); }
     // Empty text outside the grid; a write outside the grid is ignored.
     QString Cell(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
-    void Clear() { SetSize(cols_, rows_, true); }
+    // A whole row's cells from its first column on (those past the last
+    // column dropped). The row shares the texts' list until one is changed,
+    // so a long list is put into the grid without copying its texts.
+    void SetRow(int row, const QStringList& texts);
+    void Clear() { SetSize(cols_, RowCount(), true); }
 
 private:
     void SetSize(int cols, int rows, bool clear = false);
-    int cols_ = 0, rows_ = 0;
-    std::vector<QString> cells_;
+    int cols_ = 0;
+    // Each row's cells from the first column; a row may hold fewer than
+    // ColCount (the rest are empty), never more.
+    std::vector<QStringList> rows_;
 };

@@ -63,6 +63,10 @@ const char* const kTables[] = {
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS features_type_alpha ON features (featuretypeidx, alphaname)",
     "CREATE INDEX IF NOT EXISTS features_typename_alpha ON features (featuretype, alphaname)",
+    // A type's features in order with their places, with or without the
+    // extended set, read without reading the rows (the lists of a type).
+    "CREATE INDEX IF NOT EXISTS features_typename_places"
+    " ON features (featuretype, alphaname, extendeddata, name, latitude, longitude)",
     "CREATE INDEX IF NOT EXISTS features_alpha ON features (alphaname)",
     "CREATE INDEX IF NOT EXISTS features_name ON features (name)",
     "CREATE INDEX IF NOT EXISTS features_latitude ON features (latitude)",
