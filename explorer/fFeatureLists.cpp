@@ -202,13 +202,14 @@ DateTimeRec RiseSetStartDate(const DateTimeRec& selected) {
 
 bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useExtended,
                        std::vector<FeaturePlaceRec>& places) {
-    auto q = conn.Run(QStringLiteral("SELECT name, latitude, longitude FROM features WHERE featuretype = ?")
-                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
-                      {type});
-    if (!q) return false;
-    while (q->next())
-        places.push_back({q->value(0).toString(), q->value(1).toDouble(), q->value(2).toDouble()});
-    return true;
+    // The index on the type and sort name holds the places: the rows
+    // themselves are not read.
+    return conn.Scan(QStringLiteral("SELECT name, latitude, longitude FROM features WHERE featuretype = ?")
+                         + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
+                     {type}, [&places](const ScanRow& row) {
+                         places.push_back({QString::fromUtf8(row.Utf8(0)), row.Value(1).toDouble(),
+                                           row.Value(2).toDouble()});
+                     });
 }
 
 SunSelenographicTable::SunSelenographicTable(double centreJD)

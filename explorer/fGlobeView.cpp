@@ -582,9 +582,14 @@ void ExplorerScene::RebuildWorking() {
         globe_.reset();
         return;
     }
-    QImage w = Allocate(base_.width(), base_.height());
-    for (int y = 0; y < base_.height(); ++y)
-        std::memcpy(w.scanLine(y), base_.constScanLine(y), std::size_t(base_.width()) * 4);
+    // Without a grid or a mark the working map is the loaded one, shared;
+    // only one drawn on needs a picture of its own.
+    QImage w = base_;
+    if (GridOn || mark_) {
+        w = Allocate(base_.width(), base_.height());
+        for (int y = 0; y < base_.height(); ++y)
+            std::memcpy(w.scanLine(y), base_.constScanLine(y), std::size_t(base_.width()) * 4);
+    }
     if (GridOn) DrawGrid(w, GridStyle());
     if (mark_) {
         const LatLon m = ToMapFrame(workingFrame_, mark_->Latitude, mark_->Longitude);
