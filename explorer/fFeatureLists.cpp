@@ -70,8 +70,8 @@ FeatureListRows::FeatureListRows(std::vector<QStringList> rows)
 bool FeatureListRows::Open(FeaturesConnection& conn, const QString& type, bool useExtended) {
     *this = FeatureListRows();
     std::vector<qint64> ids;
-    // An index on the type, the extended flag and the sort name gives the
-    // order without reading a row.
+    // The index on the type and the sort name (which also holds the
+    // extended flag) gives the order without reading a row.
     const bool read = conn.Scan(QStringLiteral("SELECT id FROM features WHERE featuretype = ?")
                                     + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
                                 {type}, [&ids](const ScanRow& row) { ids.push_back(row.Value(0).toLongLong()); });
@@ -101,15 +101,15 @@ void FeatureListRows::ReadFrom(int entry) {
     std::vector<int> entries;
     for (int e = entry; e < Count() && static_cast<int>(entries.size()) < kBlock; ++e)
         if (!read_[static_cast<std::size_t>(e)]) entries.push_back(e);
-    if (ReadIds(entries)) return;
+    if (ReadEntries(entries)) return;
     // A damaged page fails the whole block: each row on its own then, so
     // that only the rows on that page stay empty.
     error_ = conn_->lastError();
     for (int e : entries)
-        if (!ReadIds({e})) error_ = conn_->lastError();
+        if (!ReadEntries({e})) error_ = conn_->lastError();
 }
 
-bool FeatureListRows::ReadIds(const std::vector<int>& entries) {
+bool FeatureListRows::ReadEntries(const std::vector<int>& entries) {
     QStringList marks;
     QVariantList values;
     QHash<qint64, std::size_t> entryOf;

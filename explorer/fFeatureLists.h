@@ -68,7 +68,7 @@ public:
 
 private:
     void ReadFrom(int entry);
-    bool ReadIds(const std::vector<int>& entries);
+    bool ReadEntries(const std::vector<int>& entries);
 
     FeaturesConnection* conn_ = nullptr;
     QString type_;
