@@ -96,12 +96,22 @@ protected:
         store->WriteValue(key, "Timezone", tz);
         store->WriteValue(key, "DST", dst);
     }
-    // A window as showing and activation leave it.
-    TConfiguration* Open() {
-        form = CreateForm<TConfiguration>(host, *store);
+    // A window as showing and activation leave it, over the test's
+    // settings or another store.
+    TConfiguration* Open() { return Open(*store); }
+    TConfiguration* Open(SettingsStore& settings) {
+        form = CreateForm<TConfiguration>(host, settings);
         form->FormShow();
         form->FormActivate();
         return form.data();
+    }
+    // OK clicked: the one box it shows, or an empty one (and a failure)
+    // when it shows none or more.
+    MessageBoxRequest OkBox() {
+        ScopedMessageLog log;
+        form->lblExitClick();
+        EXPECT_EQ(log.Messages().size(), 1u);
+        return log.Messages().size() == 1 ? log.Messages()[0] : MessageBoxRequest();
     }
     QString Stored(const QString& name) const { return store->ReadValue(SettingsKeyName, name); }
     QString Place(const QString& name, const QString& value) const {
@@ -814,9 +824,7 @@ TEST_F(ConfigurationTest, AChangeThatCannotBeSavedIsToldAndTriedAgainAtExit) {
     SettingsStore broken(blocker + "/Orbelline/settings.ini");
     broken.CreateKey(SettingsKeyName);
     broken.CreateKey(LocationsKeyName + "\\Home Location");
-    form = CreateForm<TConfiguration>(host, broken);
-    form->FormShow();
-    form->FormActivate();
+    Open(broken);
     {
         ScopedMessageLog log;
         TypeName("Harbour");
@@ -931,21 +939,17 @@ TEST_F(ConfigurationTest, OKWithNothingChangedTellsWhatIsStillUnsaved) {
         ASSERT_TRUE(WriteLocation(*s, "Harbour", harbour, true));
         ASSERT_FALSE(s->Saved());
 
-        form = CreateForm<TConfiguration>(host, *s);
-        form->FormShow();
-        form->FormActivate();
+        Open(*s);
         {
-            ScopedMessageLog log;
-            form->lblExitClick();
-            ASSERT_EQ(log.Messages().size(), 1u);
-            const QString text = log.Messages()[0].Text;
+            const MessageBoxRequest box = OkBox();
+            const QString& text = box.Text;
             EXPECT_TRUE(text.startsWith("Earlier changes to ")) << text.toStdString();
             EXPECT_TRUE(text.contains("the saved location \"Harbour\" are still not saved to the settings file " +
                                       QDir::toNativeSeparators(s->FilePath()) + " (" + c.reason + ").\r\n\r\n"
                                       "They hold for the rest of this session. Orbelline Pro saves them with the "
                                       "next change that can be saved, or when it closes."))
                 << text.toStdString();
-            EXPECT_EQ(log.Messages()[0].Caption, QString("Orbelline Pro Error"));
+            EXPECT_EQ(box.Caption, QString("Orbelline Pro Error"));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
@@ -1044,14 +1048,9 @@ TEST_F(ConfigurationTest, AFileAtTheValueLimitSaysWhatCannotBeSavedAndOffersNoVa
         }
         EXPECT_EQ(full.LastSaveFailure(), SettingsStore::SaveFailureKind::Limit);
 
-        form = CreateForm<TConfiguration>(host, full);
-        form->FormShow();
-        form->FormActivate();
+        Open(full);
         {
-            ScopedMessageLog log;
-            form->lblExitClick();
-            ASSERT_EQ(log.Messages().size(), 1u);
-            const QString text = log.Messages()[0].Text;
+            const QString text = OkBox().Text;
             EXPECT_TRUE(text.startsWith("Earlier changes to your settings are still not saved")) << text.toStdString();
             EXPECT_TRUE(text.endsWith("They hold for this session only: saving them again cannot succeed while the "
                                       "settings file is this full. Deleting saved locations that are no longer "

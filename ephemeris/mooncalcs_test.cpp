@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fMoonCalcs.h"
@@ -433,16 +434,21 @@ TEST_F(Ephemeris, RightAscensionsStayWithinTheDay)
         // The text is the value's (seconds plus one, 24h shown as 00h).
         EXPECT_LT(std::fabs(std::remainder(h - e.RA / 15.0, 24.0)), 1.01 / 3600.0) << what << " jd " << jd;
     };
-    const double jan1 = 2461041.5, dec31 = jan1 + 365.0;
-    std::vector<double> crossings;  // 0h crossings of the Moon's and the Sun's geocentric RA
-    double lastMoon = -1.0, lastSun = -1.0;
-    for (double jd = jan1; jd <= dec31; jd += 2.0 / 24.0) {
+    // The Moon and the Sun at an instant, their three RAs checked.
+    const auto checkedAt = [&](double jd) {
         MoonDataRec m;
         SunDataRec sun;
         CalculateMoonData(m, sun, jd);
         check(m.TopoEquatorial, jd, "Moon RA'");
         check(m.Equatorial, jd, "Moon RA");
         check(sun.Equatorial, jd, "Sun RA");
+        return std::pair{m, sun};
+    };
+    const double jan1 = 2461041.5, dec31 = jan1 + 365.0;
+    std::vector<double> crossings;  // 0h crossings of the Moon's and the Sun's geocentric RA
+    double lastMoon = -1.0, lastSun = -1.0;
+    for (double jd = jan1; jd <= dec31; jd += 2.0 / 24.0) {
+        const auto [m, sun] = checkedAt(jd);
         if (lastMoon > 300.0 && m.Equatorial.RA < 60.0) crossings.push_back(jd);
         if (lastSun > 300.0 && sun.Equatorial.RA < 60.0) crossings.push_back(jd);
         lastMoon = m.Equatorial.RA;
@@ -453,12 +459,7 @@ TEST_F(Ephemeris, RightAscensionsStayWithinTheDay)
     for (const double c : crossings) {
         for (int minute = -180; minute <= 180; ++minute) {
             const double jd = c + minute / 1440.0;
-            MoonDataRec m;
-            SunDataRec sun;
-            CalculateMoonData(m, sun, jd);
-            check(m.TopoEquatorial, jd, "Moon RA'");
-            check(m.Equatorial, jd, "Moon RA");
-            check(sun.Equatorial, jd, "Sun RA");
+            const auto [m, sun] = checkedAt(jd);
             const double dRa = std::remainder(m.TopoEquatorial.RA - m.Equatorial.RA, 360.0);
             if (m.Equatorial.RA > 300.0 && m.TopoEquatorial.RA < 60.0) ++beyondZero;  // RA + dRA >= 360
             if (m.Equatorial.RA < 60.0 && m.TopoEquatorial.RA > 300.0) ++belowTurn;   // RA + dRA < 0

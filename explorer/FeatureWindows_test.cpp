@@ -28,7 +28,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -158,13 +157,6 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
                                 QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0'))}));
     ASSERT_TRUE(conn->Exec("COMMIT"));
     ScopedMessageLog log;
-    // Every event due now handled (a timer of its own, run after those
-    // started before it).
-    const auto settle = [] {
-        bool done = false;
-        QTimer::singleShot(0, [&done] { done = true; });
-        orbtest::WaitFor([&done] { return done; });
-    };
     const auto openDomes = [] {
         auto* w = CreateForm<TFeaturesDB>();
         w->Display(0);
@@ -179,14 +171,14 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
     w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
     EXPECT_TRUE(log.Messages().empty()) << "not from inside the drawing";
-    settle();
+    orbtest::HandleDueEvents();
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_EQ(log.Messages()[0].Caption, kDatabaseErrorCaption);
     EXPECT_EQ(w->List->EntryCount(), 200);
     EXPECT_EQ(w->RowTexts(0).value(flName), "Dome 000");
     EXPECT_TRUE(w->RowTexts(199).isEmpty());
     w->List->ScrollBar->SetPosition(80);
-    settle();
+    orbtest::HandleDueEvents();
     EXPECT_EQ(log.Messages().size(), 1u) << "told once";
 
     // Closed before the box came: no box.
@@ -197,7 +189,7 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
     w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
     w->Close();
-    settle();
+    orbtest::HandleDueEvents();
     EXPECT_EQ(log.Messages().size(), 1u);
     ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
 }

@@ -388,7 +388,7 @@ TEST_F(DownloadTest, ADownloadRunsOnTheCallersEventLoopWithoutWaitingOnIt) {
     ASSERT_GE(loopLevels.size(), 6u);
     for (int level : loopLevels) EXPECT_EQ(level, 0);
     EXPECT_GT(ticks, 1);
-    orbtest::WaitFor([] { return false; }, 100);
+    orbtest::HandleDueEvents();
     EXPECT_EQ(calls, 1);
 }
 
@@ -428,7 +428,7 @@ TEST_F(DownloadTest, TheOwnerMayDeleteTheDownloadWhenItEnds) {
                                                });
         EXPECT_EQ(calls, 0);  // never from inside the constructor
         ASSERT_TRUE(orbtest::WaitFor([&] { return download == nullptr; }));
-        orbtest::WaitFor([] { return false; }, 100);
+        orbtest::HandleDueEvents();
         EXPECT_EQ(calls, 1);
     }
 }

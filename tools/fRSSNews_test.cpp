@@ -358,6 +358,11 @@ protected:
         window->lblGetNewsClick();
         ASSERT_TRUE(orbtest::WaitFor([&] { return !window->Downloading(); }));
     }
+    // The news fetched before: both files good.
+    void WriteGoodFiles() {
+        WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
+        WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+    }
     void WriteFile(const QString& name, const QByteArray& data) {
         QFile f(dir.path() + u'/' + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -453,8 +458,7 @@ TEST_F(NewsWindowTest, FailedOrInterruptedDownloadsSayItOnceAndKeepTheLastGoodFi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
-        WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
-        WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+        WriteGoodFiles();
         server.routes["/grouper/rsscache/moon.rss"] = c.moon;
         server.routes["/grouper/rsscache/lunar.rss"] = {"404 Not Found", "missing"};
         GetNewsAndWait();
@@ -493,8 +497,7 @@ TEST_F(NewsWindowTest, EndlessAnswersEndAtOnceAndTheBoxSaysWhatTheServerAnswered
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();
-        WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
-        WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+        WriteGoodFiles();
         server.routes["/grouper/rsscache/moon.rss"] = c.moon;
         server.routes["/grouper/rsscache/lunar.rss"] = c.lunar;
         const int endedBefore = server.endlessEnded;
@@ -577,8 +580,7 @@ TEST_F(NewsWindowTest, TheProgramStaysInUseWhileASlowServerTrickles)
 
 TEST_F(NewsWindowTest, ClosingTheWindowMidDownloadStopsItAndKeepsTheFiles)
 {
-    WriteFile(QStringLiteral("moon.rss"), Feed(QStringLiteral("Good moon")));
-    WriteFile(QStringLiteral("lunar.rss"), Feed(QStringLiteral("Good lunar")));
+    WriteGoodFiles();
     server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", Feed(QStringLiteral("Never shown")), -1, 60};
     window->Show();
     window->lblGetNewsClick();
@@ -587,7 +589,7 @@ TEST_F(NewsWindowTest, ClosingTheWindowMidDownloadStopsItAndKeepsTheFiles)
     ASSERT_TRUE(orbtest::WaitFor([&] { return window.isNull(); }));
     // The server sees the connection dropped; nothing follows it.
     ASSERT_TRUE(orbtest::WaitFor([&] { return server.trickleEnded == 1; }));
-    orbtest::WaitFor([] { return false; }, 300);
+    orbtest::HandleDueEvents();
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_EQ(FileBytes(QStringLiteral("moon.rss")), Feed(QStringLiteral("Good moon")));
     EXPECT_EQ(FileBytes(QStringLiteral("lunar.rss")), Feed(QStringLiteral("Good lunar")));

@@ -80,6 +80,15 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = kLongWaitMs) {
     }
 }
 
+// Handles every event due now: runs the loop until a timer of its own,
+// started after them, has fired. For checking that nothing more follows
+// without waiting a fixed time.
+inline void HandleDueEvents() {
+    bool done = false;
+    QTimer::singleShot(0, [&done] { done = true; });
+    WaitFor([&done] { return done; });
+}
+
 // Runs act once on the modal window (a message box, a dialog, a modal form)
 // as soon as one shows, from inside that window's own event loop: the test
 // acts as the user before answering it. Polls until ms milliseconds have
