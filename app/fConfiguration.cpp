@@ -126,21 +126,23 @@ QString PadTwo(const QString& text) {
     return t;
 }
 
-const QString kInvalidDegrees = QStringLiteral("Orbelline Pro Warning: Invalid Latitude");
+const QString kInvalidLatitude = QStringLiteral("Orbelline Pro Warning: Invalid Latitude");
+const QString kInvalidLongitude = QStringLiteral("Orbelline Pro Warning: Invalid Longitude");
 const QString kInvalidMinutes = QStringLiteral("Orbelline Pro Warning: Invalid Minutes");
 const QString kInvalidSeconds = QStringLiteral("Orbelline Pro Warning: Invalid Seconds");
 const QString kInvalidNumber = QStringLiteral("Orbelline Pro Warning: Invalid Number");
 
 std::optional<ConfigProblem> AngleProblem(const QString& deg, const QString& min, const QString& sec, int maximum,
-                                          ConfigBox degBox, ConfigBox minBox, ConfigBox secBox) {
+                                          const QString& degCaption, ConfigBox degBox, ConfigBox minBox,
+                                          ConfigBox secBox) {
     int d = 0, m = 0, s = 0;
     const QString degText = QStringLiteral("Degrees must be between 0 and %1!").arg(maximum);
-    if (!NumberBoxValue(deg, d) || d > maximum) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
+    if (!NumberBoxValue(deg, d) || d > maximum) return ConfigProblem{{degText, degCaption}, degBox};
     if (!NumberBoxValue(min, m) || m > 59)
         return ConfigProblem{{QStringLiteral("Minutes must be between 0 and 59!"), kInvalidMinutes}, minBox};
     if (!NumberBoxValue(sec, s) || s > 59)
         return ConfigProblem{{QStringLiteral("Seconds must be between 0 and 59!"), kInvalidSeconds}, secBox};
-    if (d == maximum && (m > 0 || s > 0)) return ConfigProblem{{degText, kInvalidDegrees}, degBox};
+    if (d == maximum && (m > 0 || s > 0)) return ConfigProblem{{degText, degCaption}, degBox};
     return std::nullopt;
 }
 
@@ -156,10 +158,11 @@ std::optional<ConfigProblem> ConfigFormProblem(const ConfigFormRec& f) {
         return ConfigProblem{{QStringLiteral("You must select a location before you can exit from this screen."),
                               QStringLiteral("Orbelline Pro: Missing Information")},
                              ConfigBox::Location};
-    if (auto p = AngleProblem(f.LatDeg, f.LatMin, f.LatSec, 90, ConfigBox::LatDeg, ConfigBox::LatMin, ConfigBox::LatSec))
+    if (auto p = AngleProblem(f.LatDeg, f.LatMin, f.LatSec, 90, kInvalidLatitude, ConfigBox::LatDeg, ConfigBox::LatMin,
+                              ConfigBox::LatSec))
         return p;
-    if (auto p = AngleProblem(f.LongDeg, f.LongMin, f.LongSec, 180, ConfigBox::LongDeg, ConfigBox::LongMin,
-                              ConfigBox::LongSec))
+    if (auto p = AngleProblem(f.LongDeg, f.LongMin, f.LongSec, 180, kInvalidLongitude, ConfigBox::LongDeg,
+                              ConfigBox::LongMin, ConfigBox::LongSec))
         return p;
     int v = 0;
     if (!NumberBoxValue(f.RingWidth, v) || v > 99)

@@ -382,8 +382,10 @@ void ValidateSixtiethsEdit(TEdit* Edit, const QString& unit) {
 void ValidateDegreesEdit(TEdit* Edit, int Maximum) {
     int value = 0;
     if (!BoxValue(Edit, value) || value > Maximum) {
+        // A box of up to 180 degrees holds a longitude, one of up to 90 a latitude.
         RejectBox(Edit, QStringLiteral("Degrees must be between 0 and ") + QString::number(Maximum) + QLatin1Char('!'),
-                  QStringLiteral("Orbelline Pro Warning: Invalid Latitude"));
+                  Maximum > 90 ? QStringLiteral("Orbelline Pro Warning: Invalid Longitude")
+                               : QStringLiteral("Orbelline Pro Warning: Invalid Latitude"));
         return;
     }
     QString padded;

@@ -195,7 +195,8 @@ void PadWithZeros(const QString& Text, int Width, QString& Result);
 void ZeroPadEdit(TEdit* Edit, QString& Result);
 // A degrees box: above Maximum (or anything but digits) shows
 // "Degrees must be between 0 and " + Maximum + "!" captioned "Orbelline Pro
-// Warning: Invalid Latitude", empties and focuses the box; otherwise pads it
+// Warning: Invalid Latitude" (Maximum 90) or "... Invalid Longitude" (Maximum
+// above 90, a longitude box), empties and focuses the box; otherwise pads it
 // (three digits when Maximum is above 100).
 void ValidateDegreesEdit(TEdit* Edit, int Maximum);
 // Minutes 0..59 are padded; otherwise "Minutes must be between 0 and 59!",

@@ -413,6 +413,7 @@ TEST(NumberBox, ValidatorsPadGoodValuesAndRejectBadOnes) {
     enum Kind { Degrees, Minutes, Seconds };
     struct Case { Kind kind; int max; const char* text; const char* want; const char* message; const char* caption; };
     const char* lat = "Orbelline Pro Warning: Invalid Latitude";
+    const char* lon = "Orbelline Pro Warning: Invalid Longitude";
     const char* min = "Orbelline Pro Warning: Invalid Minutes";
     const char* sec = "Orbelline Pro Warning: Invalid Seconds";
     const Case cases[] = {
@@ -422,10 +423,10 @@ TEST(NumberBox, ValidatorsPadGoodValuesAndRejectBadOnes) {
         {Degrees, 180, "180", "180", nullptr, nullptr},
         {Degrees, 90, "90", "90", nullptr, nullptr},
         {Degrees, 90, "95", "", "Degrees must be between 0 and 90!", lat},
-        {Degrees, 180, "181", "", "Degrees must be between 0 and 180!", lat},
+        {Degrees, 180, "181", "", "Degrees must be between 0 and 180!", lon},
         {Degrees, 90, "4x", "", "Degrees must be between 0 and 90!", lat},
-        {Degrees, 180, "-5", "", "Degrees must be between 0 and 180!", lat},
-        {Degrees, 180, "+9", "", "Degrees must be between 0 and 180!", lat},
+        {Degrees, 180, "-5", "", "Degrees must be between 0 and 180!", lon},
+        {Degrees, 180, "+9", "", "Degrees must be between 0 and 180!", lon},
         {Degrees, 90, " 7 ", "07", nullptr, nullptr},
         {Minutes, 0, "+5", "", "Minutes must be between 0 and 59!", min},
         {Seconds, 0, "-0", "", "Seconds must be between 0 and 59!", sec},

@@ -133,7 +133,7 @@ TMain::TMain(MainContext context) : TSkinForm(QStringLiteral("Main"), 800, 600),
     icoShop = icon("icoShop", 526, 12, "Visit Online Store");
     icoGLF = icon("icoGLF", 564, 12, "Gloamfield Webpage");
     icoConfig = icon("icoConfig", 600, 12, "Display Configuration Screen");
-    icoHelp = icon("icoHelp", 632, 12, "Call Up Orbeline Pro Help");
+    icoHelp = icon("icoHelp", 632, 12, "Call Up Orbelline Pro Help");
     icoAbout = icon("icoAbout", 664, 12, "Display About Screen");
     icoMinimise = icon("icoMinimise", 721, 10, "Minimise Orbelline Pro to System Tray");
     icoExit = icon("icoExit", 756, 10, "Exit Orbelline Pro");

@@ -464,7 +464,7 @@ TEST_F(MainWindowTest, IconBarHintsAndSimpleCommands) {
         {m->icoClock, "Change the Time"},                       {m->icoReports, "Display Menu of Other Functions"},
         {m->icoExplore, "Call Up Lunar Explorer Screen"},       {m->icoEclipse, "A Lunar Eclipse is Visible This Month"},
         {m->icoShop, "Visit Online Store"},                     {m->icoGLF, "Gloamfield Webpage"},
-        {m->icoConfig, "Display Configuration Screen"},         {m->icoHelp, "Call Up Orbeline Pro Help"},
+        {m->icoConfig, "Display Configuration Screen"},         {m->icoHelp, "Call Up Orbelline Pro Help"},
         {m->icoAbout, "Display About Screen"},                  {m->icoMinimise, "Minimise Orbelline Pro to System Tray"},
         {m->icoExit, "Exit Orbelline Pro"},
     };

@@ -262,7 +262,8 @@ std::optional<UserFeatureProblem> CheckUserFeatureBoxes(const UserFeatureBoxesRe
     // The ranges the boxes' own checks give when they are left.
     const auto degrees = [](B box, int max) {
         return UserFeatureProblem{box, QStringLiteral("Degrees must be between 0 and %1!").arg(max),
-                                  QStringLiteral("Orbelline Pro Warning: Invalid Latitude")};
+                                  box == B::LongDeg ? QStringLiteral("Orbelline Pro Warning: Invalid Longitude")
+                                                    : QStringLiteral("Orbelline Pro Warning: Invalid Latitude")};
     };
     const auto sixty = [](B box, bool minutes) {
         return minutes ? UserFeatureProblem{box, QStringLiteral("Minutes must be between 0 and 59!"),

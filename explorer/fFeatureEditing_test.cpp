@@ -271,6 +271,8 @@ TEST(UserFeatureChecks, EachBoxInTurn) {
          "'1x' is not a valid whole number.", ApplicationTitle()},
         {Boxes("x", "91 00 00", "North", "20 00 00", "West"), TUserFeatureBox::LatDeg,
          "Degrees must be between 0 and 90!", "Orbelline Pro Warning: Invalid Latitude"},
+        {Boxes("x", "10 00 00", "North", "181 00 00", "West"), TUserFeatureBox::LongDeg,
+         "Degrees must be between 0 and 180!", "Orbelline Pro Warning: Invalid Longitude"},
         {Boxes("x", "10 60 00", "North", "20 00 00", "West"), TUserFeatureBox::LatMin,
          "Minutes must be between 0 and 59!", "Orbelline Pro Warning: Invalid Minutes"},
         {Boxes("x", "10 00 00", "North", "20 00 75", "West"), TUserFeatureBox::LongSec,

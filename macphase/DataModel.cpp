@@ -153,6 +153,19 @@ void AgeFromSeconds(double a, int& days, int& hours, int& minutes) {
     minutes = static_cast<int>(s % 3600 / 60);
 }
 
+std::string TimeUntilText(double seconds) {
+    const auto text = [](double count, const char* unit) {
+        const long long n = static_cast<long long>(count);
+        return " in " + std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    };
+    const double minutes = std::nearbyint(seconds / 60.0);
+    if (minutes < 1.0) return " in less than a minute";
+    if (minutes < 60.0) return text(minutes, "minute");
+    const double hours = std::nearbyint(seconds / 3600.0);
+    if (hours < 24.0) return text(hours, "hour");
+    return text(std::nearbyint(static_cast<double>(static_cast<float>(seconds / 86400.0))), "day");
+}
+
 PhaseDisplay ComputePhaseDisplay(const DataModel& model, Instant date) {
     PhaseDisplay r;
     r.lunation = model.lunationAtTime(date);

@@ -77,6 +77,12 @@ float TerminatorForPercent(float percent, bool& sunset);
 double PictureNumberForPercent(float percent);
 // Age split as days, hours, minutes (each truncated) from a seconds.
 void AgeFromSeconds(double a, int& days, int& hours, int& minutes);
+// How far ahead an event lies, as written after its date: " in 7 days",
+// " in 1 day", " in 15 hours", " in 1 hour", " in 40 minutes", " in less
+// than a minute". The largest unit in which the time rounds (halves to
+// even) to at least one whole one: days from 23.5 hours on (the day count
+// in single precision), hours from 59.5 minutes on, else minutes.
+std::string TimeUntilText(double seconds);
 
 // The whole display for a date. A date exactly at the last new moon of the
 // tables has no next new moon in them: the lunation is taken to end at the

@@ -258,6 +258,32 @@ TEST(DisplayArithmetic, Age) {
     }
 }
 
+// The time to the next full or new moon: whole days from 23.5 hours on (as
+// many as the single-precision day count rounds to), else hours, else
+// minutes; one of a unit is singular.
+TEST(DisplayArithmetic, TimeUntilAnEvent) {
+    struct Case { double seconds; const char* text; };
+    const Case cases[] = {
+        {1, " in less than a minute"},
+        {29, " in less than a minute"},
+        {60, " in 1 minute"},
+        {40 * 60 + 10, " in 40 minutes"},
+        {59 * 60 + 29, " in 59 minutes"},
+        {59 * 60 + 31, " in 1 hour"},
+        {15 * 3600, " in 15 hours"},
+        {15 * 3600 + 20 * 60, " in 15 hours"},
+        {23 * 3600 + 29 * 60, " in 23 hours"},
+        {23 * 3600 + 31 * 60, " in 1 day"},
+        {kDay, " in 1 day"},
+        {1.4 * kDay, " in 1 day"},
+        {1.6 * kDay, " in 2 days"},
+        {2.5 * kDay, " in 2 days"},  // a half to the even neighbour
+        {6 * kDay + 15 * 3600 + 39 * 60, " in 7 days"},
+        {29.5 * kDay, " in 30 days"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TimeUntilText(c.seconds), c.text) << "seconds=" << c.seconds;
+}
+
 TEST(DisplayArithmetic, Illumination) {
     const double tolPercent = 1e-4;
     struct Case { float p; double ill; };

@@ -257,10 +257,10 @@ void MainAppController::setMoonDisplay() {
                                       static_cast<double>(p.illumination)));
         info->setNextFull(FormatCalendarDate(FromInstant(p.nextFull), userTimeFormatPreferences_,
                                              "Next Full Moon: %a, %b %e, %Y, %H:%M (%z)") +
-                          Printf(" in %.0f days", static_cast<double>(p.daysToFull)));
+                          QString::fromStdString(TimeUntilText(p.thisFull)));
         info->setNextNew(FormatCalendarDate(FromInstant(p.nextNew), userTimeFormatPreferences_,
                                             "Next New Moon: %a, %b %e, %Y, %H:%M (%z)") +
-                         Printf(" in %.0f days", static_cast<double>(p.daysToNew)));
+                         QString::fromStdString(TimeUntilText(p.thisNew)));
         info->setJulian(Printf("Julian Date: %.2f (astronomical)", p.julianDate));
         const QString side = p.sunset ? QStringLiteral("Sunset") : QStringLiteral("Sunrise");
         info->setSelenographic(

@@ -180,6 +180,18 @@ TEST(MainAppController, UniversalTimePreferenceAndSouthernView) {
     EXPECT_EQ(app.lastImageFileName(), "southernmoon12");
 }
 
+// 15 hours before the full moon of 2005-06-22 04:14 UT (a table row;
+// python3-ephem 4.1.4's next_full_moon from 2005-06-21 13:14 UT gives
+// 04:13:49 UT): the time to it is told in hours, not as "1 days".
+TEST(MainAppController, AFullMoonHoursAwayIsToldInHours) {
+    AppFixture f("2005-06-21T13:14:00.000Z");
+    f.settings.setValue("displayTimes", "universalTime");
+    MainAppController& app = f.make();
+    app.displayInformationWindow();
+    const InformationController& w = *app.informationController();
+    EXPECT_EQ(w.nextFull, "Next Full Moon: Wed, Jun 22, 2005, 04:15 (+0000) in 15 hours");
+}
+
 TEST(MainAppController, TerminatorEastAndSunsetTexts) {
     AppFixture f("2005-06-22T04:14:00.000Z");  // a table full moon
     MainAppController& app = f.make();

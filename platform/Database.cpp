@@ -170,7 +170,7 @@ DatabaseWaitHook SetDatabaseWaitHook(DatabaseWaitHook hook) {
 
 QString DatabaseErrorText(const DatabaseError& e) {
     return QStringLiteral("Exception: ") + e.className + QStringLiteral("\r\nException Message: ") + e.message
-         + QStringLiteral("\r\n\nMake sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
+         + QStringLiteral("\r\n\nMake sure that no other program is using Orbelline Pro's database.");
 }
 
 

@@ -93,7 +93,7 @@ TEST(Database, ConnectionsAreSeparateAndFailuresReported) {
 TEST(Database, ErrorBoxText) {
     EXPECT_EQ(DatabaseErrorText({"DatabaseStatementError", "no such table: x"}),
               "Exception: DatabaseStatementError\r\nException Message: no such table: x\r\n\n"
-              "Make sure that no other application is using Orbelline Pro's database (e.g. MS Access).");
+              "Make sure that no other program is using Orbelline Pro's database.");
     EXPECT_EQ(kDatabaseErrorCaption, "Orbelline Pro Database Error");
 
     // The box goes through the replaceable services.

@@ -78,6 +78,7 @@ QString AnswerText(const QNetworkReply* reply) {
 // A limit in milliseconds as the user reads it: whole seconds where it is
 // a whole number of them.
 QString Duration(int ms) {
+    if (ms == 1000) return QStringLiteral("1 second");
     if (ms % 1000 == 0) return QStringLiteral("%1 seconds").arg(ms / 1000);
     return QStringLiteral("%1 ms").arg(ms);
 }
@@ -210,10 +211,26 @@ void TDownload::RequestFinished() {
     Drain();
     if (ended_ || !reply_) return;
     const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+    const QString incomplete =
+        length.isValid() ? QStringLiteral("the file arrived incomplete (%1 of %2 bytes)").arg(total_).arg(length.toLongLong())
+                         : QStringLiteral("the file arrived incomplete (the connection ended after %1 bytes)").arg(total_);
+    const bool answered = Status(reply_) != 0;
     QString why;
-    if (reply_->error() != QNetworkReply::NoError) why = reply_->errorString();
-    if (why.isEmpty() && length.isValid() && length.toLongLong() != total_)
-        why = QStringLiteral("the file arrived incomplete (%1 of %2 bytes)").arg(total_).arg(length.toLongLong());
+    switch (reply_->error()) {
+        case QNetworkReply::NoError: break;
+        // The transfer timeout (nothing else cancels a request: a stopped
+        // download drops its reply without cancelling it).
+        case QNetworkReply::OperationCanceledError:
+            why = answered ? QStringLiteral("the server stopped sending for %1; %2")
+                                 .arg(Duration(limits_.stallTimeoutMs), incomplete)
+                           : QStringLiteral("the server did not answer within %1").arg(Duration(limits_.stallTimeoutMs));
+            break;
+        case QNetworkReply::RemoteHostClosedError:
+            why = answered ? incomplete : QStringLiteral("the server closed the connection without answering");
+            break;
+        default: why = reply_->errorString(); break;
+    }
+    if (why.isEmpty() && length.isValid() && length.toLongLong() != total_) why = incomplete;
     // "No content" (or any empty answer) is no file: the one kept stays.
     if (why.isEmpty() && total_ == 0)
         why = QStringLiteral("the server sent no data (it answered %1)").arg(AnswerText(reply_));

@@ -46,8 +46,9 @@ using DownloadProgress = std::function<void(std::int64_t bytesSoFar)>;
 // One download. `done` is called once, from the event loop (never from the
 // constructor), with true when the whole body of a 2xx answer is in
 // `fileName`, else false and why, as a clause for the program's own
-// messages ("the server answered 404 Not Found"); the download may be
-// deleted inside `done`. Deleting it earlier stops the
+// messages ("the server answered 404 Not Found", "the server did not answer
+// within 20 seconds", "the file arrived incomplete (100 of 1000 bytes)");
+// the download may be deleted inside `done`. Deleting it earlier stops the
 // transfer at once: the target stays as it was, no temporary file is left
 // and `done` is never called.
 class TDownload : public QObject {

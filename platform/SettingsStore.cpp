@@ -580,7 +580,9 @@ std::unique_ptr<SettingsStore::Node> SettingsStore::ReadFile(const QString& path
     }
     if (S_ISDIR(st.st_mode)) return fail(QStringLiteral("it is a folder"));
     if (!S_ISREG(st.st_mode)) return fail(QStringLiteral("it is not a regular file"));
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // The callers pass the file the links end in: a link put there since is
+    // not followed to yet another file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return fail(SystemError(errno));
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -664,10 +666,12 @@ void SettingsStore::Load() {
             ::unlink(QFile::encodeName(TempPathFor(target.path)).constData());
     }
 
+    // Read where the links end now: a link changed after this does not
+    // make the file read another than the file looked at above.
     FileStamp stamp;
     QString error;
     LeftOut leftOut;
-    std::unique_ptr<Node> tree = ReadFile(filePath_, &error, leftOut, &stamp);
+    std::unique_ptr<Node> tree = ReadFile(target.error.isEmpty() ? target.path : filePath_, &error, leftOut, &stamp);
     if (!tree) {
         unreadable_ = true;
         loadWarning_ = QStringLiteral("The settings file %1 could not be read (%2). Orbelline Pro runs with its "
@@ -789,12 +793,15 @@ bool SettingsStore::Save() {
     if (!lock.Acquire(LockPathFor(target.path), kSettingsLockWaitMs, &why)) return SaveFailed(passing, why);
 
     // Another copy saved since this one last read or wrote the file: its
-    // tree, with this run's changes on top, is what goes back.
-    const FileStamp now = StampOf(filePath_);
+    // tree, with this run's changes on top, is what goes back. Every step
+    // takes the file the links led to above, never the links again: a link
+    // pointed elsewhere meanwhile must not bring another file's settings
+    // into this one.
+    const FileStamp now = StampOf(target.path);
     if (now.exists && !(now == synced_)) {
         LeftOut leftOut;
         FileStamp read;
-        std::unique_ptr<Node> disk = ReadFile(filePath_, &why, leftOut, &read);
+        std::unique_ptr<Node> disk = ReadFile(target.path, &why, leftOut, &read);
         if (!disk) return SaveFailed(passing, QStringLiteral("the file could not be read again (%1)").arg(why));
         for (const Change& c : journal_) Apply(*disk, c);
         root_ = std::move(disk);
@@ -813,7 +820,7 @@ bool SettingsStore::Save() {
     if (size.values > kSettingsMaxValues)
         return SaveFailed(limit, QStringLiteral("the settings would hold more than %1 values").arg(kSettingsMaxValues));
     if (!ReplaceFile(target.path, bytes, &why)) return SaveFailed(passing, why);
-    synced_ = StampOf(filePath_);
+    synced_ = StampOf(target.path);
     journal_.clear();
     dirty_ = false;
     saveError_.clear();

@@ -28,7 +28,10 @@
 //   save is removed at the next start.
 // - A settings file reached through symbolic links (any number, absolute or
 //   relative) is the file at the end of them: the lock, the temporary file
-//   and the rename are beside it, and the links stay as they are. When the
+//   and the rename are beside it, and the links stay as they are. A load or
+//   a save follows the links once and reads, compares and writes only the
+//   file it found, so a link pointed elsewhere during a save never brings
+//   one file's settings into another. When the
 //   links end nowhere, the file is made at their end if its folder exists;
 //   otherwise, or when they go round in a loop, the save fails and no link
 //   is replaced.
@@ -232,7 +235,8 @@ private:
     static void Apply(Node& root, const Change& change);
     // Builds a tree from file text, noting what it left out.
     static std::unique_ptr<Node> Parse(const QByteArray& data, LeftOut& leftOut);
-    // Reads and parses the file: nullptr when it exists but cannot be read
+    // Reads and parses the file at path (the end of the links; a link found
+    // there is not followed): nullptr when it exists but cannot be read
     // (*error says why); an empty tree when it is missing. *stamp receives
     // the version read.
     static std::unique_ptr<Node> ReadFile(const QString& path, QString* error, LeftOut& leftOut, FileStamp* stamp);

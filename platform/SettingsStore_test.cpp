@@ -882,6 +882,58 @@ TEST_F(SettingsStoreTest, CopiesReachingTheFileThroughLinksOrNotShareItsLock) {
     EXPECT_EQ(LinkText(dir.path() + "/mid/settings.ini"), QFile::encodeName(real));
 }
 
+// The link is pointed at another settings file while a save waits for the
+// lock (after it has followed the link): that save compares, reads and
+// writes only the file it found, so neither file takes the other's
+// settings; the next save goes where the link now ends.
+TEST_F(SettingsStoreTest, ALinkPointedElsewhereDuringASaveMixesNoFiles) {
+    const QString first = dir.path() + "/first/settings.ini", second = dir.path() + "/second/settings.ini";
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    write(first, "[HKEY_ORBEL_LINE]\nVersion=V3.00\nPlace=First\n");
+    write(second, "[HKEY_ORBEL_LINE]\nVersion=V3.00\nPlace=Second\nSecondOnly=1\n");
+    MakeLink(first, Path());
+    SettingsStore store(Path());
+    ASSERT_EQ(store.ReadValue("HKEY_ORBEL_LINE", "Place"), "First");
+    const QByteArray secondBefore = bytesOf(second);
+
+    std::future<bool> save;
+    {
+        OtherCopysLock held(first + ".lock");
+        ASSERT_TRUE(held.Held());
+        save = std::async(std::launch::async, [&] { return store.WriteValue("HKEY_ORBEL_LINE", "Main", "7,7"); });
+        // The save has followed the link to the first file and waits for its lock.
+        ASSERT_TRUE(orbtest::WaitFor([&] {
+            return OpenCount(first + ".lock") == 2 ||
+                   save.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }));
+        ASSERT_NE(save.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        // Pointed at the second file in one step, as a user's tool would.
+        MakeLink(second, Path() + ".swap");
+        ASSERT_EQ(::rename(QFile::encodeName(Path() + ".swap").constData(), QFile::encodeName(Path()).constData()), 0);
+    }
+    ASSERT_TRUE(save.get()) << store.LastSaveError().toStdString();
+    EXPECT_EQ(bytesOf(first), "; Orbelline Pro settings\n[HKEY_ORBEL_LINE]\nVersion=V3.00\nPlace=First\nMain=7,7\n");
+    EXPECT_EQ(bytesOf(second), secondBefore);
+    EXPECT_EQ(LinkText(Path()), QFile::encodeName(second));
+
+    ASSERT_TRUE(store.WriteValue("HKEY_ORBEL_LINE", "Later", "1")) << store.LastSaveError().toStdString();
+    const SettingsStore atSecond(second);
+    EXPECT_EQ(atSecond.ReadValue("HKEY_ORBEL_LINE", "Place"), "Second");
+    EXPECT_EQ(atSecond.ReadValue("HKEY_ORBEL_LINE", "SecondOnly"), "1");
+    EXPECT_EQ(atSecond.ReadValue("HKEY_ORBEL_LINE", "Later"), "1");
+    EXPECT_FALSE(atSecond.ValueExists("HKEY_ORBEL_LINE", "Main"));
+    EXPECT_EQ(SettingsStore(first).ReadValue("HKEY_ORBEL_LINE", "Place"), "First");
+}
+
 // ---- named pipes ------------------------------------------------------------------
 
 // Runs `work` and fails when it is still waiting after a generous time; a

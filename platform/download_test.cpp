@@ -73,6 +73,10 @@ private:
         else if (path == "/tofile") answer("302 Found", "Location: file:///etc/passwd\r\n" + sized(0), "", true);
         else if (path == "/truncated") answer("200 OK", sized(1000), Body(100), true);
         else if (path == "/stall") answer("200 OK", sized(1000), Body(10), false);  // then silence
+        else if (path == "/silent") {}                                                // no answer at all
+        else if (path == "/hangup") s->disconnectFromHost();                          // closed without an answer
+        else if (path == "/cutchunked")  // 10 bytes of a chunk of 100, then the connection closed
+            answer("200 OK", "Transfer-Encoding: chunked\r\n", "64\r\n" + Body(10), true);
         else if (path == "/trickle") {  // one byte every 50 ms: never stalls, never ends in time
             answer("200 OK", sized(1000), "x", false);
             auto* t = new QTimer(s);
@@ -231,6 +235,39 @@ TEST_F(DownloadTest, FailuresLeaveTheOldFileUntouched) {
     }
     // The loop was cut after the allowed redirects.
     EXPECT_EQ(server.deepestLoop, limits.maxRedirects);
+}
+
+// A server that says nothing, or stops in the middle, is told as such; a
+// body cut short says it arrived incomplete, with what came.
+TEST_F(DownloadTest, SilentServersAndShortBodiesSayWhatHappened) {
+    DownloadLimits limits;
+    limits.stallTimeoutMs = 300;
+    limits.totalTimeoutMs = 10000;
+    struct Case {
+        const char* path;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"/silent", "the server did not answer within 300 ms"},
+        {"/stall", "the server stopped sending for 300 ms; the file arrived incomplete (10 of 1000 bytes)"},
+        {"/truncated", "the file arrived incomplete (100 of 1000 bytes)"},
+        {"/cutchunked", "the file arrived incomplete (the connection ended after 10 bytes)"},
+        {"/hangup", "the server closed the connection without answering"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteOldFile();
+        QString why;
+        EXPECT_FALSE(DownloadUrlToFile(server.Url(c.path), Target(), {}, limits, &why));
+        EXPECT_EQ(why.toStdString(), c.why);
+        EXPECT_EQ(TargetBytes(), QByteArray("old news"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"moon.rss"});
+    }
+    // The stall limit as the user reads it, in whole seconds where it is.
+    limits.stallTimeoutMs = 1000;
+    QString why;
+    EXPECT_FALSE(DownloadUrlToFile(server.Url("/silent"), Target(), {}, limits, &why));
+    EXPECT_EQ(why.toStdString(), "the server did not answer within 1 second");
 }
 
 TEST_F(DownloadTest, EndlessBodyStopsAtTheSizeCap) {

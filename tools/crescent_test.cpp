@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <set>
+#include <tuple>
 #include <string>
 
 namespace {
@@ -49,14 +50,14 @@ TEST(CrescentRequest, BoxesAreCheckedBeforeAnySearch)
         int toYear;  // when accepted
     } const cases[] = {
         {"2009", "2010", "0.25", "12.0", ".", "", 2010},
-        {"2009", "2009", "0.25", "12.0", ".", "", 2010},   // To not after From: From + 1
-        {"2009", "1990", "0.25", "12.0", ".", "", 2010},
-        {"9998", "9998", "0", "99.9", ".", "", 9999},      // the last year can still be listed
-        {"9998", "9999", "0", "99.9", ".", "", 9999},      // and the To box's corrected text is taken again
+        {"2009", "2009", "0.25", "12.0", ".", "", 2009},   // one year
+        {"2009", "1990", "0.25", "12.0", ".", "", 2009},   // To before From: From
+        {"9998", "9998", "0", "99.9", ".", "", 9998},      // the last year can still be listed
         {"1", "2", "0,25", "12,0", ",", "", 2},             // the user's separator
         {"1", "2", "0.25", "12", ",", "", 2},               // "." is read as well
         {"0", "2010", "0.25", "12.0", ".", kCrescentYearMessage, 0},
         {"9999", "9999", "0.25", "12.0", ".", kCrescentYearMessage, 0},
+        {"9998", "9999", "0.25", "12.0", ".", kCrescentYearMessage, 0},
         {"2009", "10000", "0.25", "12.0", ".", kCrescentYearMessage, 0},
         {"", "2010", "0.25", "12.0", ".", kCrescentYearMessage, 0},
         {"20x9", "2010", "0.25", "12.0", ".", kCrescentYearMessage, 0},
@@ -146,7 +147,7 @@ TEST(CrescentEvenings, AYearAtMadridMatchesAnIndependentComputation)
     orbtest::SavedObserver saved;
     PlaceInMadrid();
     const std::vector<CrescentEveningRec> evenings =
-        FindCrescentEvenings(Request(2025, 2026), EuropeanSummer);
+        FindCrescentEvenings(Request(2025, 2025), EuropeanSummer);
     EXPECT_EQ(Observer.DSTMinutes, 60) << "the main window's summer time is left as it was";
 
     constexpr int tolMinutes = 1;
@@ -205,7 +206,7 @@ TEST(CrescentEvenings, MidwinterEveningsAtReykjavik)
     };
     const int tolMinutes = 1;
     const double tolPercent = 0.05;
-    const auto list = FindCrescentEvenings(Request(2022, 2026), nullptr);
+    const auto list = FindCrescentEvenings(Request(2022, 2025), nullptr);
     for (const Evening& ref : evenings) {
         const CrescentEveningRec* found = nullptr;
         for (const CrescentEveningRec& e : list)
@@ -222,7 +223,7 @@ TEST(CrescentEvenings, RowsCarryTheListsTexts)
     orbtest::SavedObserver saved;
     PlaceInMadrid();
     const std::vector<CrescentEveningRec> evenings =
-        FindCrescentEvenings(Request(2025, 2026), EuropeanSummer, ",");
+        FindCrescentEvenings(Request(2025, 2025), EuropeanSummer, ",");
     ASSERT_FALSE(evenings.empty());
     for (const CrescentEveningRec& e : evenings) {
         if (!(e.Date.Month == 3 && e.Date.Day == 1)) continue;
@@ -237,17 +238,36 @@ TEST(CrescentEvenings, RowsCarryTheListsTexts)
     FAIL() << "1 March 2025 is not listed";
 }
 
-TEST(CrescentEvenings, ListStopsAtTheEndOfTheLastYear)
+// The To year is listed to its last evening, and no further: "2024 to 2025"
+// holds the evenings of both years, from the first lunation of 2024 to the
+// last of 2025.
+TEST(CrescentEvenings, TheListRunsFromTheFirstEveningOfFromToTheLastOfTo)
 {
-    // The new moon of 30 December 2024, 22:27 UT: its first evening is the
-    // 31st; the evenings of January 2025 belong to the next year.
     orbtest::SavedObserver saved;
     PlaceInMadrid();
-    const auto evenings = FindCrescentEvenings(Request(2024, 2025, 0.0, 30.0), EuropeanSummer);
-    ASSERT_FALSE(evenings.empty());
-    EXPECT_EQ(evenings.back().Date.Year, 2024);
-    EXPECT_EQ(evenings.back().Date.Month, 12);
-    EXPECT_EQ(evenings.back().Date.Day, 31);
+    // The new moon of 30 December 2024, 22:27 UT: its first evening is the
+    // 31st; the evenings of January 2025 belong to the next year.
+    const auto oneYear = FindCrescentEvenings(Request(2024, 2024, 0.0, 30.0), EuropeanSummer);
+    ASSERT_FALSE(oneYear.empty());
+    EXPECT_EQ(oneYear.front().Date.Year, 2024);
+    EXPECT_EQ(oneYear.back().Date.Year, 2024);
+    EXPECT_EQ(oneYear.back().Date.Month, 12);
+    EXPECT_EQ(oneYear.back().Date.Day, 31);
+
+    const auto twoYears = FindCrescentEvenings(Request(2024, 2025), EuropeanSummer);
+    std::set<std::tuple<int, int, int>> listed;
+    for (const CrescentEveningRec& e : twoYears) {
+        EXPECT_TRUE(e.Date.Year == 2024 || e.Date.Year == 2025) << e.DateText;
+        listed.insert({e.Date.Year, e.Date.Month, e.Date.Day});
+    }
+    // The last evenings of the reference year 2025 (python3-ephem, above).
+    EXPECT_TRUE(listed.count({2025, 12, 21})) << "the To year's December";
+    EXPECT_TRUE(listed.count({2025, 12, 22})) << "the To year's December";
+    // Every evening each year lists alone (the two-year list adds the first
+    // evenings of January 2025, of the lunation of 30 December 2024).
+    for (const int year : {2024, 2025})
+        for (const CrescentEveningRec& e : FindCrescentEvenings(Request(year, year), EuropeanSummer))
+            EXPECT_TRUE(listed.count({e.Date.Year, e.Date.Month, e.Date.Day})) << "missing " << e.DateText;
 }
 
 TEST(CrescentEvenings, UpperLimitsTheMoonNeverPassesStillEndEachLunation)
@@ -256,7 +276,7 @@ TEST(CrescentEvenings, UpperLimitsTheMoonNeverPassesStillEndEachLunation)
     // evenings must still end at the next new moon, each evening listed once.
     orbtest::SavedObserver saved;
     PlaceInMadrid();
-    const auto evenings = FindCrescentEvenings(Request(2025, 2026, 0.0, 99.99), EuropeanSummer);
+    const auto evenings = FindCrescentEvenings(Request(2025, 2025, 0.0, 99.99), EuropeanSummer);
     ASSERT_GT(evenings.size(), 40u);  // about five evenings a lunation before the moonset passes midnight
     std::set<double> days;
     for (const CrescentEveningRec& e : evenings) {
@@ -275,7 +295,7 @@ TEST(CrescentEvenings, EveningsWithoutAMoonsetAreNotListed)
     // one whose Moon sets before the Sun has no positive lag.
     orbtest::SavedObserver saved;
     PlaceInMadrid();
-    const auto evenings = FindCrescentEvenings(Request(2025, 2026, 0.0, 99.0), EuropeanSummer);
+    const auto evenings = FindCrescentEvenings(Request(2025, 2025, 0.0, 99.0), EuropeanSummer);
     for (const CrescentEveningRec& e : evenings) {
         EXPECT_GT(e.LagMinutes, 0) << e.DateText;
         EXPECT_GT(e.MoonsetMinutes, e.SunsetMinutes) << e.DateText;
@@ -288,8 +308,8 @@ TEST(CrescentEvenings, RequestsOutsideTheBoxesRulesGiveNothing)
     orbtest::SavedObserver saved;
     PlaceInMadrid();
     struct Case { int from, to; double minP, maxP; } const cases[] = {
-        {0, 1, 0.25, 12.0}, {2025, 2025, 0.25, 12.0}, {2025, 2026, 0.25, 100.0},
-        {2025, 2026, 5.0, 4.0}, {2025, 2026, -1.0, 12.0}, {9999, 10000, 0.25, 12.0},
+        {0, 1, 0.25, 12.0}, {2025, 2024, 0.25, 12.0}, {2025, 2025, 0.25, 100.0},
+        {2025, 2025, 5.0, 4.0}, {2025, 2025, -1.0, 12.0}, {9999, 9999, 0.25, 12.0}, {9998, 9999, 0.25, 12.0},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(FindCrescentEvenings(Request(c.from, c.to, c.minP, c.maxP), EuropeanSummer).empty())

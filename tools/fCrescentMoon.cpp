@@ -20,10 +20,11 @@ constexpr int kCrescentRowHeight = 16;
 
 }  // namespace
 
-PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings, const QString& fromYear,
-                                 const QString& toYear, int month, int year) {
+PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings, int fromYear, int toYear, int month,
+                                 int year) {
     PrintTableRec t;
-    t.Title = QStringLiteral("Crescent Visibility: ") + fromYear + QStringLiteral(" to ") + toYear;
+    t.Title = QStringLiteral("Crescent Visibility: ") + QString::number(fromYear);
+    if (toYear != fromYear) t.Title += QStringLiteral(" to ") + QString::number(toYear);
     t.Month = month;
     t.Year = year;
     t.Columns = {{QStringLiteral("Date"), 0.075, 0.025},
@@ -123,9 +124,9 @@ void TCrescentMoon::FormShow() {
     RestoreFormPosition(this);
     // The main window's year, or the last year the search can list when it
     // shows a later one.
-    const int from = std::min<int>(Observer.SelectedDate.Year, kCrescentLastYear);
-    txtYearFrom->SetText(QString::number(from));
-    txtYearTo->SetText(QString::number(from + 1));
+    const int year = std::min<int>(Observer.SelectedDate.Year, kCrescentLastYear);
+    txtYearFrom->SetText(QString::number(year));
+    txtYearTo->SetText(QString::number(year));
     DisplayCrescentData();
 }
 
@@ -160,6 +161,8 @@ void TCrescentMoon::DisplayCrescentData() {
         Evenings = FindCrescentEvenings(
             check.Request, [](double utJD) { return ObserverSummerTimeAt(utJD) ? 60 : 0; }, boxes.DecimalSeparator);
     }
+    ListedFromYear = check.Request.FromYear;
+    ListedToYear = check.Request.ToYear;
     std::vector<ListRowRec> rows;
     rows.reserve(Evenings.size());
     for (int i = 0; i < static_cast<int>(Evenings.size()); ++i) {
@@ -186,6 +189,6 @@ void TCrescentMoon::SelectEvening(int entry) {
 void TCrescentMoon::icoPrinterClick() {
     if (!Services().PrintDialog(ProgramPrinter())) return;
     THourglass wait;
-    PrintTableOn(ProgramPrinter(), CrescentPrintTable(Evenings, txtYearFrom->Text(), txtYearTo->Text(),
+    PrintTableOn(ProgramPrinter(), CrescentPrintTable(Evenings, ListedFromYear, ListedToYear,
                                                       Observer.SelectedDate.Month, Observer.SelectedDate.Year));
 }

@@ -18,9 +18,10 @@ class TListView;
 
 // The printout of a list of evenings: the page header with the main
 // window's month and year and the title "Crescent Visibility: " + From +
-// " to " + To, the column titles, one striped row per evening.
-PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings, const QString& fromYear,
-                                 const QString& toYear, int month, int year);
+// " to " + To (the years listed, both included; the year alone when they
+// are one), the column titles, one striped row per evening.
+PrintTableRec CrescentPrintTable(const std::vector<CrescentEveningRec>& evenings, int fromYear, int toYear, int month,
+                                 int year);
 
 class TCrescentMoon : public TSkinForm {
 public:
@@ -34,6 +35,8 @@ public:
     TBoxChecks* Checks;
 
     std::vector<CrescentEveningRec> Evenings;
+    // The years of the last search, both included: what Evenings holds.
+    int ListedFromYear = 0, ListedToYear = 0;
 
     // The search for the boxes' years and limits (a refusal shows its
     // message, once per mistake unless Enter asks again, and keeps the

@@ -63,12 +63,12 @@ CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes)
     CrescentRequestRec& r = check.Request;
     if (!ParseWholeBox(boxes.FromYear, r.FromYear) || !ParseWholeBox(boxes.ToYear, r.ToYear) ||
         r.FromYear < kCrescentFirstYear || r.FromYear > kCrescentLastYear || r.ToYear < kCrescentFirstYear ||
-        r.ToYear > kCrescentLastYear + 1) {
+        r.ToYear > kCrescentLastYear) {
         check.Message = kCrescentYearMessage;
         return check;
     }
-    if (r.ToYear <= r.FromYear) {
-        r.ToYear = r.FromYear + 1;
+    if (r.ToYear < r.FromYear) {
+        r.ToYear = r.FromYear;
         r.ToYearCorrected = true;
     }
     if (!ParseDecimalBox(boxes.MinPercent, boxes.DecimalSeparator, r.MinPercent) ||
@@ -96,7 +96,7 @@ std::vector<CrescentEveningRec> FindCrescentEvenings(const CrescentRequestRec& r
 {
     std::vector<CrescentEveningRec> evenings;
     if (request.FromYear < kCrescentFirstYear || request.FromYear > kCrescentLastYear ||
-        request.ToYear <= request.FromYear || request.ToYear > kCrescentLastYear + 1 ||
+        request.ToYear < request.FromYear || request.ToYear > kCrescentLastYear ||
         !(request.MinPercent >= 0.0 && request.MinPercent <= request.MaxPercent && request.MaxPercent < 100.0))
         return evenings;
 
@@ -105,10 +105,10 @@ std::vector<CrescentEveningRec> FindCrescentEvenings(const CrescentRequestRec& r
     const auto summerAt = [&](double utJD) { return summerTime ? summerTime(utJD) : 0; };
 
     const double startLocal = MidnightOf(request.FromYear, 1, 1).JD;
-    const double endLocal = MidnightOf(request.ToYear, 1, 1).JD;  // not included
+    const double endLocal = MidnightOf(request.ToYear + 1, 1, 1).JD;  // not included
 
     // Each lunation of the range once; 13 a year is more than there are.
-    const int maxLunations = (request.ToYear - request.FromYear) * 13 + 2;
+    const int maxLunations = (request.ToYear - request.FromYear + 1) * 13 + 2;
     double newMoon = NextNewMoonUt(startLocal - zone);
     for (int lunation = 0; lunation < maxLunations && std::isfinite(newMoon); ++lunation) {
         const double nextNewMoon = NextNewMoonUt(newMoon + 1.0);

@@ -21,8 +21,8 @@
 
 // ---- the request -----------------------------------------------------------
 
-// Years a search may list (the From box); the To box names the first year
-// not listed, so it may hold one more.
+// Years a search may list, both From and To included (the last year's
+// evenings need the new moons and positions of the year after it).
 inline constexpr int kCrescentFirstYear = 1;
 inline constexpr int kCrescentLastYear = 9998;
 // An evening loop examines at most this many evenings of one lunation
@@ -38,23 +38,22 @@ struct CrescentBoxTexts {
 
 struct CrescentRequestRec {
     int FromYear = 0;
-    int ToYear = 0;          // the first year NOT listed; FromYear + 1 at least
-    bool ToYearCorrected = false;  // ToYear was not after FromYear: the To box shows FromYear + 1
+    int ToYear = 0;          // the last year listed; FromYear at least
+    bool ToYearCorrected = false;  // ToYear was before FromYear: the To box shows FromYear
     double MinPercent = 0.0;
     double MaxPercent = 0.0;
 };
 
 // The boxes read as a request, or the message that refuses them (empty when
-// accepted). Years: whole numbers, From in kCrescentFirstYear..
-// kCrescentLastYear, To in kCrescentFirstYear..kCrescentLastYear + 1;
-// a To year not after the From year becomes From + 1. Limits: numbers with
-// 0 <= Min <= Max < 100.
+// accepted). Years: whole numbers in kCrescentFirstYear..kCrescentLastYear;
+// a To year before the From year becomes the From year. Limits: numbers
+// with 0 <= Min <= Max < 100.
 using CrescentRequestCheck = SearchRequestCheck<CrescentRequestRec>;
 CrescentRequestCheck ReadCrescentRequest(const CrescentBoxTexts& boxes);
 
 // The refusals' texts.
 inline constexpr std::string_view kCrescentYearMessage =
-    "Error: The \"From\" year must be a whole number from 1 to 9998, the \"To\" year one from 1 to 9999.";
+    "Error: The \"From\" and \"To\" years must be whole numbers from 1 to 9998.";
 inline constexpr std::string_view kCrescentPercentNumberMessage =
     "Error: \"Min%\" and \"Max%\" must be percentages: numbers from 0 up to, but not including, 100.";
 inline constexpr std::string_view kCrescentPercentRangeMessage =
@@ -89,7 +88,7 @@ struct CrescentEveningRec {
 // day, the Moon sets after the Sun, Min <= illumination <= Max and the new
 // moon lies before the sunset. The lunation's evenings end after the first
 // one whose illumination exceeds Max, at the next new moon, or after
-// kMaxEveningsPerLunation; the search ends at 1 January of the To year.
+// kMaxEveningsPerLunation; the search ends with 31 December of the To year.
 // An evening without a sunset or moonset time (no crossing, or it falls
 // outside the day) is not listed, its illumination is still taken (at the
 // sunset, or at 18:00 local without one) for the end test.

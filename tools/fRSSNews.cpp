@@ -67,6 +67,7 @@ TRSSNews::TRSSNews() : TSkinForm(QStringLiteral("RSSNews"), kWidth, kHeight) {
     SetCaption(QStringLiteral("RSSNews"));
     Server = NewsServer();
     Folder = NewsFolder();
+    Limits.maxBytes = kMaxNewsFileBytes;
     const auto image = [this](int x, int y, int w, int h) { return SkinPicture(this, x, y, w, h); };
     imgTop = image(0, 0, 800, 69);
     imgBottom = image(0, kHeight - 54, 800, 54);
@@ -193,9 +194,7 @@ void TRSSNews::DownloadFile(const QString& Name) {
     DownloadProgress progress = [bar](std::int64_t bytes) {
         if (bar) bar->SetPosition(int(std::min<std::int64_t>(bytes, bar->Max())));
     };
-    DownloadLimits limits;
-    limits.maxBytes = kMaxNewsFileBytes;
-    download_ = std::make_unique<TDownload>(NewsFileUrl(Server, Name), part, std::move(progress), limits,
+    download_ = std::make_unique<TDownload>(NewsFileUrl(Server, Name), part, std::move(progress), Limits,
                                             [this, Name, part](bool ok, const QString& why) {
                                                 FileFetched(Name, part, ok, why);
                                             });
@@ -214,7 +213,10 @@ void TRSSNews::FileFetched(const QString& name, const QString& part, bool ok, co
         if (ec) failure = QString::fromStdString(ec.message());
         if (!failure.isEmpty()) QFile::remove(part);
     }
-    if (!failure.isEmpty()) failures_ << name + QStringLiteral(": ") + failure;
+    if (!failure.isEmpty()) {
+        failures_ << name + QStringLiteral(": ") + failure;
+        earlierNewsKept_ = earlierNewsKept_ || (!Folder.isEmpty() && QFileInfo::exists(Folder + u'/' + name));
+    }
     if (++fetching_ < NewsFileNames.size()) DownloadFile(NewsFileNames[fetching_]);
     else FetchDone();
 }
@@ -223,6 +225,7 @@ void TRSSNews::lblGetNewsClick() {
     if (downloading_) return;
     downloading_ = true;
     failures_.clear();
+    earlierNewsKept_ = false;
     fetching_ = 0;
     if (!Folder.isEmpty()) RemoveStaleParts(Folder);
     ProgressBar1->SetVisible(true);
@@ -235,7 +238,8 @@ void TRSSNews::FetchDone() {
     DisplayNews();
     // The box comes last: this window may be closed while it shows.
     if (!failures_.isEmpty())
-        ShowMessageBox(QStringLiteral("The news could not be fetched; the news fetched before is shown.\r\n\r\n") +
-                           failures_.join(QStringLiteral("\r\n")),
+        ShowMessageBox((earlierNewsKept_ ? QStringLiteral("The news could not be fetched; the news fetched before is shown.")
+                                         : QStringLiteral("The news could not be fetched, and none was fetched before.")) +
+                           QStringLiteral("\r\n\r\n") + failures_.join(QStringLiteral("\r\n")),
                        kErrorCaption, mbOK, TMsgIcon::Warning);
 }

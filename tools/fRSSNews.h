@@ -12,6 +12,7 @@
 // control characters removed), every text and the number of items are
 // capped, and an item's link is opened only when it is an http or https
 // address, percent-encoded into the redirect address.
+#include "Download.h"
 #include "SkinForm.h"
 #include "fNewsFeed.h"
 
@@ -25,7 +26,6 @@
 #include <optional>
 #include <vector>
 
-class TDownload;
 class TMemo;
 
 // The maker's news server: the settings value "NewsServer" when it is an
@@ -59,7 +59,8 @@ public:
     // while it runs; FileFetched follows when it ends.
     void DownloadFile(const QString& Name);
     // The "Get News" click: fetches both files in turn (never twice at
-    // once), then shows the news and says in one box what failed. Returns
+    // once), then shows the news and says in one box what failed and
+    // whether news fetched before is shown in its place. Returns
     // at once; closing the window meanwhile stops the fetch and keeps the
     // files as they were.
     void lblGetNewsClick();
@@ -67,9 +68,11 @@ public:
     void OpenItemAt(const QPoint& viewportPos);
 
     std::vector<NewsEntry> Entries;
-    // Where the files are fetched from and read (tests set their own).
+    // Where the files are fetched from and read, and the limits of each
+    // fetch (tests set their own).
     QString Server;
     QString Folder;
+    DownloadLimits Limits;
     // True from the "Get News" click until the news fetched are shown.
     bool Downloading() const { return downloading_; }
 
@@ -91,4 +94,5 @@ private:
     std::unique_ptr<TDownload> download_;
     std::size_t fetching_ = 0;  // index in NewsFileNames of the file being fetched
     QStringList failures_;
+    bool earlierNewsKept_ = false;  // a file that failed was fetched before and is shown
 };

@@ -265,6 +265,7 @@ public:
         qsizetype announced = -1;  // Content-Length when not the body's size
         int trickleMs = 0;         // when above 0: the body 8 bytes at a time, one piece every trickleMs
         bool endless = false;      // the body repeated without end, as fast as the client takes it
+        bool silent = false;       // the request is read and never answered
     };
     NewsServerStub() {
         server_.listen(QHostAddress::LocalHost, 0);
@@ -291,6 +292,7 @@ private:
         if (onRequest) onRequest();
         const auto it = routes.find(path);
         const Answer a = it != routes.end() ? it->second : Answer{"404 Not Found", "missing"};
+        if (a.silent) return;
         if (a.endless) {
             s->write("HTTP/1.1 " + a.status + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
             auto* t = new QTimer(s);
@@ -512,6 +514,39 @@ TEST_F(NewsWindowTest, EndlessAnswersEndAtOnceAndTheBoxSaysWhatTheServerAnswered
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   (QStringList{QStringLiteral("lunar.rss"), QStringLiteral("moon.rss")}));
         ASSERT_TRUE(orbtest::WaitFor([&] { return server.endlessEnded > endedBefore; }));
+    }
+}
+
+// A server that never answers and a file cut short: the box says what
+// happened to each, and whether news fetched before is shown instead.
+TEST_F(NewsWindowTest, ASilentServerAndAShortFileAreToldAsSuch)
+{
+    window->Limits.stallTimeoutMs = 300;  // the program waits 20 seconds
+    server.routes["/grouper/rsscache/moon.rss"] = {"200 OK", "", -1, 0, false, true};
+    server.routes["/grouper/rsscache/lunar.rss"] = {"200 OK", Feed(QStringLiteral("Half")).left(30), 5000};
+    const std::string lines = "moon.rss: the server did not answer within 300 ms\r\n"
+                              "lunar.rss: the file arrived incomplete (30 of 5000 bytes)";
+    struct Case {
+        const char* what;
+        bool earlierFiles;
+        std::string first;  // the box's first paragraph
+    };
+    const Case cases[] = {
+        {"news fetched before", true, "The news could not be fetched; the news fetched before is shown."},
+        {"no news fetched before", false, "The news could not be fetched, and none was fetched before."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        QFile::remove(dir.path() + QStringLiteral("/moon.rss"));
+        QFile::remove(dir.path() + QStringLiteral("/lunar.rss"));
+        if (c.earlierFiles) WriteGoodFiles();
+        GetNewsAndWait();
+        ASSERT_EQ(messages.Messages().size(), 1u);
+        EXPECT_EQ(messages.Messages()[0].Text.toStdString(), c.first + "\r\n\r\n" + lines);
+        EXPECT_EQ(Titles(), c.earlierFiles ? (QStringList{QStringLiteral("Good moon"), QStringLiteral("Good lunar")})
+                                           : QStringList{});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.earlierFiles ? 2 : 0);
     }
 }
 

@@ -211,7 +211,7 @@ const WindowCaseRec kWindows[] = {
      })},
     {"CrescentVisibility", TWindowKind::CrescentVisibility, As<TCrescentMoon>([](TCrescentMoon* w, int year) {
          w->txtYearFrom->SetText(Year(year - 1));
-         w->txtYearTo->SetText(Year(year));
+         w->txtYearTo->SetText(Year(year - 1));
          w->DisplayCrescentData();
      })},
     {"SimilarIllumination", TWindowKind::SimilarIllumination, {}},

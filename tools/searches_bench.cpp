@@ -49,7 +49,7 @@ void BM_YoungCrescent100Years(benchmark::State& state)
     PlaceObserver();
     CrescentRequestRec r;
     r.FromYear = 2000;
-    r.ToYear = 2100;
+    r.ToYear = 2099;
     r.MinPercent = 0.25;
     r.MaxPercent = 12.0;
     for (auto _ : state) benchmark::DoNotOptimize(FindCrescentEvenings(r, SimpleSummer));

@@ -65,11 +65,11 @@ TEST_F(SearchWindowsTest, CrescentWindowListsTheYearAndHandsAnEveningToTheMainWi
     ASSERT_TRUE(w);
     EXPECT_EQ(OpenWindow(TWindowKind::CrescentVisibility), w.data()) << "one window, brought to the front";
     EXPECT_EQ(w->txtYearFrom->Text(), QStringLiteral("2026"));
-    EXPECT_EQ(w->txtYearTo->Text(), QStringLiteral("2027"));
+    EXPECT_EQ(w->txtYearTo->Text(), QStringLiteral("2026"));
 
     CrescentRequestRec r;
     r.FromYear = 2026;
-    r.ToYear = 2027;
+    r.ToYear = 2026;
     r.MinPercent = 0.25;
     r.MaxPercent = 12.0;
     const auto expected = FindCrescentEvenings(r, [](double) { return 0; });
@@ -118,7 +118,7 @@ TEST_F(SearchWindowsTest, CrescentBoxesAreCheckedAndEnterSearches) {
         EXPECT_EQ(w->List->Grid.Cell(0, 0), firstBefore);
     }
 
-    // A To year not after the From year lists the From year and says so.
+    // A To year before the From year lists the From year and says so.
     boxes.clear();
     w->txtYearFrom->SetText(QStringLiteral("2025"));
     w->txtYearTo->SetText(QStringLiteral("2020"));
@@ -126,9 +126,10 @@ TEST_F(SearchWindowsTest, CrescentBoxesAreCheckedAndEnterSearches) {
     w->txtMaxPercent->SetText(QStringLiteral("12.0"));
     orbtest::Key(w->txtYearTo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(w->txtYearTo->Text(), QStringLiteral("2026"));
+    EXPECT_EQ(w->txtYearTo->Text(), QStringLiteral("2025"));
     ASSERT_GT(w->List->EntryCount(), 0);
     EXPECT_TRUE(w->List->Grid.Cell(0, 0).endsWith(QStringLiteral(" 2025")));
+    EXPECT_TRUE(w->List->Grid.Cell(0, w->List->EntryCount() - 1).endsWith(QStringLiteral(" 2025")));
 
     // Letters never reach a box.
     w->txtYearFrom->SetText(QString());
@@ -138,8 +139,8 @@ TEST_F(SearchWindowsTest, CrescentBoxesAreCheckedAndEnterSearches) {
 
 // Opened while the main window shows the calendar's last months, both
 // searches start on what they can cover instead of refusing their own
-// presets: the crescents of 9998 (the last year they can list, its To box
-// text taken again by Enter), the lighting of September to December 9999.
+// presets: the crescents of 9998 (the last year they can list, its boxes
+// taken again by Enter), the lighting of September to December 9999.
 TEST_F(SearchWindowsTest, SearchesOpenedInTheLastYearKeepToTheCalendar) {
     QPointer<TMain> m = Start();
     ASSERT_TRUE(m && !m->Released());
@@ -148,7 +149,7 @@ TEST_F(SearchWindowsTest, SearchesOpenedInTheLastYearKeepToTheCalendar) {
     auto* crescent = dynamic_cast<TCrescentMoon*>(OpenWindow(TWindowKind::CrescentVisibility));
     ASSERT_TRUE(crescent);
     EXPECT_EQ(crescent->txtYearFrom->Text(), QStringLiteral("9998"));
-    EXPECT_EQ(crescent->txtYearTo->Text(), QStringLiteral("9999"));
+    EXPECT_EQ(crescent->txtYearTo->Text(), QStringLiteral("9998"));
     EXPECT_GT(crescent->List->EntryCount(), 10);
     orbtest::Key(crescent->txtYearTo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_TRUE(crescent->List->Grid.Cell(0, 0).endsWith(QStringLiteral(" 9998")));
@@ -170,6 +171,11 @@ TEST_F(SearchWindowsTest, CrescentPrintoutRunsOverSeveralPortraitPages) {
     w->txtYearTo->SetText(QStringLiteral("2029"));
     w->DisplayCrescentData();
     ASSERT_GT(w->Evenings.size(), 100u);
+    // The years the title names, both of them included.
+    EXPECT_EQ(w->Evenings.front().Date.Year, 2025);
+    EXPECT_EQ(w->Evenings.back().Date.Year, 2029);
+    // Boxes changed without a search do not change what the printout says.
+    w->txtYearTo->SetText(QStringLiteral("2040"));
 
     const QString pdf = PrintToPdf(QStringLiteral("crescents.pdf"));
     ScopedServices dialog(ConfirmingPrintDialog());
@@ -191,6 +197,8 @@ TEST_F(SearchWindowsTest, CrescentPrintoutRunsOverSeveralPortraitPages) {
     int printed = 0;
     for (const CrescentEveningRec& e : w->Evenings) printed += all.count(Q(e.InfoText)) == 1 ? 1 : 0;
     EXPECT_EQ(printed, static_cast<int>(w->Evenings.size()));
+    // A list of one year is titled with that year alone.
+    EXPECT_EQ(CrescentPrintTable({}, 2026, 2026, 1, 2026).Title, QStringLiteral("Crescent Visibility: 2026"));
 }
 
 // ---- similar illumination ---------------------------------------------------------------
