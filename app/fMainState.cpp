@@ -387,7 +387,10 @@ PhaseNameRec MoonPhaseName(double age, const NewMoonPairRec& newMoons, const Mai
 }
 
 std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitude) {
-    const double jd = JulianDayFromDate(ut);
+    return LocalSiderealTimeText(JulianDayFromDate(ut), observerLongitude);
+}
+
+std::string LocalSiderealTimeText(double jd, double observerLongitude) {
     const double T = (jd - 2451545.0) / 36525.0;
     // Mean sidereal time at Greenwich, Meeus 12.4, less the west longitude.
     const double theta = NormaliseDegrees(280.46061837 + 360.98564736629 * (jd - 2451545.0) +

@@ -190,9 +190,10 @@ struct PhaseNameRec {
 PhaseNameRec MoonPhaseName(double age, const NewMoonPairRec& newMoons, const MainStateRec& state,
                            const DateTimeRec& selectedDate);
 
-// Local sidereal time at a UT date record for a longitude (radians, positive
-// west): "hh:mm:ss" (Meeus 12.4).
+// Local mean sidereal time at a UT date record, or at a UT Julian Day, for a
+// longitude (radians, positive west): "hh:mm:ss" (Meeus 12.4).
 std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitude);
+std::string LocalSiderealTimeText(double utJD, double observerLongitude);
 
 // The age and lunation number at the shown instant from a bracketing pair.
 struct AgeRec {
