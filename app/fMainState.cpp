@@ -159,6 +159,17 @@ ClockTime PlaceClock(const MainStateRec& state, const ClockTime& now) {
     return place;
 }
 
+double LastShownJD() {
+    DateTimeRec last{};
+    last.Year = 9999;
+    last.Month = 12;
+    last.Day = 31;
+    last.Hour = 23;
+    last.Minute = 59;
+    last.Second = 59;
+    return JulianDayFromDate(last);
+}
+
 void StartClock(MainStateRec& state, const ClockTime& now) {
     state.TimeOffset = 0.0;
     Observer.SelectedDate = PlaceClock(state, now).Local;
@@ -302,11 +313,14 @@ bool AdvanceClock(MainStateRec& state, const ClockTime& computerClock) {
     TakeClockTimeOfDay(sd, now.Local);
 
     // Shown instant: the clock's time of day on SelectedDate's date, carried
-    // over a wrap, plus the offset.
-    const double shown = sd.JD + wrapDays + state.TimeOffset;
+    // over a wrap, plus the offset; never past the last second of 9999 (its
+    // text, seconds rounded, would read the next year there already half a
+    // second later).
+    const double running = sd.JD + wrapDays + state.TimeOffset;
+    const double shown = std::min(running, LastShownJD());
     const DateTimeRec shownDate = DateOfJD(shown);
     const bool changed = !SameDate(shownDate, sd);
-    if (changed || wrapDays != 0.0) {
+    if (changed || wrapDays != 0.0 || shown != running) {
         sd.Day = shownDate.Day;
         sd.Month = shownDate.Month;
         sd.Year = shownDate.Year;

@@ -112,6 +112,10 @@ double CalculationJD(const MainStateRec& state);
 // that zone reads the computer's civil time.
 ClockTime PlaceClock(const MainStateRec& state, const ClockTime& now);
 
+// The last shown instant the running clock reaches (local JD): 31 December
+// 9999 23:59:59, the end of the last year a date can be typed in.
+double LastShownJD();
+
 // Start of the run: TimeOffset 0, SelectedDate = the place clock's date and
 // time (PlaceClock) with its JD.
 void StartClock(MainStateRec& state, const ClockTime& now);
@@ -165,7 +169,8 @@ void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal);
 // Before the first reading, a time of day that wrapped by more than half a
 // day counts as one midnight. SelectedDate's date is then kept equal to the shown
 // instant's date, the whole days moving between SelectedDate and TimeOffset,
-// so the shown date moves on once, at the shown midnight.
+// so the shown date moves on once, at the shown midnight. The shown instant
+// stops at LastShownJD (the date never runs into the year 10000).
 // Returns true when SelectedDate's date changed (the month must be redrawn).
 bool AdvanceClock(MainStateRec& state, const ClockTime& now);
 

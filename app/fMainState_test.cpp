@@ -576,6 +576,59 @@ TEST_F(PlaceClockTest, DateMovesOnAtThePlacesMidnight) {
     }
 }
 
+// The running clock stops at the last second of 9999, as the year box stops
+// at 9999: the shown date never runs into the year 10000, even over a
+// pause of the computer or the computer's midnight. The month's phases and
+// the Moon at the stop, from python3-ephem 4.1.4 with its Delta T taken
+// off (the program reads UT as TT): new moon 2 Dec 07:01, first quarter
+// 10 Dec 07:44, full moon 17 Dec 01:08, last quarter 23 Dec 19:36; the next
+// new moon 31 Dec 22:51, which the program's series (Meeus ch. 49) puts
+// about 3.7 h later, as it does each phase of the month this far from its
+// epoch, so in January. At 23:59:59 the Moon is a new moon under 1 % lit,
+// 29.7 days after the one of 2 December (the program: 29.6).
+TEST(MainClock, RunningClockStopsAtTheEndOf9999) {
+    SavedObserver keep;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    const double clockUT = 2461115.5 + 20.5 / 24 + 0.6 / 86400;  // 2026-03-15 20:30:00.6 UT
+    MainStateRec st;
+    StartClock(st, ClockFromUtcJD(clockUT, 0));
+    // A date handed over: 31 December 9999 at 23:59:56.4.
+    DateTimeRec& sd = Observer.SelectedDate;
+    sd.Day = 31;
+    sd.Month = 12;
+    sd.Year = 9999;
+    sd.JD = JulianDayFromDate(sd);
+    st.TimeOffset = (23.0 + 59.0 / 60 + 56.4 / 3600 - (20.5 + 0.6 / 3600)) / 24;
+    ShowMonthState(st);
+    // Seconds after the hand-over: three seconds running, then stopped over
+    // a minute, a day, the computer's next midnight and a pause of days.
+    const struct { double seconds; const char* shown; } ticks[] = {
+        {1, "23:59:57"}, {2, "23:59:58"}, {3, "23:59:59"}, {4, "23:59:59"}, {60, "23:59:59"},
+        {86400, "23:59:59"}, {86400 + 3.5 * 3600, "23:59:59"}, {3 * 86400, "23:59:59"},
+    };
+    for (const auto& k : ticks) {
+        SCOPED_TRACE(k.seconds);
+        const TickResult t = MainTick(st, ClockFromUtcJD(clockUT + k.seconds / 86400, 0));
+        EXPECT_EQ(t.Readout.ClockText.substr(0, 29), std::string(k.shown) + "  31 December 9999 - ");
+        EXPECT_EQ(sd.Year, 9999);
+        EXPECT_FALSE(t.DateChanged);
+        EXPECT_LE(ShownLocalJD(st), LastShownJD() + 0.5e-3 / 86400);
+        EXPECT_EQ(t.Readout.Phase.Name, "New Moon");
+        EXPECT_LT(st.MoonData.Illumination, 1.0);
+        EXPECT_EQ(t.Readout.Age[0].Text, "29d");
+    }
+    std::string phases;
+    for (int i = 0; i < st.PhaseCount; ++i) phases += st.PhaseItems[i].Text.str() + "; ";
+    ASSERT_EQ(st.PhaseCount, 4) << phases;
+    const struct { int day, code; } want[4] = {
+        {2, kPhaseNewMoon}, {10, kPhaseFirstQuarter}, {17, kPhaseFullMoon}, {23, kPhaseLastQuarter}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(st.PhaseItems[i].Date.Day, want[i].day) << phases;
+        EXPECT_EQ(st.PhaseItems[i].Code, want[i].code) << phases;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Texts
 
