@@ -275,8 +275,6 @@ void TMain::FormCreate() {
     LoadPictures();
     // 11. Canvas, value and calendar label colours.
     SetupFontsAndColours();
-    // 12. The clock.
-    StartClock(State, Context.Clock());
     // 13. Buffers' fonts (set again each time they are drawn on).
     // 14. The settings.
     ProgramConfigLoadHooks hooks(this);
@@ -289,6 +287,10 @@ void TMain::FormCreate() {
     Observer.DSTMinutes = DSTMinutesFromFlag(ConfigData.DaylightSavings);
     Observer.TZMinutes = TZMinutesFromTimeZone(ConfigData.TimeZone);
     State.SummerTime = [](double utJD) { return ZoneDSTMinutesAt(utJD, ConfiguredObserverZone()); };
+    // 12. The clock, read on the place's clock, once the zone, the summer
+    // time's rules and the place (which picks the rules) are known.
+    TakeConfiguredPlace();
+    StartClock(State, Context.Clock());
     // 16. One optics step behind the stored one; the first showing advances it.
     OpticsState = ((ConfigData.OpticalSetup + 3) % 4 + 4) % 4;
     // 17-18. The calendar cells.
@@ -637,13 +639,17 @@ void TMain::FormClose(TCloseAction& action) {
 // ---------------------------------------------------------------------------
 // Month and observer
 
-void TMain::RefreshLatAndLong() {
+void TMain::TakeConfiguredPlace() {
     const auto t = [](const QString& s) { return s.toStdString(); };
     const ObserverPlaceRec p = ObserverPlaceFromTexts(t(ConfigData.LatDeg), t(ConfigData.LatMin), t(ConfigData.LatSec),
                                                       t(ConfigData.LatDir), t(ConfigData.LongDeg), t(ConfigData.LongMin),
                                                       t(ConfigData.LongSec), t(ConfigData.LongDir));
     Observer.ObserverLongitude = p.Longitude;
     Observer.ObserverLatitude = p.Latitude;
+}
+
+void TMain::RefreshLatAndLong() {
+    TakeConfiguredPlace();
     ShowSelectedMonth(Observer.SelectedDate);
 }
 

@@ -122,6 +122,8 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    // The Observer's place from the settings' place texts.
+    void TakeConfiguredPlace();
     void LoadPictures();
     void SetupFontsAndColours();
     void BuildCalendarCells();

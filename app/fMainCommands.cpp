@@ -377,14 +377,14 @@ void TMainCommands::ResetTime() {
     const auto typed = ParseTypedTime(txtHour->Text().toStdString(), txtMinute->Text().toStdString(),
                                       txtSecond->Text().toStdString());
     if (!typed) return;  // a field out of range: the editor stays open
-    ResetTimeState(main_.State, *typed, main_.Context.Clock().Local);
+    ResetTimeState(main_.State, *typed, main_.PlaceNow().Local);
     main_.Timer1.SetEnabled(true);
     DisplayTimeEditor(false);
 }
 
 void TMainCommands::TimeButtonMouseUp(int x, int y) {
     if (!TimeButtonHotArea(x, y)) return;
-    BackToRunningClock(main_.State, main_.Context.Clock().Local);
+    BackToRunningClock(main_.State, main_.PlaceNow().Local);
     ShowSelectedMonth(Observer.SelectedDate);
     main_.Timer1.SetEnabled(true);
     DisplayTimeEditor(false);

@@ -53,6 +53,9 @@ struct MainWindowParts {
     MainStateRec State;
     MainContext Context;
 
+    // The clock now, on the place's clock (PlaceClock).
+    ClockTime PlaceNow() const { return PlaceClock(State, Context.Clock()); }
+
     // Icon bar and hot spots.
     TImage *icoPrinter, *icoOptics, *icoTable, *icoLinks, *icoClock, *icoReports, *icoExplore, *icoEclipse;
     TImage *icoShop, *icoGLF, *icoConfig, *icoHelp, *icoAbout, *icoMinimise, *icoExit;

@@ -1,10 +1,12 @@
 #include "fMainState.h"
 
+#include "Services.h"
+
+#include <QDateTime>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <limits>
 #include <numbers>
 
@@ -39,15 +41,17 @@ DateTimeRec WithJD(DateTimeRec r) {
     return r;
 }
 
-DateTimeRec FromTm(const std::tm& t, int millisecond) {
+DateTimeRec FromQt(const QDateTime& t) {
     DateTimeRec r;
-    r.Day = static_cast<std::uint16_t>(t.tm_mday);
-    r.Month = static_cast<std::uint16_t>(t.tm_mon + 1);
-    r.Year = static_cast<std::uint16_t>(t.tm_year + 1900);
-    r.Hour = static_cast<std::uint16_t>(t.tm_hour);
-    r.Minute = static_cast<std::uint16_t>(t.tm_min);
-    r.Second = static_cast<std::uint16_t>(std::min(t.tm_sec, 59));  // a leap second reads as :59
-    r.Millisecond = static_cast<std::uint16_t>(millisecond);
+    const QDate d = t.date();
+    const QTime h = t.time();
+    r.Day = static_cast<std::uint16_t>(d.day());
+    r.Month = static_cast<std::uint16_t>(d.month());
+    r.Year = static_cast<std::uint16_t>(d.year());
+    r.Hour = static_cast<std::uint16_t>(h.hour());
+    r.Minute = static_cast<std::uint16_t>(h.minute());
+    r.Second = static_cast<std::uint16_t>(h.second());
+    r.Millisecond = static_cast<std::uint16_t>(h.msec());
     return WithJD(r);
 }
 
@@ -101,14 +105,8 @@ std::string CutChars(const std::string& s, int n) {
 // Clock
 
 ClockTime SystemClockNow() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t secs = system_clock::to_time_t(now);
-    const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm local{}, utc{};
-    localtime_r(&secs, &local);
-    gmtime_r(&secs, &utc);
-    return {FromTm(local, ms), FromTm(utc, ms)};
+    const QDateTime now = Services().Now();
+    return {FromQt(now.toLocalTime()), FromQt(now.toUTC())};
 }
 
 ClockTime ClockFromUtcJD(double utcJD, int zoneMinutes) {
@@ -152,9 +150,29 @@ double CalculationJD(const MainStateRec& state) {
     return Observer.SelectedDate.JD - (Observer.TZMinutes + Observer.DSTMinutes) / 1440.0 + state.TimeOffset;
 }
 
+ClockTime PlaceClock(const MainStateRec& state, const ClockTime& now) {
+    const double utJD = JulianDayFromDate(now.Utc);
+    const int summer = state.SummerTime ? state.SummerTime(utJD) : Observer.DSTMinutes;
+    ClockTime place = ClockFromUtcJD(utJD, Observer.TZMinutes + summer);
+    place.Utc = now.Utc;
+    place.Utc.JD = utJD;
+    return place;
+}
+
+double LastShownJD() {
+    DateTimeRec last{};
+    last.Year = 9999;
+    last.Month = 12;
+    last.Day = 31;
+    last.Hour = 23;
+    last.Minute = 59;
+    last.Second = 59;
+    return JulianDayFromDate(last);
+}
+
 void StartClock(MainStateRec& state, const ClockTime& now) {
     state.TimeOffset = 0.0;
-    Observer.SelectedDate = now.Local;
+    Observer.SelectedDate = PlaceClock(state, now).Local;
     Observer.SelectedDate.JD = JulianDayFromDate(Observer.SelectedDate);
     state.LastClockJD = Observer.SelectedDate.JD;
 }
@@ -270,7 +288,8 @@ void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal) {
     date.JD = JulianDayFromDate(date);
 }
 
-bool AdvanceClock(MainStateRec& state, const ClockTime& now) {
+bool AdvanceClock(MainStateRec& state, const ClockTime& computerClock) {
+    const ClockTime now = PlaceClock(state, computerClock);
     DateTimeRec& sd = Observer.SelectedDate;
     const double before = SecondsOfDay(sd);
     const double after = SecondsOfDay(now.Local);
@@ -294,11 +313,14 @@ bool AdvanceClock(MainStateRec& state, const ClockTime& now) {
     TakeClockTimeOfDay(sd, now.Local);
 
     // Shown instant: the clock's time of day on SelectedDate's date, carried
-    // over a wrap, plus the offset.
-    const double shown = sd.JD + wrapDays + state.TimeOffset;
+    // over a wrap, plus the offset; never past the last second of 9999 (its
+    // text, seconds rounded, would read the next year there already half a
+    // second later).
+    const double running = sd.JD + wrapDays + state.TimeOffset;
+    const double shown = std::min(running, LastShownJD());
     const DateTimeRec shownDate = DateOfJD(shown);
     const bool changed = !SameDate(shownDate, sd);
-    if (changed || wrapDays != 0.0) {
+    if (changed || wrapDays != 0.0 || shown != running) {
         sd.Day = shownDate.Day;
         sd.Month = shownDate.Month;
         sd.Year = shownDate.Year;
@@ -387,7 +409,10 @@ PhaseNameRec MoonPhaseName(double age, const NewMoonPairRec& newMoons, const Mai
 }
 
 std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitude) {
-    const double jd = JulianDayFromDate(ut);
+    return LocalSiderealTimeText(JulianDayFromDate(ut), observerLongitude);
+}
+
+std::string LocalSiderealTimeText(double jd, double observerLongitude) {
     const double T = (jd - 2451545.0) / 36525.0;
     // Mean sidereal time at Greenwich, Meeus 12.4, less the west longitude.
     const double theta = NormaliseDegrees(280.46061837 + 360.98564736629 * (jd - 2451545.0) +
@@ -546,12 +571,12 @@ std::array<std::string, kReadoutPartCount> ReadoutPartKeys(const LiveReadoutRec&
     return keys;
 }
 
-TickResult MainTick(MainStateRec& state, const ClockTime& now) {
+TickResult MainTick(MainStateRec& state, const ClockTime& computerClock) {
     TickResult t;
+    const ClockTime now = PlaceClock(state, computerClock);
     t.DateChanged = AdvanceClock(state, now);
-    // While the shown time is the clock's and the clock runs on the
-    // configured zone, the clock's own offset tells which reading of an
-    // hour read twice is now.
+    // While the shown time is the clock's, the place clock's own offset
+    // tells which reading of an hour read twice is now.
     int preferred = Observer.DSTMinutes;
     const double clockMinutes = (now.Local.JD - now.Utc.JD) * 1440.0 - Observer.TZMinutes;
     if (state.TimeOffset == 0.0 && (std::fabs(clockMinutes) < 0.5 || std::fabs(clockMinutes - 60.0) < 0.5))

@@ -4,8 +4,10 @@
 // window shows. No widgets here; TMain (fMain.h) only draws what these give.
 //
 // Time conventions (see fDates.h):
+//  - The clock is the computer's UT, read on the place's clock (PlaceClock):
+//    UT + TZMinutes + the summer time in force at the place at that instant.
 //  - SelectedDate (in the engine's Observer, fObserver.h) holds the selected
-//    day with the computer's local time of day; its JD is a local Julian Day.
+//    day with the place clock's time of day; its JD is a local Julian Day.
 //  - The shown instant is SelectedDate.JD + TimeOffset (local).
 //  - The calculation time handed to the engine is the shown instant minus
 //    (TZMinutes + DSTMinutes) / 1440 (UT, used by the engine as TT).
@@ -30,8 +32,9 @@
 // ---------------------------------------------------------------------------
 // The clock
 
-// One reading of the computer's clock: the same instant as local civil time
-// of the machine's zone and as UT. Both records have their JD filled.
+// One reading of a clock: the same instant as local civil time and as UT.
+// Both records have their JD filled. The computer's clock gives the time of
+// its own zone; PlaceClock puts a reading on the place's clock.
 struct ClockTime {
     DateTimeRec Local;
     DateTimeRec Utc;
@@ -40,11 +43,12 @@ struct ClockTime {
 // Where the main window reads the time; tests hand in a fake.
 using ClockSource = std::function<ClockTime()>;
 
-// The computer's real clock.
+// The computer's clock, through the clock service (Services().Now): its
+// zone's civil time and UT, to the millisecond.
 ClockTime SystemClockNow();
 
-// A clock reading for a given UT Julian Day and a machine zone offset in
-// minutes east of Greenwich (used by tests and fake clocks).
+// A clock reading for a given UT Julian Day and a zone offset in minutes
+// east of Greenwich (the place's clock, tests and fake clocks).
 ClockTime ClockFromUtcJD(double utcJD, int zoneMinutes);
 
 // ---------------------------------------------------------------------------
@@ -71,7 +75,7 @@ struct MainStateRec {
     bool FirstActivate = true;
     bool AltAzCaptions = true;
     bool ConstellationInClock = true;   // the clock line ends with the constellation
-    double LastClockJD = 0.0;           // the clock's local JD at the last advance (0: none yet)
+    double LastClockJD = 0.0;           // the place clock's local JD at the last advance (0: none yet)
     // The summer time (DSTMinutes) of an instant (UT Julian Day) by the
     // program's rule (fSummerTime.h), given by the running main window: the
     // shown date then keeps its own summer time, and each phase of the
@@ -101,8 +105,19 @@ ObserverPlaceRec ObserverPlaceFromTexts(const std::string& latDeg, const std::st
 double ShownLocalJD(const MainStateRec& state);
 double CalculationJD(const MainStateRec& state);
 
-// Start of the run: TimeOffset 0, SelectedDate = the clock's local date and
-// time with its JD.
+// A clock reading on the place's clock: Local is its UT plus TZMinutes and
+// the summer time in force at the place at that instant (state.SummerTime;
+// without it the Observer's DSTMinutes); Utc is kept. The instant is the
+// same everywhere, so the computer's own zone plays no part: a place in
+// that zone reads the computer's civil time.
+ClockTime PlaceClock(const MainStateRec& state, const ClockTime& now);
+
+// The last shown instant the running clock reaches (local JD): 31 December
+// 9999 23:59:59, the end of the last year a date can be typed in.
+double LastShownJD();
+
+// Start of the run: TimeOffset 0, SelectedDate = the place clock's date and
+// time (PlaceClock) with its JD.
 void StartClock(MainStateRec& state, const ClockTime& now);
 
 // The summer time (DSTMinutes) a local instant (local JD) at a place
@@ -145,7 +160,8 @@ void EnsureNewMoonsAroundShown(MainStateRec& state);
 // Day is computed again.
 void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal);
 
-// Advance of the clock. SelectedDate takes the clock's local time of day.
+// Advance of the clock, read on the place's clock (PlaceClock): the place's
+// midnight moves the date on. SelectedDate takes that clock's time of day.
 // The shown instant follows the clock without jumps: when the clock's date
 // moved on (or back) since the last advance, SelectedDate keeps pace by the
 // same whole days, so a long pause (a suspended computer) or a clock set
@@ -153,7 +169,8 @@ void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal);
 // Before the first reading, a time of day that wrapped by more than half a
 // day counts as one midnight. SelectedDate's date is then kept equal to the shown
 // instant's date, the whole days moving between SelectedDate and TimeOffset,
-// so the shown date moves on once, at the shown midnight.
+// so the shown date moves on once, at the shown midnight. The shown instant
+// stops at LastShownJD (the date never runs into the year 10000).
 // Returns true when SelectedDate's date changed (the month must be redrawn).
 bool AdvanceClock(MainStateRec& state, const ClockTime& now);
 
@@ -190,9 +207,10 @@ struct PhaseNameRec {
 PhaseNameRec MoonPhaseName(double age, const NewMoonPairRec& newMoons, const MainStateRec& state,
                            const DateTimeRec& selectedDate);
 
-// Local sidereal time at a UT date record for a longitude (radians, positive
-// west): "hh:mm:ss" (Meeus 12.4).
+// Local mean sidereal time at a UT date record, or at a UT Julian Day, for a
+// longitude (radians, positive west): "hh:mm:ss" (Meeus 12.4).
 std::string LocalSiderealTimeText(const DateTimeRec& ut, double observerLongitude);
+std::string LocalSiderealTimeText(double utJD, double observerLongitude);
 
 // The age and lunation number at the shown instant from a bracketing pair.
 struct AgeRec {
@@ -306,11 +324,11 @@ PanelReadout MoonPanelReadout(const MoonDataRec& moon, bool altAz);
 // the shown instant has left the stored pair.
 LiveReadoutRec BuildReadouts(MainStateRec& state, const DateTimeRec& utcNow);
 
-// One tick of the live loop: advance the clock, the shown instant's summer
-// time (with state.SummerTime; while the shown time is the clock's, a clock
-// running on the configured zone tells which reading of an hour read twice
-// is now), the month state when the date or its summer time moved on, the
-// Moon and Sun at the shown instant, and the readouts.
+// One tick of the live loop: advance the clock (on the place's clock), the
+// shown instant's summer time (with state.SummerTime; while the shown time
+// is the clock's, the place clock's own reading tells which reading of an
+// hour read twice is now), the month state when the date or its summer time
+// moved on, the Moon and Sun at the shown instant, and the readouts.
 struct TickResult {
     bool DateChanged = false;  // the month was redrawn for a new date or summer time
     LiveReadoutRec Readout;

@@ -1,10 +1,20 @@
 // The main window's model: live readouts at fixed instants and places,
 // the clock's advance across midnight, the Moon's age and the texts.
 #include "fMainState.h"
+
+#include "Services.h"
+#include "ZonePlaces.h"
+#include "fConfigData.h"
+#include "fSummerTime.h"
 #include "orb_dates_fixture.h"
+#include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -444,6 +454,179 @@ TEST(MainClock, TickAtShownMidnightRedrawsTheNextMonth) {
         }
     }
     EXPECT_EQ(changes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The clock on the place's clock
+
+constexpr double kRad = std::numbers::pi / 180.0;
+
+// The configured place, zone and summer-time switch, and the model as the
+// running main window makes it (each instant in its summer time by the
+// zone's rules); the rules judged by 2026 and found in the system's zone
+// table. The switch and the Observer are put back at the end.
+class PlaceClockTest : public ::testing::Test {
+protected:
+    void TearDown() override { ConfigData.DaylightSavings = savedSwitch_; }
+
+    static MainStateRec Configured(double latDeg, double lonDegEast, int tzMinutes, bool summerOn) {
+        Observer.ObserverLatitude = latDeg * kRad;
+        Observer.ObserverLongitude = -lonDegEast * kRad;
+        Observer.TZMinutes = tzMinutes;
+        Observer.DSTMinutes = DSTMinutesFromFlag(summerOn);
+        ConfigData.DaylightSavings = summerOn;
+        MainStateRec st;
+        st.SummerTime = [](double ut) { return ZoneDSTMinutesAt(ut, ConfiguredObserverZone()); };
+        return st;
+    }
+
+    // The computer's clock service reading `wall` in `zone`, for a scope.
+    static PlatformServices ComputerClock(const char* zone, QDate date, QTime wall) {
+        PlatformServices s;
+        s.Now = [=] { return QDateTime(date, wall, QTimeZone(zone)); };
+        s.ZoneTable = [] { return QString::fromLatin1(kSystemZoneTable); };
+        return s;
+    }
+
+    SavedObserver keep_;
+    bool savedSwitch_ = ConfigData.DaylightSavings;
+};
+
+// The computer's wall clock in one zone, the place in another: the shown
+// time is the computer's UT on the place's clock, and every live readout is
+// computed for that UT. Where the place keeps the computer's zone the shown
+// time is the computer's. Offsets from tzdata (zdump -v 2026):
+// Australia/Sydney AEDT (+11) from 4 Oct 2026 02:00 AEST to 5 Apr 2027;
+// Europe/London BST (+1) 29 Mar - 25 Oct 2026; America/New_York EST (-5)
+// from 1 Nov 2026.
+TEST_F(PlaceClockTest, ComputersUtShownOnThePlacesClock) {
+    const struct {
+        const char* name;
+        const char* computer;  // the computer's zone and its wall clock
+        QDate date;
+        QTime wall;
+        double lat, lonEast;   // the place, degrees
+        int tz;
+        bool summer;
+        const char* shown;
+        double ut;             // UT Julian Day of the instant
+    } cases[] = {
+        {"Sydney in summer time, from London", "Europe/London", {2026, 12, 1}, {8, 30}, -33.87, 151.21, 600, true,
+         "19:30:00  01 December 2026", 2461375.5 + 8.5 / 24},
+        {"Sydney with summer time off, from London", "Europe/London", {2026, 12, 1}, {8, 30}, -33.87, 151.21, 600,
+         false, "18:30:00  01 December 2026", 2461375.5 + 8.5 / 24},
+        {"New York, the evening before, from London", "Europe/London", {2026, 12, 1}, {2, 30}, 40.71, -74.01, -300,
+         true, "21:30:00  30 November 2026", 2461375.5 + 2.5 / 24},
+        {"Sydney on a Sydney computer", "Australia/Sydney", {2026, 12, 1}, {19, 30}, -33.87, 151.21, 600, true,
+         "19:30:00  01 December 2026", 2461375.5 + 8.5 / 24},
+        {"London in summer time on a London computer", "Europe/London", {2026, 7, 1}, {8, 30}, 51.48, 0.0, 0, true,
+         "08:30:00  01 July 2026", 2461222.5 + 7.5 / 24},
+        {"London with summer time off on a London computer", "Europe/London", {2026, 7, 1}, {8, 30}, 51.48, 0.0, 0,
+         false, "07:30:00  01 July 2026", 2461222.5 + 7.5 / 24},
+    };
+    const double tolSeconds = 0.01;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const orbtest::ScopedComputerZone zone(c.computer);
+        const ScopedServices clock(ComputerClock(c.computer, c.date, c.wall));
+        MainStateRec st = Configured(c.lat, c.lonEast, c.tz, c.summer);
+        StartClock(st, SystemClockNow());
+        EXPECT_EQ(FormatOffsetDateTime(Observer.SelectedDate, st.TimeOffset), c.shown);
+        ShowMonthState(st);
+        const TickResult t = MainTick(st, SystemClockNow());
+        EXPECT_TRUE(t.Readout.ClockText.starts_with(std::string(c.shown) + " - ")) << t.Readout.ClockText;
+        EXPECT_NEAR((CalculationJD(st) - c.ut) * 86400.0, 0.0, tolSeconds) << "the readouts' instant";
+    }
+}
+
+// The shown date moves on at the place's midnight (with a time offset, at the
+// shown midnight), and not at the computer's: the computer in London (GMT),
+// the place Sydney in summer time, 00:00 AEDT of 1 December 2026 being
+// 13:00 UT of 30 November (tzdata). The offset is kept as the user set it.
+TEST_F(PlaceClockTest, DateMovesOnAtThePlacesMidnight) {
+    const double midnightUT = 2461374.5 + 13.0 / 24;      // 30 Nov 2026 13:00 UT
+    const double computersMidnight = 2461375.5;          // 1 Dec 2026 00:00 UT
+    for (const double offsetHours : {0.0, 2.0, -3.0}) {
+        SCOPED_TRACE(offsetHours);
+        MainStateRec st = Configured(-33.87, 151.21, 600, true);
+        const double changeUT = midnightUT - offsetHours / 24;
+        // From the shown noon before: minute ticks, and second ticks round
+        // both midnights.
+        std::vector<double> ticks;
+        const double start = changeUT - 0.5;
+        for (int minute = 0; start + minute / 1440.0 < computersMidnight + 1.0 / 24; ++minute)
+            ticks.push_back(start + minute / 1440.0);
+        for (const double m : {changeUT, computersMidnight})
+            for (int s = -5; s <= 5; ++s)
+                if (s != 0) ticks.push_back(m + s / 86400.0);
+        std::sort(ticks.begin(), ticks.end());
+        StartClock(st, ClockFromUtcJD(ticks.front(), 0));
+        st.TimeOffset = offsetHours / 24;
+        int changes = 0;
+        for (std::size_t i = 1; i < ticks.size(); ++i) {
+            if (!AdvanceClock(st, ClockFromUtcJD(ticks[i], 0))) continue;
+            ++changes;
+            EXPECT_NEAR((ticks[i] - changeUT) * 86400.0, 0.0, 0.01) << "the date moved at another instant";
+            EXPECT_EQ(FormatOffsetDateTime(Observer.SelectedDate, st.TimeOffset), "00:00:00  01 December 2026");
+        }
+        EXPECT_EQ(changes, 1);
+        // Shown: the place's clock (AEDT, UT + 11 h) plus the offset.
+        const double placeClock = ticks.back() + 660.0 / 1440;
+        EXPECT_NEAR((ShownLocalJD(st) - placeClock) * 86400.0, offsetHours * 3600, 0.01);
+    }
+}
+
+// The running clock stops at the last second of 9999, as the year box stops
+// at 9999: the shown date never runs into the year 10000, even over a
+// pause of the computer or the computer's midnight. The month's phases and
+// the Moon at the stop, from python3-ephem 4.1.4 with its Delta T taken
+// off (the program reads UT as TT): new moon 2 Dec 07:01, first quarter
+// 10 Dec 07:44, full moon 17 Dec 01:08, last quarter 23 Dec 19:36; the next
+// new moon 31 Dec 22:51, which the program's series (Meeus ch. 49) puts
+// about 3.7 h later, as it does each phase of the month this far from its
+// epoch, so in January. At 23:59:59 the Moon is a new moon under 1 % lit,
+// 29.7 days after the one of 2 December (the program: 29.6).
+TEST(MainClock, RunningClockStopsAtTheEndOf9999) {
+    SavedObserver keep;
+    Observer.TZMinutes = 0;
+    Observer.DSTMinutes = 0;
+    const double clockUT = 2461115.5 + 20.5 / 24 + 0.6 / 86400;  // 2026-03-15 20:30:00.6 UT
+    MainStateRec st;
+    StartClock(st, ClockFromUtcJD(clockUT, 0));
+    // A date handed over: 31 December 9999 at 23:59:56.4.
+    DateTimeRec& sd = Observer.SelectedDate;
+    sd.Day = 31;
+    sd.Month = 12;
+    sd.Year = 9999;
+    sd.JD = JulianDayFromDate(sd);
+    st.TimeOffset = (23.0 + 59.0 / 60 + 56.4 / 3600 - (20.5 + 0.6 / 3600)) / 24;
+    ShowMonthState(st);
+    // Seconds after the hand-over: three seconds running, then stopped over
+    // a minute, a day, the computer's next midnight and a pause of days.
+    const struct { double seconds; const char* shown; } ticks[] = {
+        {1, "23:59:57"}, {2, "23:59:58"}, {3, "23:59:59"}, {4, "23:59:59"}, {60, "23:59:59"},
+        {86400, "23:59:59"}, {86400 + 3.5 * 3600, "23:59:59"}, {3 * 86400, "23:59:59"},
+    };
+    for (const auto& k : ticks) {
+        SCOPED_TRACE(k.seconds);
+        const TickResult t = MainTick(st, ClockFromUtcJD(clockUT + k.seconds / 86400, 0));
+        EXPECT_EQ(t.Readout.ClockText.substr(0, 29), std::string(k.shown) + "  31 December 9999 - ");
+        EXPECT_EQ(sd.Year, 9999);
+        EXPECT_FALSE(t.DateChanged);
+        EXPECT_LE(ShownLocalJD(st), LastShownJD() + 0.5e-3 / 86400);
+        EXPECT_EQ(t.Readout.Phase.Name, "New Moon");
+        EXPECT_LT(st.MoonData.Illumination, 1.0);
+        EXPECT_EQ(t.Readout.Age[0].Text, "29d");
+    }
+    std::string phases;
+    for (int i = 0; i < st.PhaseCount; ++i) phases += st.PhaseItems[i].Text.str() + "; ";
+    ASSERT_EQ(st.PhaseCount, 4) << phases;
+    const struct { int day, code; } want[4] = {
+        {2, kPhaseNewMoon}, {10, kPhaseFirstQuarter}, {17, kPhaseFullMoon}, {23, kPhaseLastQuarter}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(st.PhaseItems[i].Date.Day, want[i].day) << phases;
+        EXPECT_EQ(st.PhaseItems[i].Code, want[i].code) << phases;
+    }
 }
 
 // ---------------------------------------------------------------------------

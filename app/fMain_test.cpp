@@ -3,6 +3,7 @@
 #include "fAbout.h"
 #include "fFactino.h"
 #include "fMain.h"
+#include "fMainCommands.h"
 #include "fPrintOptions.h"
 #include "fSplash.h"
 
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -35,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTimeZone>
 
 #include <memory>
 #include <numbers>
@@ -156,6 +159,40 @@ TEST_F(MainWindowTest, TickDrawsReadoutsForTheFakeClock) {
     clockJD += 1.0 / 86400;
     m->Timer1Timer();
     EXPECT_EQ(m->LastReadout.ClockText.substr(0, 8), "13:30:01");
+}
+
+// The computer in London at 08:30 GMT, the place Sydney (GMT+10, summer
+// time on: AEDT, UT + 11 h, on 1 December 2026 by tzdata): the window reads
+// the clock service and shows 19:30 Sydney time, and the time button goes
+// back to that clock.
+TEST_F(MainWindowTest, ShowsTheComputersInstantOnThePlacesClock) {
+    QString settings = SecondRunSettings("South", "44", true);
+    settings.replace(QStringLiteral("DaylightSavings=False"), QStringLiteral("DaylightSavings=True"));
+    WriteSettings(settings);
+    const orbtest::ScopedComputerZone zone("Europe/London");
+    QTime wall(8, 30);
+    PlatformServices s;
+    s.Now = [&wall] { return QDateTime(QDate(2026, 12, 1), wall, QTimeZone("Europe/London")); };
+    const ScopedServices clock(s);
+    MainContext ctx = TestContext();
+    ctx.Clock = SystemClockNow;
+    QPointer<TMain> m = CreateForm<TMain>(ctx);
+    SetMainForm(m);
+    m->Show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m && !m->Released());
+    m->FormActivate();
+    m->Timer1Timer();
+    EXPECT_TRUE(m->LastReadout.ClockText.starts_with("19:30:00  01 December 2026 - ")) << m->LastReadout.ClockText;
+    EXPECT_EQ(Observer.DSTMinutes, 60);
+    // Another day chosen, then back to the running clock a minute later.
+    Observer.SelectedDate.Day = 20;
+    m->State.TimeOffset = 0.25;
+    wall = QTime(8, 31);
+    m->icoClock->OnClick();
+    m->Commands->TimeButtonMouseUp(130, 10);
+    m->Timer1Timer();
+    EXPECT_TRUE(m->LastReadout.ClockText.starts_with("19:31:00  01 December 2026 - ")) << m->LastReadout.ClockText;
 }
 
 // Degrees of a panel value's texts.

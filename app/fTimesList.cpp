@@ -24,7 +24,7 @@ QString FormatTableDate(int day, int month, int year, const QString& format) {
 }
 
 std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat,
-                                                const std::function<int(const DateTimeRec& day)>& summer) {
+                                                const std::function<int(const DateTimeRec& local)>& summer) {
     std::vector<EphemerisRowRec> rows;
     const int n = DaysInMonth(date.Month, date.Year);
     const int savedSummer = Observer.DSTMinutes;
@@ -35,10 +35,19 @@ std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const Q
         day.Day = static_cast<std::uint16_t>(d);
         day.JD = JulianDayFromDate(day);
         r.Date = FormatTableDate(d, date.Month, date.Year, dateFormat);
-        if (summer) Observer.DSTMinutes = summer(day);
+        DateTimeRec noon = day;
+        noon.Hour = 12;
+        noon.Minute = noon.Second = noon.Millisecond = 0;
+        noon.JD = JulianDayFromDate(noon);
+        if (summer) Observer.DSTMinutes = summer(noon);
+        // The sidereal time of the date's local 0h: its UT is 0h less the
+        // zone's offset and the summer time in force at that instant.
         DateTimeRec midnight = day;
         midnight.Hour = midnight.Minute = midnight.Second = midnight.Millisecond = 0;
-        r.Lst = QString::fromStdString(LocalSiderealTimeText(midnight, Observer.ObserverLongitude)).left(10);
+        midnight.JD = JulianDayFromDate(midnight);
+        const int midnightSummer = summer ? summer(midnight) : Observer.DSTMinutes;
+        const double midnightUT = midnight.JD - (Observer.TZMinutes + midnightSummer) / 1440.0;
+        r.Lst = QString::fromStdString(LocalSiderealTimeText(midnightUT, Observer.ObserverLongitude)).left(10);
         LunarRiseSetTimes(day, r.Moon);
         SolarRiseSetTimes(day, r.Sun, kSunriseAltitude);
         SolarRiseSetTimes(day, r.Civil, kCivilTwilightAltitude);
@@ -50,6 +59,12 @@ std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const Q
     }
     Observer.DSTMinutes = savedSummer;
     return rows;
+}
+
+std::vector<EphemerisRowRec> ObserverEphemerisRows(const DateTimeRec& date) {
+    return EphemerisTableRows(date, ConfigData.DateFormat, [](const DateTimeRec& local) {
+        return ObserverDSTMinutesForLocal(local, Observer.TZMinutes);
+    });
 }
 
 double EphemerisRowHeight(int pictureHeight, int days) { return days > 0 ? (pictureHeight - 116) / double(days) : 0.0; }
@@ -111,7 +126,7 @@ void PrintTimesPage(TCanvas& Canvas, const DateTimeRec& Date) {
 
     const int R = (ph - r - PrintHeaderHeight - PrintFooterReserve - 2) / 31;
     setFont(false);
-    const auto rows = EphemerisTableRows(Date, ConfigData.DateFormat, ObserverDayDSTMinutes);
+    const auto rows = ObserverEphemerisRows(Date);
     QColor even(220, 220, 220);
     if (ConfigData.PrinterType == QStringLiteral("BW Inkjet")) even = QColor(160, 160, 255);
     else if (ConfigData.PrinterType == QStringLiteral("Colour Inkjet")) even = QColor(220, 220, 255);
@@ -278,7 +293,7 @@ void TTimesList::SetupDataBitmap(const DateTimeRec& Date) {
     RowHeight = EphemerisRowHeight(height, DaysInTable);
     const bool withTexts = !InterfaceMissing;
     DrawEphemerisTable(imgData->Canvas(), width, height, DaysInTable,
-                       withTexts ? EphemerisTableRows(Date, ConfigData.DateFormat, ObserverDayDSTMinutes) : std::vector<EphemerisRowRec>{},
+                       withTexts ? ObserverEphemerisRows(Date) : std::vector<EphemerisRowRec>{},
                        withTexts);
 }
 

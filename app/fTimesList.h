@@ -1,6 +1,7 @@
 #pragma once
 // The monthly ephemeris table ("Ephemeris for Month"): one row per day of a
-// month with the date, the local sidereal time at 0h, the Moon's rise,
+// month with the date, the local sidereal time at the date's local 0h, the
+// Moon's rise,
 // transit and set with its illuminated percentage, the starts of the
 // astronomical, nautical and civil twilights, the Sun's rise, transit and
 // set, and the ends of the three twilights; on the screen and on one
@@ -26,19 +27,24 @@ QString FormatTableDate(int day, int month, int year, const QString& format);
 struct EphemerisRowRec {
     int Day = 0;
     QString Date;          // in the DateFormat of the settings
-    QString Lst;           // "hh:mm:ss" at 0h of the date
+    QString Lst;           // "hh:mm:ss", local mean sidereal time at the date's local 0h
     QString Illumination;  // the Moon's illuminated percentage rounded (halves to even) + "%"
     RiseSetTimesRec Moon;  // rise, transit, set (texts and typed forms)
     RiseSetTimesRec Sun;   // -0.8333 degrees
     RiseSetTimesRec Civil, Nautical, Astronomical;  // rise = twilight start, set = twilight end
 };
 
-// The rows of the month of `date` (its Day and time of day are not used),
-// each day in the summer time (DSTMinutes) `summer` gives for it, the
-// Observer's own when empty (the window gives each day its own,
-// ObserverDayDSTMinutes). The Observer is left as it was.
+// The rows of the month of `date` (its Day and time of day are not used).
+// `summer` gives the summer time (DSTMinutes) a local date and time is read
+// with: each day's events are in that of its local noon, its sidereal time
+// is the one at its local 0h read with that of 0h. When `summer` is empty,
+// the Observer's own for both. The Observer is left as it was.
 std::vector<EphemerisRowRec> EphemerisTableRows(const DateTimeRec& date, const QString& dateFormat,
-                                                const std::function<int(const DateTimeRec& day)>& summer = {});
+                                                const std::function<int(const DateTimeRec& local)>& summer = {});
+
+// The rows as the window and its page show them: the settings' date
+// format, the configured zone's summer time (ObserverDSTMinutesForLocal).
+std::vector<EphemerisRowRec> ObserverEphemerisRows(const DateTimeRec& date);
 
 // Row height on the screen: (picture height - 116) / days, floating point.
 double EphemerisRowHeight(int pictureHeight, int days);

@@ -92,11 +92,12 @@ bool EnterResetsTime(TimeField field, const std::string& hour, const std::string
 double TimeOffsetForTypedTime(const TypedTimeRec& typed, const DateTimeRec& clockLocal);
 
 // Takes a typed time: SelectedDate gets the clock's time of day (and its JD
-// anew), TimeOffset the offset above.
+// anew), TimeOffset the offset above. `clockLocal` is the clock on the
+// place's clock (PlaceClock in fMainState.h), as for BackToRunningClock.
 void ResetTimeState(MainStateRec& state, const TypedTimeRec& typed, const DateTimeRec& clockLocal);
 
 // Back to the running clock (the time button's hot area): TimeOffset 0 and
-// SelectedDate := the clock's local date and time. The caller redraws the
+// SelectedDate := the place clock's date and time. The caller redraws the
 // month.
 void BackToRunningClock(MainStateRec& state, const DateTimeRec& clockLocal);
 

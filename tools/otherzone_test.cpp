@@ -19,8 +19,9 @@
 //   Moon illuminated, 12 Aug 2024 14:00 UT                        49.567 %
 //                                (13:00 UT, an hour off: 49.160 %)
 //   sunrise, Sydney, 20 Jun 2026  06:58:17 UTC+10, 15 Mar 2026 06:52:47
-//                                UTC+11 (Sun's centre at -0:50;
-//                                testdata/summer_time_references.py sunrise)
+//                                UTC+11, 16 Mar 2026 06:53:34 UTC+11 (Sun's
+//                                centre at -0:50; testdata/
+//                                summer_time_references.py sunrise)
 //   eclipse of 4 April 2015      greatest 12:00:18 UT (testdata/
 //                                lunar_references.py eclipses 2015 2015)
 //   Sydney, 4 Apr 2015, UTC+11   moonrise 18:39:03, moonset 06:37:08 (upper
@@ -188,16 +189,18 @@ TEST_F(OtherZoneTest, SeasonsOnEachPlacesOwnClock) {
     }
 }
 
-// Sydney with summer time switched on: the main window shows 15 March 2026
-// in summer time and a June day in standard time, its sunrise and the
-// month charts' on Sydney's clock.
+// Sydney with summer time switched on: the main window shows the clock's
+// instant on Sydney's clock, 07:30 of 16 March 2026 in summer time, and a
+// June day in standard time, its sunrise and the month charts' on Sydney's
+// clock.
 TEST_F(OtherZoneTest, SydneyDaysOnItsOwnClock) {
     QPointer<TMain> m = StartAt("44", true);
     ASSERT_TRUE(m);
-    EXPECT_EQ(Observer.DSTMinutes, 60) << "15 March: Sydney's summer time";
+    EXPECT_EQ(Observer.SelectedDate.Day, 16) << "20:30 GMT on 15 March is 07:30 AEDT on 16 March";
+    EXPECT_EQ(Observer.DSTMinutes, 60) << "16 March: Sydney's summer time";
     const double tolMinutes = 2.0;
     const QString marchRise = QText(m->Commands->LastView.Times.Sun.Rise);
-    EXPECT_LE(std::abs(Minutes(marchRise) - (6 * 60 + 52.8)), tolMinutes) << marchRise.toStdString();
+    EXPECT_LE(std::abs(Minutes(marchRise) - (6 * 60 + 53.6)), tolMinutes) << marchRise.toStdString();
     ASSERT_TRUE(HandDateToMain(Date(2026, 6, 20, 12, 0)));
     EXPECT_EQ(Observer.DSTMinutes, 0);
     const QString rise = QText(m->Commands->LastView.Times.Sun.Rise);

@@ -41,11 +41,12 @@ def angles():
 def sunrise():
     """Sunrise in Sydney (33 51 54 S, 151 12 34 E, 600 m, no refraction,
     the Sun's centre at -0:50) on 20 June 2026 (standard time, UTC+10) and
-    15 March 2026 (summer time, UTC+11), local time."""
+    15 and 16 March 2026 (summer time, UTC+11), local time."""
     o = ephem.Observer()
     o.lat, o.lon = '-33:51:54', '151:12:34'
     o.elevation, o.pressure, o.horizon = 600, 0, '-0:50'
-    for midnight, hours in (('2026/6/19 14:00', 10), ('2026/3/14 13:00', 11)):
+    for midnight, hours in (('2026/6/19 14:00', 10), ('2026/3/14 13:00', 11),
+                            ('2026/3/15 13:00', 11)):
         o.date = midnight
         r = o.next_rising(ephem.Sun())
         print('sunrise', ephem.Date(r + hours / 24.0))
