@@ -442,9 +442,115 @@ void SetCrossing(ShortString<6>& text, RiseSetEventRec& ev, double m) {
 constexpr double kSunClearCosH0 = 0.9;
 constexpr double kSunClearOfMidnightDays = 15.0 / 1440.0;
 
-// RiseTransitSetTimes from its working state. sun: the Sun's slow change of
-// declination allows Meeus' times alone where they are clear (above).
-void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& result, bool sun) {
+// ---------------------------------------------------------------------------
+// The bound between two local days
+//
+// Each day interpolates the body's place from its own daily places (and the
+// Moon's h0 from its own parallax), so two neighbouring days put a crossing
+// near the midnight between them a second or so apart, or minutes apart
+// where the body skims h0; by the half-minute rounding of the texts one
+// crossing could then fall to both days or to neither. Round each bound
+// both days therefore take the body from one common state, that of the UT
+// day holding the local midnight (the middle span of its interpolation),
+// and decide there which side of the bound each crossing and transit lies.
+
+// The body of a rise-and-set computation as the bounds of its day need it.
+class CommonStateSource {
+public:
+    // The working state of the UT day whose 0h is jdC, made exactly as that
+    // day's own rise and set make theirs; false where that day lies outside
+    // the years 1..9999.
+    virtual bool At(double jdC, RiseTransitSetState& s) const = 0;
+    // A crossing (rising or setting) and a transit of the common state c
+    // (that of jdC) near m, made more exact where the body's place is
+    // computed at the instant itself (m: days from jdC, as the result).
+    virtual double CrossingAt(const RiseTransitSetState& c, double jdC, double m, bool rising) const = 0;
+    virtual double TransitAt(const RiseTransitSetState& c, double jdC, double m) const = 0;
+
+protected:
+    ~CommonStateSource() = default;
+};
+
+// Near a bound the common state decides from the bound out to a handover
+// instant on the day's side: the first of kSeamStepDays, twice that, ...
+// where the day's own state and the common one put the body on the same
+// side of h0, so that no crossing is counted by both or by neither. The
+// states differ by seconds in a crossing where the altitude changes
+// briskly, by minutes where it skims h0 near the poles.
+constexpr double kSeamStepDays = 2.0 / 1440.0;
+constexpr int kSeamMaxSteps = 15;
+constexpr double kSeamReachDays = kSeamMaxSteps * kSeamStepDays;
+// A transit within kSeamStepDays of a bound is decided by the common state.
+// The states and the place at the instant put a transit within 30 s of
+// each other: the day's own transit within kSeamTransitDays of a bound is
+// the common state's there.
+constexpr double kSeamTransitDays = 3.0 / 1440.0;
+
+// One bound of the day: the common state, the bound in its day fractions,
+// and the shift from them to the day's own.
+struct SeamRec {
+    bool Valid = false;
+    bool Start = false;       // the bound that begins the day (else ends it)
+    RiseTransitSetState C;    // the common state
+    double JdC = 0.0;         // its 0h UT
+    double Cut = 0.0;         // the bound (local midnight less half a minute) in C's m
+    double Offset = 0.0;      // C's 0h UT less the day's, days: the day's m = C's m + Offset
+};
+
+// The bound at the local midnight that begins the date whose 0h UT is
+// jdLater, for the day whose 0h UT is jd0 (z: the zone in days). The bound
+// and the common state are made from jdLater and z alone, the same for the
+// days either side of it.
+SeamRec MakeSeam(const CommonStateSource& source, double jdLater, double jd0, double z) {
+    SeamRec r;
+    const bool east = z > 0.0;  // the midnight falls on the UT day before
+    const double jdC = east ? jdLater - 1.0 : jdLater;
+    if (!source.At(jdC, r.C)) return r;
+    r.Valid = true;
+    r.JdC = jdC;
+    r.Start = jdLater == jd0;
+    r.Cut = (east ? 1.0 : 0.0) - z - kHalfMinuteDays;
+    r.Offset = jdC - jd0;
+    return r;
+}
+
+// Whether an m of the common state lies on the day's side of the bound.
+bool OnDaySide(const SeamRec& seam, double mC) { return seam.Start ? mC >= seam.Cut : mC < seam.Cut; }
+
+// The handover (the day's m) between the common state at the bound
+// `bound` (the day's m) and the day's own state.
+double Handover(const AltitudeModel& own, const SeamRec& seam, double bound) {
+    const AltitudeModel common(seam.C);
+    const double dir = seam.Start ? 1.0 : -1.0;
+    double h = bound;
+    for (int k = 1; k <= kSeamMaxSteps; ++k) {
+        h = bound + dir * k * kSeamStepDays;
+        if (Above(own.SinAbove(h)) == Above(common.SinAbove(h - seam.Offset))) break;
+    }
+    return h;
+}
+
+// A crossing of the day with the m that decides whether it is the day's
+// (the state's own crossing; M may hold Meeus' time of it instead).
+struct DayCrossingRec {
+    HorizonCrossingRec Shown;
+    double Model = 0.0;
+};
+
+void Insert(HorizonCrossingsRec& r, HorizonCrossingRec c) {
+    if (r.Count >= kMaxHorizonCrossings) return;
+    int i = r.Count++;
+    for (; i > 0 && r.Crossings[i - 1].M > c.M; --i) r.Crossings[i] = r.Crossings[i - 1];
+    r.Crossings[i] = c;
+}
+
+// RiseTransitSetTimes from its working state (s: that of the day whose 0h
+// UT is jd0). sun: the Sun's slow change of declination allows Meeus' times
+// alone where they are clear (above). common: the states of the days round
+// the day's bounds, when known (else each bound is decided by the day's own
+// state alone).
+void RiseTransitSetFromState(const RiseTransitSetState& s, double jd0, RiseSetTimesRec& result, bool sun,
+                             const CommonStateSource* common) {
     const double m0 = IntoDay((s.Alpha[1] + s.L - s.Theta0) / 360.0);
     if (!std::isfinite(m0)) {
         SetAllFailed(result);
@@ -460,8 +566,10 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
     const auto clear = [&](double m) {
         return m >= dayStart + kSunClearOfMidnightDays && m < dayEnd - kSunClearOfMidnightDays;
     };
+    const bool sunClear =
+        sun && meeus.Valid && std::abs(meeus.CosH0) < kSunClearCosH0 && clear(meeus.Rise) && clear(meeus.Set);
     HorizonCrossingsRec crossings;
-    if (sun && meeus.Valid && std::abs(meeus.CosH0) < kSunClearCosH0 && clear(meeus.Rise) && clear(meeus.Set)) {
+    if (sunClear) {
         crossings.Valid = true;
         crossings.Count = 2;
         crossings.Crossings[0] = {std::min(meeus.Rise, meeus.Set), meeus.Rise < meeus.Set};
@@ -475,10 +583,64 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
     }
     // Where Meeus' own rise or set is one of the day's crossings (within
     // kConfirmDays of it), it is that crossing's time, as it always was.
-    for (int i = 0; meeus.Valid && i < crossings.Count; ++i) {
+    DayCrossingRec own[kMaxHorizonCrossings];
+    for (int i = 0; i < crossings.Count; ++i) {
         HorizonCrossingRec& c = crossings.Crossings[i];
+        own[i].Model = c.M;
         const double m = c.Rising ? meeus.Rise : meeus.Set;
-        if (std::abs(m - c.M) < kConfirmDays && m >= dayStart && m < dayEnd) c.M = m;
+        if (meeus.Valid && std::abs(m - c.M) < kConfirmDays && m >= dayStart && m < dayEnd) c.M = m;
+        own[i].Shown = c;
+    }
+
+    // A bound is looked at where the day's own state has a crossing or a
+    // transit near it (the states agree on the rest of the day).
+    const AltitudeModel ownModel(s);
+    SeamRec seams[2];
+    bool seamMade[2] = {false, false};
+    const auto seamAt = [&](int k) -> const SeamRec& {
+        if (!seamMade[k]) {
+            seams[k] = MakeSeam(*common, jd0 + k, jd0, z);
+            seamMade[k] = true;
+        }
+        return seams[k];
+    };
+    const double bounds[2] = {dayStart, dayEnd};
+    double from = dayStart, to = dayEnd;  // the day's own state decides from..to
+    HorizonCrossingsRec fromSeams;
+    fromSeams.Valid = true;
+    for (int k = 0; common && !sunClear && k < 2; ++k) {
+        const double bound = bounds[k];
+        bool near = false;
+        for (int i = 0; i < crossings.Count; ++i) near = near || std::abs(own[i].Model - bound) < kSeamReachDays;
+        const HorizonCrossingsRec around = HorizonCrossings(s, bound - kSeamReachDays, bound + kSeamReachDays);
+        if (!near && around.Valid && around.Count == 0) continue;
+        const SeamRec& seam = seamAt(k);
+        if (!seam.Valid) continue;
+        const HorizonCrossingsRec c =
+            HorizonCrossings(seam.C, seam.Cut - kSeamReachDays, seam.Cut + kSeamReachDays);
+        if (!c.Valid) continue;
+        const double h = Handover(ownModel, seam, bound);
+        (k == 0 ? from : to) = h;
+        for (int i = 0; i < c.Count; ++i) {
+            double m = c.Crossings[i].M;
+            // One within a step of the bound, whose side is in doubt, at the
+            // instant the body's own place gives, where that stays within
+            // the step.
+            if (std::abs(m - seam.Cut) < kSeamStepDays) {
+                const double x = common->CrossingAt(seam.C, seam.JdC, m, c.Crossings[i].Rising);
+                if (std::abs(x - seam.Cut) < kSeamStepDays) m = x;
+            }
+            const double mDay = m + seam.Offset;
+            if (OnDaySide(seam, m) && (seam.Start ? mDay < h : mDay >= h))
+                Insert(fromSeams, {mDay, c.Crossings[i].Rising});
+        }
+    }
+    if (from != dayStart || to != dayEnd) {
+        HorizonCrossingsRec merged = fromSeams;
+        for (int i = 0; i < crossings.Count; ++i)
+            if (own[i].Model >= from && own[i].Model < to) Insert(merged, own[i].Shown);
+        merged.AboveAtStart = crossings.Count > 0 ? Above(ownModel.SinAbove(from)) : crossings.AboveAtStart;
+        crossings = merged;
     }
     const bool crosses = crossings.Count > 0;
     result.DayKind = crosses ? RiseSetDayKind::CrossesHorizon
@@ -498,13 +660,31 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, RiseSetTimesRec& resu
         const double other = RefineTransit(s, mt + (mt < dayStart ? 1.0 : -1.0));
         if (inDay(other)) mt = other;
     }
+    // A transit near a bound is the common state's, on the side of the
+    // bound that state gives it.
+    double shownTransit = std::isfinite(mt) && inDay(mt) ? mt : std::nan("");
+    for (int k = 0; common && std::isfinite(mt) && k < 2; ++k) {
+        const double bound = bounds[k];
+        if (!(std::abs(RefineTransit(s, bound) - bound) < kSeamTransitDays)) continue;
+        const SeamRec& seam = seamAt(k);
+        if (!seam.Valid) continue;
+        const double t0 = RefineTransit(seam.C, seam.Cut);
+        if (!(std::abs(t0 - seam.Cut) < kSeamStepDays)) continue;
+        const double tc = common->TransitAt(seam.C, seam.JdC, t0);
+        const bool mine = OnDaySide(seam, tc);
+        const double tDay = tc + seam.Offset;
+        if (std::abs(mt - tDay) < kSeamTransitDays)
+            shownTransit = mine ? tDay : std::nan("");
+        else if (mine && !std::isfinite(shownTransit))
+            shownTransit = tDay;
+    }
     if (!std::isfinite(mt))
         SetEvent(result.Transit, result.TransitEvent, RiseSetEventKind::Failed);
-    else if (!inDay(mt))
+    else if (!std::isfinite(shownTransit))
         SetEvent(result.Transit, result.TransitEvent,
                  crosses ? RiseSetEventKind::OutsideDay : RiseSetEventKind::None);
     else
-        SetCrossing(result.Transit, result.TransitEvent, mt);
+        SetCrossing(result.Transit, result.TransitEvent, shownTransit);
 
     if (!crosses) {
         SetEvent(result.Rise, result.RiseEvent, RiseSetEventKind::None);
@@ -545,7 +725,7 @@ void RiseTransitSetTimes(const EquatorialRec& e1, const EquatorialRec& e2,
         return;
     }
     const double ra[3] = {e1.RA, e2.RA, e3.RA}, dec[3] = {e1.Dec, e2.Dec, e3.Dec};
-    RiseTransitSetFromState(StateOf(ra, dec, jd0, h0, deltaT), result, false);
+    RiseTransitSetFromState(StateOf(ra, dec, jd0, h0, deltaT), jd0, result, false, nullptr);
 }
 
 namespace {
@@ -561,19 +741,158 @@ double DayStartJD(const DateTimeRec& date) {
     return JulianDayFromDate(d);
 }
 
-// The working state for the Observer from the Moon's places at 0h UT of
+// The working state for the Observer from the Moon's places p at 0h UT of
 // the day before jd, jd, the day after and the one after that, Meeus' h0 =
-// 0.7275 pi - 0'34" from the parallax pi at jd (place: that at jd when
-// already computed).
-RiseTransitSetState MoonState(double jd, int year, const MoonPlaceRec* place = nullptr) {
-    MoonPlaceRec p[4];
-    for (int i = 0; i < 4; ++i) p[i] = i == 1 && place ? *place : MoonApparentPlace(jd + (i - 1));
+// 0.7275 pi - 0'34" from the parallax pi at jd.
+double MoonStandardAltitude(double parallax) { return 0.7275 * parallax - 0.5667; }
+
+RiseTransitSetState MoonStateOf(const MoonPlaceRec (&p)[4], double jd, int year) {
     const double ra[3] = {p[0].RA, p[1].RA, p[2].RA}, dec[3] = {p[0].Dec, p[1].Dec, p[2].Dec};
-    RiseTransitSetState s = StateOf(ra, dec, jd, 0.7275 * p[1].Parallax - 0.5667, DeltaT(year));
+    RiseTransitSetState s = StateOf(ra, dec, jd, MoonStandardAltitude(p[1].Parallax), DeltaT(year));
     s.Alpha4 = p[3].RA < s.Alpha[2] ? p[3].RA + 360.0 : p[3].RA;
     s.Delta4 = p[3].Dec;
     return s;
 }
+
+RiseTransitSetState MoonState(double jd, int year) {
+    MoonPlaceRec p[4];
+    for (int i = 0; i < 4; ++i) p[i] = MoonApparentPlace(jd + (i - 1));
+    return MoonStateOf(p, jd, year);
+}
+
+// Whether a UT day's state can be made: its date lies within the years
+// 1..9999.
+bool DayInRange(double jd) { return jd >= kFirstJD && jd < kBeyondLastJD; }
+
+// Half-width of the bracket round a crossing of the common state in which
+// the Moon's place at the instant finds it, and the most that finding may
+// move a transit, days: the two differ by seconds, by some 30 s near the
+// poles.
+constexpr double kInstantReachDays = 1.0 / 1440.0;
+
+// The Moon at the UT instant jdC + m from its place computed at that instant
+// (dynamical time jdC + m + Delta T, as the interpolation reads its places)
+// and h0 from its parallax then, with the sidereal time of the state c.
+struct MoonAtInstantRec {
+    double SinAbove = 0.0;  // sin h - sin h0
+    double H = 0.0;         // hour angle, degrees -180..180
+};
+
+MoonAtInstantRec MoonAtInstant(const RiseTransitSetState& c, double jdC, double m) {
+    const MoonPlaceRec p = MoonApparentPlace(jdC + m + c.DeltaT / 86400.0);
+    MoonAtInstantRec r;
+    r.H = WrapHourAngle(NormaliseDegrees(c.Theta0 + kSiderealRate * m - c.L - p.RA));
+    r.SinAbove =
+        Sind(c.Phi) * Sind(p.Dec) + Cosd(c.Phi) * Cosd(p.Dec) * Cosd(r.H) - Sind(MoonStandardAltitude(p.Parallax));
+    return r;
+}
+
+// The Moon's crossing (rising or setting) within kInstantReachDays of m
+// from its place at the instant (Illinois' false position, which keeps the
+// bracket); m itself where the bracket holds no such crossing.
+double MoonCrossingAtInstant(const RiseTransitSetState& c, double jdC, double m, bool rising) {
+    double a = m - kInstantReachDays, b = m + kInstantReachDays;
+    double fa = MoonAtInstant(c, jdC, a).SinAbove, fb = MoonAtInstant(c, jdC, b).SinAbove;
+    if (!std::isfinite(fa) || !std::isfinite(fb) || Above(fa) == rising || Above(fb) != rising) return m;
+    int side = 0;
+    for (int pass = 0; pass < kBracketMaxPasses && b - a > kRefineLimitDays; ++pass) {
+        double x = (a * fb - b * fa) / (fb - fa);
+        if (!(x > a && x < b)) x = 0.5 * (a + b);
+        const double fx = MoonAtInstant(c, jdC, x).SinAbove;
+        if (!std::isfinite(fx)) return m;
+        if (Above(fx) == Above(fb)) {
+            b = x;
+            fb = fx;
+            if (side == -1) fa *= 0.5;
+            side = -1;
+        } else {
+            a = x;
+            fa = fx;
+            if (side == 1) fb *= 0.5;
+            side = 1;
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+// The Moon's upper transit near m from its place at the instant (Meeus 15,
+// the transit's correction); m itself where that does not converge within
+// kInstantReachDays of it.
+double MoonTransitAtInstant(const RiseTransitSetState& c, double jdC, double m) {
+    double x = m;
+    for (int pass = 0; pass < kRiseSetRefineMaxPasses; ++pass) {
+        const double dm = -MoonAtInstant(c, jdC, x).H / 360.0;
+        x += dm;
+        if (!std::isfinite(x) || std::abs(x - m) > kInstantReachDays) return m;
+        if (std::abs(dm) < kRefineLimitDays) return x;
+    }
+    return m;
+}
+
+// The Moon's states of the days round jd, sharing jd's places (p, at 0h UT
+// of the day before jd to two days after).
+class MoonCommonStates final : public CommonStateSource {
+public:
+    MoonCommonStates(double jd, const MoonPlaceRec (&p)[4], const RiseTransitSetState& own)
+        : jd_(jd), p_(p), own_(own) {}
+
+    bool At(double jdC, RiseTransitSetState& s) const override {
+        if (!DayInRange(jdC)) return false;
+        if (jdC == jd_) {
+            s = own_;
+            return true;
+        }
+        MoonPlaceRec q[4];
+        for (int i = 0; i < 4; ++i) {
+            const double k = jdC - jd_ + (i - 1);  // the place's day from jd
+            q[i] = k >= -1.0 && k <= 2.0 ? p_[static_cast<int>(k) + 1] : MoonApparentPlace(jdC + (i - 1));
+        }
+        s = MoonStateOf(q, jdC, DateFromJulianDay(jdC).Year);
+        return true;
+    }
+
+    double CrossingAt(const RiseTransitSetState& c, double jdC, double m, bool rising) const override {
+        return MoonCrossingAtInstant(c, jdC, m, rising);
+    }
+
+    double TransitAt(const RiseTransitSetState& c, double jdC, double m) const override {
+        return MoonTransitAtInstant(c, jdC, m);
+    }
+
+private:
+    double jd_;
+    const MoonPlaceRec (&p_)[4];
+    const RiseTransitSetState& own_;
+};
+
+// The Sun's working state for h0 on the UT day whose 0h is jd.
+RiseTransitSetState SunState(double jd, int year, double h0) {
+    SunPlaceRec sun[3];
+    for (int i = 0; i < 3; ++i) sun[i] = SunEquatorialPlace(jd + (i - 1));
+    const double ra[3] = {sun[0].RA, sun[1].RA, sun[2].RA};
+    const double dec[3] = {sun[0].Dec, sun[1].Dec, sun[2].Dec};
+    return StateOf(ra, dec, jd, h0, DeltaT(year));
+}
+
+class SunCommonStates final : public CommonStateSource {
+public:
+    SunCommonStates(double jd, double h0, const RiseTransitSetState& own) : jd_(jd), h0_(h0), own_(own) {}
+
+    bool At(double jdC, RiseTransitSetState& s) const override {
+        if (!DayInRange(jdC)) return false;
+        s = jdC == jd_ ? own_ : SunState(jdC, DateFromJulianDay(jdC).Year, h0_);
+        return true;
+    }
+
+    // The Sun's interpolated place holds to well under a second of its
+    // crossings and transits.
+    double CrossingAt(const RiseTransitSetState&, double, double m, bool) const override { return m; }
+    double TransitAt(const RiseTransitSetState&, double, double m) const override { return m; }
+
+private:
+    double jd_, h0_;
+    const RiseTransitSetState& own_;
+};
 
 }  // namespace
 
@@ -589,8 +908,13 @@ void LunarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result) {
     SunDataRec sun;
     CalculateMoonData(moon, sun, jd);
     result.Illumination = moon.Illumination;
-    const MoonPlaceRec place{moon.Equatorial.RA, moon.Equatorial.Dec, moon.Parallax};
-    RiseTransitSetFromState(MoonState(jd, date.Year, &place), result, false);
+    MoonPlaceRec p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = i == 1 ? MoonPlaceRec{moon.Equatorial.RA, moon.Equatorial.Dec, moon.Parallax}
+                      : MoonApparentPlace(jd + (i - 1));
+    const RiseTransitSetState s = MoonStateOf(p, jd, date.Year);
+    const MoonCommonStates common(jd, p, s);
+    RiseTransitSetFromState(s, jd, result, false, &common);
 }
 
 void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double h0) {
@@ -603,11 +927,9 @@ void SolarRiseSetTimes(const DateTimeRec& date, RiseSetTimesRec& result, double 
         SetAllFailed(result);
         return;
     }
-    SunPlaceRec sun[3];
-    for (int i = 0; i < 3; ++i) sun[i] = SunEquatorialPlace(jd + (i - 1));
-    const double ra[3] = {sun[0].RA, sun[1].RA, sun[2].RA};
-    const double dec[3] = {sun[0].Dec, sun[1].Dec, sun[2].Dec};
-    RiseTransitSetFromState(StateOf(ra, dec, jd, h0, DeltaT(date.Year)), result, true);
+    const RiseTransitSetState s = SunState(jd, date.Year, h0);
+    const SunCommonStates common(jd, h0, s);
+    RiseTransitSetFromState(s, jd, result, true, &common);
 }
 
 HorizonCrossingsRec LunarHorizonCrossings(double utFrom, double utTo) {

@@ -14,6 +14,12 @@
 // all) the crossing replaces it. For the Moon the crossing search
 // interpolates four daily places instead of three.
 //
+// Near a local midnight the two days it divides take the body from one
+// computation: the places of the UT day that holds the midnight, and for a
+// Moon event within two minutes of it the Moon's place, parallax and h0 at
+// the instant itself. So an event there has one instant, and it is shown on
+// exactly one of the two days: the day of its minute.
+//
 // Conventions:
 //  - The observer and the zone come from the shared Observer (fObserver.h):
 //    ObserverLongitude (radians, positive west), ObserverLatitude (radians),
@@ -25,7 +31,9 @@
 //  - Times are shown as "hh:mm" local time, minutes cut after adding 1/120
 //    hour (so the cut gives the nearest minute). An event belongs to the
 //    day whose clock shows it: one from 23:59:30 on is the next day's
-//    00:00, so no text is ever "24:00" and no event is shown on two days.
+//    00:00, so no text is ever "24:00" and no event is shown on two days
+//    (LunarRiseSetTimes and SolarRiseSetTimes; RiseTransitSetTimes knows
+//    only its own three places and decides its midnights from them).
 //    Beside every text stands a typed form so that callers never read
 //    "None" or "*****" by position.
 //  - Every iteration is capped; a non-finite value gives "*****" and the

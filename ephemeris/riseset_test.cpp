@@ -706,6 +706,171 @@ TEST_F(RiseSetTest, EveryDayOfAYearAtHighLatitudesAgainstIndependentEphemeris) {
 }
 
 // ---------------------------------------------------------------------------
+// Events at a local midnight: one crossing, one instant, one day
+
+// Rises and sets within a minute of a midnight that each day's own places
+// used to put on both days or on neither. Seconds after 23:59 of the first
+// date, computed once with python3-ephem 4.1.4 by
+// tools/testdata/horizon_references.py midnight-cases: from the observer
+// (the Moon's upper limb at -0:34, the Sun's centre at h0, topocentric,
+// pressure 0) and in the program's own convention (ephem's apparent
+// geocentric place and Meeus' standard altitude, without the observer's
+// parallax). The two differ by that parallax: up to 2 s for the Moon, 14 s
+// for the Sun where it barely dips below h0. Each event is shown on the day
+// and at the minute of the convention's instant, "None" on a day whose Sun
+// then stays up from midnight to midnight.
+struct MidnightCase {
+    const char* name;
+    bool moon;
+    double latDeg, lonEastDeg;
+    int tz;
+    int y, m, d;  // the first date
+    bool rise;
+    double h0;  // the Sun's standard altitude
+    double observerSeconds, conventionSeconds;
+    const char* firstDay;  // the first date's rise (or set) text
+    const char* secondDay;  // the next date's
+};
+constexpr MidnightCase kMidnightCases[] = {
+    {"Greenwich moonset", true, 51.4769, 0.0, 0, 2022, 12, 29, false, 0.0, 31.85, 30.93, "*****", "00:00"},
+    {"Greenwich moonrise", true, 51.4769, 0.0, 0, 2027, 2, 25, true, 0.0, 24.29, 25.39, "23:59", "*****"},
+    {"60 N 10.7 E moonrise in June", true, 60.0, 10.7, 60, 2024, 6, 25, true, 0.0, 29.88, 31.50, "*****", "00:00"},
+    {"60 N 10.7 E moonrise in July", true, 60.0, 10.7, 60, 2024, 7, 1, true, 0.0, 26.89, 28.78, "23:59", "*****"},
+    {"69 N 170 W sunset", false, 69.0, -170.0, -660, 2014, 7, 22, false, kSunriseAltitude, 18.98, 33.26, "None",
+     "00:00"},
+    {"63 S 170 W end of astronomical twilight", false, -63.0, -170.0, -660, 2027, 2, 25, false,
+     kAstronomicalTwilightAltitude, 24.12, 32.20, "None", "00:00"},
+};
+
+TEST_F(RiseSetTest, AnEventAtAMidnightIsShownOnceOnTheDayOfItsMinute) {
+    const double tolSeconds = 4.0;
+    for (const MidnightCase& c : kMidnightCases) {
+        Place(c.latDeg, c.lonEastDeg, c.tz, 0);
+        const DateTimeRec first = Date(c.y, c.m, c.d);
+        const DateTimeRec dates[2] = {first, DateFromJulianDay(first.JD + 1.0)};
+        const char* want[2] = {c.firstDay, c.secondDay};
+        for (int k = 0; k < 2; ++k) {
+            RiseSetTimesRec r;
+            if (c.moon)
+                LunarRiseSetTimes(dates[k], r);
+            else
+                SolarRiseSetTimes(dates[k], r, c.h0);
+            const std::string what = std::string(c.name) + (k == 0 ? ", first date" : ", next date");
+            ExpectConsistent(r, what);
+            EXPECT_EQ(c.rise ? r.Rise : r.Set, want[k]) << what;
+            const RiseSetEventRec& ev = c.rise ? r.RiseEvent : r.SetEvent;
+            if (k == 0 && ev.Kind == RiseSetEventKind::Time) {
+                // The instant of a crossing shown at 23:59.
+                const double seconds = ev.Hours * 3600.0 - (24 * 3600 - 60);
+                EXPECT_NEAR(seconds, c.conventionSeconds, tolSeconds) << what;
+                EXPECT_NEAR(seconds, c.observerSeconds, tolSeconds) << what;
+            }
+        }
+    }
+}
+
+// The Moon's rises, sets and upper transits within 2 minutes of a local
+// midnight from 2000 to 2029 at fifteen places: both hemispheres up to
+// 12 deg from the poles, zones from -10 h to +14 h, half-hour zones.
+struct MidnightPlace {
+    const char* name;
+    double latDeg, lonEastDeg;
+    int tz;
+};
+constexpr MidnightPlace kMidnightPlaces[] = {
+    {"Greenwich", 51.4769, 0.0, 0},        {"60 N 10.7 E", 60.0, 10.7, 60},
+    {"Tromso", 69.65, 18.96, 60},          {"Longyearbyen", 78.22, 15.65, 60},
+    {"Alert", 82.5, -62.3, -300},          {"McMurdo", -77.85, 166.67, 720},
+    {"Rothera", -67.57, -68.13, -180},     {"Sydney", -33.87, 151.21, 600},
+    {"New York", 40.7, -74.0, -300},       {"Kolkata", 22.57, 88.36, 330},
+    {"St John's", 47.56, -52.71, -210},    {"Adelaide", -34.93, 138.6, 570},
+    {"Honolulu", 21.3, -157.86, -600},     {"Kiritimati", 1.87, -157.4, 840},
+    {"0 N 0 E", 0.0, 0.0, 0},
+};
+
+struct MidnightEvent {
+    int place;
+    char kind;       // 'R' rise, 'S' set, 'T' upper transit
+    double minutes;  // after 2000-01-01 0h UT
+    double rate;     // R, S: how fast the altitude crosses, degrees a minute
+};
+
+// Computed once with python3-ephem 4.1.4 (Debian) by
+// tools/testdata/horizon_references.py midnights: the crossings as in the
+// year's sweep, the transits by ephem's next_transit.
+constexpr MidnightEvent kMidnightEvents[] = {
+#include "riseset_midnight_reference.inc"
+};
+
+// Each is shown once by the two days that the midnight divides, at its
+// minute, on the day of that minute; and neither day shows an event of any
+// kind that the other shows too. The program and the reference agree on a
+// brisk crossing or a transit to a few seconds, on a slow one to the time
+// the altitude takes to change by tolDeg; where the reference lies closer
+// than that to the half minute between two minutes, either will do.
+// This takes only the days round the reference's events. Every day of
+// these places and years was checked once more, in an optimised build:
+// the rises and sets shown alternate, no event of a kind is shown at 23:59
+// and at the next day's 00:00, and the transits are 24 h 10 min to 25 h
+// 40 min apart.
+TEST_F(RiseSetTest, EachMoonEventAtAMidnightIsShownOnceInThirtyYears) {
+    const double epoch = 2451544.5;  // 2000-01-01 0h UT
+    const double tolSeconds = 5.0, tolDeg = 0.01;
+    int events = 0, minutesChecked = 0;
+    for (const MidnightEvent& e : kMidnightEvents) {
+        const MidnightPlace& p = kMidnightPlaces[e.place];
+        Place(p.latDeg, p.lonEastDeg, p.tz, 0);
+        const double local = e.minutes + p.tz;  // on the place's clock
+        const double second = std::nearbyint(local / 1440.0);  // the date the midnight begins, days after the epoch
+        const DateTimeRec secondDate = DateFromJulianDay(epoch + second);
+        const double into = local - second * 1440.0;  // minutes from the midnight
+        char at[64];
+        std::snprintf(at, sizeof at, " %c at %+.2f min of %04d-%02d-%02d", e.kind, into, secondDate.Year,
+                      secondDate.Month, secondDate.Day);
+        const std::string what = std::string(p.name) + at;
+        RiseSetTimesRec r[2];
+        for (int k = 0; k < 2; ++k) {
+            const DateTimeRec d = DateFromJulianDay(epoch + second - 1.0 + k);
+            LunarRiseSetTimes(Date(d.Year, d.Month, d.Day), r[k]);
+            ExpectConsistent(r[k], what);
+        }
+        // The events of a kind the two days show within `reach` minutes of
+        // `t` (minutes after the epoch on the place's clock).
+        const auto shownNear = [&](char kind, double t, double reach) {
+            std::vector<double> shown;
+            for (int k = 0; k < 2; ++k) {
+                const RiseSetEventRec* ev[2] = {&r[k].TransitEvent, &r[k].TransitEvent};
+                if (kind == 'R') ev[0] = &r[k].RiseEvent, ev[1] = &r[k].LastRiseEvent;
+                if (kind == 'S') ev[0] = &r[k].SetEvent, ev[1] = &r[k].LastSetEvent;
+                for (const RiseSetEventRec* x : ev) {
+                    if (x->Kind != RiseSetEventKind::Time) continue;
+                    const double minute = (second - 1.0 + k) * 1440.0 + x->Minutes;
+                    if (std::abs(minute - t) <= reach && std::find(shown.begin(), shown.end(), minute) == shown.end())
+                        shown.push_back(minute);
+                }
+            }
+            return shown;
+        };
+        for (char kind : {'R', 'S', 'T'})
+            EXPECT_LE(shownNear(kind, second * 1440.0, 2.0).size(), 1u) << what << ": " << kind << " on both days";
+        const double tol = e.kind == 'T' ? tolSeconds / 60.0 : std::max(tolSeconds / 60.0, tolDeg / e.rate);
+        const std::vector<double> shown = shownNear(e.kind, local, 1.0 + tol);
+        ++events;
+        if (shown.size() != 1) {
+            ADD_FAILURE() << what << ": shown " << shown.size() << " times";
+            continue;
+        }
+        EXPECT_LE(std::abs(shown[0] - local), 0.5 + tol) << what << ": shown at " << shown[0] - second * 1440.0;
+        if (std::abs(local - std::trunc(local) - 0.5) > tol) {
+            ++minutesChecked;
+            EXPECT_EQ(shown[0], std::trunc(local + 0.5)) << what << ": shown at " << shown[0] - second * 1440.0;
+        }
+    }
+    std::printf("Midnights: %d events shown once, %d at the reference's own minute\n", events, minutesChecked);
+    EXPECT_GT(minutesChecked, events * 3 / 4);
+}
+
+// ---------------------------------------------------------------------------
 // Bad input: clear results, never a hang
 
 TEST_F(RiseSetTest, LatitudeAtThePoles) {
