@@ -520,7 +520,8 @@ std::optional<PageRows> ReadPages(const DamagedCopy& copy, FeaturesConnection& f
     const QByteArray bytes = file.readAll();
     std::optional<std::vector<std::uint8_t>> withLog;
     QFile log(copy.log);
-    if (log.open(QIODevice::ReadOnly) && log.size() <= kMostPageScanned) withLog = WithCommittedLog(Bytes(bytes), Bytes(log.readAll()));
+    if (log.open(QIODevice::ReadOnly) && log.size() <= kMostPageScanned)
+        withLog = WithCommittedLog(Bytes(bytes), Bytes(log.readAll()));
     PageRows out;
     std::set<QString> named;
     for (const PageTableRec& program : ProgramShapes()) {
@@ -844,7 +845,8 @@ bool MoveCompanions(const QString& from, const QString& to) {
         std::error_code ec;
         std::filesystem::rename((from + suffix).toStdString(), (to + suffix).toStdString(), ec);
         if (ec) {
-            for (const QString& back : moved) std::filesystem::rename((to + back).toStdString(), (from + back).toStdString(), ec);
+            for (const QString& back : moved)
+                std::filesystem::rename((to + back).toStdString(), (from + back).toStdString(), ec);
             return false;
         }
         moved.push_back(suffix);

@@ -858,7 +858,8 @@ protected:
                         if (ownRow == row) id = ownId;
                 const auto mine = own.at(table).find(id);
                 if (mine == own.at(table).end() || mine->second != row) {
-                    ADD_FAILURE() << "a row the user did not write: " << QVariant(row).toStringList().join("|").left(200).toStdString();
+                    ADD_FAILURE() << "a row the user did not write: "
+                                  << QVariant(row).toStringList().join("|").left(200).toStdString();
                     continue;
                 }
                 got.insert(id);
@@ -976,7 +977,8 @@ TEST_F(UserRowsCopy, DamageThatSqliteReadsPastKeepsOnlyWhatThePagesHold) {
         bool told;
     };
     std::vector<Case> cases = {
-        {"a child of the features' root one bit off, on features", with32(featuresOnFeatures.at, featuresOnFeatures.to), {}, true},
+        {"a child of the features' root one bit off, on features",
+         with32(featuresOnFeatures.at, featuresOnFeatures.to), {}, true},
         {"the features' root right child one bit off, on " + pages.at(int(featuresRightOnOther.to)).table.toStdString(),
          with32(featuresRightOnOther.at, featuresRightOnOther.to), {}, true},
         {"a child of the links' root one bit off, on " + pages.at(int(linksOnOther.to)).table.toStdString(),
