@@ -1,9 +1,13 @@
 // Any bytes as a damaged features database read page by page: the reader
 // never reads outside the buffer, and every row it gives has its table's
 // shape: one value per column, the row id in the row id's column, no number
-// in a text column, row ids rising.
+// in a text column, row ids rising. The same bytes also as a database with
+// its write-ahead log (a 4-byte big-endian length, that many bytes of the
+// file, the log after them): the log's committed pages never make the file
+// larger than the two together, and the result reads as any file does.
 #include "DatabasePages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -46,11 +50,10 @@ const std::vector<PageTableRec>& Tables() {
     return tables;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// Reads `file` and checks every row it gives.
+void ScanAndCheck(std::span<const std::uint8_t> file) {
     const auto& tables = Tables();
-    const PageScanRec scan = ReadTablesFromPages(std::span<const std::uint8_t>(data, size), tables);
+    const PageScanRec scan = ReadTablesFromPages(file, tables);
     if (scan.tables.size() != tables.size()) std::abort();
     for (std::size_t t = 0; t < tables.size(); ++t) {
         const auto& columns = tables[t].columns;
@@ -66,6 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             last = &row;
         }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
+    ScanAndCheck(input);
+    if (size < 4) return 0;
+    const std::size_t length = std::size_t(data[0]) << 24 | std::size_t(data[1]) << 16 | std::size_t(data[2]) << 8 | data[3];
+    const auto file = input.subspan(4, std::min(length, size - 4));
+    const auto log = input.subspan(4 + file.size());
+    if (const auto withLog = WithCommittedLog(file, log)) {
+        if (withLog->empty() || withLog->size() > file.size() + log.size()) std::abort();
+        ScanAndCheck(*withLog);
     }
     return 0;
 }

@@ -196,6 +196,9 @@ FeaturesConnection::FeaturesConnection(const QString& path, FeaturesAccess acces
     // The page cache holds the whole catalogue (a few MiB) once read, so the
     // windows sharing the connection read their lists from memory.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kFeaturesCacheKiB));
+    // What the user deletes is overwritten with zeros, so that no reading of
+    // the file's pages (a damaged copy's salvage) can bring it back.
+    if (access == FeaturesAccess::ReadWrite) QSqlQuery(db).exec(QStringLiteral("PRAGMA secure_delete = ON"));
     struct stat st {};
     if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")) &&
         ::stat(QFile::encodeName(path).constData(), &st) == 0) {

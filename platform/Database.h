@@ -97,7 +97,8 @@ class FeaturesConnection {
 public:
     // Opens path (":memory:" gives a private in-memory database). When the
     // open fails, isOpen() is false and lastError() says why. A read-only
-    // connection never creates the file nor writes to it or beside it.
+    // connection never creates the file nor writes to it or beside it; a
+    // read-write one overwrites what it deletes (SQLite's secure_delete).
     explicit FeaturesConnection(const QString& path, FeaturesAccess access = FeaturesAccess::ReadWrite,
                                 int busyTimeoutMs = kBusyTimeoutMs);
     ~FeaturesConnection();

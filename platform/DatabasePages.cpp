@@ -15,12 +15,18 @@ constexpr std::size_t kHeaderSize = 100;           // the database header at the
 constexpr std::uint32_t kMinPageSize = 512;
 constexpr std::uint32_t kMaxPageSize = 65536;
 constexpr std::uint32_t kMinUsableSize = 480;
+constexpr std::uint32_t kMaxReserved = 255;        // a one-byte field of the header
 constexpr std::uint8_t kInteriorTable = 0x05;
 constexpr std::uint8_t kLeafTable = 0x0D;
 constexpr std::uint8_t kInteriorIndex = 0x02;
 constexpr std::uint8_t kLeafIndex = 0x0A;
 constexpr int kMaxTreeDepth = 20;                  // SQLite's own limit on a b-tree's depth
 constexpr std::uint64_t kMaxPayload = 1000000000;  // SQLite's largest string or blob
+// The write-ahead log: its header, each frame's header, and its magic
+// number (the low bit set: checksums over big-endian words, else little-endian).
+constexpr std::size_t kLogHeaderSize = 32;
+constexpr std::size_t kFrameHeaderSize = 24;
+constexpr std::uint32_t kLogMagic = 0x377f0682;
 
 std::uint32_t Be16(std::span<const std::uint8_t> s, std::size_t at) { return std::uint32_t(s[at]) << 8 | s[at + 1]; }
 
@@ -48,7 +54,6 @@ bool ReadVarint(std::span<const std::uint8_t> s, std::size_t& pos, std::uint64_t
 struct PageFile {
     std::span<const std::uint8_t> bytes;
     std::uint32_t pageSize = 0, usable = 0, pageCount = 0;
-    bool fromHeader = false;  // else guessed
 
     // Page n (1-based) without its reserved tail; empty when there is none.
     std::span<const std::uint8_t> Page(std::uint32_t n) const {
@@ -56,6 +61,16 @@ struct PageFile {
         return bytes.subspan(std::size_t(n - 1) * pageSize, usable);
     }
 };
+
+// How much of a payload of `size` bytes a cell keeps on its b-tree page
+// when pages have `u` usable bytes; the rest goes to overflow pages.
+std::uint64_t LocalPayload(std::uint64_t size, std::uint64_t u, bool tableLeaf) {
+    const std::uint64_t most = tableLeaf ? u - 35 : (u - 12) * 64 / 255 - 23;
+    if (size <= most) return size;
+    const std::uint64_t least = (u - 12) * 32 / 255 - 23;
+    const std::uint64_t k = least + (size - least) % (u - 4);
+    return k <= most ? k : least;
+}
 
 struct TreePage {
     std::uint8_t type = 0;
@@ -89,46 +104,229 @@ std::optional<TreePage> ParseTreePage(const PageFile& f, std::uint32_t n) {
     return t;
 }
 
+// ---- the page layout -------------------------------------------------------------------
+
+// Where a cell of a b-tree page ends under `u` usable bytes a page, with
+// its payload's size, the part of it on the page and the first page of its
+// overflow chain (0 when it has none); nullopt when it runs out of the page.
+struct CellExtent {
+    std::size_t end = 0;
+    std::uint64_t payload = 0, local = 0;
+    std::uint32_t overflow = 0;
+};
+
+std::optional<CellExtent> CellAt(std::span<const std::uint8_t> page, std::uint8_t type, std::size_t at,
+                                 std::uint64_t u) {
+    CellExtent c;
+    std::size_t pos = at;
+    if (type == kInteriorTable || type == kInteriorIndex) {
+        if (page.size() - pos < 4) return std::nullopt;  // the left child
+        pos += 4;
+    }
+    std::uint64_t key = 0;
+    if (type == kInteriorTable) {
+        if (!ReadVarint(page, pos, key)) return std::nullopt;
+        c.end = pos;
+        return c;
+    }
+    if (!ReadVarint(page, pos, c.payload) || c.payload > kMaxPayload) return std::nullopt;
+    if (type == kLeafTable && !ReadVarint(page, pos, key)) return std::nullopt;  // the row id
+    c.local = LocalPayload(c.payload, u, type == kLeafTable);
+    if (c.local > page.size() - pos) return std::nullopt;
+    pos += std::size_t(c.local);
+    if (c.local < c.payload) {
+        if (page.size() - pos < 4) return std::nullopt;
+        c.overflow = Be32(page, pos);
+        pos += 4;
+    }
+    c.end = pos;
+    return c;
+}
+
+// The pages that read as b-tree pages with at least one cell when the file
+// is cut into pages of `size` bytes: under any other size than the file's
+// own, only some pages start where a page does, or none.
+std::size_t TreePagesOfSize(std::span<const std::uint8_t> file, std::uint32_t size) {
+    const PageFile f{file, size, size, std::uint32_t(file.size() / size)};
+    std::size_t n = 0;
+    for (std::uint32_t p = 1; p <= f.pageCount; ++p)
+        if (const auto t = ParseTreePage(f, p); t && !t->cells.empty()) ++n;
+    return n;
+}
+
+// Whether an overflow chain holds exactly the pages its payload needs and
+// ends there. `steps` bounds the pages read over all chains.
+bool ChainEnds(const PageFile& f, const CellExtent& c, std::uint64_t& steps) {
+    std::uint64_t pages = (c.payload - c.local + f.usable - 5) / (f.usable - 4);
+    std::uint32_t next = c.overflow;
+    for (; pages > 0; --pages) {
+        if (next < 2 || next > f.pageCount || steps == 0) return false;
+        --steps;
+        next = Be32(f.Page(next), 0);
+    }
+    return next == 0;
+}
+
+// How well the pages read with `reserved` bytes at the end of each: the
+// tree pages whose cells all lie in the usable part, those of them with a
+// cell that ends right at its end (where SQLite puts a page's first cell),
+// and the overflow chains that end where their payloads do.
+std::size_t ReservedScore(std::span<const std::uint8_t> file, std::uint32_t size, std::uint32_t reserved) {
+    const PageFile f{file, size, size - reserved, std::uint32_t(file.size() / size)};
+    std::uint64_t steps = 4 * std::uint64_t(f.pageCount) + 64;
+    std::size_t score = 0;
+    for (std::uint32_t n = 1; n <= f.pageCount; ++n) {
+        const auto t = ParseTreePage(f, n);
+        if (!t || t->cells.empty()) continue;
+        const auto page = f.Page(n);
+        bool sound = true, atEnd = false;
+        for (const std::uint32_t at : t->cells) {
+            const auto c = CellAt(page, t->type, at, f.usable);
+            if (!c) {
+                sound = false;
+                break;
+            }
+            atEnd = atEnd || c->end == page.size();
+            if (c->overflow && ChainEnds(f, *c, steps)) ++score;
+        }
+        if (sound) score += atEnd ? 2 : 1;
+    }
+    return score;
+}
+
+// The reserved bytes each page points to by the end of its furthest cell,
+// from the pages whose cells end in the same place whatever the reserved
+// bytes are (none of them could spill onto overflow pages), with the number
+// of pages that point to each.
+std::map<std::uint32_t, std::size_t> ReservedVotes(std::span<const std::uint8_t> file, std::uint32_t size) {
+    const PageFile f{file, size, size, std::uint32_t(file.size() / size)};
+    const std::uint64_t smallest = std::max(size - kMaxReserved, kMinUsableSize);
+    std::map<std::uint32_t, std::size_t> votes;
+    for (std::uint32_t n = 1; n <= f.pageCount; ++n) {
+        const auto t = ParseTreePage(f, n);
+        if (!t || t->cells.empty()) continue;
+        const auto page = f.Page(n);
+        std::size_t end = 0;
+        bool same = true;
+        for (const std::uint32_t at : t->cells) {
+            const auto c = CellAt(page, t->type, at, size);
+            same = c && c->payload <= LocalPayload(c->payload, smallest, t->type == kLeafTable);
+            if (!same) break;
+            end = std::max(end, c->end);
+        }
+        if (same && size - end <= kMaxReserved && end >= kMinUsableSize) ++votes[std::uint32_t(size - end)];
+    }
+    return votes;
+}
+
+struct Layout {
+    PageFile file;
+    PageTextEncoding encoding = PageTextEncoding::Utf8;
+    bool magic = false;          // the header's first 16 bytes are there
+    bool headerTrusted = false;  // the header's page size and reserved bytes hold
+};
+
+// The page size and reserved bytes under which the file reads best (see
+// ReadTablesFromPages); nullopt when it holds no page at all.
+std::optional<Layout> FindLayout(std::span<const std::uint8_t> file) {
+    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    Layout out;
+    std::optional<std::uint32_t> headerSize;
+    std::uint32_t headerReserved = 0;
+    if (file.size() >= kHeaderSize && std::equal(kMagic, kMagic + 16, file.begin())) {
+        out.magic = true;
+        std::uint32_t size = Be16(file, 16);
+        if (size == 1) size = kMaxPageSize;
+        headerReserved = file[20];
+        if (size >= kMinPageSize && size <= kMaxPageSize && std::has_single_bit(size)
+            && size - headerReserved >= kMinUsableSize && file.size() >= size)
+            headerSize = size;
+        const std::uint32_t text = Be32(file, 56);
+        if (text >= 1 && text <= 3) out.encoding = PageTextEncoding(text);
+    }
+    std::optional<std::uint32_t> size;
+    std::size_t most = 0;
+    for (std::uint32_t s = kMinPageSize; s <= kMaxPageSize && s <= file.size(); s *= 2) {
+        const std::size_t n = TreePagesOfSize(file, s);
+        if (n > most || (n == most && n > 0 && s == headerSize)) {
+            size = s;
+            most = n;
+        }
+    }
+    if (!size) size = headerSize;
+    if (!size) return std::nullopt;
+
+    // The reserved bytes: the header's (when its page size holds), those the
+    // most pages point to, and none.
+    std::vector<std::uint32_t> candidates;
+    if (size == headerSize) candidates.push_back(headerReserved);
+    std::vector<std::pair<std::size_t, std::uint32_t>> voted;
+    for (const auto& [reserved, n] : ReservedVotes(file, *size)) voted.emplace_back(n, reserved);
+    std::sort(voted.rbegin(), voted.rend());
+    for (std::size_t i = 0; i < voted.size() && i < 3; ++i) candidates.push_back(voted[i].second);
+    candidates.push_back(0);
+    std::optional<std::uint32_t> reserved;
+    std::size_t best = 0;
+    std::set<std::uint32_t> tried;
+    for (const std::uint32_t r : candidates) {
+        if (*size - r < kMinUsableSize || !tried.insert(r).second) continue;
+        const std::size_t score = ReservedScore(file, *size, r);
+        if (!reserved || score > best) {
+            reserved = r;
+            best = score;
+        }
+    }
+    if (!reserved) return std::nullopt;
+    out.headerTrusted = size == headerSize && *reserved == headerReserved;
+    out.file = {file, *size, *size - *reserved, std::uint32_t(file.size() / *size)};
+    if (out.headerTrusted) {
+        // The header's page count holds while its version stamp matches its
+        // change counter; pages past it are not the database's.
+        const std::uint32_t counted = Be32(file, 28);
+        if (counted > 0 && counted < out.file.pageCount && Be32(file, 24) == Be32(file, 92))
+            out.file.pageCount = counted;
+    }
+    return out;
+}
+
+// ---- records ---------------------------------------------------------------------------
+
 enum class PageUse : std::uint8_t { Unknown, Tree, Overflow, Free };
 
 struct Cell {
     std::int64_t rowId = 0;
-    bool whole = true;  // false: the overflow chain is broken, the payload only its part on the page
+    bool spills = false;  // part of the payload is on overflow pages
+    bool whole = true;    // false: the overflow chain is broken, the payload only its part on the page
     std::vector<std::uint8_t> payload;
     std::vector<std::uint32_t> overflow;  // the pages of its overflow chain
 };
 
 // A table leaf cell with its payload; nullopt when the cell itself runs out
-// of its page. A cell whose overflow chain is broken, crosses a b-tree page
-// or does not end where the payload does is not whole. `budget` is the
-// number of overflow pages still to be read in this scan: damage can make
-// the chains of many cells run through the same pages over and over.
+// of its page. A cell whose overflow chain is broken, runs into a page with
+// another use or does not end where the payload does is not whole.
+// `budget` is the number of overflow pages still to be read in this scan:
+// damage can make the chains of many cells run through the same pages over
+// and over.
 std::optional<Cell> ReadLeafCell(const PageFile& f, const std::vector<PageUse>& use, std::span<const std::uint8_t> page,
                                  std::size_t at, std::uint64_t& budget) {
     std::uint64_t size = 0, rowId = 0;
     if (!ReadVarint(page, at, size) || !ReadVarint(page, at, rowId)) return std::nullopt;
     const std::uint64_t u = f.usable;
     if (size > kMaxPayload || size > std::uint64_t(f.pageCount) * u) return std::nullopt;
-    // How much of the payload stays on the leaf page.
-    const std::uint64_t most = u - 35;
-    std::uint64_t local = size;
-    if (size > most) {
-        const std::uint64_t least = (u - 12) * 32 / 255 - 23;
-        const std::uint64_t k = least + (size - least) % (u - 4);
-        local = k <= most ? k : least;
-    }
+    const std::uint64_t local = LocalPayload(size, u, true);
     if (local > page.size() - at) return std::nullopt;
     Cell c;
     c.rowId = static_cast<std::int64_t>(rowId);
     c.payload.assign(page.begin() + std::ptrdiff_t(at), page.begin() + std::ptrdiff_t(at + local));
     if (local == size) return c;
+    c.spills = true;
     at += local;
     if (page.size() - at < 4) return std::nullopt;
     std::uint32_t next = Be32(page, at);
     std::uint64_t remaining = size - local;
     std::set<std::uint32_t> seen;
     while (remaining > 0) {
-        if (next < 2 || next > f.pageCount || use[next] == PageUse::Tree || budget == 0 || !seen.insert(next).second) {
+        if (next < 2 || next > f.pageCount || use[next] != PageUse::Unknown || budget == 0 || !seen.insert(next).second) {
             c.whole = false;
             return c;
         }
@@ -198,8 +396,38 @@ std::optional<std::vector<PageValueRec>> DecodeRecord(std::span<const std::uint8
     return values;
 }
 
-// Whether a record could be a row of `table`; a record of a tree page may
-// lack trailing fields (columns added later), a loose page's must have them all.
+// Whether bytes are well-formed UTF-8 (RFC 3629: no overlong form, no
+// surrogate, nothing past U+10FFFF), as every text SQLite is given as
+// UTF-8 by a program is.
+bool ValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t n = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (b >= 0xC2 && b <= 0xDF) n = 1;
+        else if (b == 0xE0) n = 2, low = 0xA0;
+        else if (b == 0xED) n = 2, high = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF) n = 2;
+        else if (b == 0xF0) n = 3, low = 0x90;
+        else if (b == 0xF4) n = 3, high = 0x8F;
+        else if (b >= 0xF1 && b <= 0xF3) n = 3;
+        else return false;
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
+// Whether a record could be a row of `table`; a record may lack trailing
+// fields (columns added later) unless `exact`.
 bool Fits(const std::vector<PageValueRec>& values, const PageTableRec& table, bool exact) {
     const auto& columns = table.columns;
     if (values.size() > columns.size() || (exact && values.size() != columns.size()) || values.empty()) return false;
@@ -289,6 +517,8 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
+// ---- reading the trees and the pages ---------------------------------------------------
+
 // What a walk of one table's tree found.
 struct TableWalk {
     std::map<std::int64_t, PageRowRec> rows;
@@ -302,72 +532,98 @@ struct KeyRange {
     bool Holds(std::int64_t k) const { return (!hasLow || k > low) && (!hasHigh || k <= high); }
 };
 
+// A table leaf page read whole.
+struct Leaf {
+    struct Record {
+        std::int64_t rowId = 0;
+        std::vector<PageValueRec> values;
+        std::vector<std::uint32_t> overflow;
+    };
+    std::vector<Record> records;
+    std::size_t lost = 0;  // rows whose overflow pages are damaged: those rows alone are lost
+};
+
+// The freelist trunk page n's leaves: it reads as one when it holds the
+// next trunk's page number (or 0), a count L that fits the page and L
+// distinct page numbers, all pages of the file other than itself.
+std::optional<std::vector<std::uint32_t>> TrunkLeaves(const PageFile& f, std::uint32_t n) {
+    const auto p = f.Page(n);
+    if (p.size() < 8) return std::nullopt;
+    const std::uint32_t next = Be32(p, 0), count = Be32(p, 4);
+    if (next == n || (next != 0 && (next < 2 || next > f.pageCount)) || count > f.usable / 4 - 2) return std::nullopt;
+    std::vector<std::uint32_t> leaves;
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t leaf = Be32(p, 8 + 4 * std::size_t(i));
+        if (leaf < 2 || leaf > f.pageCount || leaf == n || !seen.insert(leaf).second) return std::nullopt;
+        leaves.push_back(leaf);
+    }
+    return leaves;
+}
+
 class Scanner {
 public:
-    Scanner(const PageFile& f, const std::vector<PageTableRec>& tables)
-        : f_(f), tables_(tables), use_(std::size_t(f.pageCount) + 1, PageUse::Unknown),
+    Scanner(const PageFile& f, const std::vector<PageTableRec>& tables, PageTextEncoding encoding)
+        : f_(f), tables_(tables), encoding_(encoding), use_(std::size_t(f.pageCount) + 1, PageUse::Unknown),
           visited_(std::size_t(f.pageCount) + 1, 0), budget_(4 * std::uint64_t(f.pageCount) + 64) {}
 
-    // Walks the table tree at `root`. A page is taken as the table's only
-    // when it reads whole; `shape` (when known) every record must fit.
-    void WalkTable(std::uint32_t root, const PageTableRec* shape, TableWalk& out) {
+    // Walks the table tree at `root`. `shape` is the table's (nullptr: a
+    // table not asked for), `table` its place among the tables asked for
+    // (nullopt: the schema table). See Claims.
+    void WalkTable(std::uint32_t root, const PageTableRec* shape, std::optional<std::size_t> table, TableWalk& out) {
         ++walk_;
-        Walk(root, 0, KeyRange{}, shape, out);
+        Walk(root, 0, KeyRange{}, shape, table, out);
     }
 
-    // Pages of the freelist: never read as rows.
-    void MarkFreelist(std::uint32_t trunk, std::uint32_t count) {
-        std::uint64_t left = std::min(count, f_.pageCount);
+    // Marks the freelist that starts at `trunk` as free, as far as it reads;
+    // true when it is whole: every trunk page readable, the last pointing
+    // nowhere, and `count` pages in all.
+    bool MarkFreelist(std::uint32_t trunk, std::uint32_t count) {
+        std::uint64_t pages = 0;
         std::set<std::uint32_t> trunks;
-        const std::uint32_t perTrunk = f_.usable / 4 - 2;
-        while (trunk >= 2 && trunk <= f_.pageCount && left > 0 && trunks.insert(trunk).second) {
-            const auto p = f_.Page(trunk);
+        while (trunk != 0) {
+            if (trunk < 2 || trunk > f_.pageCount || !trunks.insert(trunk).second) return false;
+            const auto leaves = TrunkLeaves(f_, trunk);
+            if (!leaves) return false;
             MarkFree(trunk);
-            --left;
-            const std::uint32_t leaves = std::min(Be32(p, 4), perTrunk);
-            for (std::uint32_t i = 0; i < leaves && left > 0; ++i, --left) {
-                const std::uint32_t leaf = Be32(p, 8 + 4 * std::size_t(i));
-                if (leaf >= 2 && leaf <= f_.pageCount) MarkFree(leaf);
-            }
-            trunk = Be32(p, 0);
+            for (const std::uint32_t leaf : *leaves) MarkFree(leaf);
+            pages += 1 + leaves->size();
+            trunk = Be32(f_.Page(trunk), 0);
         }
+        return pages == count;
     }
 
-    // A leaf page that no intact tree holds, read whole: its rows and the
-    // one table they all fit (nullopt when none or several do).
+    // Marks every page that reads as a freelist trunk page as free, with its
+    // leaves: the freelist when the header cannot tell where it is. A page
+    // of rows never reads as one (its first byte is its kind, where a trunk
+    // has the high byte of a page number of a file of fewer than 2^24 pages).
+    void MarkTrunksFound() {
+        for (std::uint32_t n = 2; n <= f_.pageCount; ++n)
+            if (const auto leaves = TrunkLeaves(f_, n)) {
+                MarkFree(n);
+                for (const std::uint32_t leaf : *leaves) MarkFree(leaf);
+            }
+    }
+
+    // A leaf page that no tree holds, read whole: its rows and the one table
+    // they all belong to (see Owner).
     struct Loose {
         std::size_t table = 0;
         std::vector<PageRowRec> rows;
         std::vector<std::uint32_t> overflow;
+        std::size_t lost = 0;
     };
     std::optional<Loose> ReadLoosePage(std::uint32_t n) {
         if (n < 2 || use_[n] != PageUse::Unknown) return std::nullopt;
-        const auto t = ParseTreePage(f_, n);
-        if (!t || t->type != kLeafTable) return std::nullopt;
-        std::vector<bool> fits(tables_.size(), true), natural(tables_.size(), true);
-        std::vector<std::pair<std::int64_t, std::vector<PageValueRec>>> records;
-        Loose out;
-        std::optional<std::int64_t> last;
-        for (const std::uint32_t at : t->cells) {
-            auto cell = ReadLeafCell(f_, use_, f_.Page(n), at, budget_);
-            if (!cell || (last && cell->rowId <= *last)) return std::nullopt;
-            last = cell->rowId;
-            if (!cell->whole) continue;  // its overflow pages are damaged: that row alone is lost
-            auto values = DecodeRecord(cell->payload);
-            if (!values) return std::nullopt;
-            for (std::size_t i = 0; i < tables_.size(); ++i) {
-                fits[i] = fits[i] && Fits(*values, tables_[i], true);
-                natural[i] = natural[i] && fits[i] && FitsNaturally(*values, tables_[i]);
-            }
-            out.overflow.insert(out.overflow.end(), cell->overflow.begin(), cell->overflow.end());
-            records.emplace_back(cell->rowId, std::move(*values));
+        const auto leaf = ReadLeaf(n, KeyRange{});
+        if (!leaf) return std::nullopt;
+        const auto owner = Owner(*leaf);
+        if (!owner) return std::nullopt;
+        Loose out{*owner, {}, {}, leaf->lost};
+        for (const Leaf::Record& r : leaf->records) {
+            out.rows.push_back(MakeRow(r.rowId, r.values, tables_[*owner]));
+            out.overflow.insert(out.overflow.end(), r.overflow.begin(), r.overflow.end());
         }
-        // The one table the page fits; of several, the one it fits naturally.
-        if (records.empty()) return std::nullopt;
-        const auto& chosen = std::count(fits.begin(), fits.end(), true) == 1 ? fits : natural;
-        if (std::count(chosen.begin(), chosen.end(), true) != 1) return std::nullopt;
-        out.table = std::size_t(std::find(chosen.begin(), chosen.end(), true) - chosen.begin());
-        for (auto& [rowId, values] : records) out.rows.push_back(MakeRow(rowId, std::move(values), tables_[out.table]));
         return out;
     }
 
@@ -382,9 +638,102 @@ private:
         if (use_[n] == PageUse::Unknown) use_[n] = PageUse::Free;
     }
 
-    void Walk(std::uint32_t n, int depth, KeyRange range, const PageTableRec* shape, TableWalk& out) {
-        if (n == 0 || n > f_.pageCount || depth > kMaxTreeDepth || visited_[n] == walk_ || use_[n] == PageUse::Tree
-            || use_[n] == PageUse::Overflow) {
+    // A table leaf page read whole: nullopt when it is no table leaf, or a
+    // cell of it runs out of the page, leaves `range` or the row id order,
+    // or holds a record that the page itself shows is not one. A row whose
+    // overflow pages are damaged (its chain broken, its text no UTF-8) is
+    // only counted as lost.
+    std::optional<Leaf> ReadLeaf(std::uint32_t n, const KeyRange& range) {
+        const auto t = ParseTreePage(f_, n);
+        if (!t || t->type != kLeafTable) return std::nullopt;
+        const auto page = f_.Page(n);
+        Leaf out;
+        std::optional<std::int64_t> last;
+        for (const std::uint32_t at : t->cells) {
+            auto cell = ReadLeafCell(f_, use_, page, at, budget_);
+            if (!cell || !range.Holds(cell->rowId) || (last && cell->rowId <= *last)) return std::nullopt;
+            last = cell->rowId;
+            if (!cell->whole) {
+                ++out.lost;
+                continue;
+            }
+            auto values = DecodeRecord(cell->payload);
+            if (!values) return std::nullopt;
+            if (!TextsValid(*values)) {
+                if (!cell->spills) return std::nullopt;
+                ++out.lost;
+                continue;
+            }
+            out.records.push_back({cell->rowId, std::move(*values), std::move(cell->overflow)});
+        }
+        return out;
+    }
+
+    bool TextsValid(const std::vector<PageValueRec>& values) const {
+        if (encoding_ != PageTextEncoding::Utf8) return true;
+        return std::all_of(values.begin(), values.end(), [](const PageValueRec& v) {
+            return v.kind != PageValueRec::Kind::Text || ValidUtf8(v.bytes);
+        });
+    }
+
+    // Which of the tables asked for every record of a leaf fits exactly, and
+    // of those which it fits naturally.
+    struct Fitting {
+        std::vector<bool> exact, natural;
+        std::size_t exactCount = 0, naturalCount = 0;
+    };
+    Fitting FitsOf(const Leaf& leaf) const {
+        Fitting out{std::vector<bool>(tables_.size(), true), std::vector<bool>(tables_.size(), true), 0, 0};
+        for (std::size_t i = 0; i < tables_.size(); ++i) {
+            for (const Leaf::Record& r : leaf.records) {
+                out.exact[i] = out.exact[i] && Fits(r.values, tables_[i], true);
+                out.natural[i] = out.natural[i] && out.exact[i] && FitsNaturally(r.values, tables_[i]);
+            }
+            out.exactCount += out.exact[i];
+            out.naturalCount += out.natural[i];
+        }
+        return out;
+    }
+
+    // The one table whose rows a leaf's records are: the one table they fit
+    // exactly, or of several, the one they fit naturally. nullopt when no
+    // table or several fit, or the leaf holds no record to tell.
+    std::optional<std::size_t> Owner(const Leaf& leaf) const {
+        if (leaf.records.empty()) return std::nullopt;
+        const Fitting fit = FitsOf(leaf);
+        const auto& chosen = fit.exactCount == 1 ? fit.exact : fit.natural;
+        if ((fit.exactCount == 1 ? 1 : fit.naturalCount) != 1) return std::nullopt;
+        return std::size_t(std::find(chosen.begin(), chosen.end(), true) - chosen.begin());
+    }
+
+    // Whether a leaf reached through a table's tree is that table's: a
+    // page number in a damaged page can lead to another table's leaf. Its
+    // records must fit the table as well as any other: the one table they
+    // belong to (Owner); or one of several that fit them exactly, naturally
+    // if any does; or, when none fits them exactly, the table with trailing
+    // fields left off. A table not asked for (no shape) takes no leaf that
+    // belongs to one asked for; the schema table's records only must fit it.
+    bool Claims(const Leaf& leaf, const PageTableRec* shape, std::optional<std::size_t> table) const {
+        if (leaf.records.empty()) return true;
+        const auto fitsShort = [&] {
+            return std::all_of(leaf.records.begin(), leaf.records.end(),
+                               [&](const Leaf::Record& r) { return Fits(r.values, *shape, false); });
+        };
+        if (!shape) return !Owner(leaf);
+        if (!table) return fitsShort();
+        const Fitting fit = FitsOf(leaf);
+        if (fit.exact[*table]) {
+            if (const auto owner = Owner(leaf)) return *owner == *table;
+            return fit.natural[*table] || fit.naturalCount == 0;
+        }
+        return fit.exactCount == 0 && fitsShort();
+    }
+
+    void Walk(std::uint32_t n, int depth, KeyRange range, const PageTableRec* shape, std::optional<std::size_t> table,
+              TableWalk& out) {
+        // A page that another tree holds, that is an overflow or free page,
+        // or that this tree reached before, is not this tree's.
+        if (n == 0 || n > f_.pageCount || depth > kMaxTreeDepth || visited_[n] == walk_ || use_[n] != PageUse::Unknown) {
             out.damaged = true;
             return;
         }
@@ -418,47 +767,33 @@ private:
             for (const auto& [childPage, key] : children) {
                 child.hasHigh = true;
                 child.high = key;
-                Walk(childPage, depth + 1, child, shape, out);
+                Walk(childPage, depth + 1, child, shape, table, out);
                 child.hasLow = true;
                 child.low = key;
             }
             child.hasHigh = range.hasHigh;
             child.high = range.high;
-            Walk(t->rightChild, depth + 1, child, shape, out);
+            Walk(t->rightChild, depth + 1, child, shape, table, out);
             return;
         }
         // A leaf: taken whole or not at all, so that a page reached through
-        // a damaged parent is left for the reading of loose pages; only a
-        // row whose overflow pages are damaged is left out alone.
-        std::vector<Cell> cells;
-        std::vector<std::vector<PageValueRec>> records;
-        std::optional<std::int64_t> last;
-        for (const std::uint32_t at : t->cells) {
-            auto cell = ReadLeafCell(f_, use_, page, at, budget_);
-            if (!cell || !range.Holds(cell->rowId) || (last && cell->rowId <= *last)) {
-                out.damaged = true;
-                return;
-            }
-            last = cell->rowId;
-            if (!cell->whole) continue;
-            auto values = DecodeRecord(cell->payload);
-            if (!values || (shape && !Fits(*values, *shape, false))) {
-                out.damaged = true;
-                return;
-            }
-            cells.push_back(std::move(*cell));
-            records.push_back(std::move(*values));
+        // a damaged parent is left for the reading of loose pages.
+        const auto leaf = ReadLeaf(n, range);
+        if (!leaf || !Claims(*leaf, shape, table)) {
+            out.damaged = true;
+            return;
         }
         use_[n] = PageUse::Tree;
-        if (cells.size() < t->cells.size()) out.damaged = true;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            MarkOverflow(cells[i].overflow);
-            if (shape) out.rows[cells[i].rowId] = MakeRow(cells[i].rowId, std::move(records[i]), *shape);
+        if (leaf->lost > 0) out.damaged = true;
+        for (const Leaf::Record& r : leaf->records) {
+            MarkOverflow(r.overflow);
+            if (shape) out.rows[r.rowId] = MakeRow(r.rowId, r.values, *shape);
         }
     }
 
     const PageFile& f_;
     const std::vector<PageTableRec>& tables_;
+    PageTextEncoding encoding_;
     std::vector<PageUse> use_;
     std::vector<std::uint32_t> visited_;  // the walk that last came by each page
     std::uint32_t walk_ = 0;
@@ -482,7 +817,7 @@ const PageTableRec& SchemaShape() {
 // damaged schema names fewer.
 std::map<std::string, std::uint32_t> TableRoots(Scanner& scanner, PageTextEncoding encoding) {
     TableWalk schema;
-    scanner.WalkTable(1, &SchemaShape(), schema);
+    scanner.WalkTable(1, &SchemaShape(), std::nullopt, schema);
     std::map<std::string, std::uint32_t> roots;
     for (const auto& [rowId, row] : schema.rows) {
         const auto& v = row.values;
@@ -495,48 +830,20 @@ std::map<std::string, std::uint32_t> TableRoots(Scanner& scanner, PageTextEncodi
     return roots;
 }
 
-// How many leaf pages read whole as rows of exactly one table under this
-// page layout: the measure of a guessed page size.
-std::size_t LoosePagesThatFit(const PageFile& f, const std::vector<PageTableRec>& tables) {
-    Scanner scanner(f, tables);
-    std::size_t n = 0;
-    for (std::uint32_t p = 2; p <= f.pageCount; ++p)
-        if (scanner.ReadLoosePage(p)) ++n;
-    return n;
-}
+// ---- the write-ahead log ---------------------------------------------------------------
 
-// The page layout the header gives, or the best guess when it gives none.
-std::optional<PageFile> Layout(std::span<const std::uint8_t> file, const std::vector<PageTableRec>& tables,
-                               PageTextEncoding& encoding) {
-    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-    encoding = PageTextEncoding::Utf8;
-    if (file.size() >= kHeaderSize && std::equal(kMagic, kMagic + 16, file.begin())) {
-        std::uint32_t size = Be16(file, 16);
-        if (size == 1) size = kMaxPageSize;
-        const std::uint32_t reserved = file[20];
-        const bool power = size >= kMinPageSize && size <= kMaxPageSize && std::has_single_bit(size);
-        if (power && size - reserved >= kMinUsableSize && file.size() >= size) {
-            PageFile f{file, size, size - reserved, std::uint32_t(file.size() / size), true};
-            // The header's page count holds while its version stamp matches
-            // its change counter; pages past it are not the database's.
-            const std::uint32_t counted = Be32(file, 28);
-            if (counted > 0 && counted < f.pageCount && Be32(file, 24) == Be32(file, 92)) f.pageCount = counted;
-            const std::uint32_t text = Be32(file, 56);
-            if (text >= 1 && text <= 3) encoding = PageTextEncoding(text);
-            return f;
-        }
+// The log's running checksum over `bytes` (a multiple of 8 long), read as
+// 32-bit words in the byte order the log's magic number names.
+void LogChecksum(std::span<const std::uint8_t> bytes, bool bigEndian, std::uint32_t& s0, std::uint32_t& s1) {
+    const auto word = [&](std::size_t at) {
+        return bigEndian ? Be32(bytes, at)
+                         : std::uint32_t(bytes[at + 3]) << 24 | std::uint32_t(bytes[at + 2]) << 16
+                               | std::uint32_t(bytes[at + 1]) << 8 | bytes[at];
+    };
+    for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+        s0 += word(at) + s1;
+        s1 += word(at + 4) + s0;
     }
-    std::optional<PageFile> best;
-    std::size_t bestFits = 0;
-    for (std::uint32_t size = kMinPageSize; size <= kMaxPageSize && size <= file.size(); size *= 2) {
-        const PageFile f{file, size, size, std::uint32_t(file.size() / size), false};
-        const std::size_t fits = LoosePagesThatFit(f, tables);
-        if (fits > bestFits) {
-            best = f;
-            bestFits = fits;
-        }
-    }
-    return best;
 }
 
 }  // namespace
@@ -556,10 +863,15 @@ PageScanRec ReadTablesFromPages(std::span<const std::uint8_t> file, const std::v
     out.tables.resize(tables.size());
     // Page numbers are 32-bit.
     if (file.size() / kMinPageSize > 0xFFFFFFFFu) return out;
-    const auto layout = Layout(file, tables, out.encoding);
+    const auto layout = FindLayout(file);
     if (!layout) return out;
-    Scanner scanner(*layout, tables);
-    if (layout->fromHeader) scanner.MarkFreelist(Be32(file, 32), Be32(file, 36));
+    out.encoding = layout->encoding;
+    Scanner scanner(layout->file, tables, layout->encoding);
+    // The header's freelist, and when that does not hold (or the header is
+    // not to be trusted) every page that reads as a trunk of it.
+    bool freelistKnown = false;
+    if (layout->magic) freelistKnown = scanner.MarkFreelist(Be32(file, 32), Be32(file, 36)) && layout->headerTrusted;
+    if (!freelistKnown) scanner.MarkTrunksFound();
 
     const auto roots = TableRoots(scanner, out.encoding);
     std::vector<TableWalk> walks(tables.size());
@@ -571,7 +883,7 @@ PageScanRec ReadTablesFromPages(std::span<const std::uint8_t> file, const std::v
             broken[i] = true;
             continue;
         }
-        scanner.WalkTable(root->second, &tables[i], walks[i]);
+        scanner.WalkTable(root->second, &tables[i], i, walks[i]);
         walked.insert(root->second);
         broken[i] = walks[i].damaged;
     }
@@ -580,16 +892,19 @@ PageScanRec ReadTablesFromPages(std::span<const std::uint8_t> file, const std::v
     for (const auto& [name, root] : roots)
         if (walked.insert(root).second) {
             TableWalk other;
-            scanner.WalkTable(root, nullptr, other);
+            scanner.WalkTable(root, nullptr, std::nullopt, other);
         }
 
-    // Loose leaf pages, for the tables whose trees are broken. A row id
-    // found twice on loose pages with different values is kept by neither.
+    // Loose leaf pages: a page of a table that its tree does not hold (the
+    // tree is damaged, or a page number in it is wrong). A row id found
+    // twice on loose pages with different values is kept by neither; one
+    // the tree holds is the tree's.
     std::vector<std::set<std::int64_t>> loose(tables.size()), conflicting(tables.size());
     for (std::uint32_t p = 2; p <= scanner.PageCount(); ++p) {
         auto page = scanner.ReadLoosePage(p);
-        if (!page || !broken[page->table]) continue;
+        if (!page) continue;
         scanner.MarkOverflow(page->overflow);
+        broken[page->table] = true;
         TableWalk& w = walks[page->table];
         for (PageRowRec& row : page->rows) {
             const auto there = w.rows.find(row.rowId);
@@ -607,5 +922,47 @@ PageScanRec ReadTablesFromPages(std::span<const std::uint8_t> file, const std::v
         out.tables[i].rows.reserve(walks[i].rows.size());
         for (auto& [rowId, row] : walks[i].rows) out.tables[i].rows.push_back(std::move(row));
     }
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> WithCommittedLog(std::span<const std::uint8_t> file,
+                                                           std::span<const std::uint8_t> log) {
+    if (log.size() < kLogHeaderSize) return std::nullopt;
+    const std::uint32_t magic = Be32(log, 0);
+    if ((magic | 1) != (kLogMagic | 1)) return std::nullopt;
+    const bool bigEndian = magic & 1;
+    const std::uint32_t pageSize = Be32(log, 8);
+    if (pageSize < kMinPageSize || pageSize > kMaxPageSize || !std::has_single_bit(pageSize)) return std::nullopt;
+    std::uint32_t s0 = 0, s1 = 0;
+    LogChecksum(log.first(24), bigEndian, s0, s1);
+    if (s0 != Be32(log, 24) || s1 != Be32(log, 28)) return std::nullopt;
+    const std::uint32_t salt1 = Be32(log, 16), salt2 = Be32(log, 20);
+
+    // Frames in order while they are valid; a transaction's pages count from
+    // its commit frame on. A database cannot grow past its file and the
+    // pages the log holds.
+    const std::uint64_t most = (std::uint64_t(file.size()) + log.size()) / pageSize;
+    std::map<std::uint32_t, std::size_t> pending, committed;  // page -> where its content starts in the log
+    std::uint32_t pages = 0;
+    const std::size_t frameSize = kFrameHeaderSize + pageSize;
+    for (std::size_t at = kLogHeaderSize; log.size() - at >= frameSize; at += frameSize) {
+        const std::uint32_t page = Be32(log, at), commit = Be32(log, at + 4);
+        if (page == 0 || Be32(log, at + 8) != salt1 || Be32(log, at + 12) != salt2) break;
+        LogChecksum(log.subspan(at, 8), bigEndian, s0, s1);
+        LogChecksum(log.subspan(at + kFrameHeaderSize, pageSize), bigEndian, s0, s1);
+        if (s0 != Be32(log, at + 16) || s1 != Be32(log, at + 20)) break;
+        pending[page] = at + kFrameHeaderSize;
+        if (commit == 0) continue;
+        if (commit > most) break;
+        for (const auto& [p, content] : pending) committed[p] = content;
+        pending.clear();
+        pages = commit;
+    }
+    if (pages == 0) return std::nullopt;
+    std::vector<std::uint8_t> out(std::size_t(pages) * pageSize, 0);
+    std::copy_n(file.begin(), std::min(file.size(), out.size()), out.begin());
+    for (const auto& [page, content] : committed)
+        if (page <= pages)
+            std::copy_n(log.begin() + std::ptrdiff_t(content), pageSize, out.begin() + std::ptrdiff_t(page - 1) * pageSize);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -109,6 +110,11 @@ PageValueRec Text(const std::string& s) { return {PageValueRec::Kind::Text, 0, 0
 PageValueRec Blob(const std::string& s) { return {PageValueRec::Kind::Blob, 0, 0.0, s}; }
 PageValueRec Null() { return {}; }
 
+QVariant Value(FeaturesConnection& c, const QString& sql) {
+    auto q = c.Run(sql);
+    return q && q->next() ? q->value(0) : QVariant();
+}
+
 // Writes the database and gives the rows of `things` as SQLite reads them
 // back (row ids, storage classes and bytes from typeof(), quote() and hex()).
 class SmallDatabase : public ::testing::Test {
@@ -138,9 +144,23 @@ protected:
         for (int n = 0; n < 20; ++n)
             ASSERT_TRUE(c.Exec("INSERT INTO pairs (a, b) VALUES (?, ?)", {n, QStringLiteral("pair %1").arg(n)}));
         ASSERT_TRUE(c.Exec("COMMIT"));
-        auto q = c.Run("SELECT id, typeof(size), size, typeof(count), count, note, hex(data), name FROM things");
-        ASSERT_TRUE(q);
-        while (q->next()) {
+        expected = Rows(c);
+        ASSERT_EQ(expected.size(), std::size_t(kRows));
+        auto pages = c.Run("SELECT pageno, pagetype, name FROM dbstat ORDER BY pageno");
+        ASSERT_TRUE(pages);
+        while (pages->next()) {
+            const int page = pages->value(0).toInt();
+            owners[page] = pages->value(2).toString().toStdString();
+            if (owners[page] == "things") pageTypes[page] = pages->value(1).toString().toStdString();
+        }
+    }
+
+    // The rows of `things` as SQLite reads them (storage classes and bytes
+    // from typeof(), quote() and hex()).
+    static Expected Rows(FeaturesConnection& c) {
+        Expected out;
+        auto q = c.Run("SELECT id, typeof(size), size, typeof(count), count, note, hex(data), name, note IS NULL FROM things");
+        while (q && q->next()) {
             std::vector<PageValueRec> row;
             const std::int64_t id = q->value(0).toLongLong();
             row.push_back(Int(id));
@@ -149,16 +169,13 @@ protected:
                           : q->value(1).toString() == "real" ? Real(q->value(2).toDouble())
                                                              : Int(q->value(2).toLongLong()));
             row.push_back(q->value(3).toString() == "null" ? Null() : Int(q->value(4).toLongLong()));
-            row.push_back(Text(q->value(5).toString().toStdString()));
+            row.push_back(q->value(8).toBool() ? Null() : Text(q->value(5).toString().toStdString()));
             row.push_back(q->value(6).toString().isEmpty()
                               ? Null()
                               : Blob(QByteArray::fromHex(q->value(6).toString().toLatin1()).toStdString()));
-            expected[id] = row;
+            out[id] = row;
         }
-        ASSERT_EQ(expected.size(), std::size_t(kRows));
-        auto pages = c.Run("SELECT pageno, pagetype FROM dbstat WHERE name = 'things' ORDER BY pageno");
-        ASSERT_TRUE(pages);
-        while (pages->next()) pageTypes[pages->value(0).toInt()] = pages->value(1).toString().toStdString();
+        return out;
     }
 
     QByteArray Bytes() const {
@@ -207,6 +224,7 @@ protected:
     QString path;
     Expected expected;
     std::map<int, std::string> pageTypes;  // the pages of `things` by SQLite's dbstat
+    std::map<int, std::string> owners;     // every page's table or index, or SQLite's name for its use
 };
 
 TEST_F(SmallDatabase, AnIntactFileReadsWholeAsSqliteReadsIt) {
@@ -418,6 +436,273 @@ TEST_F(SmallDatabase, ScatteredDamageNeverInventsARow) {
             ASSERT_NE(w, expected.end()) << "round " << round;
             EXPECT_EQ(r.values, w->second) << "round " << round << " row " << r.rowId;
         }
+    }
+}
+
+// ---- damage SQLite reads without a word ------------------------------------------------
+
+quint32 Get32(const QByteArray& b, qsizetype at) {
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | uchar(b[at + i]);
+    return v;
+}
+
+// The root's right child pointed elsewhere (one bit of it flipped, or a
+// page below it, another table's page, a page the tree holds already, an
+// overflow page, an index page): every row is still read, each once and whole, none of
+// another table is taken for one of the table's, and the table is told
+// incomplete.
+TEST_F(SmallDatabase, AWrongChildPageNumberLosesNoRowAndTakesNoOtherRow) {
+    const QByteArray intact = Bytes();
+    const int root = pageTypes.begin()->first;
+    ASSERT_EQ(pageTypes.begin()->second, "internal");
+    const qsizetype at = qsizetype(root - 1) * kPageSize + 8;  // an interior page's right child
+    const quint32 right = Get32(intact, at);
+    const int pages = int(intact.size() / kPageSize);
+    const auto first = [&](const std::string& owner, const std::string& type = {}) {
+        for (const auto& [page, name] : owners)
+            if (name == owner && (type.empty() || pageTypes.at(page) == type)) return quint32(page);
+        return quint32(0);
+    };
+    // A page below the right child itself (its first child): the tree read
+    // through the wrong number looks whole, and the pages beside it are lost
+    // to it.
+    ASSERT_EQ(pageTypes.at(int(right)), "internal");
+    const qsizetype rightAt = qsizetype(right - 1) * kPageSize;
+    const quint32 below = Get32(intact, rightAt + ((uchar(intact[rightAt + 12]) << 8) | uchar(intact[rightAt + 13])));
+    std::vector<quint32> targets = {below, first("pairs"), first("things_name"), first("things", "overflow"),
+                                    first("things", "leaf")};
+    for (int bit = 0; bit < 10; ++bit)
+        if (const quint32 to = right ^ (1u << bit); to >= 2 && int(to) <= pages) targets.push_back(to);
+    ASSERT_GE(targets.size(), 9u);
+    for (const quint32 to : targets) {
+        ASSERT_GT(to, 0u);
+        SCOPED_TRACE(testing::Message() << "right child " << right << " made " << to << " ("
+                                        << (owners.count(int(to)) ? owners.at(int(to)) : "free") << ")");
+        QByteArray bytes = intact;
+        Put32(bytes, at, to);
+        const PageScanRec scan = Read(bytes);
+        ExpectRows(scan.tables[0], expected);
+        EXPECT_FALSE(scan.tables[0].complete);
+        EXPECT_EQ(scan.tables[1].rows.size(), 20u);
+        EXPECT_EQ(scan.tables[2].rows.size(), 1u);
+    }
+}
+
+// The header's page size or reserved bytes wrong, the pages intact: the
+// file's own layout is found from its pages, and every row read as it is.
+TEST_F(SmallDatabase, AWrongPageLayoutInTheHeaderIsNotBelieved) {
+    const QByteArray intact = Bytes();
+    struct Case {
+        const char* name;
+        qsizetype at;
+        int bytes, value;
+    };
+    const Case cases[] = {
+        {"page size 1024", 16, 2, 1024}, {"page size 4096", 16, 2, 4096}, {"page size 65536", 16, 2, 1},
+        {"reserved 32", 20, 1, 32},      {"reserved 8", 20, 1, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray bytes = intact;
+        if (k.bytes == 2) Put16(bytes, k.at, k.value);
+        else bytes[k.at] = char(k.value);
+        const PageScanRec scan = Read(bytes);
+        ExpectRows(scan.tables[0], expected);
+        ASSERT_EQ(scan.tables[1].rows.size(), 20u);
+        EXPECT_EQ(scan.tables[1].rows[7].values, (std::vector<PageValueRec>{Int(7), Text("pair 7")}));
+    }
+}
+
+// Rows deleted by a SQLite that leaves deleted content in place (the
+// upstream default): the pages they were on are on the freelist, and none
+// of them is read back, whether the header says where the freelist is or
+// not (page 1 lost, or its pointer to the freelist damaged).
+TEST_F(SmallDatabase, RowsDeletedNeverComeBack) {
+    Expected kept;
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("PRAGMA secure_delete = OFF"));
+        ASSERT_TRUE(c.Exec("DELETE FROM things WHERE id % 6 <> 0"));
+        ASSERT_GT(Value(c, "PRAGMA freelist_count").toInt(), 30);
+        kept = Rows(c);
+    }
+    ASSERT_EQ(kept.size(), std::size_t(kRows / 6));
+    const QByteArray intact = Bytes();
+    // Most deleted rows are still in the file.
+    int there = 0;
+    for (int n = 0; n < kRows; ++n) there += !kept.count(n + 1) && intact.contains(Tag(n).c_str());
+    ASSERT_GT(there, kRows / 2);
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"intact", [](QByteArray&) {}},
+        {"page 1 lost", [](QByteArray& b) { b.replace(0, kPageSize, QByteArray(kPageSize, '\0')); }},
+        {"the freelist's first page number lost", [](QByteArray& b) { Put32(b, 32, 0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray bytes = intact;
+        k.damage(bytes);
+        ExpectRows(Read(bytes).tables[0], kept);
+    }
+}
+
+// The last overflow page of a row: its link intact, its text replaced by
+// random bytes (no valid UTF-8). Nothing tells that page from a row's true
+// text but the text itself: the row is not read, and the table is told
+// incomplete.
+TEST_F(SmallDatabase, ARowWithGarbledTextOnItsOverflowPageIsNotRead) {
+    const QByteArray intact = Bytes();
+    std::mt19937 random(11);
+    int tried = 0;
+    for (const auto& [page, type] : pageTypes) {
+        if (type != "overflow" || Get32(intact, qsizetype(page - 1) * kPageSize) != 0) continue;
+        SCOPED_TRACE(testing::Message() << "overflow page " << page);
+        QByteArray bytes = intact;
+        for (int i = 4; i < kPageSize; ++i) bytes[qsizetype(page - 1) * kPageSize + i] = char(random());
+        const PageScanRec scan = Read(bytes);
+        ExpectRows(scan.tables[0], Outside(intact, {page}));
+        EXPECT_FALSE(scan.tables[0].complete);
+        ++tried;
+    }
+    EXPECT_GE(tried, 10);
+}
+
+// The file cut in the middle of its last page, and short by a whole page.
+TEST_F(SmallDatabase, ACutFileLosesTheRowsOfItsCutPageOnly) {
+    const QByteArray intact = Bytes();
+    const int last = int(intact.size() / kPageSize);
+    for (const qsizetype cut : {qsizetype(kPageSize / 2), qsizetype(kPageSize - 3), qsizetype(kPageSize)}) {
+        SCOPED_TRACE(testing::Message() << cut << " bytes cut off");
+        const PageScanRec scan = Read(intact.left(intact.size() - cut));
+        ExpectRows(scan.tables[0], Outside(intact, {last}));
+    }
+}
+
+// A file with 32 bytes reserved at the end of every page (room that SQLite
+// leaves for a checksum or a cipher's nonce), written by SQLite itself.
+TEST(DatabasePages, ReservedBytesAreFoundFromThePages) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reserved.db");
+    constexpr int kReserved = 32;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        int reserve = kReserved;
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA page_size = 1024", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE things (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL,"
+                               " size REAL, count INTEGER, note TEXT, data BLOB);"
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)"
+                               " INSERT INTO things (name, size, count, note) SELECT 'thing ' || i, i * 0.5, i,"
+                               " CASE WHEN i % 4 = 0 THEN substr(replace(hex(zeroblob(2000)), '00', 'note ' || i || ' '),"
+                               " 1, 1500 + 40 * i) ELSE 'short ' || i END FROM n",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Expected want;
+    {
+        FeaturesConnection c(path, FeaturesAccess::ReadOnly);
+        ASSERT_GT(Value(c, "SELECT COUNT(*) FROM dbstat WHERE pagetype = 'overflow'").toInt(), 40);
+        auto q = c.Run("SELECT id, name, size, count, note FROM things");
+        while (q && q->next())
+            want[q->value(0).toLongLong()] = {Int(q->value(0).toLongLong()), Text(q->value(1).toString().toStdString()),
+                                              Real(q->value(2).toDouble()), Int(q->value(3).toLongLong()),
+                                              Text(q->value(4).toString().toStdString()), Null()};
+    }
+    ASSERT_EQ(want.size(), 120u);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray intact = f.readAll();
+    ASSERT_EQ(int(uchar(intact[20])), kReserved);
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+    };
+    const Case cases[] = {
+        {"intact", [](QByteArray&) {}},
+        {"page 1 lost", [](QByteArray& b) { b.replace(0, 1024, QByteArray(1024, '\0')); }},
+        {"the header says none", [](QByteArray& b) { b[20] = 0; }},
+        {"the header says 64", [](QByteArray& b) { b[20] = 64; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray bytes = intact;
+        k.damage(bytes);
+        const PageScanRec scan = ReadTablesFromPages(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), Shapes());
+        std::size_t same = 0;
+        for (const PageRowRec& r : scan.tables[0].rows) {
+            const auto w = want.find(r.rowId);
+            ASSERT_NE(w, want.end()) << r.rowId;
+            EXPECT_EQ(r.values, w->second) << r.rowId;
+            ++same;
+        }
+        EXPECT_EQ(same, want.size());
+    }
+}
+
+// ---- the write-ahead log -------------------------------------------------------------
+
+// A copy in WAL mode held open by another connection, its last two
+// transactions still in the log: the file with the log reads as SQLite
+// reads it; a log cut short of its last commit, or with a byte of its last
+// frame changed, as SQLite read it before that transaction; the file alone
+// as it was before both.
+TEST_F(SmallDatabase, CommittedTransactionsOfTheLogAreRead) {
+    FeaturesConnection held(path);
+    ASSERT_EQ(Value(held, "PRAGMA journal_mode = WAL").toString(), "wal");
+    ASSERT_TRUE(held.Exec("PRAGMA wal_autocheckpoint = 0"));
+    const QByteArray before = Bytes();
+    for (const char* sql : {"BEGIN", "UPDATE things SET name = name || ' renamed', count = 7 WHERE id % 3 = 0",
+                            "INSERT INTO things (name, note) VALUES ('late one', printf('%.900c', 'n'))", "COMMIT"})
+        ASSERT_TRUE(held.Exec(QString::fromLatin1(sql))) << held.lastError().message.toStdString();
+    const Expected first = Rows(held);
+    for (const char* sql : {"BEGIN", "DELETE FROM things WHERE id % 5 = 1", "INSERT INTO things (name) VALUES ('later one')",
+                            "COMMIT"})
+        ASSERT_TRUE(held.Exec(QString::fromLatin1(sql))) << held.lastError().message.toStdString();
+    const Expected second = Rows(held);
+    QFile logFile(path + "-wal");
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    const QByteArray log = logFile.readAll();
+    const QByteArray file = Bytes();
+    ASSERT_EQ(file, before);  // nothing checkpointed
+    constexpr qsizetype kFrame = 24 + kPageSize;
+    ASSERT_EQ((log.size() - 32) % kFrame, 0);
+
+    const auto span = [](const QByteArray& b) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size()));
+    };
+    const auto readWith = [&](const QByteArray& withLog) {
+        const auto applied = WithCommittedLog(span(file), span(withLog));
+        if (!applied) return Read(file).tables[0];
+        const QByteArray bytes(reinterpret_cast<const char*>(applied->data()), qsizetype(applied->size()));
+        return Read(bytes).tables[0];
+    };
+    struct Case {
+        const char* name;
+        QByteArray log;
+        const Expected* want;
+    };
+    QByteArray changed = log;
+    changed[log.size() - 100] = char(changed[log.size() - 100] ^ 1);
+    QByteArray otherSalt = log;
+    otherSalt[16] = char(otherSalt[16] ^ 1);
+    const Case cases[] = {
+        {"the whole log", log, &second},
+        {"its last frame cut off", log.left(log.size() - kFrame), &first},
+        {"a byte of its last frame changed", changed, &first},
+        {"its header's salt changed", otherSalt, &expected},
+        {"no log", QByteArray(), &expected},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ExpectRows(readWith(k.log), *k.want);
     }
 }
 

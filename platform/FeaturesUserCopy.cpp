@@ -123,12 +123,17 @@ struct Salvage {
     bool complete = true;  // false when some part of a table could not be read
 };
 
-bool SalvageUserRows(const QString& fromPath, FeaturesConnection& to, Salvage& saved, DatabaseError* error);
+// A damaged copy and its write-ahead log (which may not exist).
+struct DamagedCopy {
+    QString path, log;
+};
+
+bool SalvageUserRows(const DamagedCopy& from, FeaturesConnection& to, Salvage& saved, DatabaseError* error);
 
 // A copy of the shipped file at `part`, stamped, with the user's rows of
-// the damaged copy at `salvageFrom` when given; false with *error set and
-// no file left.
-bool BuildPart(FeaturesConnection& shipped, const QString& part, const QString* salvageFrom, Salvage* saved,
+// the damaged copy `salvageFrom` when given; false with *error set and no
+// file left.
+bool BuildPart(FeaturesConnection& shipped, const QString& part, const DamagedCopy* salvageFrom, Salvage* saved,
                DatabaseError* error) {
     QFile::remove(part);
     // A consistent snapshot of the shipped file, written without touching it.
@@ -502,13 +507,21 @@ struct PageRows {
 // is a few megabytes; SQLite keeps its lock page at 1 GiB).
 constexpr qint64 kMostPageScanned = qint64(1) << 30;
 
-// Reads a damaged copy's tables from its pages: each table in the shape
-// that the copy's own schema gives, as far as that can be read, else in
-// this program's shape.
-std::optional<PageRows> ReadPages(const QString& path, FeaturesConnection& from) {
-    QFile file(path);
+std::span<const std::uint8_t> Bytes(const QByteArray& b) {
+    return {reinterpret_cast<const std::uint8_t*>(b.constData()), std::size_t(b.size())};
+}
+
+// Reads a damaged copy's tables from its pages, with the transactions its
+// write-ahead log holds: each table in the shape that the copy's own schema
+// gives, as far as that can be read, else in this program's shape.
+std::optional<PageRows> ReadPages(const DamagedCopy& copy, FeaturesConnection& from) {
+    QFile file(copy.path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMostPageScanned) return std::nullopt;
     const QByteArray bytes = file.readAll();
+    std::optional<std::vector<std::uint8_t>> withLog;
+    QFile log(copy.log);
+    if (log.open(QIODevice::ReadOnly) && log.size() <= kMostPageScanned)
+        withLog = WithCommittedLog(Bytes(bytes), Bytes(log.readAll()));
     PageRows out;
     std::set<QString> named;
     for (const PageTableRec& program : ProgramShapes()) {
@@ -521,8 +534,7 @@ std::optional<PageRows> ReadPages(const QString& path, FeaturesConnection& from)
     for (const QString& table : TablesOf(from))
         if (named.insert(table.toLower()).second)
             if (auto shape = ShapeOf(from, table)) out.shapes.push_back(std::move(*shape));
-    out.scan = ReadTablesFromPages(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())), out.shapes);
+    out.scan = ReadTablesFromPages(withLog ? std::span<const std::uint8_t>(*withLog) : Bytes(bytes), out.shapes);
     return out;
 }
 
@@ -546,14 +558,16 @@ QVariant ToVariant(const PageValueRec& v, PageTextEncoding encoding) {
     return text;
 }
 
-// Adds the rows of `table` read from the pages that SQLite did not give.
-void AddPageRows(const PageRows& pages, const QString& table, const QStringList& columns, const RowFilter& filter,
-                 ReadRows& read) {
+// The rows of `table` that `filter` keeps, read from the pages: complete
+// when the pages gave the whole table with every one of `columns`.
+ReadRows PageRowsOf(const PageRows& pages, const QString& table, const QStringList& columns, const RowFilter& filter) {
+    ReadRows read;
+    read.complete = false;
     const auto& shapes = pages.shapes;
     const auto at = std::find_if(shapes.begin(), shapes.end(), [&](const PageTableRec& s) {
         return QString::fromStdString(s.name).compare(table, Qt::CaseInsensitive) == 0;
     });
-    if (at == shapes.end()) return;
+    if (at == shapes.end()) return read;
     const PageTableRec& shape = *at;
     const PageTableRowsRec& found = pages.scan.tables[std::size_t(at - shapes.begin())];
     const auto indexOf = [&](const QString& column) {
@@ -568,7 +582,7 @@ void AddPageRows(const PageRows& pages, const QString& table, const QStringList&
         allColumns = allColumns && from.back() >= 0;
     }
     const int keep = filter.column.isEmpty() ? -1 : indexOf(filter.column);
-    if (!filter.column.isEmpty() && keep < 0) return;
+    if (!filter.column.isEmpty() && keep < 0) return read;
     for (const PageRowRec& row : found.rows) {
         if (keep >= 0) {
             const PageValueRec& v = row.values[std::size_t(keep)];
@@ -576,12 +590,55 @@ void AddPageRows(const PageRows& pages, const QString& table, const QStringList&
                               || (v.kind == PageValueRec::Kind::Real && v.real == double(filter.value));
             if (!kept) continue;
         }
-        if (read.rows.count(row.rowId)) continue;
         QVariantList values;
         for (const int i : from) values << (i < 0 ? QVariant() : ToVariant(row.values[std::size_t(i)], pages.scan.encoding));
         read.rows.emplace(row.rowId, std::move(values));
     }
-    if (found.complete && allColumns) read.complete = true;
+    read.complete = found.complete && allColumns;
+    return read;
+}
+
+// A field as text, the same whichever table or storage class holds it
+// (NULL apart); a scrambled comment as its plain text.
+QString FieldText(const QVariant& v, bool scrambled) {
+    if (v.isNull()) return QStringLiteral("\x01");
+    if (scrambled) return DescrambleText(v.toString(), 32);
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+// A row's fields as one text, trailing NULLs left off, so that a record of
+// one table read as a row of another (where it lacks the trailing columns)
+// gives the same text. `scrambledField` is the comment's place (or -1).
+QString RowText(const QVariantList& fields, int scrambledField) {
+    QStringList f;
+    for (int i = 0; i < fields.size(); ++i) f << FieldText(fields[i], i == scrambledField);
+    while (!f.isEmpty() && f.last() == QStringLiteral("\x01")) f.removeLast();
+    return f.join(QChar(0x1f));
+}
+
+// The rows of the catalogue of a features database, as RowText gives them:
+// every row of every catalogue table, each table's columns in its order
+// (the features' own row id and flags apart).
+std::optional<std::set<QString>> CatalogueRowTexts(FeaturesConnection& conn) {
+    std::set<QString> out;
+    const auto add = [&](const QString& sql, const QVariantList& values, int fields, int scrambledField) {
+        auto q = conn.Run(sql, values);
+        if (!q) return false;
+        while (q->next()) {
+            QVariantList row;
+            for (int i = 0; i < fields; ++i) row << q->value(i);
+            out.insert(RowText(row, scrambledField));
+        }
+        return !q->lastError().isValid();
+    };
+    if (!add(QStringLiteral("SELECT %1 FROM features WHERE featuretypeidx <> ?").arg(kFeatureColumns),
+             {kLunarPropertyTypeIdx}, 17, 16)
+        || !add(QStringLiteral("SELECT feature_type, \"index\" FROM FeatureType"), {}, 2, -1)
+        || !add(QStringLiteral("SELECT name, chart FROM RuklChart"), {}, 2, -1)
+        || !add(QStringLiteral("SELECT %1 FROM meteorshowers").arg(kShowerColumns), {}, 8, -1))
+        return std::nullopt;
+    return out;
 }
 
 // Writes rows into `table` of `to`; a first column "id" keeps its value
@@ -612,14 +669,25 @@ bool WriteRows(FeaturesConnection& to, const QString& table, const QStringList& 
     return true;
 }
 
+// Whether every field of a row but its id is empty (NULL, or empty text).
+bool Empty(const QVariantList& row, const QStringList& columns) {
+    for (int i = 0; i < row.size(); ++i)
+        if (columns[i] != u"id" && !row[i].isNull() && !row[i].toString().isEmpty()) return false;
+    return true;
+}
+
 // Copies the user's rows of a damaged copy into a fresh one (inside its
 // transaction): the features of the user's type, picture links, notes and
 // eyepiece combinations; then the picture and notes flags of every feature
-// from the links and notes. SQLite reads what it can; where it meets
-// damage, the rows on the file's intact pages are read from the pages
-// themselves. The fresh copy's own eyepiece combinations give way to the
-// user's when any of those could be read.
-bool SalvageUserRows(const QString& fromPath, FeaturesConnection& to, Salvage& saved, DatabaseError* error) {
+// from the links and notes. Neither SQLite's reading of a damaged file nor
+// its header is trusted: a wrong page number in it can lead SQLite to
+// another table's rows, or past the user's, without an error. The rows are
+// those the file's own pages hold (DatabasePages.h); a row SQLite gives that
+// the pages do not hold is not kept, and makes the salvage incomplete. A
+// row equal to a row of the catalogue, or with every field empty, is never
+// taken for the user's. The fresh copy's own eyepiece combinations give way
+// to the user's when any of those could be read.
+bool SalvageUserRows(const DamagedCopy& damaged, FeaturesConnection& to, Salvage& saved, DatabaseError* error) {
     struct UserTable {
         QString table;
         QStringList columns;
@@ -642,16 +710,35 @@ bool SalvageUserRows(const QString& fromPath, FeaturesConnection& to, Salvage& s
          {}, saved.eyepieces, {}},
     };
     {
-        FeaturesConnection from(fromPath, FeaturesAccess::ReadOnly);
-        bool damaged = false;
+        FeaturesConnection from(damaged.path, FeaturesAccess::ReadOnly);
+        const auto pages = ReadPages(damaged, from);
         for (UserTable& t : tables) {
-            t.read = ReadThroughSql(from, t.table, t.columns, t.filter);
-            damaged = damaged || t.read.damaged;
+            t.read = pages ? PageRowsOf(*pages, t.table, t.columns, t.filter) : ReadRows{{}, false, false};
+            const ReadRows bySql = ReadThroughSql(from, t.table, t.columns, t.filter);
+            for (const auto& [rowId, row] : bySql.rows)
+                if (!t.read.rows.count(rowId)) t.read.complete = false;
         }
-        if (damaged)
-            if (const auto pages = ReadPages(fromPath, from))
-                for (UserTable& t : tables)
-                    if (!t.read.complete) AddPageRows(*pages, t.table, t.columns, t.filter, t.read);
+    }
+    const auto catalogue = CatalogueRowTexts(to);
+    if (!catalogue) {
+        *error = to.lastError();
+        return false;
+    }
+    for (UserTable& t : tables) {
+        const bool feature = t.table == u"features";
+        for (auto row = t.read.rows.begin(); row != t.read.rows.end();) {
+            // The fields the catalogue has too: the features' all but the id
+            // (its comment scrambled), every other table's all but its id.
+            QVariantList fields;
+            for (int i = 0; i < t.columns.size(); ++i)
+                if (t.columns[i] != u"id") fields << row->second[i];
+            if (Empty(row->second, t.columns) || catalogue->count(RowText(fields, feature ? 16 : -1))) {
+                row = t.read.rows.erase(row);
+                t.read.complete = false;
+            } else {
+                ++row;
+            }
+        }
     }
     const ReadRows& eyepieces = tables[3].read;
     if ((eyepieces.complete || !eyepieces.rows.empty()) && !to.Exec(QStringLiteral("DELETE FROM Eyepieces"))) {
@@ -739,17 +826,50 @@ QString SetAsideNotice(const QString& problem, const QString& aside, const Salva
     return text;
 }
 
+// The files SQLite keeps beside a database: its write-ahead log and the
+// log's index, or its rollback journal. They belong to the file they lie
+// beside; SQLite would apply them to whatever file takes its name.
+const QString kCompanionSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm"), kJournalSuffix};
+
+bool Exists(const QString& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path.toStdString(), ec));
+}
+
+// Moves the companions of the database at `from` beside `to`; false when
+// one cannot be moved (those moved already are moved back).
+bool MoveCompanions(const QString& from, const QString& to) {
+    std::vector<QString> moved;
+    for (const QString& suffix : kCompanionSuffixes) {
+        if (!Exists(from + suffix)) continue;
+        std::error_code ec;
+        std::filesystem::rename((from + suffix).toStdString(), (to + suffix).toStdString(), ec);
+        if (ec) {
+            for (const QString& back : moved)
+                std::filesystem::rename((to + back).toStdString(), (from + back).toStdString(), ec);
+            return false;
+        }
+        moved.push_back(suffix);
+    }
+    return true;
+}
+
 // Makes a fresh copy with the user's rows of the damaged one at `target`,
 // keeps the damaged one under a dated name (a second name for the same file,
-// or a copy of it where the folder cannot hold two names) and puts the fresh
-// one in its place in one rename.
+// or a copy of it where the folder cannot hold two names) with its
+// companions beside it, and puts the fresh one in its place in one rename.
 bool SetAsideAndRebuild(FeaturesConnection& shipped, const QString& folder, const QString& target,
                         const QString& problem, const QDateTime& when, UserFeaturesCopyRec& r) {
     const QString part = PartPath(target);
-    Salvage saved;
-    if (!BuildPart(shipped, part, &target, &saved, &r.Error)) return false;
     const QString aside = SetAsideName(folder, target, when);
     std::error_code ec;
+    // Its log is beside it, or beside its kept name already when a start
+    // was killed half-way.
+    DamagedCopy damaged{target, target + QStringLiteral("-wal")};
+    if (!Exists(damaged.log) && std::filesystem::equivalent(aside.toStdString(), target.toStdString(), ec))
+        damaged.log = aside + QStringLiteral("-wal");
+    Salvage saved;
+    if (!BuildPart(shipped, part, &damaged, &saved, &r.Error)) return false;
     if (!std::filesystem::equivalent(aside.toStdString(), target.toStdString(), ec)) {
         std::filesystem::create_hard_link(target.toStdString(), aside.toStdString(), ec);
         if (ec && !QFile::copy(target, aside)) {
@@ -760,8 +880,16 @@ bool SetAsideAndRebuild(FeaturesConnection& shipped, const QString& folder, cons
             return false;
         }
     }
+    if (!MoveCompanions(target, aside)) {
+        QFile::remove(part);
+        r.Error = {QStringLiteral("DatabaseConnectionError"),
+                   QStringLiteral("The log or journal of the damaged features database %1 could not be kept beside %2")
+                       .arg(target, aside)};
+        return false;
+    }
     std::filesystem::rename(part.toStdString(), target.toStdString(), ec);
     if (ec) {
+        MoveCompanions(aside, target);
         QFile::remove(part);
         r.Error = {QStringLiteral("DatabaseConnectionError"),
                    QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()))};

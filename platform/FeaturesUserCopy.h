@@ -62,16 +62,23 @@ struct UserFeaturesCopyRec {
 // tables and columns of the schema. A copy that fails (damaged pages, not a
 // database, a table or column missing) is set aside, never deleted: it gets
 // a dated name in the same folder ("FeaturesData-damaged-20250131-214500.dat",
-// from `now`, the computer's clock when not given), a fresh copy is made from
-// the shipped file in its place with every one of the user's rows that sits
-// on an intact page of it (what SQLite cannot reach past a damaged page is
-// read from the pages themselves, see DatabasePages.h), and Notice says so,
-// with the counts. One program at a time sets a copy aside (a lock file
-// beside it), and the fresh copy takes the old one's place in a single
-// rename, so there is always a copy under its name; a program killed
-// half-way leaves the old copy in place, set aside at the next start, and
-// its half-made copy, removed at the next start (as every one left by a
-// program that has ended).
+// from `now`, the computer's clock when not given), and its write-ahead log,
+// the log's index and its journal go with it (SQLite would apply them to
+// whatever file takes its name). A fresh copy is made from the shipped file
+// in its place with every one of the user's rows that sits on an intact page
+// of the damaged one, read from its pages (with its log's committed
+// transactions), since neither SQLite's reading of a damaged file nor its
+// header can be trusted (see DatabasePages.h): no row that a freelist page
+// holds (deleted), that equals a row of the catalogue, or whose every field
+// is empty is taken for the user's. Notice says so, with the counts, and
+// says whether any part of the copy could not be read (a row SQLite gives
+// that the pages do not confirm counts as such). One program at a time sets
+// a copy aside (a lock file beside it), and the fresh copy takes the old
+// one's place in a single rename, so there is always a copy under its name;
+// what the user deletes from it is overwritten (secure_delete, set by every
+// read-write FeaturesConnection). A program killed half-way leaves the old
+// copy in place, set aside at the next start, and its half-made copy,
+// removed at the next start (as every one left by a program that has ended).
 //
 // When no copy can be used (no data folder; a copy that cannot be read for
 // another reason, such as a lock or a failing disk, or cannot be rebuilt,

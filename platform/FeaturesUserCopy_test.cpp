@@ -10,13 +10,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -673,6 +677,444 @@ TEST_F(SmallPagesCopy, EveryOwnFeatureOnAnIntactPageIsKeptWhereverTheDamageIs) {
         EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), 3);
         EXPECT_EQ(Count(c, "SELECT images + notes FROM features WHERE name = 'Tycho'"), 2);
     }
+}
+
+// ---- damage that SQLite reads past without a word -----------------------------------
+
+void Put16(QByteArray& b, qsizetype at, int v) {
+    b[at] = char(v >> 8);
+    b[at + 1] = char(v);
+}
+
+void Put32(QByteArray& b, qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+}
+
+quint32 Get32(const QByteArray& b, qsizetype at) {
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | uchar(b[at + i]);
+    return v;
+}
+
+// A copy of pages of 4096 bytes from a catalogue of some size (the shipped
+// file with 200 more craters and 300 more atlas-chart rows) with the user's
+// own rows: 60 features (every tenth with a comment of 8 to 20 KB, on
+// overflow pages), 60 picture links (long paths, so that the links' root is
+// an interior page), 60 notes and 60 eyepiece combinations, written last.
+// Each of the user's rows carries a marker in a column that no index holds,
+// so that the pages holding any part of it are known from their bytes;
+// which page is what comes from SQLite's own dbstat table.
+class UserRowsCopy : public UserCopy {
+protected:
+    static constexpr int kOwn = 60;
+    static constexpr int kPageSize = 4096;
+    static constexpr int kCatalogueFeatures = 9 + 200;
+
+    static QString FeatureMarker(int n) { return QStringLiteral("Feature %1 of mine;").arg(n, 4, 10, QLatin1Char('0')); }
+    static QString LinkMarker(int n) { return QStringLiteral("/link-%1-of-mine").arg(n, 4, 10, QLatin1Char('0')); }
+    static QString NoteMarker(int n) { return QStringLiteral("Note %1 of mine").arg(n, 4, 10, QLatin1Char('0')); }
+    static QString EyepieceMarker(int n) { return QStringLiteral("Scope %1 of mine").arg(n, 4, 10, QLatin1Char('0')); }
+    static bool IsLong(int n) { return n % 10 == 4; }
+    static QString Comment(int n) {
+        return IsLong(n) ? FeatureMarker(n).repeated((8000 + 200 * n) / int(FeatureMarker(n).size()))
+                         : FeatureMarker(n) + QString(80, u'-');
+    }
+
+    void SetUp() override {
+        UserCopy::SetUp();
+        {
+            FeaturesConnection s(shipped);
+            ASSERT_TRUE(s.Exec("BEGIN"));
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE(s.Exec("INSERT INTO RuklChart (name, chart) VALUES (?, ?)",
+                                   {QStringLiteral("Crater %1").arg(i), 1 + i % 76}));
+            for (int i = 0; i < 200; ++i)
+                ASSERT_TRUE(s.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude,"
+                                   " longitude, diameter, comment) VALUES (?, ?, 'Craters', 3, ?, ?, 20, ?)",
+                                   {QStringLiteral("Crater %1").arg(i), QStringLiteral("Crater %1").arg(i), i * 0.25,
+                                    i * -0.5, ScrambleText(QStringLiteral("A crater of the catalogue."), 32)}));
+            const auto digest = CatalogueDigest(s);
+            ASSERT_TRUE(digest && WriteCatalogueStamp(s, *digest) && s.Exec("COMMIT"));
+        }
+        path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+        {
+            FeaturesConnection c(path);
+            ASSERT_EQ(Count(c, "PRAGMA page_size"), kPageSize);
+            AddOwnRows(c);
+        }
+        Describe();
+    }
+
+    static void AddOwnRows(FeaturesConnection& c) {
+        ASSERT_TRUE(c.Exec("BEGIN"));
+        for (int n = 0; n < kOwn; ++n)
+            ASSERT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude,"
+                               " diameter, comment) VALUES (?, ?, 'Lunar Property', 21, ?, ?, 3, ?)",
+                               {QStringLiteral("My Hill %1").arg(n), QStringLiteral("My Hill %1").arg(n), n * 0.5,
+                                -n * 0.25, Comment(n)}));
+        for (int n = 0; n < kOwn; ++n) {
+            ASSERT_TRUE(c.Exec("INSERT INTO images (path, featurename, featuretype) VALUES (?, 'Copernicus', 'Craters')",
+                               {QStringLiteral("/home/me/Pictures/Moon/%1").arg(QString(100, u'p')) + LinkMarker(n)}));
+            ASSERT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype)"
+                               " VALUES (?, ?, 'Seen well', 'Tycho', 'Craters')",
+                               {2460000.5 + n, NoteMarker(n)}));
+        }
+        for (int n = 0; n < kOwn; ++n)
+            ASSERT_TRUE(c.Exec("INSERT INTO Eyepieces (telescope, eyepiece, telescopefl, eyepiecefl, eyepieceappfov,"
+                               " power, fov) VALUES (?, ?, ?, 200, 60, 500, 720)",
+                               {EyepieceMarker(n), QStringLiteral("Mine 20 %1").arg(QString(80, u'e')), 10000 + n}));
+        ASSERT_TRUE(c.Exec("COMMIT"));
+    }
+
+    // The copy's rows and pages as they are now.
+    void Describe() {
+        FeaturesConnection c(path);
+        own.clear();
+        for (const char* sql :
+             {"SELECT 'F', id, name, latitude, longitude, comment FROM features WHERE featuretypeidx = 21",
+              "SELECT 'I', rowid, path, featurename, featuretype FROM images",
+              "SELECT 'N', id, JD, title, notes, featurename, featuretype FROM usernotes",
+              "SELECT 'E', id, telescope, eyepiece, telescopefl, eyepiecefl, eyepieceappfov, power, fov FROM Eyepieces"}) {
+            auto q = c.Run(QString::fromLatin1(sql));
+            ASSERT_TRUE(q);
+            while (q->next()) {
+                QVariantList row;
+                for (int i = 2; i < q->record().count(); ++i) row << q->value(i);
+                own[q->value(0).toString()][q->value(1).toLongLong()] = row;
+            }
+        }
+        pages.clear();
+        auto q = c.Run("SELECT pageno, name, pagetype, path FROM dbstat ORDER BY pageno");
+        ASSERT_TRUE(q);
+        while (q->next())
+            pages[q->value(0).toInt()] = {q->value(1).toString(), q->value(2).toString(), q->value(3).toString()};
+        intact = FileBytes(path);
+    }
+
+    QByteArray Page(const QByteArray& bytes, int page) const { return bytes.mid(qsizetype(page - 1) * kPageSize, kPageSize); }
+
+    // The first page of this table (and kind and path, when given).
+    int Find(const QString& table, const QString& type = {}, const QString& treePath = {}) const {
+        for (const auto& [page, p] : pages)
+            if (p.table == table && (type.isEmpty() || p.type == type) && (treePath.isEmpty() || p.path == treePath))
+                return page;
+        return 0;
+    }
+
+    // The ids of the user's rows of each table ("F", "I", "N", "E") with any
+    // part on one of these pages of `bytes`, by the markers in their bytes.
+    std::map<QString, std::set<qint64>> On(const QByteArray& bytes, const std::set<int>& damaged) const {
+        std::map<QString, std::set<qint64>> out;
+        for (const int page : damaged)
+            for (int n = 0; n < kOwn; ++n) {
+                const QByteArray p = Page(bytes, page);
+                if (p.contains(FeatureMarker(n).toUtf8())) out["F"].insert(IdOf("F", 3, FeatureMarker(n)));
+                if (p.contains(LinkMarker(n).toUtf8())) out["I"].insert(IdOf("I", 0, LinkMarker(n)));
+                if (p.contains(NoteMarker(n).toUtf8())) out["N"].insert(IdOf("N", 1, NoteMarker(n)));
+                if (p.contains(EyepieceMarker(n).toUtf8())) out["E"].insert(IdOf("E", 0, EyepieceMarker(n)));
+            }
+        return out;
+    }
+    qint64 IdOf(const QString& table, int field, const QString& marker) const {
+        for (const auto& [id, row] : own.at(table))
+            if (row[field].toString().contains(marker)) return id;
+        return 0;
+    }
+
+    // A start with `bytes` as the user's copy: the copy is kept as it is,
+    // and the fresh one holds the user's rows of each table but those
+    // `lost`, each as it was, and nothing else the user did not write; the
+    // notice counts them, and says that part of the copy could not be read
+    // when `told`.
+    void ExpectKept(const QByteArray& bytes, std::map<QString, std::set<qint64>> lost, bool told) {
+        QTemporaryDir folder;
+        const QString copy = UserFeaturesDatabasePath(folder.path());
+        WriteBytes(copy, bytes);
+        const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, folder.path(), kStart);
+        ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+        EXPECT_EQ(FileBytes(r.SetAsidePath), bytes);
+        FeaturesConnection c(copy);
+        EXPECT_EQ(Value(c, "PRAGMA quick_check").toString(), "ok");
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx <> 21"), kCatalogueFeatures);
+        const std::pair<const char*, const char*> tables[] = {
+            {"F", "SELECT id, name, latitude, longitude, comment FROM features WHERE featuretypeidx = 21"},
+            {"I", "SELECT rowid, path, featurename, featuretype FROM images"},
+            {"N", "SELECT id, JD, title, notes, featurename, featuretype FROM usernotes"},
+            {"E", "SELECT id, telescope, eyepiece, telescopefl, eyepiecefl, eyepieceappfov, power, fov FROM Eyepieces"},
+        };
+        std::map<QString, int> kept;
+        for (const auto& [table, sql] : tables) {
+            SCOPED_TRACE(table);
+            auto q = c.Run(QString::fromLatin1(sql));
+            ASSERT_TRUE(q);
+            std::set<qint64> got;
+            while (q->next()) {
+                QVariantList row;
+                for (int i = 1; i < q->record().count(); ++i) row << q->value(i);
+                // Picture links have no id of their own: matched by their values.
+                qint64 id = q->value(0).toLongLong();
+                if (QString::fromLatin1(table) == "I")
+                    for (const auto& [ownId, ownRow] : own.at(table))
+                        if (ownRow == row) id = ownId;
+                const auto mine = own.at(table).find(id);
+                if (mine == own.at(table).end() || mine->second != row) {
+                    ADD_FAILURE() << "a row the user did not write: "
+                                  << QVariant(row).toStringList().join("|").left(200).toStdString();
+                    continue;
+                }
+                got.insert(id);
+            }
+            std::set<qint64> want;
+            for (const auto& [id, row] : own.at(table))
+                if (!lost[table].count(id)) want.insert(id);
+            EXPECT_EQ(got, want);
+            kept[table] = int(got.size());
+        }
+        const QString counts = QStringLiteral("your own entries: %1 features, %2 picture links, %3 notes and ")
+                                   .arg(kept["F"])
+                                   .arg(kept["I"])
+                                   .arg(kept["N"]);
+        EXPECT_TRUE(r.Notice.contains(counts)) << r.Notice.toStdString();
+        EXPECT_EQ(r.Notice.contains(QStringLiteral("could not be read")), told) << r.Notice.toStdString();
+        ExpectSoundFromNowOn(shipped, folder.path());
+    }
+
+    struct PageRec {
+        QString table, type, path;  // dbstat's name, "internal", "leaf" or "overflow", "/" for a root
+    };
+    QString path;
+    QByteArray intact;
+    std::map<int, PageRec> pages;
+    std::map<QString, std::map<qint64, QVariantList>> own;  // the user's rows of each table by id
+};
+
+// A page number that SQLite follows to a wrong page without an error, the
+// header's page size wrong, a long comment's last page garbled, the file
+// cut short: every row of the user's on an intact page is kept, none the
+// user did not write is saved, and the notice says whether anything could
+// not be read.
+TEST_F(UserRowsCopy, DamageThatSqliteReadsPastKeepsOnlyWhatThePagesHold) {
+    const int featuresRoot = Find("features", "internal", "/"), linksRoot = Find("images", "internal", "/");
+    ASSERT_TRUE(featuresRoot && linksRoot);
+    const auto isTable = [&](quint32 page, const QString& table) {
+        return pages.count(int(page)) && pages.at(int(page)).table == table && pages.at(int(page)).type != "overflow";
+    };
+    const QStringList tables = {"features", "FeatureType", "images", "usernotes", "RuklChart", "Eyepieces",
+                                "meteorshowers", "CatalogueStamp", "sqlite_sequence"};
+    // The place of a child page number of an interior page (its right
+    // child, or its cells' children), and one bit of it flipped so that it
+    // lands on a page of `onto`: SQLite reads that page's rows as the
+    // table's, and misses the child's, without an error.
+    struct Flip {
+        qsizetype at = 0;
+        quint32 to = 0;
+    };
+    const auto flip = [&](int page, bool right, const QStringList& onto) {
+        const qsizetype start = qsizetype(page - 1) * kPageSize;
+        std::vector<qsizetype> children = {start + 8};
+        if (!right)
+            for (int i = 0; i < ((uchar(intact[start + 3]) << 8) | uchar(intact[start + 4])); ++i)
+                children.push_back(start + ((uchar(intact[start + 12 + 2 * i]) << 8) | uchar(intact[start + 13 + 2 * i])));
+        for (const qsizetype at : right ? children : std::vector<qsizetype>(children.begin() + 1, children.end()))
+            for (int bit = 0; bit < 16; ++bit) {
+                const quint32 to = Get32(intact, at) ^ (1u << bit);
+                for (const QString& table : onto)
+                    if (isTable(to, table) && to != Get32(intact, at)) return Flip{at, to};
+            }
+        return Flip{};
+    };
+    const Flip featuresOnFeatures = flip(featuresRoot, false, {"features"});
+    QStringList others = tables;
+    others.removeAll("features");
+    const Flip featuresRightOnOther = flip(featuresRoot, true, others);
+    others = tables;
+    others.removeAll("images");
+    const Flip linksOnOther = flip(linksRoot, false, others);
+    ASSERT_TRUE(featuresOnFeatures.to && featuresRightOnOther.to && linksOnOther.to);
+    const qsizetype linksRight = qsizetype(linksRoot - 1) * kPageSize + 8;
+    // The long comments' last overflow pages.
+    std::vector<int> lastOverflow;
+    for (const auto& [page, p] : pages)
+        if (p.table == "features" && p.type == "overflow" && Get32(intact, qsizetype(page - 1) * kPageSize) == 0)
+            lastOverflow.push_back(page);
+    ASSERT_GE(lastOverflow.size(), 6u);
+    const int lastPage = int(intact.size() / kPageSize);
+    ASSERT_EQ(pages.at(lastPage).table, "Eyepieces");
+    // The eyepiece combinations' root named in the schema: a leaf of craters.
+    QByteArray eyepiecesOnCraters;
+    {
+        QTemporaryDir folder;
+        const QString copy = folder.filePath("copy.dat");
+        WriteBytes(copy, intact);
+        {
+            FeaturesConnection c(copy);
+            ASSERT_TRUE(c.Exec("PRAGMA writable_schema = ON"));
+            ASSERT_TRUE(c.Exec("UPDATE sqlite_master SET rootpage = ? WHERE name = 'Eyepieces'",
+                               {Find("features", "leaf")}));
+        }
+        eyepiecesOnCraters = FileBytes(copy);
+    }
+    std::mt19937 random(38);
+    const auto garbled = [&](int page) {
+        QByteArray b = intact;
+        for (int i = 0; i < kPageSize; ++i) b[qsizetype(page - 1) * kPageSize + i] = char(random());
+        return b;
+    };
+    const auto with32 = [&](qsizetype at, quint32 v) {
+        QByteArray b = intact;
+        Put32(b, at, v);
+        return b;
+    };
+    const auto with16 = [&](qsizetype at, int v) {
+        QByteArray b = intact;
+        Put16(b, at, v);
+        return b;
+    };
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+        std::set<int> damaged;  // pages whose rows are lost
+        bool told;
+    };
+    std::vector<Case> cases = {
+        {"a child of the features' root one bit off, on features",
+         with32(featuresOnFeatures.at, featuresOnFeatures.to), {}, true},
+        {"the features' root right child one bit off, on " + pages.at(int(featuresRightOnOther.to)).table.toStdString(),
+         with32(featuresRightOnOther.at, featuresRightOnOther.to), {}, true},
+        {"a child of the links' root one bit off, on " + pages.at(int(linksOnOther.to)).table.toStdString(),
+         with32(linksOnOther.at, linksOnOther.to), {}, true},
+        {"the links' root right child on atlas-chart rows", with32(linksRight, quint32(Find("RuklChart", "leaf"))), {}, true},
+        {"the eyepieces' root on a leaf of craters", eyepiecesOnCraters, {}, true},
+        {"the header's page size 1024", with16(16, 1024), {}, false},
+        {"the header's page size 16384", with16(16, 16384), {}, false},
+        {"cut in the middle of its last page", intact.left(intact.size() - kPageSize / 2), {lastPage}, true},
+    };
+    for (const int page : {lastOverflow.front(), lastOverflow.back()})
+        cases.push_back({"a long comment's last page garbled (" + std::to_string(page) + ")", garbled(page), {page}, true});
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ExpectKept(k.bytes, On(intact, k.damaged), k.told);
+    }
+}
+
+// Rows the user deleted on a SQLite that leaves deleted content in place
+// (the upstream default): with page 1 lost, the header no longer says where
+// the freelist is, and none of the 250 deleted features comes back.
+TEST_F(UserRowsCopy, RowsDeletedNeverComeBackWhenPageOneIsLost) {
+    {
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("BEGIN"));
+        for (int n = kOwn; n < 300; ++n)
+            ASSERT_TRUE(c.Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, comment)"
+                               " VALUES (?, ?, 'Lunar Property', 21, ?)",
+                               {QStringLiteral("My Hill %1").arg(n), QStringLiteral("My Hill %1").arg(n), Comment(n)}));
+        ASSERT_TRUE(c.Exec("COMMIT"));
+        ASSERT_TRUE(c.Exec("PRAGMA secure_delete = OFF"));
+        ASSERT_TRUE(c.Exec("DELETE FROM features WHERE featuretypeidx = 21 AND (id - (SELECT MIN(id) FROM features"
+                           " WHERE featuretypeidx = 21)) % 6 <> 0"));
+        ASSERT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), 50);
+        ASSERT_GT(Count(c, "PRAGMA freelist_count"), 10);
+    }
+    Describe();
+    int deletedThere = 0;
+    for (int n = 0; n < 300; ++n) deletedThere += n % 6 != 0 && intact.contains(FeatureMarker(n).toUtf8());
+    ASSERT_GT(deletedThere, 150);  // most deleted rows are still in the file
+    QByteArray bytes = intact;
+    bytes.replace(0, kPageSize, QByteArray(kPageSize, '\0'));
+    ExpectKept(bytes, {}, true);
+}
+
+// A copy whose pages keep 32 bytes at their end (SQLite's room for a
+// checksum or a cipher's nonce): with page 1 lost, the reserved bytes are
+// found from the pages, and the features whose comments run over overflow
+// pages are kept with the rest.
+TEST_F(UserRowsCopy, ReservedBytesAreFoundWhenPageOneIsLost) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        int reserve = 32;
+        EXPECT_EQ(sqlite3_file_control(db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Describe();
+    ASSERT_EQ(int(uchar(intact[20])), 32);
+    QByteArray bytes = intact;
+    bytes.replace(0, kPageSize, QByteArray(kPageSize, '\0'));
+    ExpectKept(bytes, {}, true);
+}
+
+// A copy switched to WAL mode by another program that holds it open, its
+// last changes only in its log, and a page of the catalogue damaged: the
+// rows of the log are kept, the log and its index go with the kept file
+// (which reads with them as the copy did), never to the fresh copy, and the
+// next start finds the fresh copy sound with every row.
+TEST_F(UserRowsCopy, ACopyInWalModeHeldOpenKeepsItsLogWithIt) {
+    auto other = std::make_unique<FeaturesConnection>(path);
+    ASSERT_EQ(Value(*other, "PRAGMA journal_mode = WAL").toString(), "wal");
+    ASSERT_TRUE(other->Exec("PRAGMA wal_autocheckpoint = 0"));
+    ASSERT_TRUE(other->Exec("UPDATE usernotes SET notes = 'Seen again' WHERE id % 2 = 0"));
+    ASSERT_TRUE(other->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, comment)"
+                            " VALUES ('Late Hill', 'Late Hill', 'Lunar Property', 21, 'Written last')"));
+    Describe();
+    const QByteArray log = FileBytes(path + "-wal");
+    ASSERT_GT(log.size(), 32);
+    // A leaf of catalogue craters garbled in the file itself.
+    int craters = 0;
+    for (const auto& [page, p] : pages)
+        if (!craters && p.table == "features" && p.type == "leaf" && Page(intact, page).contains("Crater 10"))
+            craters = page;
+    ASSERT_GT(craters, 0);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(craters - 1) * kPageSize));
+        ASSERT_EQ(f.write(QByteArray(kPageSize, char(0xA5))), kPageSize);
+    }
+    const QByteArray damaged = FileBytes(path);
+
+    const UserFeaturesCopyRec r = PrepareUserFeaturesDatabase(shipped, data.path(), kStart);
+    ASSERT_TRUE(r.Ok) << r.Error.message.toStdString();
+    EXPECT_EQ(FileBytes(r.SetAsidePath), damaged);
+    EXPECT_EQ(FileBytes(r.SetAsidePath + "-wal"), log);
+    EXPECT_TRUE(QFile::exists(r.SetAsidePath + "-shm"));
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    EXPECT_FALSE(QFile::exists(path + "-shm"));
+    {
+        FeaturesConnection kept(r.SetAsidePath, FeaturesAccess::ReadOnly);
+        EXPECT_EQ(Count(kept, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kOwn + 1);
+        EXPECT_EQ(Count(kept, "SELECT COUNT(*) FROM usernotes WHERE notes = 'Seen again'"), kOwn / 2);
+    }
+    // `added` features of the user's since.
+    const auto expectAll = [&](int added) {
+        FeaturesConnection c(path);
+        EXPECT_EQ(Value(c, "PRAGMA quick_check").toString(), "ok");
+        EXPECT_EQ(Value(c, "PRAGMA journal_mode").toString(), "delete");
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE featuretypeidx = 21"), kOwn + 1 + added);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM features WHERE comment = 'Written last'"), 1);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM usernotes WHERE notes = 'Seen again'"), kOwn / 2);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM images"), kOwn);
+        EXPECT_EQ(Count(c, "SELECT COUNT(*) FROM Eyepieces"), kOwn + 2);
+    };
+    expectAll(0);
+    // The other program goes on with the old copy, then ends.
+    EXPECT_TRUE(other->Exec("INSERT INTO usernotes (title) VALUES ('After the repair')"));
+    other.reset();
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+    ExpectSoundFromNowOn(shipped, data.path());  // and adds a feature
+    expectAll(1);
+}
+
+TEST_F(UserCopy, WhatTheUserDeletesIsOverwritten) {
+    const QString path = PrepareUserFeaturesDatabase(shipped, data.path()).Path;
+    {
+        FeaturesConnection c(path);
+        EXPECT_EQ(Count(c, "PRAGMA secure_delete"), 1);
+        ASSERT_TRUE(c.Exec("INSERT INTO usernotes (title, notes) VALUES ('Gone', ?)",
+                           {QStringLiteral("A note deleted at once. ").repeated(50)}));
+        ASSERT_TRUE(c.Exec("DELETE FROM usernotes WHERE title = 'Gone'"));
+    }
+    EXPECT_FALSE(FileBytes(path).contains("A note deleted at once."));
 }
 
 // ---- copies left half made -----------------------------------------------------------

@@ -2,13 +2,19 @@
 """Writes the seeds of the page reader's fuzz target (fuzz/seeds/page_scan):
 a small features database of 512-byte pages written by SQLite (Python's
 sqlite3 module over the system's SQLite), whole and with one page destroyed
-in each of the places that matter. Which page is which comes from SQLite's
-dbstat table.
+in each of the places that matter; with a wrong page number or page size
+that SQLite reads past; with rows deleted, or bytes reserved at the end of
+each page, and page 1 lost; and with transactions in its write-ahead log
+(the target's second reading: a 4-byte big-endian length, that many bytes
+of the file, then the log). Which page is which comes from SQLite's dbstat
+table.
 
     /usr/bin/python3 tools/testdata/page_scan_seeds.py fuzz/seeds/page_scan
 """
+import ctypes
 import os
 import sqlite3
+import struct
 import sys
 import tempfile
 
@@ -62,6 +68,49 @@ def build(path):
     return pages
 
 
+def deleted(path):
+    """Deletes most of the user's features as a SQLite without secure delete
+    (the upstream default) does: their pages go on the freelist unchanged."""
+    db = sqlite3.connect(path)
+    db.execute("PRAGMA secure_delete = OFF")
+    db.execute("DELETE FROM features WHERE featuretypeidx = 21 AND id % 4 <> 0")
+    db.commit()
+    assert db.execute("PRAGMA freelist_count").fetchone()[0] > 0
+    db.close()
+
+
+def reserved(path, count):
+    """Rewrites the file with `count` bytes reserved at the end of each page,
+    through the C library (the module has no file control)."""
+    lib = ctypes.CDLL("libsqlite3.so.0")
+    db = ctypes.c_void_p()
+    assert lib.sqlite3_open(path.encode(), ctypes.byref(db)) == 0
+    n = ctypes.c_int(count)
+    SQLITE_FCNTL_RESERVE_BYTES = 38
+    assert lib.sqlite3_file_control(db, b"main", SQLITE_FCNTL_RESERVE_BYTES, ctypes.byref(n)) == 0
+    assert lib.sqlite3_exec(db, b"VACUUM", None, None, None) == 0
+    lib.sqlite3_close(db)
+
+
+def with_log(path):
+    """The file and its write-ahead log after two transactions that stay in
+    the log (a connection holds it open, nothing is checkpointed)."""
+    db = sqlite3.connect(path, isolation_level=None)
+    assert db.execute("PRAGMA journal_mode = WAL").fetchone()[0] == "wal"
+    db.execute("PRAGMA wal_autocheckpoint = 0")
+    db.execute("BEGIN")
+    db.execute("UPDATE features SET comment = 'Changed' WHERE id % 3 = 0")
+    db.execute("INSERT INTO images VALUES ('/p/b.jpg', 'Hill 4', 'Craters')")
+    db.execute("COMMIT")
+    db.execute("DELETE FROM features WHERE id = 18")
+    with open(path, "rb") as f:
+        whole = f.read()
+    with open(path + "-wal", "rb") as f:
+        log = f.read()
+    db.close()
+    return struct.pack(">I", len(whole)) + whole + log
+
+
 def main(out):
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "seed.db")
@@ -73,9 +122,22 @@ def main(out):
     leaf = [p for p, t, _ in pages if t == "leaf"][2]
     overflow = next(p for p, t, _ in pages if t == "overflow")
 
-    def damaged(page, fill):
+    def damaged(page, fill, data=whole):
         at = (page - 1) * PAGE
-        return whole[:at] + bytes([fill]) * PAGE + whole[at + PAGE:]
+        return data[:at] + bytes([fill]) * PAGE + data[at + PAGE:]
+
+    def changed(at, value):
+        return whole[:at] + value + whole[at + len(value):]
+
+    def built(then):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "seed.db")
+            build(path)
+            result = then(path)
+            with open(path, "rb") as f:
+                return result if result is not None else f.read()
+
+    right = (root - 1) * PAGE + 8  # an interior page's right child
 
     os.makedirs(out, exist_ok=True)
     seeds = {
@@ -84,6 +146,11 @@ def main(out):
         "leaf_damaged": damaged(leaf, 0xA5),
         "overflow_damaged": damaged(overflow, 0xA5),
         "first_page_damaged": damaged(1, 0x00),
+        "root_child_one_bit_off": changed(right, struct.pack(">I", struct.unpack(">I", whole[right:right + 4])[0] ^ 1)),
+        "header_page_size_wrong": changed(16, struct.pack(">H", 1024)),
+        "rows_deleted_first_page_damaged": damaged(1, 0x00, built(deleted)),
+        "reserved_first_page_damaged": damaged(1, 0x00, built(lambda path: reserved(path, 16))),
+        "write_ahead_log": built(with_log),
     }
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:
