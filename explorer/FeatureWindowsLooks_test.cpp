@@ -110,7 +110,7 @@ std::vector<std::vector<looks::TextPieceRec>> FeatureRowColumns(const std::vecto
 // texts stand clear of the next column (the Moon's own 3474.8 km and the
 // longest names among them), the headings and the window read.
 TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
-    auto* db = CreateForm<TFeaturesDB>();
+    auto* db = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     db->Display(2);
     Keep(db, QStringLiteral("featuresdb"));
     EXPECT_EQ(Faults(db), "");
@@ -132,7 +132,7 @@ TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
 // Rise and set of every type's features in September: the names and both
 // dates fit their columns, the last one before the scroll bar.
 TEST_F(FeatureWindowsLooks, RiseAndSetFitsEveryType) {
-    auto* rs = CreateForm<TFeatures>();
+    auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     QStringList problems;
     for (const QString& type : rs->cmbDataFiles->Items()) {
@@ -161,12 +161,12 @@ TEST_F(FeatureWindowsLooks, MenuPicturesAndNotesRead) {
         FeaturesConnection conn(FeaturesConnectionString);
         ASSERT_EQ(LinkFeatureImage(conn, QStringLiteral("Craters"), name, picture), TWriteOutcome::Written);
     }
-    auto* im = CreateForm<TFeatureImage>();
+    auto* im = CreateForm<TFeatureImage>(MainWindowExplorerContext());
     im->Display(1, QStringLiteral("Craters"), name);
     Keep(im, QStringLiteral("image"));
     EXPECT_EQ(Faults(im), "");
 
-    auto* notes = CreateForm<TFeatureNotes>();
+    auto* notes = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     notes->Display(1, QStringLiteral("Craters"), QStringLiteral("Al-Bakri"));
     Keep(notes, QStringLiteral("notes"));
     EXPECT_EQ(Faults(notes), "");
@@ -177,7 +177,7 @@ TEST_F(FeatureWindowsLooks, MenuPicturesAndNotesRead) {
 // name, south and west, a four-figure diameter) and the eyepiece
 // combinations.
 TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
-    auto* edit = CreateForm<TFeatureEdit>();
+    auto* edit = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     edit->Show();
     QCoreApplication::processEvents();
     edit->txtFeatureName->SetText(QStringLiteral("Bellinsgauzen (Bellingshausen)"));
@@ -199,7 +199,7 @@ TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
         FeatureRowColumns(FeatureRowTexts(edit->List->Row(0).Texts, ufComment, 0, false)), fm);
     EXPECT_TRUE(p.isEmpty()) << p.join('\n').toStdString();
 
-    auto* ep = CreateForm<TEyepieces>();
+    auto* ep = CreateForm<TEyepieces>(MainWindowExplorerContext());
     ep->Show();
     Keep(ep, QStringLiteral("eyepieces"));
     EXPECT_EQ(Faults(ep), "");
@@ -240,7 +240,7 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
         return -1;
     };
 
-    auto* db = CreateForm<TFeaturesDB>();
+    auto* db = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     db->Display(0);
     Choose(db->cmbDataFiles, kLunarPropertyType);
     int e = -1;
@@ -251,7 +251,7 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     EXPECT_TRUE(StripClear(db->List->Picture->Picture(), rowStrip(*db->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
     EXPECT_EQ(db->List->HintOf(e), name);
 
-    auto* rs = CreateForm<TFeatures>();
+    auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     Choose(rs->cmbDataFiles, kLunarPropertyType);
     e = entryOf(*rs->List, 0);
@@ -261,7 +261,7 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     EXPECT_EQ(rs->List->HintOf(e), name);
     EXPECT_TRUE(looks::ListLookProblems(*rs->List).isEmpty()) << looks::ListLookProblems(*rs->List).join('\n').toStdString();
 
-    auto* edit = CreateForm<TFeatureEdit>();
+    auto* edit = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     edit->Show();
     QCoreApplication::processEvents();
     e = entryOf(*edit->List, ufName);

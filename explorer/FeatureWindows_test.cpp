@@ -92,7 +92,7 @@ protected:
 // ---- the features list ----------------------------------------------------------
 
 TEST_F(FeatureWindows, FeaturesListShowsATypeAndSearchesTheRowRightClicked) {
-    auto* w = CreateForm<TFeaturesDB>();
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     w->Display(2);
     EXPECT_EQ(w->cmbDataFiles->Text(), "Craters");
     EXPECT_EQ(w->cmbDataFiles->ItemCount(), 22);
@@ -158,7 +158,7 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     ASSERT_TRUE(conn->Exec("COMMIT"));
     ScopedMessageLog log;
     const auto openDomes = [] {
-        auto* w = CreateForm<TFeaturesDB>();
+        auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
         w->Display(0);
         w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Domes"))));
         w->cmbDataFiles->OnChange();
@@ -218,7 +218,7 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
 
     std::vector<int> cursors;
     QTimer::singleShot(0, [&] { cursors.push_back(ScreenCursor()); });
-    auto* w = CreateForm<TFeatures>();
+    auto* w = CreateForm<TFeatures>(MainWindowExplorerContext());
     w->Display(3);
     EXPECT_EQ(w->cmbDataFiles->Text(), "Domes");
     ASSERT_EQ(w->List->EntryCount(), 600);
@@ -260,13 +260,13 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
 // another's reading; a change written meanwhile by another connection (another
 // copy of the program) is read at the next display.
 TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
-    QPointer<TFeaturesDB> list = CreateForm<TFeaturesDB>();
+    QPointer<TFeaturesDB> list = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     list->Display(2);
     ASSERT_EQ(list->List->EntryCount(), 4);
-    QPointer<TFeatures> riseSet = CreateForm<TFeatures>();
+    QPointer<TFeatures> riseSet = CreateForm<TFeatures>(MainWindowExplorerContext());
     riseSet->Display(2);
     ASSERT_EQ(riseSet->List->EntryCount(), 4);
-    std::shared_ptr<FeaturesConnection> shared = OpenFeaturesDatabase();
+    std::shared_ptr<FeaturesConnection> shared = OpenFeaturesDatabase(MainWindowExplorerContext());
     EXPECT_EQ(shared.use_count(), 3);  // the two windows' and this one
 
     auto rows = shared->Run("SELECT name FROM features WHERE featuretype = 'Craters' AND extendeddata = 0"
@@ -291,7 +291,7 @@ TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
     ASSERT_TRUE(riseSet.isNull());
 
     // Nobody holds it any more: the next window opens its own, which works.
-    list = CreateForm<TFeaturesDB>();
+    list = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     list->Display(2);
     EXPECT_EQ(list->List->EntryCount(), 5);
 }
@@ -341,7 +341,7 @@ TEST_F(FeatureWindows, FeatureMenuStaysOnTheScreenAndOpensItsDoors) {
 }
 
 TEST_F(FeatureWindows, EveryWindowHasItsDoor) {
-    RegisterExplorerWindows([] { return ExplorerContext(); });
+    RegisterExplorerWindows(MainWindowExplorerContext);
     for (TWindowKind k : {TWindowKind::FeaturesList, TWindowKind::LunarFeatures, TWindowKind::FeatureMenu,
                           TWindowKind::FeatureImages, TWindowKind::FeatureNotes, TWindowKind::UserFeatures,
                           TWindowKind::Eyepieces})
@@ -370,7 +370,7 @@ TEST_F(FeatureWindows, PicturesAreLinkedThroughTheOpenFileDialog) {
     });
     ScopedMessageLog log;
 
-    QPointer<TFeatureImage> w = CreateForm<TFeatureImage>();
+    QPointer<TFeatureImage> w = CreateForm<TFeatureImage>(MainWindowExplorerContext());
     w->Display(4, "Craters", "Tycho");
     EXPECT_EQ(w->lblFeatureName->Caption(), "Craters: Tycho");
     EXPECT_EQ(w->cmbImages->ItemCount(), 0);
@@ -421,8 +421,8 @@ TEST_F(FeatureWindows, PicturesAreLinkedThroughTheOpenFileDialog) {
 TEST_F(FeatureWindows, ADamagedSkinRefusesThePictureAndNotesWindows) {
     ScopedMessageLog log;
     InterfaceMissing = true;
-    QPointer<TFeatureImage> images = CreateForm<TFeatureImage>();
-    QPointer<TFeatureNotes> notes = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureImage> images = CreateForm<TFeatureImage>(MainWindowExplorerContext());
+    QPointer<TFeatureNotes> notes = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     EXPECT_TRUE(images->Released());
     EXPECT_TRUE(notes->Released());
     ASSERT_EQ(log.Messages().size(), 2u);
@@ -437,7 +437,7 @@ TEST_F(FeatureWindows, NotesAreSavedStampedAndNeverLostWithoutAsking) {
     clock.Now = [] { return QDateTime(QDate(2025, 9, 30), QTime(23, 59, 59)); };
     ScopedServices keep(clock);
 
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Copernicus");
     EXPECT_EQ(w->memoComments->Text(), "Nicolaus; Polish astronomer (1473-1543).");
     EXPECT_EQ(w->reUserNotes->Text(), "");
@@ -475,7 +475,7 @@ TEST_F(FeatureWindows, NotesAreSavedStampedAndNeverLostWithoutAsking) {
     EXPECT_EQ(Count(*conn, "SELECT notes FROM features WHERE name = 'Copernicus'"), 1);
 
     // No closes without saving.
-    w = CreateForm<TFeatureNotes>();
+    w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Copernicus");
     EXPECT_EQ(w->reUserNotes->Text(), "Clear[23:59:59  30 September 2025]  sky tonight\n");
     w->imgCancelNoteClick();
@@ -494,7 +494,7 @@ TEST_F(FeatureWindows, EndingTheProgramAsksAboutUnsavedNotes) {
     QPointer<FakeExplorer> main = CreateForm<FakeExplorer>();
     SetMainForm(main);
     main->Show();
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Tycho");
     w->reUserNotes->SetText("Rays reach Mare Serenitatis");
     {
@@ -519,7 +519,7 @@ TEST_F(FeatureWindows, NotesThatCannotBeReadAreNeverSavedOver) {
     const QString damaged = "12345XX";
     ASSERT_TRUE(conn->Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype) VALUES (1, 't', ?, 'Tycho', 'Craters')",
                            {damaged}));
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(0, "Craters", "Tycho");
     EXPECT_TRUE(w->NotesUnreadable);
     EXPECT_TRUE(w->reUserNotes->Text().startsWith(kScrambleErrorMarker));
@@ -536,7 +536,7 @@ TEST_F(FeatureWindows, NotesThatCannotBeReadAreNeverSavedOver) {
 // ---- the user's features ----------------------------------------------------------
 
 TEST_F(FeatureWindows, UserFeaturesWindowAddsChangesAndDeletes) {
-    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>();
+    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     w->Show();
     EXPECT_EQ(w->List->EntryCount(), 0);
     EXPECT_EQ(w->pNSDirection->Caption(), "North");
@@ -645,7 +645,7 @@ TEST_F(FeatureWindows, WithoutTheUsersCopyTheShippedFileIsOnlyRead) {
     };
     const QByteArray before = bytes();
     ScopedMessageLog log;
-    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>();
+    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     w->Show();
     log.Clear();  // the missing skin's boxes
     w->txtFeatureName->SetText("Mine");
@@ -662,7 +662,7 @@ TEST_F(FeatureWindows, WithoutTheUsersCopyTheShippedFileIsOnlyRead) {
 // ---- eyepieces ------------------------------------------------------------------------
 
 TEST_F(FeatureWindows, EyepiecesWindowWorksOutAndKeepsCombinations) {
-    QPointer<TEyepieces> w = CreateForm<TEyepieces>();
+    QPointer<TEyepieces> w = CreateForm<TEyepieces>(MainWindowExplorerContext());
     w->Show();
     ASSERT_EQ(w->List->EntryCount(), 2);
     EXPECT_EQ(w->List->Row(0).Texts.mid(5, 2), (QStringList{"133.3", "29.7"}));

@@ -3,6 +3,7 @@
 // included), its order and first page read alone, and the next lunar sunrise and sunset over
 // every crater.
 #include "Database.h"
+#include "ExplorerWindows.h"
 #include "fConfigData.h"
 #include "fFeatureLists.h"
 #include "fFeaturesDB.h"
@@ -35,7 +36,7 @@ void BM_FeaturesListWindowCraters(benchmark::State& s) {
     AppDir = RuntimeDir();
     FeaturesConnectionString = ShippedDatabase();
     ConfigData.UseExtendedData = true;
-    auto* w = CreateForm<TFeaturesDB>();
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     w->Display(2);
     for (auto _ : s) {
         w->LoadFeatureData();

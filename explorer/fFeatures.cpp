@@ -23,8 +23,8 @@ enum { kName, kSunrise, kSunset, kSunriseShown, kSunsetShown };
 
 }  // namespace
 
-TFeatures::TFeatures(std::function<QStringList()> mainFeatureTypes)
-    : TSkinForm(QStringLiteral("Features"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
+TFeatures::TFeatures(ExplorerContext context)
+    : TSkinForm(QStringLiteral("Features"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Rise/Set of Lunar Features"));
     SetColor(Qt::black);
     const int right = kFrameLeft + kListWidth + 17;
@@ -80,7 +80,7 @@ void TFeatures::FormCreate() {
 
 void TFeatures::Display(int Index) {
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(context_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     DisplaySunRiseSetTimes();
 }
@@ -106,7 +106,7 @@ void TFeatures::DisplaySunRiseSetTimes() {
 }
 
 void TFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {
-    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!conn_) conn_ = OpenFeaturesDatabase(context_);
     if (!ReadFeaturePlaces(*conn_, type, ConfigData.UseExtendedData, places)) ShowDatabaseError(this, conn_->lastError());
 }
 

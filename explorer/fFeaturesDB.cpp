@@ -23,8 +23,8 @@ constexpr HeadingRec kHeadings[] = {
 
 }  // namespace
 
-TFeaturesDB::TFeaturesDB(std::function<QStringList()> mainFeatureTypes)
-    : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
+TFeaturesDB::TFeaturesDB(ExplorerContext context)
+    : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Lunar Features Database Screen"));
     SetColor(Qt::black);
     const int listBottom = kListTop + kListHeight + 17, listRight = kListLeft + kListWidth + 17;
@@ -93,7 +93,7 @@ void TFeaturesDB::Display(int Index) {
     // The list is made afresh at every display (a kept window is displayed
     // again and again).
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(context_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     Show();
 }
@@ -104,7 +104,7 @@ void TFeaturesDB::FormShow() {
 }
 
 void TFeaturesDB::ReadRows(const QString& type, FeatureListRows& rows) {
-    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!conn_) conn_ = OpenFeaturesDatabase(context_);
     if (!rows.Open(*conn_, type, ConfigData.UseExtendedData)) ShowDatabaseError(this, conn_->lastError());
 }
 
