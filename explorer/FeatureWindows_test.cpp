@@ -180,9 +180,21 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     w->List->ScrollBar->SetPosition(80);
     orbtest::HandleDueEvents();
     EXPECT_EQ(log.Messages().size(), 1u) << "told once";
+    // A different failure further on is told too, and once.
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN comment TO remark"));
+    w->List->ScrollBar->SetPosition(120);
+    orbtest::HandleDueEvents();
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_NE(log.Messages()[1].Text, log.Messages()[0].Text);
+    EXPECT_TRUE(log.Messages()[1].Text.contains("comment")) << log.Messages()[1].Text.toStdString();
+    w->List->ScrollBar->SetPosition(40);
+    orbtest::HandleDueEvents();
+    EXPECT_EQ(log.Messages().size(), 2u) << "told once";
+    EXPECT_TRUE(w->RowTexts(60).isEmpty());
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN remark TO comment"));
 
     // Closed before the box came: no box.
-    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
     w->Close();
     orbtest::FlushDeletes();
     w = openDomes();
@@ -190,8 +202,45 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
     w->Close();
     orbtest::HandleDueEvents();
-    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages().size(), 2u);
     ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+}
+
+// A feature deleted after the list opened, before its row came into view:
+// the row is drawn empty, in its stripe's colour alone, and nothing is told.
+TEST_F(FeatureWindows, FeaturesListDrawsADeletedFeatureEmpty) {
+    ASSERT_TRUE(conn->Exec("BEGIN"));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(conn->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude,"
+                               " diameter, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir)"
+                               " VALUES (?, ?, 'Domes', 4, 1, 1, 12.5, '1', '0', '0', 'N', '1', '0', '0', 'E')",
+                               {QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0')),
+                                QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0'))}));
+    ASSERT_TRUE(conn->Exec("COMMIT"));
+    ScopedMessageLog log;
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
+    w->Display(0);
+    w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Domes"))));
+    w->cmbDataFiles->OnChange();
+    ASSERT_EQ(w->List->EntryCount(), 200);
+    ASSERT_TRUE(conn->Exec("DELETE FROM features WHERE name = 'Dome 150'"));
+    w->List->ScrollBar->SetPosition(140);
+    orbtest::HandleDueEvents();
+    const QImage picture = w->List->Picture->Picture();
+    // The pixels of an entry's row that are not its stripe's colour.
+    const auto inked = [&](int entry) {
+        const int top = (entry - w->List->ScrollPosition()) * w->List->RowHeight;
+        const QRgb stripe = (entry % 2 != 0 ? kListOddRowColour : kListEvenRowColour).rgb();
+        int n = 0;
+        for (int y = top; y < top + w->List->RowHeight; ++y)
+            for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) != stripe;
+        return n;
+    };
+    EXPECT_TRUE(w->RowTexts(150).isEmpty());
+    EXPECT_EQ(inked(150), 0);
+    EXPECT_GT(inked(149), 100);
+    EXPECT_GT(inked(151), 100);
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 // ---- rise and set ------------------------------------------------------------------

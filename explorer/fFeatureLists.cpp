@@ -92,7 +92,16 @@ const QStringList& FeatureListRows::Row(int entry) {
     return rows_[e];
 }
 
-std::optional<DatabaseError> FeatureListRows::TakeError() { return std::exchange(error_, std::nullopt); }
+std::optional<DatabaseError> FeatureListRows::TakeError() {
+    if (errors_.empty()) return std::nullopt;
+    DatabaseError e = std::move(errors_.front());
+    errors_.erase(errors_.begin());
+    return e;
+}
+
+void FeatureListRows::Failed(const DatabaseError& e) {
+    if (std::find(errors_.begin(), errors_.end(), e) == errors_.end()) errors_.push_back(e);
+}
 
 void FeatureListRows::ReadFrom(int entry) {
     // The entry and those after it not read yet, up to more than a page of
@@ -103,10 +112,9 @@ void FeatureListRows::ReadFrom(int entry) {
         if (!read_[static_cast<std::size_t>(e)]) entries.push_back(e);
     if (ReadEntries(entries)) return;
     // A damaged page fails the whole block: each row on its own then, so
-    // that only the rows on that page stay empty.
-    error_ = conn_->lastError();
+    // that only the rows on that page stay empty, and their failures told.
     for (int e : entries)
-        if (!ReadEntries({e})) error_ = conn_->lastError();
+        if (!ReadEntries({e})) Failed(conn_->lastError());
 }
 
 bool FeatureListRows::ReadEntries(const std::vector<int>& entries) {
@@ -139,6 +147,7 @@ bool FeatureListRows::ReadEntries(const std::vector<int>& entries) {
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {
     const auto cell = [&](int c) { return cells.value(c); };
     std::vector<RowTextRec> t;
+    if (cells.isEmpty()) return t;
     t.push_back({h + 10, false, cell(flName), kNameColour, kFeatureRowNameWidth});
     if (!chartsWithoutPlace || cell(flType) != kRuklChartType) {
         const QString second = QStringLiteral("\"");

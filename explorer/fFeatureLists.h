@@ -63,19 +63,21 @@ public:
     // the list was opened, and for one that could not be read (TakeError
     // then says why).
     const QStringList& Row(int entry);
-    // Why rows asked for could not be read, once: nothing when all could.
+    // Why rows asked for could not be read: each different failure since
+    // the last call, one a call, oldest first; nothing when all could.
     std::optional<DatabaseError> TakeError();
 
 private:
     void ReadFrom(int entry);
     bool ReadEntries(const std::vector<int>& entries);
+    void Failed(const DatabaseError& e);
 
     FeaturesConnection* conn_ = nullptr;
     QString type_;
     std::vector<qint64> ids_;  // each entry's row id (none for rows given whole)
     std::vector<QStringList> rows_;
     std::vector<bool> read_;
-    std::optional<DatabaseError> error_;
+    std::vector<DatabaseError> errors_;  // different failures not taken yet
 };
 
 // A text of a list row as drawn: its left edge at X, or, when RightEdge, its
@@ -103,6 +105,8 @@ inline constexpr int kFeatureRowNameWidth = 172;
 // row's text number commentColumn) at h + 415. Colours: name
 // RGB(255,255,176), place RGB(255,255,230), diameter white, comment
 // RGB(0,245,255). With chartsWithoutPlace false every row shows its place.
+// A row without texts (a feature deleted since its list opened, one that
+// could not be read) shows nothing.
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h,
                                         bool chartsWithoutPlace = true);
 

@@ -80,6 +80,21 @@ TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
     EXPECT_EQ(list.Row(4), QStringList());
     EXPECT_EQ(list.Row(-1), QStringList());
     EXPECT_FALSE(list.TakeError());
+    // Rows that cannot be read: each different failure told once, in turn.
+    FeatureListRows later;
+    ASSERT_TRUE(later.Open(*conn, "Craters", false));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN comment TO remark"));
+    EXPECT_EQ(later.Row(3), QStringList());  // the last row alone
+    EXPECT_EQ(later.Row(2), QStringList());  // the same failure again
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
+    EXPECT_EQ(later.Row(0), QStringList());  // the two before
+    const std::optional<DatabaseError> first = later.TakeError(), second = later.TakeError();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->message.contains("comment")) << first->message.toStdString();
+    EXPECT_TRUE(second->message.contains("features")) << second->message.toStdString();
+    EXPECT_FALSE(later.TakeError());
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN remark TO comment"));
     // The rows read before a failure stay (the table is gone here).
     rows = {QStringList{"kept"}};
     ASSERT_TRUE(conn->Exec("DROP TABLE features"));
@@ -174,6 +189,11 @@ TEST(FeatureLists, RowTextsStandAtTheirColumns) {
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[1].Text, "Around Copernicus");
     EXPECT_EQ(FeatureRowTexts(chart, flComment, 0, false).size(), 13u);
+
+    // A row without texts (a feature deleted since the list opened) shows
+    // nothing, not the signs of an empty place.
+    EXPECT_TRUE(FeatureRowTexts(QStringList(), flComment, 0).empty());
+    EXPECT_TRUE(FeatureRowTexts(QStringList(), flComment, -120, false).empty());
 }
 
 TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {

@@ -111,19 +111,20 @@ void TFeaturesDB::ReadRows(const QString& type, FeatureListRows& rows) {
 const QStringList& TFeaturesDB::RowTexts(int entry) { return rows_.Row(entry); }
 
 void TFeaturesDB::TellUnreadRows() {
-    const std::optional<DatabaseError> error = rows_.TakeError();
-    if (!error || toldUnread_) return;
-    toldUnread_ = true;
-    // Not from inside the drawing; nothing once the window has closed.
-    QTimer::singleShot(0, this, [this, e = *error] {
-        if (isVisible()) ShowDatabaseError(this, e);
-    });
+    while (const std::optional<DatabaseError> error = rows_.TakeError()) {
+        if (std::find(told_.begin(), told_.end(), *error) != told_.end()) continue;
+        told_.push_back(*error);
+        // Not from inside the drawing; nothing once the window has closed.
+        QTimer::singleShot(0, this, [this, e = *error] {
+            if (isVisible()) ShowDatabaseError(this, e);
+        });
+    }
 }
 
 void TFeaturesDB::LoadFeatureData() {
     rows_ = FeatureListRows();
     ReadRows(cmbDataFiles->Text(), rows_);
-    toldUnread_ = false;
+    told_.clear();
     // The list view holds only the entries; their texts stay here.
     std::vector<ListRowRec> entries(static_cast<std::size_t>(rows_.Count()));
     // Back to the left edge before the rows are drawn.

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TFeaturesDB : public TSkinForm {
 public:
@@ -59,11 +60,11 @@ protected:
 private:
     void PlaceHeadings();
     // Tells, after the event that drew them, why rows could not be read:
-    // once for each list read.
+    // each different failure once for each list read.
     void TellUnreadRows();
 
     ExplorerContext context_;
     FeatureListRows rows_;
-    bool toldUnread_ = false;
+    std::vector<DatabaseError> told_;  // this list read's failures told
     std::shared_ptr<FeaturesConnection> conn_;
 };
