@@ -106,6 +106,28 @@ std::vector<std::vector<looks::TextPieceRec>> FeatureRowColumns(const std::vecto
     return columns;
 }
 
+// What is wrong with the rows of the rise and set table as they are drawn
+// (RiseSetRowTexts): each text, a name cut to its width, ends `gap` pixels
+// before the next one begins, the last before the list's scroll bar.
+QStringList RiseSetRowProblems(TFeatures& rs, int gap = 4) {
+    const TListView& list = *rs.List;
+    const QFontMetrics fm(list.Font.ToQFont());
+    const QRect bar(list.ScrollBar->mapTo(list.Window(), QPoint(0, 0)), list.ScrollBar->size());
+    const int end = std::min(list.Picture->Width(), bar.left() - list.Picture->Left());
+    QStringList problems;
+    for (int e = 0; e < list.EntryCount(); ++e) {
+        const std::vector<RowTextRec> t = RiseSetRowTexts(rs.RowTexts(e));
+        for (std::size_t c = 0; c < t.size(); ++c) {
+            const int width = fm.horizontalAdvance(t[c].Text);
+            const int right = t[c].X + (t[c].MaxWidth > 0 ? std::min(width, t[c].MaxWidth) : width);
+            const int limit = c + 1 < t.size() ? t[c + 1].X - gap : end;
+            if (right > limit)
+                problems << QStringLiteral("\"%1\" at %2 runs to %3, past %4").arg(t[c].Text).arg(t[c].X).arg(right).arg(limit);
+        }
+    }
+    return problems;
+}
+
 // The features list over every type with the extended set: every row's
 // texts stand clear of the next column (the Moon's own 3474.8 km and the
 // longest names among them), the headings and the window read.
@@ -135,11 +157,14 @@ TEST_F(FeatureWindowsLooks, RiseAndSetFitsEveryType) {
     auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     QStringList problems;
+    int rows = 0;
     for (const QString& type : rs->cmbDataFiles->Items()) {
         Choose(rs->cmbDataFiles, type);
         if (type == QStringLiteral("Lunar 100")) Keep(rs, QStringLiteral("features"));
-        for (const QString& p : looks::ListLookProblems(*rs->List)) problems << type + QStringLiteral(": ") + p;
+        for (const QString& p : RiseSetRowProblems(*rs)) problems << type + QStringLiteral(": ") + p;
+        rows += rs->List->EntryCount();
     }
+    EXPECT_GT(rows, 5000);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << ", first:\n" << problems.mid(0, 20).join('\n').toStdString();
     EXPECT_EQ(Faults(rs), "");
 }
@@ -254,12 +279,14 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     Choose(rs->cmbDataFiles, kLunarPropertyType);
-    e = entryOf(*rs->List, 0);
+    e = -1;
+    for (int i = 0; i < rs->List->EntryCount() && e < 0; ++i)
+        if (rs->RowTexts(i).value(rsName) == name) e = i;
     ASSERT_GE(e, 0);
     Keep(rs, QStringLiteral("features_longname"));
     EXPECT_TRUE(StripClear(rs->List->Picture->Picture(), rowStrip(*rs->List, e, 10 + 232 + 1, 249)));
     EXPECT_EQ(rs->List->HintOf(e), name);
-    EXPECT_TRUE(looks::ListLookProblems(*rs->List).isEmpty()) << looks::ListLookProblems(*rs->List).join('\n').toStdString();
+    EXPECT_TRUE(RiseSetRowProblems(*rs).isEmpty()) << RiseSetRowProblems(*rs).join('\n').toStdString();
 
     auto* edit = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     edit->Show();

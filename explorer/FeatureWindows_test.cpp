@@ -284,10 +284,11 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
     w->cmbDataFiles->OnChange();
     ASSERT_EQ(w->List->EntryCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        const QStringList& t = w->List->Row(i).Texts;
-        EXPECT_EQ(t[3], RiseSetShownText(t[1]));
-        EXPECT_EQ(t[4], RiseSetShownText(t[2]));
-        EXPECT_NE(t[1], kNoEventText);
+        const QStringList t = w->RowTexts(i);
+        ASSERT_EQ(t.size(), kRiseSetColumnCount);
+        EXPECT_EQ(t[rsSunriseShown], RiseSetShownText(t[rsSunrise]));
+        EXPECT_EQ(t[rsSunsetShown], RiseSetShownText(t[rsSunset]));
+        EXPECT_NE(t[rsSunrise], kNoEventText);
     }
 
     // The database icon opens the features list with the setting's type.
@@ -334,7 +335,7 @@ TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
     shared.reset();
     riseSet->Display(2);
     ASSERT_EQ(riseSet->List->EntryCount(), 5);
-    EXPECT_EQ(riseSet->List->Row(4).Texts.value(0), "Zz New");
+    EXPECT_EQ(riseSet->RowTexts(4).value(rsName), "Zz New");
     riseSet->Close();
     orbtest::FlushDeletes();
     ASSERT_TRUE(riseSet.isNull());

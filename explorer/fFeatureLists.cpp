@@ -256,9 +256,9 @@ SunSelenographicRec SunSelenographicTable::At(double jd) {
     return {c, b};
 }
 
-std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
-                                                  const DateTimeRec& start,
-                                                  const std::function<void(int done)>& progress) {
+std::vector<FeatureSunEventsRec> FeatureRiseSetEvents(const std::vector<FeaturePlaceRec>& places,
+                                                      const DateTimeRec& start,
+                                                      const std::function<void(int done)>& progress) {
     // The places are independent, so the cores share them out, a block at a
     // time with progress told between blocks on the calling thread (the
     // workers only read the places and the observer). Each participant keeps
@@ -266,11 +266,8 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     RowWorkers& workers = ListWorkers();
     constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
     const int count = static_cast<int>(places.size());
-    std::vector<FeatureRiseSetRec> rows(places.size());
+    std::vector<FeatureSunEventsRec> rows(places.size());
     std::vector<std::optional<SunSelenographicTable>> tables(static_cast<std::size_t>(workers.Threads()));
-    const auto text = [](bool found, const DateTimeRec& r) {
-        return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
-    };
     for (int first = 0; first < count; first += kRowsPerBlock) {
         const int block = std::min(kRowsPerBlock, count - first);
         workers.Run(block, kRowsPerBand, [&](int participant, int from, int to) {
@@ -278,13 +275,13 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
             if (!table) table.emplace(start.JD);
             for (int i = first + from; i < first + to; ++i) {
                 const FeaturePlaceRec& p = places[static_cast<std::size_t>(i)];
-                DateTimeRec sunrise, sunset;
-                const FeatureSunEventsFound found =
-                    FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude, &*table);
-                if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
-                if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
-                rows[static_cast<std::size_t>(i)] = {p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset),
-                                                     sunrise, sunset};
+                FeatureSunEventsRec& r = rows[static_cast<std::size_t>(i)];
+                const FeatureSunEventsFound found = FeatureSunriseSunsetAfter(r.Sunrise, r.Sunset, start.JD, start.JD,
+                                                                              p.Longitude, p.Latitude, &*table);
+                r.SunriseFound = found.Sunrise;
+                r.SunsetFound = found.Sunset;
+                if (found.Sunrise) r.Sunrise.JD = JulianDayFromDate(r.Sunrise);
+                if (found.Sunset) r.Sunset.JD = JulianDayFromDate(r.Sunset);
             }
         });
         if (progress) progress(first + block);
@@ -292,7 +289,48 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     return rows;
 }
 
+FeatureRiseSetRec FeatureRiseSetRow(const FeaturePlaceRec& place, const FeatureSunEventsRec& events) {
+    const auto text = [](bool found, const DateTimeRec& r) {
+        return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
+    };
+    return {place.Name, text(events.SunriseFound, events.Sunrise), text(events.SunsetFound, events.Sunset),
+            events.Sunrise, events.Sunset};
+}
+
+std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
+                                                  const DateTimeRec& start,
+                                                  const std::function<void(int done)>& progress) {
+    const std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, start, progress);
+    std::vector<FeatureRiseSetRec> rows;
+    rows.reserve(events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) rows.push_back(FeatureRiseSetRow(places[i], events[i]));
+    return rows;
+}
+
 QString RiseSetShownText(const QString& text) {
     if (text == kNoEventText) return text;
     return text.left(5) + text.mid(8);
+}
+
+RiseSetListRows::RiseSetListRows(std::vector<FeaturePlaceRec> places, std::vector<FeatureSunEventsRec> events)
+    : places_(std::move(places)), events_(std::move(events)),
+      rows_(std::min(places_.size(), events_.size())) {}
+
+const QStringList& RiseSetListRows::Row(int entry) {
+    static const QStringList kNone;
+    if (entry < 0 || entry >= Count()) return kNone;
+    const auto e = static_cast<std::size_t>(entry);
+    QStringList& row = rows_[e];
+    if (row.isEmpty()) {
+        const FeatureRiseSetRec r = FeatureRiseSetRow(places_[e], events_[e]);
+        row = {r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise), RiseSetShownText(r.Sunset)};
+    }
+    return row;
+}
+
+std::vector<RowTextRec> RiseSetRowTexts(const QStringList& cells) {
+    if (cells.isEmpty()) return {};
+    return {{10, false, cells.value(rsName), kNameColour, kRiseSetNameWidth},
+            {250, false, cells.value(rsSunriseShown), QColor(0, 255, 255)},
+            {430, false, cells.value(rsSunsetShown), QColor(255, 255, 255)}};
 }

@@ -81,6 +81,30 @@ void BM_CraterRiseSet(benchmark::State& s) {
 }
 BENCHMARK(BM_CraterRiseSet)->Unit(benchmark::kMillisecond);
 
+// The same table as its window shows it: every crater's events, then the
+// texts of the first page alone (target: under 50 ms with the places read).
+void BM_CraterRiseSetFirstPage(benchmark::State& s) {
+    FeaturesConnection conn(ShippedDatabase());
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    DateTimeRec selected{};
+    selected.Day = 17;
+    selected.Month = 3;
+    selected.Year = 2025;
+    selected.Hour = 21;
+    selected.JD = JulianDayFromDate(selected);
+    Observer.SelectedDate = selected;
+    for (auto _ : s) {
+        std::vector<FeaturePlaceRec> places;
+        if (!ReadFeaturePlaces(conn, QStringLiteral("Craters"), true, places)) s.SkipWithError("database");
+        std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, RiseSetStartDate(selected));
+        RiseSetListRows rows(std::move(places), std::move(events));
+        for (int e = 0; e < 28; ++e) benchmark::DoNotOptimize(rows.Row(e));
+        s.counters["rows"] = rows.Count();
+    }
+}
+BENCHMARK(BM_CraterRiseSetFirstPage)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // The module's benchmark main (fGlobe_bench.cpp) makes the application object.

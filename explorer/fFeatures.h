@@ -35,11 +35,14 @@ public:
     void DisplayDataBitmap();
     // The database icon: the features list window.
     void icoDatabaseClick();
+    // The texts of an entry of the table (RiseSetColumn), made when first
+    // asked for.
+    const QStringList& RowTexts(int entry);
 
     TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *icoDatabase, *icoMinimise, *icoExit;
     TLabel* lblTitle;
     TComboBox* cmbDataFiles;
-    TListView* List;  // imgData, ScrollBar1 and the hidden grid
+    TListView* List;  // imgData, ScrollBar1 and the hidden grid (the entries alone)
     // The start of the table last worked out (local date and time).
     DateTimeRec StartDate{};
 
@@ -53,5 +56,6 @@ protected:
 
 private:
     ExplorerContext context_;
+    RiseSetListRows rows_;
     std::shared_ptr<FeaturesConnection> conn_;
 };
