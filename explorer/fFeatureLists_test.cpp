@@ -406,6 +406,52 @@ TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
     EXPECT_EQ(RiseSetShownText(kNoEventText), kNoEventText);
 }
 
+// The table as its window lists it: each row's texts, made when the row is
+// asked for, are those of the whole table's row (the event texts, then the
+// two as shown), in any order of asking; and where they stand when drawn.
+TEST_F(FeatureRiseSetTest, ListRowsAreTheTableRowsMadeWhenAskedFor) {
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    DateTimeRec start{};
+    start.Day = 1;
+    start.Month = 3;
+    start.Year = 2025;
+    start.Hour = 21;
+    start.JD = JulianDayFromDate(start);
+    const std::vector<FeaturePlaceRec> places = {{QStringLiteral("Copernicus"), 9.62, -20.08},
+                                                 {QStringLiteral("Nowhere"), std::nan(""), 0.0},
+                                                 {QStringLiteral("Tycho"), -43.3, -11.22},
+                                                 {QStringLiteral("Pole"), 90.0, 0.0}};
+    const std::vector<FeatureRiseSetRec> whole = FeatureRiseSetRows(places, start);
+    RiseSetListRows rows(places, FeatureRiseSetEvents(places, start));
+    ASSERT_EQ(rows.Count(), 4);
+    for (int e : {3, 0, 2, 1, 0}) {
+        const FeatureRiseSetRec& r = whole[static_cast<std::size_t>(e)];
+        EXPECT_EQ(rows.Row(e), (QStringList{r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise),
+                                            RiseSetShownText(r.Sunset)}))
+            << e;
+    }
+    EXPECT_EQ(rows.Row(1).value(rsSunrise), kNoEventText);
+    EXPECT_NE(rows.Row(0).value(rsSunrise), kNoEventText);
+    EXPECT_EQ(rows.Row(-1), QStringList());
+    EXPECT_EQ(rows.Row(4), QStringList());
+
+    const std::vector<RowTextRec> t = RiseSetRowTexts(rows.Row(0));
+    ASSERT_EQ(t.size(), 3u);
+    const struct { int x; int column; QColor colour; int maxWidth; } want[] = {
+        {10, rsName, QColor(255, 255, 176), kRiseSetNameWidth},
+        {250, rsSunriseShown, QColor(0, 255, 255), 0},
+        {430, rsSunsetShown, QColor(255, 255, 255), 0}};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].X, want[i].x) << i;
+        EXPECT_FALSE(t[i].RightEdge) << i;
+        EXPECT_EQ(t[i].Text, rows.Row(0)[want[i].column]) << i;
+        EXPECT_EQ(t[i].Colour, want[i].colour) << i;
+        EXPECT_EQ(t[i].MaxWidth, want[i].maxWidth) << i;
+    }
+    EXPECT_TRUE(RiseSetRowTexts(QStringList()).empty());
+}
+
 // A long list is shared out among the cores: every row is the one the same
 // place gives alone, in the places' order (the poles and a place without a
 // position among them), and progress is told on the calling thread, rising
