@@ -1,7 +1,8 @@
 #pragma once
-// What the feature windows share: their connection to the features
-// database, the list of feature types, and the news they give the
-// explorer's feature list when a feature's pictures or notes change.
+// What the feature windows share: the list of feature types, and the news
+// they give the explorer's feature list when a feature's pictures or notes
+// change. Each window takes the features database from its context
+// (OpenFeaturesDatabase in ExplorerContext.h).
 #include "Controls.h"
 #include "Database.h"
 #include "ExplorerContext.h"
