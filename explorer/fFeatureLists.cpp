@@ -301,9 +301,14 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
                                                   const DateTimeRec& start,
                                                   const std::function<void(int done)>& progress) {
     const std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, start, progress);
-    std::vector<FeatureRiseSetRec> rows;
-    rows.reserve(events.size());
-    for (std::size_t i = 0; i < events.size(); ++i) rows.push_back(FeatureRiseSetRow(places[i], events[i]));
+    std::vector<FeatureRiseSetRec> rows(events.size());
+    // The texts, too, shared out among the cores.
+    ListWorkers().Run(static_cast<int>(rows.size()), 64, [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            rows[k] = FeatureRiseSetRow(places[k], events[k]);
+        }
+    });
     return rows;
 }
 
