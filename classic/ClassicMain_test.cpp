@@ -453,11 +453,11 @@ TEST_F(ClassicMainTest, RiseAndSetLeavesOutTheWholeMoonAndOpensTheListOnItsSet) 
     ASSERT_TRUE(w);
     ASSERT_EQ(w->cmbDataFiles->Text(), QStringLiteral("Lunar 100"));
     ASSERT_EQ(w->List->EntryCount(), 2);
-    EXPECT_EQ(w->List->Row(0).Texts.value(0), QStringLiteral("003 Mare Crisium"));
+    EXPECT_EQ(w->RowTexts(0).value(rsName), QStringLiteral("003 Mare Crisium"));
     // Each feature's own place, south and west negative, decides its events:
     // two places give two different sunrises.
-    EXPECT_NE(w->List->Row(0).Texts.value(1), w->List->Row(1).Texts.value(1));
-    EXPECT_FALSE(w->List->Row(0).Texts.value(1).isEmpty());
+    EXPECT_NE(w->RowTexts(0).value(rsSunrise), w->RowTexts(1).value(rsSunrise));
+    EXPECT_FALSE(w->RowTexts(0).value(rsSunrise).isEmpty());
 
     // The database icon: the features list on this window's set.
     w->icoDatabaseClick();
@@ -553,7 +553,7 @@ TEST_F(ClassicMainTest, ReportMenuRowWhoseListFindsItsFileDamagedClosesTheMenuUn
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(list->List->EntryCount(), 1);
-    EXPECT_EQ(list->List->Row(0).Texts.value(0), QStringLiteral("Plato"));
+    EXPECT_EQ(list->RowTexts(0).value(rsName), QStringLiteral("Plato"));
 }
 
 }  // namespace

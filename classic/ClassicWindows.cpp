@@ -23,10 +23,10 @@ void RegisterClassicWindows() {
     for (TWindowKind kind : kClassicMissingWindows) UnregisterWindowOpener(kind);
     // The feature windows reading the data files.
     RegisterSingleWindowMadeBy<TClassicFeaturesDB>(
-        TWindowKind::FeaturesList, [] { return CreateForm<TClassicFeaturesDB>(MainWindowExplorerContext().FeatureTypes); },
+        TWindowKind::FeaturesList, [] { return CreateForm<TClassicFeaturesDB>(MainWindowExplorerContext()); },
         [](TClassicFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     RegisterSingleWindowMadeBy<TClassicFeatures>(
-        TWindowKind::LunarFeatures, [] { return CreateForm<TClassicFeatures>(MainWindowExplorerContext().FeatureTypes); },
+        TWindowKind::LunarFeatures, [] { return CreateForm<TClassicFeatures>(MainWindowExplorerContext()); },
         [](TClassicFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     for (TWindowKind kind : kClassicKeptWindows) KeepSingleWindow(kind);
     RegisterWindowOpener(TWindowKind::ShopMenu, [](const WindowOpenArgs&) -> TSkinForm* {

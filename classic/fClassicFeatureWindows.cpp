@@ -3,8 +3,7 @@
 #include "Services.h"
 #include "fGlobals.h"
 
-TClassicFeaturesDB::TClassicFeaturesDB(std::function<QStringList()> mainFeatureTypes)
-    : TFeaturesDB(std::move(mainFeatureTypes)) {
+TClassicFeaturesDB::TClassicFeaturesDB(ExplorerContext context) : TFeaturesDB(std::move(context)) {
     // The grid's 11 texts: the comment in the type's place, and every row
     // with its place and size.
     CommentColumn = kFeatureGridColumns - 1;

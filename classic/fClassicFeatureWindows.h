@@ -11,7 +11,7 @@
 
 class TClassicFeaturesDB : public TFeaturesDB {
 public:
-    explicit TClassicFeaturesDB(std::function<QStringList()> mainFeatureTypes = {});
+    explicit TClassicFeaturesDB(ExplorerContext context);
     // As the main program's, and the chosen set read at once (a shown window
     // may not be activated again).
     void Display(int Index);

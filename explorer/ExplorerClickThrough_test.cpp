@@ -225,15 +225,15 @@ TEST_F(ExplorerClickThrough, ExplorerMenusSearchAndLabelSettings) {
 
 TEST_F(ExplorerClickThrough, FeatureWindows) {
     EXPECT_GT(ClickEverySpot("features list",
-                             [] {
-                                 auto* w = CreateForm<TFeaturesDB>();
+                             [this] {
+                                 auto* w = CreateForm<TFeaturesDB>(Context());
                                  w->Display(2);
                                  return w;
                              }),
               2);
     EXPECT_GT(ClickEverySpot("rise and set",
-                             [] {
-                                 auto* w = CreateForm<TFeatures>();
+                             [this] {
+                                 auto* w = CreateForm<TFeatures>(Context());
                                  w->Display(8);
                                  return w;
                              }),
@@ -246,29 +246,29 @@ TEST_F(ExplorerClickThrough, FeatureWindows) {
                              }),
               2);
     EXPECT_GT(ClickEverySpot("pictures",
-                             [] {
-                                 auto* w = CreateForm<TFeatureImage>();
+                             [this] {
+                                 auto* w = CreateForm<TFeatureImage>(Context());
                                  w->Display(1, QStringLiteral("Craters"), QStringLiteral("Tycho"));
                                  return w;
                              }),
               2);
     EXPECT_GT(ClickEverySpot("notes",
-                             [] {
-                                 auto* w = CreateForm<TFeatureNotes>();
+                             [this] {
+                                 auto* w = CreateForm<TFeatureNotes>(Context());
                                  w->Display(1, QStringLiteral("Craters"), QStringLiteral("Tycho"));
                                  return w;
                              }),
               2);
     EXPECT_GT(ClickEverySpot("user features",
-                             [] {
-                                 auto* w = CreateForm<TFeatureEdit>();
+                             [this] {
+                                 auto* w = CreateForm<TFeatureEdit>(Context());
                                  w->Show();
                                  return w;
                              }),
               4);
     EXPECT_GT(ClickEverySpot("eyepiece combinations",
-                             [] {
-                                 auto* w = CreateForm<TEyepieces>();
+                             [this] {
+                                 auto* w = CreateForm<TEyepieces>(Context());
                                  w->Show();
                                  return w;
                              }),

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct ExplorerContext {
     std::function<MoonDataRec()> MainMoonData;        // the main window's MoonData
@@ -21,10 +22,16 @@ struct ExplorerContext {
     std::function<bool()> MainWindowHasFocus;         // the window that has the focus now is the main window
     std::function<QStringList()> FeatureTypes;        // the main window's feature types, in display order
     QString FeaturesDatabase;                         // path of the features database
-    FeaturesAccess FeaturesDatabaseAccess = FeaturesAccess::ReadWrite;  // how the explorer opens it
+    FeaturesAccess FeaturesDatabaseAccess = FeaturesAccess::ReadWrite;  // how the windows open it
     QString AppFolder;                                // the program's folder
     MapAllocator Allocator = DefaultMapAllocator;
 };
+
+// The features database the context names, shared with every window that
+// has it open (SharedFeaturesConnection).
+inline std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase(const ExplorerContext& context) {
+    return SharedFeaturesConnection(context.FeaturesDatabase, context.FeaturesDatabaseAccess);
+}
 
 // The running program's context, asked afresh for every window made from
 // it: the main window and the features database are set up after the

@@ -48,22 +48,26 @@ void RegisterExplorerWindows(ExplorerContextSource context) {
         [](TLunarExplorer* w, const WindowOpenArgs&) { w->Show(); });
     // The feature windows.
     RegisterSingleWindowMadeBy<TFeaturesDB>(
-        TWindowKind::FeaturesList, [context] { return CreateForm<TFeaturesDB>(context().FeatureTypes); },
+        TWindowKind::FeaturesList, [context] { return CreateForm<TFeaturesDB>(context()); },
         [](TFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     RegisterSingleWindowMadeBy<TFeatures>(
-        TWindowKind::LunarFeatures, [context] { return CreateForm<TFeatures>(context().FeatureTypes); },
+        TWindowKind::LunarFeatures, [context] { return CreateForm<TFeatures>(context()); },
         [](TFeatures* w, const WindowOpenArgs& a) { w->Display(a.Index); });
     RegisterSingleWindow<TFeatureMenu>(TWindowKind::FeatureMenu, [](TFeatureMenu* w, const WindowOpenArgs& a) {
         w->Display(a.Position.x(), a.Position.y(), a.Type, a.Name, a.Index, a.Latitude, a.Longitude);
     });
-    RegisterSingleWindow<TFeatureImage>(TWindowKind::FeatureImages, [](TFeatureImage* w, const WindowOpenArgs& a) {
-        w->Display(a.Index, a.Type, a.Name);
-    });
-    RegisterSingleWindow<TFeatureNotes>(TWindowKind::FeatureNotes, [](TFeatureNotes* w, const WindowOpenArgs& a) {
-        w->Display(a.Index, a.Type, a.Name);
-    });
-    RegisterSingleWindow<TFeatureEdit>(TWindowKind::UserFeatures, [](TFeatureEdit* w, const WindowOpenArgs&) { w->Show(); });
-    RegisterSingleWindow<TEyepieces>(TWindowKind::Eyepieces, [](TEyepieces* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindowMadeBy<TFeatureImage>(
+        TWindowKind::FeatureImages, [context] { return CreateForm<TFeatureImage>(context()); },
+        [](TFeatureImage* w, const WindowOpenArgs& a) { w->Display(a.Index, a.Type, a.Name); });
+    RegisterSingleWindowMadeBy<TFeatureNotes>(
+        TWindowKind::FeatureNotes, [context] { return CreateForm<TFeatureNotes>(context()); },
+        [](TFeatureNotes* w, const WindowOpenArgs& a) { w->Display(a.Index, a.Type, a.Name); });
+    RegisterSingleWindowMadeBy<TFeatureEdit>(
+        TWindowKind::UserFeatures, [context] { return CreateForm<TFeatureEdit>(context()); },
+        [](TFeatureEdit* w, const WindowOpenArgs&) { w->Show(); });
+    RegisterSingleWindowMadeBy<TEyepieces>(
+        TWindowKind::Eyepieces, [context] { return CreateForm<TEyepieces>(context()); },
+        [](TEyepieces* w, const WindowOpenArgs&) { w->Show(); });
     // The explorer's label settings, modal over the explorer.
     RegisterSingleWindow<TLabelSetup>(TWindowKind::LabelSetup, [](TLabelSetup* w, const WindowOpenArgs& a) {
         w->PlaceOver(a.From);

@@ -7,7 +7,7 @@
 //       RegisterSingleWindow<TFeatureImage>(TWindowKind::FeatureImages,
 //           [](TFeatureImage* w, const WindowOpenArgs& a) { w->Display(a.Index, a.Type, a.Name); });
 //       RegisterSingleWindowMadeBy<TFeaturesDB>(TWindowKind::FeaturesList,
-//           [context] { return CreateForm<TFeaturesDB>(context().FeatureTypes); },
+//           [context] { return CreateForm<TFeaturesDB>(context()); },
 //           [](TFeaturesDB* w, const WindowOpenArgs& a) { w->Display(a.Index); });
 //   }
 #include "ExplorerContext.h"
@@ -18,8 +18,8 @@
 
 // Registers the openers of every window of this folder; the program calls
 // it once at start, before the main window is made. The explorer and the
-// feature windows that list the main window's feature types are made with
-// what `context` gives when they are made.
+// feature windows are made with what `context` gives when they are made:
+// the main window's state, and the features database they read.
 void RegisterExplorerWindows(ExplorerContextSource context);
 
 // The running program's context, as the program's start hands it to

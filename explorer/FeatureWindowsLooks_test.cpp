@@ -106,11 +106,33 @@ std::vector<std::vector<looks::TextPieceRec>> FeatureRowColumns(const std::vecto
     return columns;
 }
 
+// What is wrong with the rows of the rise and set table as they are drawn
+// (RiseSetRowTexts): each text, a name cut to its width, ends `gap` pixels
+// before the next one begins, the last before the list's scroll bar.
+QStringList RiseSetRowProblems(TFeatures& rs, int gap = 4) {
+    const TListView& list = *rs.List;
+    const QFontMetrics fm(list.Font.ToQFont());
+    const QRect bar(list.ScrollBar->mapTo(list.Window(), QPoint(0, 0)), list.ScrollBar->size());
+    const int end = std::min(list.Picture->Width(), bar.left() - list.Picture->Left());
+    QStringList problems;
+    for (int e = 0; e < list.EntryCount(); ++e) {
+        const std::vector<RowTextRec> t = RiseSetRowTexts(rs.RowTexts(e));
+        for (std::size_t c = 0; c < t.size(); ++c) {
+            const int width = fm.horizontalAdvance(t[c].Text);
+            const int right = t[c].X + (t[c].MaxWidth > 0 ? std::min(width, t[c].MaxWidth) : width);
+            const int limit = c + 1 < t.size() ? t[c + 1].X - gap : end;
+            if (right > limit)
+                problems << QStringLiteral("\"%1\" at %2 runs to %3, past %4").arg(t[c].Text).arg(t[c].X).arg(right).arg(limit);
+        }
+    }
+    return problems;
+}
+
 // The features list over every type with the extended set: every row's
 // texts stand clear of the next column (the Moon's own 3474.8 km and the
 // longest names among them), the headings and the window read.
 TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
-    auto* db = CreateForm<TFeaturesDB>();
+    auto* db = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     db->Display(2);
     Keep(db, QStringLiteral("featuresdb"));
     EXPECT_EQ(Faults(db), "");
@@ -132,14 +154,17 @@ TEST_F(FeatureWindowsLooks, FeaturesListFitsEveryType) {
 // Rise and set of every type's features in September: the names and both
 // dates fit their columns, the last one before the scroll bar.
 TEST_F(FeatureWindowsLooks, RiseAndSetFitsEveryType) {
-    auto* rs = CreateForm<TFeatures>();
+    auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     QStringList problems;
+    int rows = 0;
     for (const QString& type : rs->cmbDataFiles->Items()) {
         Choose(rs->cmbDataFiles, type);
         if (type == QStringLiteral("Lunar 100")) Keep(rs, QStringLiteral("features"));
-        for (const QString& p : looks::ListLookProblems(*rs->List)) problems << type + QStringLiteral(": ") + p;
+        for (const QString& p : RiseSetRowProblems(*rs)) problems << type + QStringLiteral(": ") + p;
+        rows += rs->List->EntryCount();
     }
+    EXPECT_GT(rows, 5000);
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << ", first:\n" << problems.mid(0, 20).join('\n').toStdString();
     EXPECT_EQ(Faults(rs), "");
 }
@@ -161,12 +186,12 @@ TEST_F(FeatureWindowsLooks, MenuPicturesAndNotesRead) {
         FeaturesConnection conn(FeaturesConnectionString);
         ASSERT_EQ(LinkFeatureImage(conn, QStringLiteral("Craters"), name, picture), TWriteOutcome::Written);
     }
-    auto* im = CreateForm<TFeatureImage>();
+    auto* im = CreateForm<TFeatureImage>(MainWindowExplorerContext());
     im->Display(1, QStringLiteral("Craters"), name);
     Keep(im, QStringLiteral("image"));
     EXPECT_EQ(Faults(im), "");
 
-    auto* notes = CreateForm<TFeatureNotes>();
+    auto* notes = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     notes->Display(1, QStringLiteral("Craters"), QStringLiteral("Al-Bakri"));
     Keep(notes, QStringLiteral("notes"));
     EXPECT_EQ(Faults(notes), "");
@@ -177,7 +202,7 @@ TEST_F(FeatureWindowsLooks, MenuPicturesAndNotesRead) {
 // name, south and west, a four-figure diameter) and the eyepiece
 // combinations.
 TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
-    auto* edit = CreateForm<TFeatureEdit>();
+    auto* edit = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     edit->Show();
     QCoreApplication::processEvents();
     edit->txtFeatureName->SetText(QStringLiteral("Bellinsgauzen (Bellingshausen)"));
@@ -199,7 +224,7 @@ TEST_F(FeatureWindowsLooks, UserFeaturesAndEyepiecesRead) {
         FeatureRowColumns(FeatureRowTexts(edit->List->Row(0).Texts, ufComment, 0, false)), fm);
     EXPECT_TRUE(p.isEmpty()) << p.join('\n').toStdString();
 
-    auto* ep = CreateForm<TEyepieces>();
+    auto* ep = CreateForm<TEyepieces>(MainWindowExplorerContext());
     ep->Show();
     Keep(ep, QStringLiteral("eyepieces"));
     EXPECT_EQ(Faults(ep), "");
@@ -240,7 +265,7 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
         return -1;
     };
 
-    auto* db = CreateForm<TFeaturesDB>();
+    auto* db = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     db->Display(0);
     Choose(db->cmbDataFiles, kLunarPropertyType);
     int e = -1;
@@ -251,17 +276,19 @@ TEST_F(FeatureWindowsLooks, LongNamesStayInTheirColumns) {
     EXPECT_TRUE(StripClear(db->List->Picture->Picture(), rowStrip(*db->List, e, 10 + kFeatureRowNameWidth + 1, 189)));
     EXPECT_EQ(db->List->HintOf(e), name);
 
-    auto* rs = CreateForm<TFeatures>();
+    auto* rs = CreateForm<TFeatures>(MainWindowExplorerContext());
     rs->Display(0);
     Choose(rs->cmbDataFiles, kLunarPropertyType);
-    e = entryOf(*rs->List, 0);
+    e = -1;
+    for (int i = 0; i < rs->List->EntryCount() && e < 0; ++i)
+        if (rs->RowTexts(i).value(rsName) == name) e = i;
     ASSERT_GE(e, 0);
     Keep(rs, QStringLiteral("features_longname"));
     EXPECT_TRUE(StripClear(rs->List->Picture->Picture(), rowStrip(*rs->List, e, 10 + 232 + 1, 249)));
     EXPECT_EQ(rs->List->HintOf(e), name);
-    EXPECT_TRUE(looks::ListLookProblems(*rs->List).isEmpty()) << looks::ListLookProblems(*rs->List).join('\n').toStdString();
+    EXPECT_TRUE(RiseSetRowProblems(*rs).isEmpty()) << RiseSetRowProblems(*rs).join('\n').toStdString();
 
-    auto* edit = CreateForm<TFeatureEdit>();
+    auto* edit = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     edit->Show();
     QCoreApplication::processEvents();
     e = entryOf(*edit->List, ufName);

@@ -92,7 +92,7 @@ protected:
 // ---- the features list ----------------------------------------------------------
 
 TEST_F(FeatureWindows, FeaturesListShowsATypeAndSearchesTheRowRightClicked) {
-    auto* w = CreateForm<TFeaturesDB>();
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     w->Display(2);
     EXPECT_EQ(w->cmbDataFiles->Text(), "Craters");
     EXPECT_EQ(w->cmbDataFiles->ItemCount(), 22);
@@ -158,7 +158,7 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     ASSERT_TRUE(conn->Exec("COMMIT"));
     ScopedMessageLog log;
     const auto openDomes = [] {
-        auto* w = CreateForm<TFeaturesDB>();
+        auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
         w->Display(0);
         w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Domes"))));
         w->cmbDataFiles->OnChange();
@@ -180,9 +180,21 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     w->List->ScrollBar->SetPosition(80);
     orbtest::HandleDueEvents();
     EXPECT_EQ(log.Messages().size(), 1u) << "told once";
+    // A different failure further on is told too, and once.
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN comment TO remark"));
+    w->List->ScrollBar->SetPosition(120);
+    orbtest::HandleDueEvents();
+    ASSERT_EQ(log.Messages().size(), 2u);
+    EXPECT_NE(log.Messages()[1].Text, log.Messages()[0].Text);
+    EXPECT_TRUE(log.Messages()[1].Text.contains("comment")) << log.Messages()[1].Text.toStdString();
+    w->List->ScrollBar->SetPosition(40);
+    orbtest::HandleDueEvents();
+    EXPECT_EQ(log.Messages().size(), 2u) << "told once";
+    EXPECT_TRUE(w->RowTexts(60).isEmpty());
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN remark TO comment"));
 
     // Closed before the box came: no box.
-    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
     w->Close();
     orbtest::FlushDeletes();
     w = openDomes();
@@ -190,8 +202,45 @@ TEST_F(FeatureWindows, FeaturesListTellsRowsItCannotReadOnce) {
     w->List->ScrollBar->SetPosition(w->List->ScrollBar->Max());
     w->Close();
     orbtest::HandleDueEvents();
-    EXPECT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages().size(), 2u);
     ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+}
+
+// A feature deleted after the list opened, before its row came into view:
+// the row is drawn empty, in its stripe's colour alone, and nothing is told.
+TEST_F(FeatureWindows, FeaturesListDrawsADeletedFeatureEmpty) {
+    ASSERT_TRUE(conn->Exec("BEGIN"));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(conn->Exec("INSERT INTO features (name, alphaname, featuretype, featuretypeidx, latitude, longitude,"
+                               " diameter, latdeg, latmin, latsec, latdir, longdeg, longmin, longsec, longdir)"
+                               " VALUES (?, ?, 'Domes', 4, 1, 1, 12.5, '1', '0', '0', 'N', '1', '0', '0', 'E')",
+                               {QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0')),
+                                QStringLiteral("Dome %1").arg(i, 3, 10, QLatin1Char('0'))}));
+    ASSERT_TRUE(conn->Exec("COMMIT"));
+    ScopedMessageLog log;
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
+    w->Display(0);
+    w->cmbDataFiles->SetItemIndex(int(w->cmbDataFiles->Items().indexOf(QStringLiteral("Domes"))));
+    w->cmbDataFiles->OnChange();
+    ASSERT_EQ(w->List->EntryCount(), 200);
+    ASSERT_TRUE(conn->Exec("DELETE FROM features WHERE name = 'Dome 150'"));
+    w->List->ScrollBar->SetPosition(140);
+    orbtest::HandleDueEvents();
+    const QImage picture = w->List->Picture->Picture();
+    // The pixels of an entry's row that are not its stripe's colour.
+    const auto inked = [&](int entry) {
+        const int top = (entry - w->List->ScrollPosition()) * w->List->RowHeight;
+        const QRgb stripe = (entry % 2 != 0 ? kListOddRowColour : kListEvenRowColour).rgb();
+        int n = 0;
+        for (int y = top; y < top + w->List->RowHeight; ++y)
+            for (int x = 0; x < picture.width(); ++x) n += picture.pixel(x, y) != stripe;
+        return n;
+    };
+    EXPECT_TRUE(w->RowTexts(150).isEmpty());
+    EXPECT_EQ(inked(150), 0);
+    EXPECT_GT(inked(149), 100);
+    EXPECT_GT(inked(151), 100);
+    EXPECT_TRUE(log.Messages().empty());
 }
 
 // ---- rise and set ------------------------------------------------------------------
@@ -218,7 +267,7 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
 
     std::vector<int> cursors;
     QTimer::singleShot(0, [&] { cursors.push_back(ScreenCursor()); });
-    auto* w = CreateForm<TFeatures>();
+    auto* w = CreateForm<TFeatures>(MainWindowExplorerContext());
     w->Display(3);
     EXPECT_EQ(w->cmbDataFiles->Text(), "Domes");
     ASSERT_EQ(w->List->EntryCount(), 600);
@@ -235,10 +284,11 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
     w->cmbDataFiles->OnChange();
     ASSERT_EQ(w->List->EntryCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        const QStringList& t = w->List->Row(i).Texts;
-        EXPECT_EQ(t[3], RiseSetShownText(t[1]));
-        EXPECT_EQ(t[4], RiseSetShownText(t[2]));
-        EXPECT_NE(t[1], kNoEventText);
+        const QStringList t = w->RowTexts(i);
+        ASSERT_EQ(t.size(), kRiseSetColumnCount);
+        EXPECT_EQ(t[rsSunriseShown], RiseSetShownText(t[rsSunrise]));
+        EXPECT_EQ(t[rsSunsetShown], RiseSetShownText(t[rsSunset]));
+        EXPECT_NE(t[rsSunrise], kNoEventText);
     }
 
     // The database icon opens the features list with the setting's type.
@@ -260,13 +310,13 @@ TEST_F(FeatureWindows, RiseAndSetTableWithTheBusyCursor) {
 // another's reading; a change written meanwhile by another connection (another
 // copy of the program) is read at the next display.
 TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
-    QPointer<TFeaturesDB> list = CreateForm<TFeaturesDB>();
+    QPointer<TFeaturesDB> list = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     list->Display(2);
     ASSERT_EQ(list->List->EntryCount(), 4);
-    QPointer<TFeatures> riseSet = CreateForm<TFeatures>();
+    QPointer<TFeatures> riseSet = CreateForm<TFeatures>(MainWindowExplorerContext());
     riseSet->Display(2);
     ASSERT_EQ(riseSet->List->EntryCount(), 4);
-    std::shared_ptr<FeaturesConnection> shared = OpenFeaturesDatabase();
+    std::shared_ptr<FeaturesConnection> shared = OpenFeaturesDatabase(MainWindowExplorerContext());
     EXPECT_EQ(shared.use_count(), 3);  // the two windows' and this one
 
     auto rows = shared->Run("SELECT name FROM features WHERE featuretype = 'Craters' AND extendeddata = 0"
@@ -285,13 +335,13 @@ TEST_F(FeatureWindows, OneConnectionOutlivesAnyWindowClosing) {
     shared.reset();
     riseSet->Display(2);
     ASSERT_EQ(riseSet->List->EntryCount(), 5);
-    EXPECT_EQ(riseSet->List->Row(4).Texts.value(0), "Zz New");
+    EXPECT_EQ(riseSet->RowTexts(4).value(rsName), "Zz New");
     riseSet->Close();
     orbtest::FlushDeletes();
     ASSERT_TRUE(riseSet.isNull());
 
     // Nobody holds it any more: the next window opens its own, which works.
-    list = CreateForm<TFeaturesDB>();
+    list = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     list->Display(2);
     EXPECT_EQ(list->List->EntryCount(), 5);
 }
@@ -341,7 +391,7 @@ TEST_F(FeatureWindows, FeatureMenuStaysOnTheScreenAndOpensItsDoors) {
 }
 
 TEST_F(FeatureWindows, EveryWindowHasItsDoor) {
-    RegisterExplorerWindows([] { return ExplorerContext(); });
+    RegisterExplorerWindows(MainWindowExplorerContext);
     for (TWindowKind k : {TWindowKind::FeaturesList, TWindowKind::LunarFeatures, TWindowKind::FeatureMenu,
                           TWindowKind::FeatureImages, TWindowKind::FeatureNotes, TWindowKind::UserFeatures,
                           TWindowKind::Eyepieces})
@@ -370,7 +420,7 @@ TEST_F(FeatureWindows, PicturesAreLinkedThroughTheOpenFileDialog) {
     });
     ScopedMessageLog log;
 
-    QPointer<TFeatureImage> w = CreateForm<TFeatureImage>();
+    QPointer<TFeatureImage> w = CreateForm<TFeatureImage>(MainWindowExplorerContext());
     w->Display(4, "Craters", "Tycho");
     EXPECT_EQ(w->lblFeatureName->Caption(), "Craters: Tycho");
     EXPECT_EQ(w->cmbImages->ItemCount(), 0);
@@ -421,8 +471,8 @@ TEST_F(FeatureWindows, PicturesAreLinkedThroughTheOpenFileDialog) {
 TEST_F(FeatureWindows, ADamagedSkinRefusesThePictureAndNotesWindows) {
     ScopedMessageLog log;
     InterfaceMissing = true;
-    QPointer<TFeatureImage> images = CreateForm<TFeatureImage>();
-    QPointer<TFeatureNotes> notes = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureImage> images = CreateForm<TFeatureImage>(MainWindowExplorerContext());
+    QPointer<TFeatureNotes> notes = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     EXPECT_TRUE(images->Released());
     EXPECT_TRUE(notes->Released());
     ASSERT_EQ(log.Messages().size(), 2u);
@@ -437,7 +487,7 @@ TEST_F(FeatureWindows, NotesAreSavedStampedAndNeverLostWithoutAsking) {
     clock.Now = [] { return QDateTime(QDate(2025, 9, 30), QTime(23, 59, 59)); };
     ScopedServices keep(clock);
 
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Copernicus");
     EXPECT_EQ(w->memoComments->Text(), "Nicolaus; Polish astronomer (1473-1543).");
     EXPECT_EQ(w->reUserNotes->Text(), "");
@@ -475,7 +525,7 @@ TEST_F(FeatureWindows, NotesAreSavedStampedAndNeverLostWithoutAsking) {
     EXPECT_EQ(Count(*conn, "SELECT notes FROM features WHERE name = 'Copernicus'"), 1);
 
     // No closes without saving.
-    w = CreateForm<TFeatureNotes>();
+    w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Copernicus");
     EXPECT_EQ(w->reUserNotes->Text(), "Clear[23:59:59  30 September 2025]  sky tonight\n");
     w->imgCancelNoteClick();
@@ -494,7 +544,7 @@ TEST_F(FeatureWindows, EndingTheProgramAsksAboutUnsavedNotes) {
     QPointer<FakeExplorer> main = CreateForm<FakeExplorer>();
     SetMainForm(main);
     main->Show();
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(2, "Craters", "Tycho");
     w->reUserNotes->SetText("Rays reach Mare Serenitatis");
     {
@@ -519,7 +569,7 @@ TEST_F(FeatureWindows, NotesThatCannotBeReadAreNeverSavedOver) {
     const QString damaged = "12345XX";
     ASSERT_TRUE(conn->Exec("INSERT INTO usernotes (JD, title, notes, featurename, featuretype) VALUES (1, 't', ?, 'Tycho', 'Craters')",
                            {damaged}));
-    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>();
+    QPointer<TFeatureNotes> w = CreateForm<TFeatureNotes>(MainWindowExplorerContext());
     w->Display(0, "Craters", "Tycho");
     EXPECT_TRUE(w->NotesUnreadable);
     EXPECT_TRUE(w->reUserNotes->Text().startsWith(kScrambleErrorMarker));
@@ -536,7 +586,7 @@ TEST_F(FeatureWindows, NotesThatCannotBeReadAreNeverSavedOver) {
 // ---- the user's features ----------------------------------------------------------
 
 TEST_F(FeatureWindows, UserFeaturesWindowAddsChangesAndDeletes) {
-    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>();
+    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     w->Show();
     EXPECT_EQ(w->List->EntryCount(), 0);
     EXPECT_EQ(w->pNSDirection->Caption(), "North");
@@ -645,7 +695,7 @@ TEST_F(FeatureWindows, WithoutTheUsersCopyTheShippedFileIsOnlyRead) {
     };
     const QByteArray before = bytes();
     ScopedMessageLog log;
-    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>();
+    QPointer<TFeatureEdit> w = CreateForm<TFeatureEdit>(MainWindowExplorerContext());
     w->Show();
     log.Clear();  // the missing skin's boxes
     w->txtFeatureName->SetText("Mine");
@@ -662,7 +712,7 @@ TEST_F(FeatureWindows, WithoutTheUsersCopyTheShippedFileIsOnlyRead) {
 // ---- eyepieces ------------------------------------------------------------------------
 
 TEST_F(FeatureWindows, EyepiecesWindowWorksOutAndKeepsCombinations) {
-    QPointer<TEyepieces> w = CreateForm<TEyepieces>();
+    QPointer<TEyepieces> w = CreateForm<TEyepieces>(MainWindowExplorerContext());
     w->Show();
     ASSERT_EQ(w->List->EntryCount(), 2);
     EXPECT_EQ(w->List->Row(0).Texts.mid(5, 2), (QStringList{"133.3", "29.7"}));

@@ -30,7 +30,8 @@ void StyleBox(QWidget* w) {
 
 }  // namespace
 
-TEyepieces::TEyepieces() : TSkinForm(QStringLiteral("Eyepieces"), kWidth, kHeight) {
+TEyepieces::TEyepieces(ExplorerContext context)
+    : TSkinForm(QStringLiteral("Eyepieces"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Telescope & Eyepiece Combinations"));
     SetColor(Qt::black);
     imgTop = Named(SkinPicture(this, 0, 0, kWidth, kListTop), "imgTop");
@@ -157,7 +158,7 @@ TEyepieces::TEyepieces() : TSkinForm(QStringLiteral("Eyepieces"), kWidth, kHeigh
 }
 
 void TEyepieces::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
+    conn_ = OpenFeaturesDatabase(context_);
     const auto picture = [](TImage* image, const char* relative, bool drawnOn) {
         LoadPictureReporting(image, [image, relative, drawnOn] {
             const QString path = SkinPath(QString::fromLatin1(relative));

@@ -4,9 +4,10 @@
 // user's list of combinations (the explorer's eyepiece view shows the Moon
 // through them).
 //
-//   auto* w = CreateForm<TEyepieces>();   // refuses (closes) with a damaged skin
+//   auto* w = CreateForm<TEyepieces>(context);   // refuses (closes) with a damaged skin
 //   if (!w->Released()) w->Show();
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fEyepieceData.h"
 #include "fListWindow.h"
@@ -17,7 +18,8 @@
 
 class TEyepieces : public TSkinForm {
 public:
-    TEyepieces();
+    // The context gives the features database.
+    explicit TEyepieces(ExplorerContext context);
 
     // Works out power and field from the three edits into the panels.
     void CalculatePower();
@@ -57,5 +59,6 @@ protected:
 private:
     EyepieceEntryRec Entry() const;
     bool CombinationChosen();
+    ExplorerContext context_;
     std::shared_ptr<FeaturesConnection> conn_;
 };

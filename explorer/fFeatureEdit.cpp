@@ -22,7 +22,8 @@ const QString kEast = QStringLiteral("East"), kWest = QStringLiteral("West");
 
 }  // namespace
 
-TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, kHeight) {
+TFeatureEdit::TFeatureEdit(ExplorerContext context)
+    : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Feature Edit"));
     SetColor(Qt::black);
     SetCursor(crHandPoint);  // the hand over the window's surface, the arrow over its frame
@@ -179,7 +180,7 @@ TFeatureEdit::TFeatureEdit() : TSkinForm(QStringLiteral("FeatureEdit"), kWidth, 
 }
 
 void TFeatureEdit::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
+    conn_ = OpenFeaturesDatabase(context_);
     SelectedRow = kNoRow;
     const auto picture = [](TImage* image, const char* relative, bool drawnOn) {
         LoadPictureReporting(image, [image, relative, drawnOn] {

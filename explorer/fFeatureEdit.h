@@ -4,9 +4,10 @@
 // entry boxes, where it is changed (Update) or deleted, or a new one is
 // made (Add). Rows of the shipped catalogue are never touched here.
 //
-//   auto* w = CreateForm<TFeatureEdit>();
+//   auto* w = CreateForm<TFeatureEdit>(context);
 //   w->Show();
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fFeatureEditing.h"
 #include "fListWindow.h"
@@ -16,7 +17,8 @@
 
 class TFeatureEdit : public TSkinForm {
 public:
-    TFeatureEdit();
+    // The context gives the features database.
+    explicit TFeatureEdit(ExplorerContext context);
 
     static constexpr int kNoRow = 32000;  // SelectedRow when no row is chosen
 
@@ -64,5 +66,6 @@ private:
     bool RowChosen();
     void SetRows(std::vector<QStringList> rows);
 
+    ExplorerContext context_;
     std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -15,7 +15,8 @@ constexpr int kMaxTextLength = 80;
 
 }  // namespace
 
-TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidth, kHeight) {
+TFeatureImage::TFeatureImage(ExplorerContext context)
+    : TSkinForm(QStringLiteral("FeatureImage"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Feature Images"));
     SetColor(Qt::black);
     imgBgnd = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgBgnd");
@@ -47,7 +48,7 @@ TFeatureImage::TFeatureImage() : TSkinForm(QStringLiteral("FeatureImage"), kWidt
 }
 
 void TFeatureImage::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
+    conn_ = OpenFeaturesDatabase(context_);
     LoadPictureReporting(imgBgnd, [this] { LoadJpegIntoImage(SkinPath(QStringLiteral("/interface/FeatureImage.jpg")), imgBgnd); });
     LoadPictureReporting(icoExit, [this] { LoadSkinFile(SkinPath(QStringLiteral("/icons/APExit.bmp")), icoExit); });
     LoadPictureReporting(icoMinimise,

@@ -3,16 +3,18 @@
 // one at a time, fitted into the picture area; the user links further files
 // (chosen in the open-file dialog) or removes a link (the file stays).
 //
-//   auto* w = CreateForm<TFeatureImage>();   // refuses (closes) with a damaged skin
+//   auto* w = CreateForm<TFeatureImage>(context);   // refuses (closes) with a damaged skin
 //   if (!w->Released()) w->Display(explorerRow, type, name);
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 
 #include <memory>
 
 class TFeatureImage : public TSkinForm {
 public:
-    TFeatureImage();
+    // The context gives the features database.
+    explicit TFeatureImage(ExplorerContext context);
 
     // Keeps the feature (row of the explorer's list, type, name), titles the
     // window and shows it.
@@ -43,6 +45,7 @@ protected:
 
 private:
     void ShowPicture(const QString& path);
+    ExplorerContext context_;
     std::shared_ptr<FeaturesConnection> conn_;
     bool shown_ = false;
 };

@@ -92,7 +92,16 @@ const QStringList& FeatureListRows::Row(int entry) {
     return rows_[e];
 }
 
-std::optional<DatabaseError> FeatureListRows::TakeError() { return std::exchange(error_, std::nullopt); }
+std::optional<DatabaseError> FeatureListRows::TakeError() {
+    if (errors_.empty()) return std::nullopt;
+    DatabaseError e = std::move(errors_.front());
+    errors_.erase(errors_.begin());
+    return e;
+}
+
+void FeatureListRows::Failed(const DatabaseError& e) {
+    if (std::find(errors_.begin(), errors_.end(), e) == errors_.end()) errors_.push_back(e);
+}
 
 void FeatureListRows::ReadFrom(int entry) {
     // The entry and those after it not read yet, up to more than a page of
@@ -103,10 +112,9 @@ void FeatureListRows::ReadFrom(int entry) {
         if (!read_[static_cast<std::size_t>(e)]) entries.push_back(e);
     if (ReadEntries(entries)) return;
     // A damaged page fails the whole block: each row on its own then, so
-    // that only the rows on that page stay empty.
-    error_ = conn_->lastError();
+    // that only the rows on that page stay empty, and their failures told.
     for (int e : entries)
-        if (!ReadEntries({e})) error_ = conn_->lastError();
+        if (!ReadEntries({e})) Failed(conn_->lastError());
 }
 
 bool FeatureListRows::ReadEntries(const std::vector<int>& entries) {
@@ -139,6 +147,7 @@ bool FeatureListRows::ReadEntries(const std::vector<int>& entries) {
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h, bool chartsWithoutPlace) {
     const auto cell = [&](int c) { return cells.value(c); };
     std::vector<RowTextRec> t;
+    if (cells.isEmpty()) return t;
     t.push_back({h + 10, false, cell(flName), kNameColour, kFeatureRowNameWidth});
     if (!chartsWithoutPlace || cell(flType) != kRuklChartType) {
         const QString second = QStringLiteral("\"");
@@ -247,9 +256,9 @@ SunSelenographicRec SunSelenographicTable::At(double jd) {
     return {c, b};
 }
 
-std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
-                                                  const DateTimeRec& start,
-                                                  const std::function<void(int done)>& progress) {
+std::vector<FeatureSunEventsRec> FeatureRiseSetEvents(const std::vector<FeaturePlaceRec>& places,
+                                                      const DateTimeRec& start,
+                                                      const std::function<void(int done)>& progress) {
     // The places are independent, so the cores share them out, a block at a
     // time with progress told between blocks on the calling thread (the
     // workers only read the places and the observer). Each participant keeps
@@ -257,11 +266,8 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     RowWorkers& workers = ListWorkers();
     constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
     const int count = static_cast<int>(places.size());
-    std::vector<FeatureRiseSetRec> rows(places.size());
+    std::vector<FeatureSunEventsRec> rows(places.size());
     std::vector<std::optional<SunSelenographicTable>> tables(static_cast<std::size_t>(workers.Threads()));
-    const auto text = [](bool found, const DateTimeRec& r) {
-        return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
-    };
     for (int first = 0; first < count; first += kRowsPerBlock) {
         const int block = std::min(kRowsPerBlock, count - first);
         workers.Run(block, kRowsPerBand, [&](int participant, int from, int to) {
@@ -269,13 +275,13 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
             if (!table) table.emplace(start.JD);
             for (int i = first + from; i < first + to; ++i) {
                 const FeaturePlaceRec& p = places[static_cast<std::size_t>(i)];
-                DateTimeRec sunrise, sunset;
-                const FeatureSunEventsFound found =
-                    FeatureSunriseSunsetAfter(sunrise, sunset, start.JD, start.JD, p.Longitude, p.Latitude, &*table);
-                if (found.Sunrise) sunrise.JD = JulianDayFromDate(sunrise);
-                if (found.Sunset) sunset.JD = JulianDayFromDate(sunset);
-                rows[static_cast<std::size_t>(i)] = {p.Name, text(found.Sunrise, sunrise), text(found.Sunset, sunset),
-                                                     sunrise, sunset};
+                FeatureSunEventsRec& r = rows[static_cast<std::size_t>(i)];
+                const FeatureSunEventsFound found = FeatureSunriseSunsetAfter(r.Sunrise, r.Sunset, start.JD, start.JD,
+                                                                              p.Longitude, p.Latitude, &*table);
+                r.SunriseFound = found.Sunrise;
+                r.SunsetFound = found.Sunset;
+                if (found.Sunrise) r.Sunrise.JD = JulianDayFromDate(r.Sunrise);
+                if (found.Sunset) r.Sunset.JD = JulianDayFromDate(r.Sunset);
             }
         });
         if (progress) progress(first + block);
@@ -283,7 +289,53 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
     return rows;
 }
 
+FeatureRiseSetRec FeatureRiseSetRow(const FeaturePlaceRec& place, const FeatureSunEventsRec& events) {
+    const auto text = [](bool found, const DateTimeRec& r) {
+        return found ? QString::fromStdString(FormatDateTimeText(r)) : kNoEventText;
+    };
+    return {place.Name, text(events.SunriseFound, events.Sunrise), text(events.SunsetFound, events.Sunset),
+            events.Sunrise, events.Sunset};
+}
+
+std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
+                                                  const DateTimeRec& start,
+                                                  const std::function<void(int done)>& progress) {
+    const std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, start, progress);
+    std::vector<FeatureRiseSetRec> rows(events.size());
+    // The texts, too, shared out among the cores.
+    ListWorkers().Run(static_cast<int>(rows.size()), 64, [&](int, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            rows[k] = FeatureRiseSetRow(places[k], events[k]);
+        }
+    });
+    return rows;
+}
+
 QString RiseSetShownText(const QString& text) {
     if (text == kNoEventText) return text;
     return text.left(5) + text.mid(8);
+}
+
+RiseSetListRows::RiseSetListRows(std::vector<FeaturePlaceRec> places, std::vector<FeatureSunEventsRec> events)
+    : places_(std::move(places)), events_(std::move(events)),
+      rows_(std::min(places_.size(), events_.size())) {}
+
+const QStringList& RiseSetListRows::Row(int entry) {
+    static const QStringList kNone;
+    if (entry < 0 || entry >= Count()) return kNone;
+    const auto e = static_cast<std::size_t>(entry);
+    QStringList& row = rows_[e];
+    if (row.isEmpty()) {
+        const FeatureRiseSetRec r = FeatureRiseSetRow(places_[e], events_[e]);
+        row = {r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise), RiseSetShownText(r.Sunset)};
+    }
+    return row;
+}
+
+std::vector<RowTextRec> RiseSetRowTexts(const QStringList& cells) {
+    if (cells.isEmpty()) return {};
+    return {{10, false, cells.value(rsName), kNameColour, kRiseSetNameWidth},
+            {250, false, cells.value(rsSunriseShown), QColor(0, 255, 255)},
+            {430, false, cells.value(rsSunsetShown), QColor(255, 255, 255)}};
 }

@@ -63,19 +63,21 @@ public:
     // the list was opened, and for one that could not be read (TakeError
     // then says why).
     const QStringList& Row(int entry);
-    // Why rows asked for could not be read, once: nothing when all could.
+    // Why rows asked for could not be read: each different failure since
+    // the last call, one a call, oldest first; nothing when all could.
     std::optional<DatabaseError> TakeError();
 
 private:
     void ReadFrom(int entry);
     bool ReadEntries(const std::vector<int>& entries);
+    void Failed(const DatabaseError& e);
 
     FeaturesConnection* conn_ = nullptr;
     QString type_;
     std::vector<qint64> ids_;  // each entry's row id (none for rows given whole)
     std::vector<QStringList> rows_;
     std::vector<bool> read_;
-    std::optional<DatabaseError> error_;
+    std::vector<DatabaseError> errors_;  // different failures not taken yet
 };
 
 // A text of a list row as drawn: its left edge at X, or, when RightEdge, its
@@ -103,6 +105,8 @@ inline constexpr int kFeatureRowNameWidth = 172;
 // row's text number commentColumn) at h + 415. Colours: name
 // RGB(255,255,176), place RGB(255,255,230), diameter white, comment
 // RGB(0,245,255). With chartsWithoutPlace false every row shows its place.
+// A row without texts (a feature deleted since its list opened, one that
+// could not be read) shows nothing.
 std::vector<RowTextRec> FeatureRowTexts(const QStringList& cells, int commentColumn, int h,
                                         bool chartsWithoutPlace = true);
 
@@ -173,6 +177,21 @@ private:
 
 inline const QString kNoEventText = QStringLiteral("*****");
 
+// The first lunar sunrise and the first lunar sunset over a place: local
+// dates and times (JD local), all zero for an event the search gave up on.
+struct FeatureSunEventsRec {
+    bool SunriseFound = false, SunsetFound = false;
+    DateTimeRec Sunrise{}, Sunset{};
+};
+
+// The first lunar sunrise and the first lunar sunset over each place after
+// the start (a local date and time, normally RiseSetStartDate), in local
+// time of the observer's zone. progress (when given) is told every few
+// rows how many are done.
+std::vector<FeatureSunEventsRec> FeatureRiseSetEvents(const std::vector<FeaturePlaceRec>& places,
+                                                      const DateTimeRec& start,
+                                                      const std::function<void(int done)>& progress = {});
+
 // One row of the rise and set table: the texts of FormatDateTimeText, or
 // kNoEventText when the search gave up.
 struct FeatureRiseSetRec {
@@ -182,10 +201,10 @@ struct FeatureRiseSetRec {
     DateTimeRec SunriseTime{}, SunsetTime{};
 };
 
-// The first lunar sunrise and the first lunar sunset over each place after
-// the start (a local date and time, normally RiseSetStartDate), in local
-// time of the observer's zone. progress (when given) is told every few
-// rows how many are done.
+// A place's row from its events.
+FeatureRiseSetRec FeatureRiseSetRow(const FeaturePlaceRec& place, const FeatureSunEventsRec& events);
+
+// FeatureRiseSetEvents with every row's texts.
 std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlaceRec>& places,
                                                   const DateTimeRec& start,
                                                   const std::function<void(int done)>& progress = {});
@@ -194,3 +213,35 @@ std::vector<FeatureRiseSetRec> FeatureRiseSetRows(const std::vector<FeaturePlace
 // (hours and minutes) and its characters from the 9th on (the two blanks
 // and the date); kNoEventText unchanged.
 QString RiseSetShownText(const QString& text);
+
+// The texts of a rise and set list row, in this order.
+enum RiseSetColumn : int { rsName, rsSunrise, rsSunset, rsSunriseShown, rsSunsetShown, kRiseSetColumnCount };
+
+// The rise and set table as its window lists it: every place's events,
+// worked out at once, and each row's texts (RiseSetColumn) made when the
+// row is first asked for, so that a table of thousands of features is
+// shown without making texts for rows nobody scrolls to.
+class RiseSetListRows {
+public:
+    RiseSetListRows() = default;
+    // places and events side by side.
+    RiseSetListRows(std::vector<FeaturePlaceRec> places, std::vector<FeatureSunEventsRec> events);
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    // An entry's texts; empty outside the table.
+    const QStringList& Row(int entry);
+
+private:
+    std::vector<FeaturePlaceRec> places_;
+    std::vector<FeatureSunEventsRec> events_;
+    std::vector<QStringList> rows_;  // empty until asked for
+};
+
+// The pixels a rise and set row's name may take (8 short of the sunrise).
+inline constexpr int kRiseSetNameWidth = 232;
+
+// Where the texts of a rise and set row stand in the list picture: the
+// name at 10 (at most kRiseSetNameWidth wide) in RGB(255,255,176), the
+// sunrise as shown at 250 in RGB(0,255,255), the sunset as shown at 430 in
+// white. A row without texts shows nothing.
+std::vector<RowTextRec> RiseSetRowTexts(const QStringList& cells);

@@ -3,6 +3,7 @@
 // included), its order and first page read alone, and the next lunar sunrise and sunset over
 // every crater.
 #include "Database.h"
+#include "ExplorerWindows.h"
 #include "fConfigData.h"
 #include "fFeatureLists.h"
 #include "fFeaturesDB.h"
@@ -35,7 +36,7 @@ void BM_FeaturesListWindowCraters(benchmark::State& s) {
     AppDir = RuntimeDir();
     FeaturesConnectionString = ShippedDatabase();
     ConfigData.UseExtendedData = true;
-    auto* w = CreateForm<TFeaturesDB>();
+    auto* w = CreateForm<TFeaturesDB>(MainWindowExplorerContext());
     w->Display(2);
     for (auto _ : s) {
         w->LoadFeatureData();
@@ -79,6 +80,30 @@ void BM_CraterRiseSet(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_CraterRiseSet)->Unit(benchmark::kMillisecond);
+
+// The same table as its window shows it: every crater's events, then the
+// texts of the first page alone (target: under 50 ms with the places read).
+void BM_CraterRiseSetFirstPage(benchmark::State& s) {
+    FeaturesConnection conn(ShippedDatabase());
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    DateTimeRec selected{};
+    selected.Day = 17;
+    selected.Month = 3;
+    selected.Year = 2025;
+    selected.Hour = 21;
+    selected.JD = JulianDayFromDate(selected);
+    Observer.SelectedDate = selected;
+    for (auto _ : s) {
+        std::vector<FeaturePlaceRec> places;
+        if (!ReadFeaturePlaces(conn, QStringLiteral("Craters"), true, places)) s.SkipWithError("database");
+        std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, RiseSetStartDate(selected));
+        RiseSetListRows rows(std::move(places), std::move(events));
+        for (int e = 0; e < 28; ++e) benchmark::DoNotOptimize(rows.Row(e));
+        s.counters["rows"] = rows.Count();
+    }
+}
+BENCHMARK(BM_CraterRiseSetFirstPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -80,6 +80,21 @@ TEST_F(FixtureDatabase, ListOfATypeSortedWithItsTexts) {
     EXPECT_EQ(list.Row(4), QStringList());
     EXPECT_EQ(list.Row(-1), QStringList());
     EXPECT_FALSE(list.TakeError());
+    // Rows that cannot be read: each different failure told once, in turn.
+    FeatureListRows later;
+    ASSERT_TRUE(later.Open(*conn, "Craters", false));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN comment TO remark"));
+    EXPECT_EQ(later.Row(3), QStringList());  // the last row alone
+    EXPECT_EQ(later.Row(2), QStringList());  // the same failure again
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME TO features_away"));
+    EXPECT_EQ(later.Row(0), QStringList());  // the two before
+    const std::optional<DatabaseError> first = later.TakeError(), second = later.TakeError();
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(first->message.contains("comment")) << first->message.toStdString();
+    EXPECT_TRUE(second->message.contains("features")) << second->message.toStdString();
+    EXPECT_FALSE(later.TakeError());
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features_away RENAME TO features"));
+    ASSERT_TRUE(conn->Exec("ALTER TABLE features RENAME COLUMN remark TO comment"));
     // The rows read before a failure stay (the table is gone here).
     rows = {QStringList{"kept"}};
     ASSERT_TRUE(conn->Exec("DROP TABLE features"));
@@ -174,6 +189,11 @@ TEST(FeatureLists, RowTextsStandAtTheirColumns) {
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[1].Text, "Around Copernicus");
     EXPECT_EQ(FeatureRowTexts(chart, flComment, 0, false).size(), 13u);
+
+    // A row without texts (a feature deleted since the list opened) shows
+    // nothing, not the signs of an empty place.
+    EXPECT_TRUE(FeatureRowTexts(QStringList(), flComment, 0).empty());
+    EXPECT_TRUE(FeatureRowTexts(QStringList(), flComment, -120, false).empty());
 }
 
 TEST(FeatureLists, PhotoArchiveAddressesAreEncoded) {
@@ -384,6 +404,52 @@ TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
     EXPECT_EQ(rows[2].Sunset.mid(10), QStringLiteral("11 September 2025"));
     EXPECT_EQ(RiseSetShownText("14:36:12  08 December 2026"), "14:36  08 December 2026");
     EXPECT_EQ(RiseSetShownText(kNoEventText), kNoEventText);
+}
+
+// The table as its window lists it: each row's texts, made when the row is
+// asked for, are those of the whole table's row (the event texts, then the
+// two as shown), in any order of asking; and where they stand when drawn.
+TEST_F(FeatureRiseSetTest, ListRowsAreTheTableRowsMadeWhenAskedFor) {
+    Observer.TZMinutes = 60;
+    Observer.DSTMinutes = 0;
+    DateTimeRec start{};
+    start.Day = 1;
+    start.Month = 3;
+    start.Year = 2025;
+    start.Hour = 21;
+    start.JD = JulianDayFromDate(start);
+    const std::vector<FeaturePlaceRec> places = {{QStringLiteral("Copernicus"), 9.62, -20.08},
+                                                 {QStringLiteral("Nowhere"), std::nan(""), 0.0},
+                                                 {QStringLiteral("Tycho"), -43.3, -11.22},
+                                                 {QStringLiteral("Pole"), 90.0, 0.0}};
+    const std::vector<FeatureRiseSetRec> whole = FeatureRiseSetRows(places, start);
+    RiseSetListRows rows(places, FeatureRiseSetEvents(places, start));
+    ASSERT_EQ(rows.Count(), 4);
+    for (int e : {3, 0, 2, 1, 0}) {
+        const FeatureRiseSetRec& r = whole[static_cast<std::size_t>(e)];
+        EXPECT_EQ(rows.Row(e), (QStringList{r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise),
+                                            RiseSetShownText(r.Sunset)}))
+            << e;
+    }
+    EXPECT_EQ(rows.Row(1).value(rsSunrise), kNoEventText);
+    EXPECT_NE(rows.Row(0).value(rsSunrise), kNoEventText);
+    EXPECT_EQ(rows.Row(-1), QStringList());
+    EXPECT_EQ(rows.Row(4), QStringList());
+
+    const std::vector<RowTextRec> t = RiseSetRowTexts(rows.Row(0));
+    ASSERT_EQ(t.size(), 3u);
+    const struct { int x; int column; QColor colour; int maxWidth; } want[] = {
+        {10, rsName, QColor(255, 255, 176), kRiseSetNameWidth},
+        {250, rsSunriseShown, QColor(0, 255, 255), 0},
+        {430, rsSunsetShown, QColor(255, 255, 255), 0}};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].X, want[i].x) << i;
+        EXPECT_FALSE(t[i].RightEdge) << i;
+        EXPECT_EQ(t[i].Text, rows.Row(0)[want[i].column]) << i;
+        EXPECT_EQ(t[i].Colour, want[i].colour) << i;
+        EXPECT_EQ(t[i].MaxWidth, want[i].maxWidth) << i;
+    }
+    EXPECT_TRUE(RiseSetRowTexts(QStringList()).empty());
 }
 
 // A long list is shared out among the cores: every row is the one the same

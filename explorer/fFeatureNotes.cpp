@@ -32,7 +32,8 @@ DateTimeRec LocalDateTimeRec(const QDateTime& local) {
     return r;
 }
 
-TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidth, kHeight) {
+TFeatureNotes::TFeatureNotes(ExplorerContext context)
+    : TSkinForm(QStringLiteral("FeatureNotes"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Feature Notes"));
     SetColor(Qt::black);
     imgInterface = Named(SkinPicture(this, 0, 0, kWidth, kHeight), "imgInterface");
@@ -75,7 +76,7 @@ TFeatureNotes::TFeatureNotes() : TSkinForm(QStringLiteral("FeatureNotes"), kWidt
 }
 
 void TFeatureNotes::FormCreate() {
-    conn_ = OpenFeaturesDatabase();
+    conn_ = OpenFeaturesDatabase(context_);
     loading_ = true;
     reUserNotes->Clear();
     loading_ = false;

@@ -3,9 +3,10 @@
 // user's observation notes on it, which the user edits, stamps with the
 // date and time, clears and saves. Closing with unsaved changes asks first.
 //
-//   auto* w = CreateForm<TFeatureNotes>();   // refuses (closes) with a damaged skin
+//   auto* w = CreateForm<TFeatureNotes>(context);   // refuses (closes) with a damaged skin
 //   if (!w->Released()) w->Display(explorerRow, type, name);
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fDates.h"
 
@@ -18,7 +19,8 @@ DateTimeRec LocalDateTimeRec(const QDateTime& local);
 
 class TFeatureNotes : public TSkinForm {
 public:
-    TFeatureNotes();
+    // The context gives the features database.
+    explicit TFeatureNotes(ExplorerContext context);
 
     void Display(int Row, const QString& Type, const QString& Name);
     // Reads the feature's notes into the notes box.
@@ -55,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    ExplorerContext context_;
     std::shared_ptr<FeaturesConnection> conn_;
     bool loading_ = false;
     bool shown_ = false;

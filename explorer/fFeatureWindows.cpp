@@ -3,7 +3,6 @@
 #include "fFeatureLists.h"
 #include "fGlobals.h"
 #include "fListWindow.h"
-#include "fMain.h"
 #include "fSkinParts.h"
 #include "fWindowOpeners.h"
 
@@ -19,14 +18,12 @@ const QColor kCaptionColour(214, 220, 232);
 
 }  // namespace
 
-std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase() { return ProgramFeaturesConnection(); }
-
-QStringList WindowFeatureTypes(const std::function<QStringList()>& mainTypes) {
-    if (mainTypes) {
-        QStringList listed = mainTypes();
+QStringList WindowFeatureTypes(const ExplorerContext& context) {
+    if (context.FeatureTypes) {
+        QStringList listed = context.FeatureTypes();
         if (!listed.isEmpty()) return listed;
     }
-    auto conn = OpenFeaturesDatabase();
+    auto conn = OpenFeaturesDatabase(context);
     const auto types = FeatureTypeList(*conn);
     if (!types) {
         ShowDatabaseError(nullptr, conn->lastError());

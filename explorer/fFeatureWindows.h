@@ -1,9 +1,11 @@
 #pragma once
-// What the feature windows share: their connection to the features
-// database, the list of feature types, and the news they give the
-// explorer's feature list when a feature's pictures or notes change.
-#include "Database.h"
+// What the feature windows share: the list of feature types, and the news
+// they give the explorer's feature list when a feature's pictures or notes
+// change. Each window takes the features database from its context
+// (OpenFeaturesDatabase in ExplorerContext.h).
 #include "Controls.h"
+#include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fFeatureLists.h"
 
@@ -15,15 +17,10 @@
 #include <memory>
 #include <vector>
 
-// A window's connection to the features database (FeaturesConnectionString),
-// shared with the other windows (ProgramFeaturesConnection): read-only when
-// that is the shipped file beside the program.
-std::shared_ptr<FeaturesConnection> OpenFeaturesDatabase();
-
-// The feature types in display order: the main window's (`mainTypes`,
-// when it gives any), or else the database's (the database error box when
-// it cannot be read).
-QStringList WindowFeatureTypes(const std::function<QStringList()>& mainTypes);
+// The feature types in display order: the main window's (the context's
+// FeatureTypes, when it gives any), or else those of the context's
+// database (the database error box when it cannot be read).
+QStringList WindowFeatureTypes(const ExplorerContext& context);
 
 // Which flag of the explorer's feature list a change concerns.
 enum class TFeatureFlag { Images, Notes };

@@ -18,13 +18,10 @@ namespace {
 constexpr int kWidth = 650, kHeight = 550;
 constexpr int kFrameLeft = 25, kFrameTop = 70, kListWidth = 583, kListHeight = 448, kRowHeight = 16;
 
-// Texts of a row: the name, the two event texts, then the two as shown.
-enum { kName, kSunrise, kSunset, kSunriseShown, kSunsetShown };
-
 }  // namespace
 
-TFeatures::TFeatures(std::function<QStringList()> mainFeatureTypes)
-    : TSkinForm(QStringLiteral("Features"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
+TFeatures::TFeatures(ExplorerContext context)
+    : TSkinForm(QStringLiteral("Features"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Rise/Set of Lunar Features"));
     SetColor(Qt::black);
     const int right = kFrameLeft + kListWidth + 17;
@@ -60,11 +57,17 @@ TFeatures::TFeatures(std::function<QStringList()> mainFeatureTypes)
     List = new TListView(this, QRect(kFrameLeft, kFrameTop, kListWidth, kListHeight), kRowHeight);
     List->ScrollBarBounds = QRect(kFrameLeft + kListWidth - 1, kFrameTop, 17, kListHeight - 1);
     List->Font = ArialFont(8.2, false, kListValueColour);
-    // A name is cut 8 pixels short of the sunrise column (its whole text in
-    // the row's hint).
-    List->Columns = {{kName, 10, kListValueColour, 232},
-                     {kSunriseShown, 250, QColor(0, 255, 255)},
-                     {kSunsetShown, 430, QColor(255, 255, 255)}};
+    // The list view holds only the entries: each row's texts are made when
+    // it is drawn (RiseSetListRows).
+    List->OnDrawRow = [this](TCanvas& c, int entry, int y) {
+        c.Font = List->Font;
+        DrawRowTexts(c, RiseSetRowTexts(RowTexts(entry)), y + 1);
+    };
+    // A name cut to its column is whole in the row's hint.
+    List->EntryHint = [this](int entry) {
+        const QString name = RowTexts(entry).value(rsName);
+        return List->TextCut(name, kRiseSetNameWidth) ? name : QString();
+    };
     List->AttachWheel(this);
 }
 
@@ -80,7 +83,7 @@ void TFeatures::FormCreate() {
 
 void TFeatures::Display(int Index) {
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(context_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     DisplaySunRiseSetTimes();
 }
@@ -94,19 +97,18 @@ void TFeatures::DisplaySunRiseSetTimes() {
     StartDate = RiseSetStartDate(Observer.SelectedDate);
     std::vector<FeaturePlaceRec> places;
     ReadPlaces(cmbDataFiles->Text(), places);
-    const auto rows = FeatureRiseSetRows(places, StartDate, [](int) {
+    std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, StartDate, [](int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    std::vector<ListRowRec> entries;
-    entries.reserve(rows.size());
-    for (const FeatureRiseSetRec& r : rows)
-        entries.push_back({{r.Name, r.Sunrise, r.Sunset, RiseSetShownText(r.Sunrise), RiseSetShownText(r.Sunset)}, {}, 0});
-    List->SetRows(std::move(entries));
+    rows_ = RiseSetListRows(std::move(places), std::move(events));
+    List->SetRows(std::vector<ListRowRec>(static_cast<std::size_t>(rows_.Count())));
     Show();
 }
 
+const QStringList& TFeatures::RowTexts(int entry) { return rows_.Row(entry); }
+
 void TFeatures::ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places) {
-    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!conn_) conn_ = OpenFeaturesDatabase(context_);
     if (!ReadFeaturePlaces(*conn_, type, ConfigData.UseExtendedData, places)) ShowDatabaseError(this, conn_->lastError());
 }
 

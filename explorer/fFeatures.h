@@ -5,9 +5,10 @@
 // time. A drop-down list chooses the type; the database icon opens the
 // features list window.
 //
-//   auto* w = CreateForm<TFeatures>();
+//   auto* w = CreateForm<TFeatures>(context);
 //   w->Display(ConfigData.FeatureIdx);
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fDates.h"
 #include "fFeatureLists.h"
@@ -20,9 +21,10 @@
 
 class TFeatures : public TSkinForm {
 public:
-    // `mainFeatureTypes` gives the main window's feature types; without
-    // them the database's are listed (WindowFeatureTypes).
-    explicit TFeatures(std::function<QStringList()> mainFeatureTypes = {});
+    // The context gives the features database and the main window's
+    // feature types; without types the database's are listed
+    // (WindowFeatureTypes).
+    explicit TFeatures(ExplorerContext context);
 
     // Fills the type list, chooses type number Index, works out the table
     // and shows the window.
@@ -33,11 +35,14 @@ public:
     void DisplayDataBitmap();
     // The database icon: the features list window.
     void icoDatabaseClick();
+    // The texts of an entry of the table (RiseSetColumn), made when first
+    // asked for.
+    const QStringList& RowTexts(int entry);
 
     TImage *imgTop, *imgBottom, *imgLeft, *imgRight, *icoDatabase, *icoMinimise, *icoExit;
     TLabel* lblTitle;
     TComboBox* cmbDataFiles;
-    TListView* List;  // imgData, ScrollBar1 and the hidden grid
+    TListView* List;  // imgData, ScrollBar1 and the hidden grid (the entries alone)
     // The start of the table last worked out (local date and time).
     DateTimeRec StartDate{};
 
@@ -50,6 +55,7 @@ protected:
     virtual void ReadPlaces(const QString& type, std::vector<FeaturePlaceRec>& places);
 
 private:
-    std::function<QStringList()> mainFeatureTypes_;
+    ExplorerContext context_;
+    RiseSetListRows rows_;
     std::shared_ptr<FeaturesConnection> conn_;
 };

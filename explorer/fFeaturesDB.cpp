@@ -23,8 +23,8 @@ constexpr HeadingRec kHeadings[] = {
 
 }  // namespace
 
-TFeaturesDB::TFeaturesDB(std::function<QStringList()> mainFeatureTypes)
-    : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight), mainFeatureTypes_(std::move(mainFeatureTypes)) {
+TFeaturesDB::TFeaturesDB(ExplorerContext context)
+    : TSkinForm(QStringLiteral("FeaturesDB"), kWidth, kHeight), context_(std::move(context)) {
     SetCaption(QStringLiteral("Lunar Features Database Screen"));
     SetColor(Qt::black);
     const int listBottom = kListTop + kListHeight + 17, listRight = kListLeft + kListWidth + 17;
@@ -93,7 +93,7 @@ void TFeaturesDB::Display(int Index) {
     // The list is made afresh at every display (a kept window is displayed
     // again and again).
     cmbDataFiles->ClearItems();
-    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(mainFeatureTypes_));
+    CopyFeatureTypes(cmbDataFiles, WindowFeatureTypes(context_));
     cmbDataFiles->SetItemIndex(std::clamp(Index, 0, std::max(cmbDataFiles->ItemCount() - 1, 0)));
     Show();
 }
@@ -104,26 +104,27 @@ void TFeaturesDB::FormShow() {
 }
 
 void TFeaturesDB::ReadRows(const QString& type, FeatureListRows& rows) {
-    if (!conn_) conn_ = OpenFeaturesDatabase();
+    if (!conn_) conn_ = OpenFeaturesDatabase(context_);
     if (!rows.Open(*conn_, type, ConfigData.UseExtendedData)) ShowDatabaseError(this, conn_->lastError());
 }
 
 const QStringList& TFeaturesDB::RowTexts(int entry) { return rows_.Row(entry); }
 
 void TFeaturesDB::TellUnreadRows() {
-    const std::optional<DatabaseError> error = rows_.TakeError();
-    if (!error || toldUnread_) return;
-    toldUnread_ = true;
-    // Not from inside the drawing; nothing once the window has closed.
-    QTimer::singleShot(0, this, [this, e = *error] {
-        if (isVisible()) ShowDatabaseError(this, e);
-    });
+    while (const std::optional<DatabaseError> error = rows_.TakeError()) {
+        if (std::find(told_.begin(), told_.end(), *error) != told_.end()) continue;
+        told_.push_back(*error);
+        // Not from inside the drawing; nothing once the window has closed.
+        QTimer::singleShot(0, this, [this, e = *error] {
+            if (isVisible()) ShowDatabaseError(this, e);
+        });
+    }
 }
 
 void TFeaturesDB::LoadFeatureData() {
     rows_ = FeatureListRows();
     ReadRows(cmbDataFiles->Text(), rows_);
-    toldUnread_ = false;
+    told_.clear();
     // The list view holds only the entries; their texts stay here.
     std::vector<ListRowRec> entries(static_cast<std::size_t>(rows_.Count()));
     // Back to the left edge before the rows are drawn.

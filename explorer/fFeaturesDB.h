@@ -4,9 +4,10 @@
 // a right click on a row opens the outside photo archive's search for the
 // feature in the browser.
 //
-//   auto* w = CreateForm<TFeaturesDB>();
+//   auto* w = CreateForm<TFeaturesDB>(context);
 //   w->Display(ConfigData.FeatureIdx);
 #include "Database.h"
+#include "ExplorerContext.h"
 #include "SkinForm.h"
 #include "fFeatureLists.h"
 #include "fListWindow.h"
@@ -15,12 +16,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TFeaturesDB : public TSkinForm {
 public:
-    // `mainFeatureTypes` gives the main window's feature types; without
-    // them the database's are listed (WindowFeatureTypes).
-    explicit TFeaturesDB(std::function<QStringList()> mainFeatureTypes = {});
+    // The context gives the features database and the main window's
+    // feature types; without types the database's are listed
+    // (WindowFeatureTypes).
+    explicit TFeaturesDB(ExplorerContext context);
 
     // Fills the type list, chooses type number Index and shows the window.
     void Display(int Index);
@@ -57,11 +60,11 @@ protected:
 private:
     void PlaceHeadings();
     // Tells, after the event that drew them, why rows could not be read:
-    // once for each list read.
+    // each different failure once for each list read.
     void TellUnreadRows();
 
-    std::function<QStringList()> mainFeatureTypes_;
+    ExplorerContext context_;
     FeatureListRows rows_;
-    bool toldUnread_ = false;
+    std::vector<DatabaseError> told_;  // this list read's failures told
     std::shared_ptr<FeaturesConnection> conn_;
 };

@@ -495,6 +495,45 @@ TEST(SkinForm, FormCanvasPersistsBetweenDrawingCalls) {
     delete f;
 }
 
+// A window paints every pixel of itself, with nothing of the system's
+// background: its colour where nothing has been drawn on it (also where it
+// has grown since), what was drawn where it was, whole or in part.
+TEST(SkinForm, PaintsItsColourOrItsSurfaceOverTheWholeWindow) {
+    auto* f = CreateForm<Recorder>(QStringLiteral("Fill"));
+    QPalette system = f->palette();
+    system.setColor(QPalette::Window, Qt::green);
+    f->setPalette(system);
+    const QColor colour(10, 20, 30);
+    f->SetColor(colour);
+    // The window drawn over a picture of another colour: what shows of it.
+    const auto shown = [f](const QRegion& part = QRegion()) {
+        QImage shot(f->size(), QImage::Format_RGB32);
+        shot.fill(Qt::magenta);
+        f->render(&shot, QPoint(), part);
+        return shot;
+    };
+    const auto count = [](const QImage& shot, const QColor& c) {
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += shot.pixelColor(x, y) == c;
+        return n;
+    };
+    const QImage plain = shown();
+    EXPECT_EQ(count(plain, colour), 200 * 100);
+
+    f->Canvas().Brush.Color = Qt::red;
+    f->Canvas().FillRect(0, 0, 10, 10);
+    f->SetClientSize(230, 110);
+    const QImage grown = shown();
+    EXPECT_EQ(count(grown, Qt::red), 100);
+    EXPECT_EQ(count(grown, colour), 230 * 110 - 100);
+    const QImage part = shown(QRegion(5, 5, 30, 30));
+    EXPECT_EQ(count(part, Qt::red), 25);
+    EXPECT_EQ(count(part, colour), 30 * 30 - 25);
+    EXPECT_EQ(count(part, Qt::magenta), 230 * 110 - 30 * 30);
+    delete f;
+}
+
 // ---- pictures ---------------------------------------------------------------
 
 TEST(Pictures, LookupIgnoresLetterCaseOfFoldersAndFiles) {

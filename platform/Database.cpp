@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
@@ -220,12 +219,11 @@ bool FeaturesConnection::Sound() const {
     default:
         break;
     }
-    if (!haveFile_) return true;
-    struct stat st {};
-    return ::stat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+    return !haveFile_ || SameFile();
 }
 
 FeaturesConnection::~FeaturesConnection() {
+    sqlite3_close_v2(reader_);
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen())
@@ -267,21 +265,43 @@ bool FeaturesConnection::Exec(const QString& sql, const QVariantList& values) {
     return Run(sql, values).has_value();
 }
 
+bool FeaturesConnection::SameFile() const {
+    struct stat st {};
+    return haveFile_ && ::stat(QFile::encodeName(path_).constData(), &st) == 0 && st.st_dev == device_ &&
+           st.st_ino == inode_;
+}
+
+sqlite3* FeaturesConnection::Reader() {
+    if (reader_ != nullptr || !haveFile_) return reader_;
+    // Opened only while the path still names the file Qt's connection has
+    // open, so that both read the same file.
+    if (!SameFile()) return nullptr;
+    sqlite3* db = nullptr;
+    // Used on this connection's thread alone (SharedFeaturesConnection), as
+    // Qt's is: without SQLite's locking of every call.
+    if (sqlite3_open_v2(QFile::encodeName(path_).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !SameFile()) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // As Qt's connection: SQLite waits only a moment, longer waits are
+    // Scan's; the whole catalogue fits its page cache.
+    sqlite3_busy_timeout(db, std::min(busyTimeoutMs_, kQuietBusyWaitMs));
+    const QByteArray cache = QByteArrayLiteral("PRAGMA cache_size = -") + QByteArray::number(kFeaturesCacheKiB);
+    sqlite3_exec(db, cache.constData(), nullptr, nullptr, nullptr);
+    reader_ = db;
+    return reader_;
+}
+
 bool FeaturesConnection::Scan(const QString& sql, const QVariantList& values,
                               const std::function<void(const ScanRow&)>& onRow) {
-    if (!open_) {
+    if (!open_ || !database().isOpen()) {
         error_ = {QStringLiteral("DatabaseConnectionError"), QStringLiteral("The features database is not open")};
         return false;
     }
-    const QSqlDatabase qdb = database();
-    const QVariant handle = qdb.driver() ? qdb.driver()->handle() : QVariant();
-    sqlite3* const db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                          ? *static_cast<sqlite3* const*>(handle.constData())
-                          : nullptr;
-    if (db == nullptr) {
-        error_ = {QStringLiteral("DatabaseConnectionError"), QStringLiteral("The features database is not open")};
-        return false;
-    }
+    sqlite3* const db = transactions_ > 0 ? nullptr : Reader();
+    if (db == nullptr) return ScanThroughQt(sql, values, onRow);
     const QByteArray text = sql.toUtf8();
     std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(nullptr, &sqlite3_finalize);
     int rc = SQLITE_OK;
@@ -301,6 +321,12 @@ bool FeaturesConnection::Scan(const QString& sql, const QVariantList& values,
             return rc == SQLITE_ROW || rc == SQLITE_DONE;
         },
         [&] { return (rc & 0xFF) == SQLITE_BUSY; });
+    // A hot journal (a change cut short) is rolled back by Qt's connection
+    // on its first read; a read-only connection cannot.
+    if (!started && sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK) {
+        statement.reset();
+        return ScanThroughQt(sql, values, onRow);
+    }
     while (started && rc == SQLITE_ROW) {
         onRow(ScanRow(statement.get()));
         rc = sqlite3_step(statement.get());
@@ -316,17 +342,42 @@ bool FeaturesConnection::Scan(const QString& sql, const QVariantList& values,
     return true;
 }
 
+bool FeaturesConnection::ScanThroughQt(const QString& sql, const QVariantList& values,
+                                       const std::function<void(const ScanRow&)>& onRow) {
+    std::optional<QSqlQuery> q = Run(sql, values);
+    if (!q) return false;
+    const int columns = q->record().count();
+    while (q->next()) onRow(ScanRow(&*q, columns));
+    if (q->lastError().isValid()) {
+        error_ = FromSql(q->lastError());
+        code_ = ResultCode(q->lastError());
+        return false;
+    }
+    return true;
+}
+
+ScanRow::ScanRow(const QSqlQuery* query, int columns) : query_(query), texts_(std::size_t(std::max(columns, 0))) {}
+
 bool ScanRow::IsNull(int column) const {
+    if (query_) return query_->isNull(column);
     return sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), column) == SQLITE_NULL;
 }
 
 QByteArrayView ScanRow::Utf8(int column) const {
+    if (query_) {
+        if (column < 0 || std::size_t(column) >= texts_.size()) return {};
+        const QVariant v = query_->value(column);
+        QByteArray& text = texts_[std::size_t(column)];
+        text = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        return text;
+    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(st, column)) : QByteArrayView();
 }
 
 QVariant ScanRow::Value(int column) const {
+    if (query_) return query_->value(column);
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     switch (sqlite3_column_type(st, column)) {
     case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, column)));

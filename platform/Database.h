@@ -30,6 +30,7 @@
 #include <vector>
 
 class QWidget;
+struct sqlite3;
 
 inline constexpr int kBusyTimeoutMs = 5000;
 // How long a locked database is waited for before the wait is shown.
@@ -68,6 +69,7 @@ inline constexpr int kWideFeatureKm = 150;
 struct DatabaseError {
     QString className;  // "DatabaseConnectionError", "DatabaseStatementError", ...
     QString message;
+    bool operator==(const DatabaseError&) const = default;
 };
 
 // The text of the database error box.
@@ -81,7 +83,7 @@ void ShowDatabaseError(QWidget* parent, const DatabaseError& e);
 class ScanRow {
 public:
     bool IsNull(int column) const;
-    // The column as UTF-8 text (a number as SQLite writes it).
+    // The column as UTF-8 text.
     QByteArrayView Utf8(int column) const;
     // The column as QSqlQuery::value gives it.
     QVariant Value(int column) const;
@@ -89,7 +91,10 @@ public:
 private:
     friend class FeaturesConnection;
     explicit ScanRow(void* statement) : statement_(statement) {}
-    void* statement_;
+    ScanRow(const QSqlQuery* query, int columns);
+    void* statement_ = nullptr;       // a row of the program's own connection
+    const QSqlQuery* query_ = nullptr;  // or one read through Qt
+    mutable std::vector<QByteArray> texts_;  // the latter's texts, as asked for
 };
 
 // One window's connection to the features database.
@@ -136,9 +141,27 @@ public:
     // it, without the copy of every value that a QSqlQuery makes: for the
     // long lists. False when the statement or any step fails (lastError()
     // set; the rows before the failure have been handed on).
+    //
+    // The rows are read through a read-only connection of the program's own
+    // to the same file (libsqlite3, opened at the first Scan), never through
+    // the handle of Qt's driver, which may be another copy of SQLite. That
+    // connection sees what has been committed. Through Qt's connection
+    // instead, value by value: inside a FeaturesTransaction on this
+    // connection (whose rows are not committed yet), for a database that is
+    // not a file (":memory:"), when the file at the path is no longer the
+    // one this connection opened, and when a change another program left
+    // unfinished must first be rolled back, which a reader cannot do.
     bool Scan(const QString& sql, const QVariantList& values, const std::function<void(const ScanRow&)>& onRow);
 
 private:
+    friend class FeaturesTransaction;
+    // The read-only connection to the file this connection opened; null
+    // when it cannot be had (lastError() untouched).
+    sqlite3* Reader();
+    bool ScanThroughQt(const QString& sql, const QVariantList& values,
+                       const std::function<void(const ScanRow&)>& onRow);
+    bool SameFile() const;
+
     QString name_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
     bool open_ = false;
@@ -148,6 +171,8 @@ private:
     QString path_;
     bool haveFile_ = false;
     unsigned long long device_ = 0, inode_ = 0;
+    sqlite3* reader_ = nullptr;
+    int transactions_ = 0;  // FeaturesTransactions open on this connection
 };
 
 // The connection the windows of this thread share to the file at `path`

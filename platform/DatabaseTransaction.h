@@ -14,9 +14,11 @@ public:
     // Starts an immediate (writing) transaction at once.
     explicit FeaturesTransaction(FeaturesConnection& conn) : conn_(conn) {
         began_ = conn_.Exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (began_) ++conn_.transactions_;
     }
     ~FeaturesTransaction() {
         if (!began_ || finished_) return;
+        --conn_.transactions_;
         // lastError() stays the failure that stopped the change. After some
         // failures (a full disk, an input/output error, a failed commit)
         // SQLite has already rolled back, and this ROLLBACK fails with "no
@@ -35,6 +37,7 @@ public:
     bool Commit() {
         if (!began_ || finished_) return false;
         finished_ = conn_.Exec(QStringLiteral("COMMIT"));
+        if (finished_) --conn_.transactions_;
         return finished_;
     }
 

@@ -206,49 +206,186 @@ TEST_F(DatabaseBusy, UnlockedDatabaseNeverShowsAWait) {
 // ---- rows read straight from SQLite ------------------------------------------
 
 // Scan hands every row as the driver's own query gives it: texts in any
-// script, numbers, nothing and bytes, with the values bound as Run binds them.
+// script, numbers, nothing and bytes, with the values bound as Run binds them,
+// from a file (read through the program's own connection) as from memory
+// (read through Qt's).
 TEST(DatabaseScan, RowsAsTheDriverGivesThem) {
-    FeaturesConnection c(":memory:");
-    ASSERT_TRUE(c.Exec("CREATE TABLE t (k INTEGER, a, b)"));
-    const QVariantList rows[] = {
-        {1, QString::fromUtf8("Rükl 31"), 96.07},
-        {2, QStringLiteral("Robert's; DROP TABLE t; --"), QVariant()},
-        {3, qint64(1) << 40, QByteArray("\x00\xff\x01", 3)},
-        {4, QString(), -0.25},
-        {5, QString::fromUtf8("\u6708 \U0001F311"), true},
-    };
-    for (const QVariantList& r : rows) ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (?, ?, ?)", r));
-    for (const auto& [sql, values] : std::vector<std::pair<QString, QVariantList>>{
-             {"SELECT k, a, b FROM t ORDER BY k", {}},
-             {"SELECT k, a, b FROM t WHERE a = ? OR b = ? OR k = ? ORDER BY k",
-              {QString::fromUtf8("Rükl 31"), -0.25, qint64(3)}},
-             {"SELECT k, a, b FROM t WHERE a = ? OR b = ?", {QByteArray("\x00\xff\x01", 3), QVariant()}},
-             {"SELECT k, a, b FROM t WHERE k > 9", {}},
-         }) {
-        auto q = c.Run(sql, values);
-        ASSERT_TRUE(q) << c.lastError().message.toStdString();
-        std::vector<QVariantList> expected;
-        while (q->next()) expected.push_back({q->value(0), q->value(1), q->value(2)});
-        std::vector<QVariantList> got;
-        std::vector<QByteArrayList> texts;
-        ASSERT_TRUE(c.Scan(sql, values, [&](const ScanRow& row) {
-            got.push_back({row.Value(0), row.Value(1), row.Value(2)});
-            texts.push_back({row.Utf8(0).toByteArray(), row.Utf8(1).toByteArray(), row.Utf8(2).toByteArray()});
-            for (int col = 0; col < 3; ++col) EXPECT_EQ(row.IsNull(col), row.Value(col).isNull());
-        })) << c.lastError().message.toStdString();
-        ASSERT_EQ(got.size(), expected.size()) << sql.toStdString();
-        for (std::size_t i = 0; i < got.size(); ++i)
-            for (int col = 0; col < 3; ++col) {
-                const QVariant& e = expected[i][col];
-                EXPECT_EQ(got[i][col], e) << sql.toStdString() << " row " << i << " column " << col;
-                EXPECT_EQ(got[i][col].typeId(), e.typeId()) << sql.toStdString() << " row " << i << " column " << col;
-                if (e.typeId() == QMetaType::QString) EXPECT_EQ(texts[i][col], e.toString().toUtf8());
-            }
+    QTemporaryDir dir;
+    for (const QString& path : {QStringLiteral(":memory:"), dir.filePath("FeaturesData.dat")}) {
+        SCOPED_TRACE(path.toStdString());
+        FeaturesConnection c(path);
+        ASSERT_TRUE(c.Exec("CREATE TABLE t (k INTEGER, a, b)"));
+        const QVariantList rows[] = {
+            {1, QString::fromUtf8("Rükl 31"), 96.07},
+            {2, QStringLiteral("Robert's; DROP TABLE t; --"), QVariant()},
+            {3, qint64(1) << 40, QByteArray("\x00\xff\x01", 3)},
+            {4, QString(), -0.25},
+            {5, QString::fromUtf8("\u6708 \U0001F311"), true},
+        };
+        for (const QVariantList& r : rows) ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (?, ?, ?)", r));
+        for (const auto& [sql, values] : std::vector<std::pair<QString, QVariantList>>{
+                 {"SELECT k, a, b FROM t ORDER BY k", {}},
+                 {"SELECT k, a, b FROM t WHERE a = ? OR b = ? OR k = ? ORDER BY k",
+                  {QString::fromUtf8("Rükl 31"), -0.25, qint64(3)}},
+                 {"SELECT k, a, b FROM t WHERE a = ? OR b = ?", {QByteArray("\x00\xff\x01", 3), QVariant()}},
+                 {"SELECT k, a, b FROM t WHERE k > 9", {}},
+             }) {
+            auto q = c.Run(sql, values);
+            ASSERT_TRUE(q) << c.lastError().message.toStdString();
+            std::vector<QVariantList> expected;
+            while (q->next()) expected.push_back({q->value(0), q->value(1), q->value(2)});
+            std::vector<QVariantList> got;
+            std::vector<QByteArrayList> texts;
+            ASSERT_TRUE(c.Scan(sql, values, [&](const ScanRow& row) {
+                got.push_back({row.Value(0), row.Value(1), row.Value(2)});
+                texts.push_back({row.Utf8(0).toByteArray(), row.Utf8(1).toByteArray(), row.Utf8(2).toByteArray()});
+                for (int col = 0; col < 3; ++col) EXPECT_EQ(row.IsNull(col), row.Value(col).isNull());
+            })) << c.lastError().message.toStdString();
+            ASSERT_EQ(got.size(), expected.size()) << sql.toStdString();
+            for (std::size_t i = 0; i < got.size(); ++i)
+                for (int col = 0; col < 3; ++col) {
+                    const QVariant& e = expected[i][col];
+                    EXPECT_EQ(got[i][col], e) << sql.toStdString() << " row " << i << " column " << col;
+                    EXPECT_EQ(got[i][col].typeId(), e.typeId())
+                        << sql.toStdString() << " row " << i << " column " << col;
+                    if (e.typeId() == QMetaType::QString) {
+                        EXPECT_EQ(texts[i][col], e.toString().toUtf8());
+                    }
+                    if (e.typeId() == QMetaType::QByteArray) {
+                        EXPECT_EQ(texts[i][col], e.toByteArray());
+                    }
+                }
+        }
+        // Nothing was dropped on the way.
+        auto n = c.Run("SELECT COUNT(*) FROM t");
+        ASSERT_TRUE(n && n->next());
+        EXPECT_EQ(n->value(0).toInt(), 5);
     }
-    // Nothing was dropped on the way.
-    auto n = c.Run("SELECT COUNT(*) FROM t");
-    ASSERT_TRUE(n && n->next());
-    EXPECT_EQ(n->value(0).toInt(), 5);
+}
+
+// What a list reads is what the connection's own changes and other
+// programs' have made of the file: a change is seen inside its transaction
+// and after its commit, never after its rollback; a change of another
+// connection once committed. The rows are read without ever writing: a
+// statement that would write fails and changes nothing.
+TEST(DatabaseScan, SeesWhatWasWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat");
+    FeaturesConnection c(path);
+    ASSERT_TRUE(c.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, a TEXT)"));
+    ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (1, 'one')"));
+    const auto keys = [&c] {
+        std::vector<int> k;
+        EXPECT_TRUE(c.Scan("SELECT k FROM t ORDER BY k", {}, [&k](const ScanRow& row) {
+            k.push_back(row.Value(0).toInt());
+        })) << c.lastError().message.toStdString();
+        return k;
+    };
+    EXPECT_EQ(keys(), (std::vector<int>{1}));
+    {
+        FeaturesTransaction tx(c);
+        ASSERT_TRUE(tx.Began());
+        ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (2, 'two')"));
+        EXPECT_EQ(keys(), (std::vector<int>{1, 2}));
+        ASSERT_TRUE(tx.Commit());
+        EXPECT_EQ(keys(), (std::vector<int>{1, 2}));
+    }
+    EXPECT_EQ(keys(), (std::vector<int>{1, 2}));
+    {
+        FeaturesTransaction tx(c);
+        ASSERT_TRUE(c.Exec("DELETE FROM t WHERE k = 1"));
+        ASSERT_TRUE(c.Exec("INSERT INTO t VALUES (3, 'three')"));
+        EXPECT_EQ(keys(), (std::vector<int>{2, 3}));
+    }  // rolled back
+    EXPECT_EQ(keys(), (std::vector<int>{1, 2}));
+    {
+        FeaturesConnection other(path);
+        ASSERT_TRUE(other.Exec("UPDATE t SET k = 4 WHERE k = 2"));
+    }
+    EXPECT_EQ(keys(), (std::vector<int>{1, 4}));
+
+    EXPECT_FALSE(c.Scan("DELETE FROM t", {}, [](const ScanRow&) {}));
+    EXPECT_EQ(c.lastResultCode(), 8);  // SQLITE_READONLY
+    EXPECT_EQ(keys(), (std::vector<int>{1, 4}));
+    EXPECT_TRUE(c.Sound());
+}
+
+// A list reads the file its connection opened, as the connection's other
+// statements do, even once a fresh copy has taken its place (the
+// connection is then no longer handed out).
+TEST(DatabaseScan, ReadsTheFileItsConnectionOpened) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("FeaturesData.dat"), fresh = dir.filePath("fresh.dat");
+    for (const auto& [file, name] : {std::pair{path, "kept"}, std::pair{fresh, "fresh"}}) {
+        FeaturesConnection w(file);
+        ASSERT_TRUE(w.Exec("CREATE TABLE t (a TEXT)"));
+        ASSERT_TRUE(w.Exec("INSERT INTO t VALUES (?)", {QString::fromLatin1(name)}));
+    }
+    FeaturesConnection c(path);
+    ASSERT_TRUE(c.Exec("SELECT 1"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(fresh, path));
+    EXPECT_FALSE(c.Sound());
+    QStringList names;
+    EXPECT_TRUE(c.Scan("SELECT a FROM t", {}, [&names](const ScanRow& row) {
+        names << QString::fromUtf8(row.Utf8(0));
+    })) << c.lastError().message.toStdString();
+    EXPECT_EQ(names, QStringList{"kept"});
+}
+
+// A change another program left unfinished while the list's connection
+// was open (its hot journal beside the file) is rolled back before the
+// rows are read, as the connection's other statements would: the list
+// shows the rows as they were before the change.
+TEST(DatabaseScan, ChangeLeftUnfinishedIsRolledBackFirst) {
+    QTemporaryDir dir;
+    const QString live = dir.filePath("live.dat"), path = dir.filePath("FeaturesData.dat");
+    constexpr int kRows = 400;
+    FeaturesConnection writer(live);
+    ASSERT_TRUE(writer.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, a TEXT)"));
+    {
+        FeaturesTransaction tx(writer);
+        for (int k = 1; k <= kRows; ++k)
+            ASSERT_TRUE(writer.Exec("INSERT INTO t VALUES (?, ?)", {k, QString(200, QLatin1Char('a'))}));
+        ASSERT_TRUE(tx.Commit());
+    }
+    ASSERT_TRUE(QFile::copy(live, path));
+    FeaturesConnection c(path);
+    const auto read = [&c](int& rows, int& changed) {
+        rows = changed = 0;
+        return c.Scan("SELECT a FROM t", {}, [&](const ScanRow& row) {
+            ++rows;
+            if (row.Utf8(0).startsWith('b')) ++changed;
+        });
+    };
+    int rows = 0, changed = 0;
+    ASSERT_TRUE(read(rows, changed)) << c.lastError().message.toStdString();
+    ASSERT_EQ(rows, kRows);
+    // A change midway: with a cache of a few pages its pages reach the file
+    // before the commit, the originals kept in the journal. The file and the
+    // journal as they are then are what a program that stopped there leaves
+    // behind.
+    ASSERT_TRUE(writer.Exec("PRAGMA cache_size = 2"));
+    {
+        FeaturesTransaction tx(writer);
+        ASSERT_TRUE(writer.Exec("UPDATE t SET a = ?", {QString(200, QLatin1Char('b'))}));
+        const auto contents = [](const QString& file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray midway = contents(live), journal = contents(live + "-journal");
+        ASSERT_FALSE(journal.isEmpty());
+        QFile over(path), left(path + "-journal");
+        ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));  // the same file, rewritten
+        ASSERT_EQ(over.write(midway), midway.size());
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        ASSERT_EQ(left.write(journal), journal.size());
+    }
+    ASSERT_TRUE(c.Sound());
+    EXPECT_TRUE(read(rows, changed)) << c.lastError().message.toStdString();
+    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(QFile::exists(path + "-journal"));
 }
 
 // A statement that cannot run, a closed connection and a page that cannot

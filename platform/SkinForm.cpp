@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -75,6 +76,9 @@ TSkinForm::TSkinForm(const QString& name, int width, int height)
     setObjectName(name);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // paintEvent fills every pixel it is asked for, so the window's
+    // background is not filled first as well.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setFixedSize(std::max(width, 1), std::max(height, 1));
     move(0, 0);
     Registry().append(this);
@@ -143,10 +147,13 @@ QImage* TSkinForm::Surface() {
     return &surface_;
 }
 
-void TSkinForm::paintEvent(QPaintEvent*) {
+void TSkinForm::paintEvent(QPaintEvent* e) {
+    // Once over the part asked for: the surface where there is one (it has
+    // the window's size), else the window's colour.
     QPainter p(this);
-    p.fillRect(rect(), color_);
-    if (!surface_.isNull()) p.drawImage(0, 0, surface_);
+    const QRect part = e->rect();
+    if (!surface_.rect().contains(part)) p.fillRect(part, color_);
+    if (!surface_.isNull()) p.drawImage(part.topLeft(), surface_, part);
 }
 
 void TSkinForm::Show() {

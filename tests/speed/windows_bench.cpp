@@ -4,11 +4,12 @@
 // explorer open for the windows that live beside it. Target: under 50 ms
 // each, for the first opening above all, the one the user waits for.
 //
-// Each kind is opened five times, afresh (closed, untimed, after each). The
-// time reported is the first opening in the run, the one that reads the
-// window's pictures and data for the first time; later_ms is the mean of
-// the four after it. Run one kind alone (--benchmark_filter) for its first
-// opening in a program that has opened no other window.
+// Every repetition of a kind starts the program afresh, in a process of its
+// own, and opens a window of the kind five times there (closed, untimed,
+// after each). The time reported is the first opening, the one that reads
+// the window's pictures and data for the first time in a program that has
+// opened no other window; later_ms is the mean of the four after it.
+// --benchmark_repetitions=N gives N first openings of each kind.
 //
 // The windows are drawn offscreen unless QT_QPA_PLATFORM names another
 // platform: QT_QPA_PLATFORM=xcb with DISPLAY on a virtual X display times
@@ -42,7 +43,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -162,7 +173,8 @@ private:
 
 // The timed part of an opening: the click's work and the events up to the
 // window's first drawing. Kept out of line, so that a profiler can count it
-// alone (valgrind --tool=callgrind --toggle-collect='*OpenAndDraw*').
+// alone in the program one repetition runs (valgrind --tool=callgrind
+// --toggle-collect='*OpenAndDraw*' orb_windows_bench --open-window=KIND,0).
 [[gnu::noinline]] void OpenAndDraw(FirstPaint& watch, TWindowKind kind, const WindowOpenArgs& a) {
     watch.clock.start();
     OpenWindow(kind, a);
@@ -222,32 +234,72 @@ double OpenOnce(Program& program, TWindowKind kind) {
     return double(watch.drawnAtNs) / 1e6;
 }
 
-void BM_OpenWindow(benchmark::State& state) {
+constexpr int kOpenings = 5;
+// The argument that makes the program the fresh one a repetition times:
+// "--open-window=KIND,EXTENDED".
+constexpr std::string_view kOpenWindowArg = "--open-window=";
+
+// In the fresh program: opens a window of the kind kOpenings times and
+// writes "opened: " with the first opening's milliseconds and the later
+// ones' mean to standard output (-1 when it was not drawn). The program
+// then ends at once: its clean-up is not what is timed.
+[[noreturn]] void OpenWindowHere(int kind, bool extended) {
     Program& program = TheProgram();
-    const auto kind = static_cast<TWindowKind>(state.range(0));
+    ConfigData.UseExtendedData = extended;
+    double first = 0.0, later = 0.0;
+    for (int i = 0; i < kOpenings && first >= 0; ++i) {
+        const double ms = OpenOnce(program, static_cast<TWindowKind>(kind));
+        if (i == 0 || ms < 0) first = ms;
+        else later += ms;
+    }
+    std::printf("opened: %.6f %.6f\n", first, later / (kOpenings - 1));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// Runs this program afresh for one kind: false when it could not be run or
+// the window was not drawn.
+bool OpenWindowInFreshProgram(int kind, bool extended, double& firstMs, double& laterMs) {
+    const std::string arg = std::string(kOpenWindowArg) + std::to_string(kind) + (extended ? ",1" : ",0");
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, const_cast<char*>(arg.c_str()), nullptr};
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    const std::size_t at = text.rfind("opened: ");
+    return at != std::string::npos && std::sscanf(text.c_str() + at, "opened: %lf %lf", &firstMs, &laterMs) == 2 &&
+           firstMs >= 0;
+}
+
+void BM_OpenWindow(benchmark::State& state) {
+    const auto kind = static_cast<int>(state.range(0));
     // The feature windows also with the extended catalogue, the longest lists.
     const bool extended = state.range(1) != 0;
-    const bool wasExtended = ConfigData.UseExtendedData;
-    ConfigData.UseExtendedData = extended;
-    state.SetLabel(WindowKindName(kind).toStdString() + (extended ? " (extended catalogue)" : ""));
-    constexpr int kOpenings = 5;
+    state.SetLabel(WindowKindName(static_cast<TWindowKind>(kind)).toStdString() +
+                   (extended ? " (extended catalogue)" : ""));
     for (auto _ : state) {
         double first = 0.0, later = 0.0;
-        bool drawn = true;
-        for (int i = 0; i < kOpenings && drawn; ++i) {
-            const double ms = OpenOnce(program, kind);
-            drawn = ms >= 0;
-            if (i == 0) first = ms;
-            else later += ms;
-        }
-        if (!drawn) {
+        if (!OpenWindowInFreshProgram(kind, extended, first, later)) {
             state.SkipWithError("the window was not drawn");
             break;
         }
         state.SetIterationTime(first / 1e3);
-        state.counters["later_ms"] = later / (kOpenings - 1);
+        state.counters["later_ms"] = later;
     }
-    ConfigData.UseExtendedData = wasExtended;
 }
 BENCHMARK(BM_OpenWindow)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kWindowKindCount - 1, 1), {0}})
@@ -288,4 +340,17 @@ BENCHMARK(BM_SortApsisList20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]).starts_with(kOpenWindowArg)) {
+        int kind = 0, extended = 0;
+        if (std::sscanf(argv[1] + kOpenWindowArg.size(), "%d,%d", &kind, &extended) != 2 || kind < 0 ||
+            kind >= kWindowKindCount)
+            return 2;
+        OpenWindowHere(kind, extended != 0);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
