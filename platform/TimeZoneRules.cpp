@@ -153,12 +153,18 @@ struct KeptClock {
 
 struct KeptClocks {
     std::mutex mutex;
-    QHash<QByteArray, KeptClock> byZone;  // a zone of the system's data is known by its name
+    QHash<QByteArray, std::shared_ptr<KeptClock>> byZone;  // a zone of the system's data is known by its name
 };
 
 KeptClocks& Kept() {
     static KeptClocks kept;
     return kept;
+}
+
+KeptClock& KeptOf(KeptClocks& kept, const QTimeZone& zone) {
+    std::shared_ptr<KeptClock>& z = kept.byZone[zone.id()];
+    if (!z) z = std::make_shared<KeptClock>();
+    return *z;
 }
 
 // The spans first..last of a kept zone, reading those not yet read.
@@ -189,7 +195,17 @@ Runs RunsOf(const std::array<std::shared_ptr<const ZoneClockSpanRec>, kSpans>& s
 
 }  // namespace
 
-qint64 YearStartUtMs(int year) { return (QDate(year, 1, 1).toJulianDay() - kUnixEpochDay) * kMsPerDay; }
+qint64 YearStartUtMs(int year) {
+    // Asked for every year of a list and of every zone's standings: a table.
+    static const std::vector<qint64> starts = [] {
+        std::vector<qint64> t(std::size_t(kLastYear + 2));
+        for (int y = kFirstYear; y <= kLastYear + 1; ++y)
+            t[std::size_t(y)] = (QDate(y, 1, 1).toJulianDay() - kUnixEpochDay) * kMsPerDay;
+        return t;
+    }();
+    if (year >= kFirstYear && year <= kLastYear + 1) return starts[std::size_t(year)];
+    return (QDate(year, 1, 1).toJulianDay() - kUnixEpochDay) * kMsPerDay;
+}
 
 std::optional<qint64> UtMsOfJulianDay(double utJD) {
     static const double first = kUnixEpochJD + double(YearStartUtMs(kFirstYear) / kMsPerDay);
@@ -212,7 +228,7 @@ std::shared_ptr<const ZoneClockSpanRec> ZoneClockSpanAt(const QTimeZone& zone, q
     if (!zone.hasTransitions()) return UnchangingSpan(zone, span);
     KeptClocks& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.mutex);
-    KeptClock& z = kept.byZone[zone.id()];
+    KeptClock& z = KeptOf(kept, zone);
     ReadMissing(zone, z, span, span);
     return z.spans[std::size_t(span)];
 }
@@ -243,7 +259,7 @@ std::vector<ZoneStandingRunRec> ZoneStandingRuns(const QTimeZone& zone) {
     }
     KeptClocks& kept = Kept();
     const std::lock_guard<std::mutex> lock(kept.mutex);
-    KeptClock& z = kept.byZone[zone.id()];
+    KeptClock& z = KeptOf(kept, zone);
     if (!z.runs) {
         ReadMissing(zone, z, 0, last);
         z.runs = std::make_shared<const Runs>(RunsOf(z.spans));
