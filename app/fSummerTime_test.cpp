@@ -404,6 +404,50 @@ TEST(SummerTimeByEachDatesOwnRules, EveryDayOfTheNamedYears) {
     }
 }
 
+// The same counted by another reader of the zone data: the days of each
+// year whose local noon has summer time, as python's zoneinfo counts the
+// days the zone's clock runs an hour ahead of the configured offset then
+// (tools/testdata/summer_time_references.py summerdays). Years after a zone
+// dropped summer time only on a computer in it: elsewhere a zone that still
+// keeps it decides (SummerTimeZonesByYear).
+TEST(SummerTimeByEachDatesOwnRules, SummerDaysAsAnotherReaderCountsThem) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    PlaceCase casablancaPlusOne = kCasablanca;
+    casablancaPlusOne.tz = 60;
+    const struct {
+        PlaceCase place;
+        int year, days;
+        bool elsewhereToo;
+    } cases[] = {
+        {kCasablanca, 2012, 123, true}, {kCasablanca, 2013, 148, true}, {kCasablanca, 2014, 175, true},
+        {kCasablanca, 2015, 175, true}, {kCasablanca, 2016, 182, true}, {kCasablanca, 2017, 175, true},
+        {kCasablanca, 2018, 247, true}, {kCasablanca, 2019, 330, true}, {kCasablanca, 2020, 324, true},
+        {kCasablanca, 2021, 330, true}, {kCasablanca, 2022, 323, true}, {kCasablanca, 2023, 330, true},
+        {kCasablanca, 2024, 331, true}, {kCasablanca, 2025, 323, true}, {kCasablanca, 2026, 330, true},
+        {kCasablanca, 2027, 330, true}, {kCasablanca, 2028, 324, true}, {kCasablanca, 2029, 328, true},
+        {kCasablanca, 2030, 315, true}, {kCairo, 2010, 124, true},       {kCairo, 2014, 98, true},
+        {kSaoPaulo, 1990, 113, true},   {kSaoPaulo, 2018, 106, true},   {kSaoPaulo, 2019, 47, true},
+        {kSaoPaulo, 2020, 0, false},    {kTehran, 2022, 184, true},     {kTehran, 2023, 0, false},
+        {kMexicoCity, 2022, 210, true}, {kMexicoCity, 2023, 0, false},  {kNorfolk, 2019, 87, true},
+        {kNorfolk, 2020, 184, true},
+        // Ramadan's 35 and 50 days an hour behind UTC+1 cannot be shown.
+        {casablancaPlusOne, 2019, 0, true}, {casablancaPlusOne, 2030, 0, true},
+    };
+    for (const auto& c : cases) {
+        for (const char* computerZone : {c.place.zone, "America/New_York"}) {
+            if (!c.elsewhereToo && std::string(computerZone) != c.place.zone) continue;
+            const orbtest::ScopedComputerZone computer(computerZone);
+            TObserverSummerTime list(ZoneOf(c.place));
+            int days = 0;
+            for (double jd = JulianDayFromDate(Date(c.year, 1, 1, 12)); jd < JulianDayFromDate(Date(c.year + 1, 1, 1)); jd += 1.0)
+                days += list.MinutesAt(jd - c.place.tz / 1440.0) == 60;
+            EXPECT_EQ(days, c.days) << c.place.name << " UTC" << c.place.tz / 60.0 << " " << c.year << " on a computer in "
+                                    << computerZone;
+        }
+    }
+}
+
 // Morocco keeps UTC+1 since 28 October 2018 and UTC+0 in Ramadan, which its
 // zone data call a negative summer time (tzdata lists Ramadans to 2087, then
 // UTC+1). Configured at UTC+0 with summer time, every date reads the zone's
