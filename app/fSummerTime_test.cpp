@@ -247,9 +247,10 @@ TEST(SummerTimeOfAPlace, MissingOrGarbledTableGivesTheFixedHour) {
     }
 }
 
-// The zone is judged by the present year; its rules then decide every date:
-// Sydney's dates before New South Wales kept summer time (and its war-time
-// summers), Brazil's after it stopped.
+// A zone that keeps summer time in the present year stands for the place in
+// every year (with those that keep it in the year): Sydney's dates before
+// New South Wales kept summer time (and its war-time summers), Brazil's
+// after it stopped, the present being 2018.
 TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
     const orbtest::ScopedComputerZone zone("UTC");
     const struct {
@@ -271,7 +272,7 @@ TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
                 EXPECT_EQ(SummerMinutesUnder(r, ut), ZoneDataMinutes(reference, ut, c.place.tz)) << year << "-" << month;
             }
     }
-    // Judged in 2026, Brazil keeps no summer time: its zone is not chosen.
+    // In 2026 Brazil keeps no summer time: its zone is not the present one.
     const ScopedPresent now(2026);
     EXPECT_NE(SummerRulesOf(ZoneOf(cases[1].place)).Zone.id(), QByteArray("America/Sao_Paulo"));
 }
@@ -382,10 +383,16 @@ TEST(SummerTimeByEachDatesOwnRules, EveryDayOfTheNamedYears) {
         PlaceCase place;
         int from, to;       // the years checked on a computer elsewhere
         int homeTo;         // and on one in the place's zone, from `from`
+        const char* other;  // the computer elsewhere (London's offset is
+                            // Casablanca's: a computer there is its home)
     } cases[] = {
-        {kCasablanca, 2012, 2018, 2018}, {kCairo, 2010, 2010, 2010}, {kCairo, 2014, 2014, 2014},
-        {kSaoPaulo, 1990, 2019, 2026},   {kTehran, 2022, 2022, 2026}, {kMexicoCity, 2022, 2022, 2026},
-        {kNorfolk, 2019, 2020, 2020},
+        {kCasablanca, 2012, 2018, 2018, "America/New_York"},
+        {kCairo, 2010, 2010, 2010, "Europe/London"},
+        {kCairo, 2014, 2014, 2014, "Europe/London"},
+        {kSaoPaulo, 1990, 2019, 2026, "Europe/London"},
+        {kTehran, 2022, 2022, 2026, "Europe/London"},
+        {kMexicoCity, 2022, 2022, 2026, "Europe/London"},
+        {kNorfolk, 2019, 2020, 2020, "Europe/London"},
     };
     for (const auto& c : cases) {
         const std::vector<double> extra = c.place.zone == std::string("Pacific/Norfolk") ? NorfolksNewYear() : std::vector<double>{};
@@ -396,8 +403,8 @@ TEST(SummerTimeByEachDatesOwnRules, EveryDayOfTheNamedYears) {
             ExpectTheZonesClockEveryDay(c.place, c.from, c.homeTo, extra);
         }
         {
-            SCOPED_TRACE(std::string(c.place.name) + " on a computer in New York");
-            const orbtest::ScopedComputerZone computer("America/New_York");
+            SCOPED_TRACE(std::string(c.place.name) + " on a computer in " + c.other);
+            const orbtest::ScopedComputerZone computer(c.other);
             ASSERT_NE(SummerRulesOf(ZoneOf(c.place)).Kind, SummerRulesKind::ComputersZone);
             ExpectTheZonesClockEveryDay(c.place, c.from, c.to, extra);
         }
