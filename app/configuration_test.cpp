@@ -426,7 +426,9 @@ TEST_F(ConfigurationTest, ZoneHintNamesTheRulesOfTheFormsPlace) {
     Pick(QStringLiteral("Sydney"));
     expectHint("Summer time by the rules of Australia/Sydney");
     form->cmbTimeZone->SetItemIndex(35);  // GMT + 05:30
-    expectHint("Summer time: one hour on every date (no zone's rules found for this offset)");
+    expectHint(
+        "Summer time: one hour on every date (no zone keeps summer time with this offset now), but\n"
+        "in 1942 and 1945 by the rules of Asia/Colombo;\nin 1941 by the rules of Asia/Kolkata");
 }
 
 // Message boxes and colour dialogs activate the window again: the edits

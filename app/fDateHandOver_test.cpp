@@ -80,7 +80,8 @@ TEST(ObserverSummerTime, LocalTimesAroundTheChanges) {
         {"Australia/Sydney", 600, Date(2024, 12, 31, 23, 30), 60, "summer across New Year"},
         {"UTC", 0, Date(2024, 7, 1, 12, 0), 60, "a computer zone without summer time: London's rules"},
         {"UTC", 0, Date(2024, 1, 15, 12, 0), 0, "a computer zone without summer time: London's rules"},
-        {"Asia/Tokyo", 540, Date(2024, 7, 1, 12, 0), 60, "a zone without summer time: the setting"},
+        {"Asia/Tokyo", 540, Date(2024, 7, 1, 12, 0), 0, "a zone that keeps no summer time now: none"},
+        {"Asia/Tokyo", 540, Date(1950, 7, 1, 12, 0), 60, "and its rules of 1948-51"},
     };
     for (const auto& c : cases) {
         ScopedZone zone(c.zone);
@@ -120,8 +121,11 @@ TEST(ObserverSummerTime, InstantsAtTheChangeAndOutsideTheCalendar) {
 // switched off: none. Published rules: the computer (Europe/London) keeps
 // summer time from the last Sunday of March to the last Sunday of October,
 // as Paris does; Sydney (UTC+10) from the first Sunday of October to the
-// first Sunday of April; Tokyo (UTC+9) none, nor any zone of UTC+9: the
-// setting's hour.
+// first Sunday of April; Tokyo (UTC+9) none, nor any zone of UTC+9 now: on
+// another computer the setting's hour. Japan kept summer time in 1948-51
+// only (zdump Asia/Tokyo: JDT, gmtoff=36000, from 1 May 1948 15:00 UT to
+// 11 September; JST, gmtoff=32400, since 8 September 1951): on a computer
+// there, its rules.
 TEST(ObserverSummerTime, EachPlaceTakesItsOwnZonesRules) {
     const ScopedSummerSetting keep(false);
     orbtest::SavedObserver keepObserver;
@@ -142,8 +146,9 @@ TEST(ObserverSummerTime, EachPlaceTakesItsOwnZonesRules) {
         {"Europe/London", 60, true, 48.86, 2.35, 60, 0, "Paris, the zone east of the computer's: its own rules"},
         {"Australia/Sydney", 600, true, -33.87, 151.21, 0, 60, "the computer's southern zone: its rules"},
         {"Australia/Sydney", 0, true, 51.48, 0.0, 60, 0, "Greenwich on a Sydney computer: London's rules"},
-        {"Asia/Tokyo", 540, true, 35.68, 139.69, 60, 60, "a zone without summer time: the setting"},
+        {"Asia/Tokyo", 540, true, 35.68, 139.69, 0, 0, "the computer's zone, which keeps no summer time now"},
         {"Asia/Tokyo", 540, false, 35.68, 139.69, 0, 0, "a zone without summer time, switched off"},
+        {"Europe/London", 540, true, 35.68, 139.69, 60, 60, "no zone of UTC+9 keeps summer time: the setting"},
     };
     for (const auto& c : cases) {
         ScopedZone zone(c.computer);

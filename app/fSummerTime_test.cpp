@@ -200,8 +200,16 @@ TEST(SummerTimeOfAPlace, TheDecidingZoneAndItsHint) {
         {kPlaces[2], true, SummerRulesKind::NearestZone, "Summer time by the rules of Europe/Berlin"},
         {kPlaces[4], true, SummerRulesKind::NearestZone, "Summer time by the rules of America/New_York"},
         {kPlaces[6], true, SummerRulesKind::NearestZone, "Summer time by the rules of Australia/Adelaide"},
-        {{"Tokyo", 35.68, 139.69, 540, ""}, true, SummerRulesKind::FixedHour,
+        {{"Kabul", 34.53, 69.17, 270, ""}, true, SummerRulesKind::FixedHour,
          "Summer time: one hour on every date (no zone's rules found for this offset)"},
+        // No zone of UTC+9 keeps summer time now; some have in other years
+        // (TheHintNamesTheZonesOfOtherYears).
+        {{"Tokyo", 35.68, 139.69, 540, ""}, true, SummerRulesKind::FixedHour,
+         "Summer time: one hour on every date (no zone keeps summer time with this offset now), but\n"
+         "in 1981-1986, 1989-1990 and 1993-2010 by the rules of Asia/Chita;\n"
+         "in 1987-1988 by the rules of Asia/Seoul;\n"
+         "in 1948-1951 by the rules of Asia/Tokyo;\n"
+         "in some other years by the rules of other zones"},
         {kPlaces[0], false, SummerRulesKind::Off, "No summer time on any date"},
     };
     for (const auto& c : cases) {
@@ -239,9 +247,10 @@ TEST(SummerTimeOfAPlace, MissingOrGarbledTableGivesTheFixedHour) {
     }
 }
 
-// The zone is judged by the present year; its rules then decide every date:
-// Sydney's dates before New South Wales kept summer time (and its war-time
-// summers), Brazil's after it stopped.
+// A zone that keeps summer time in the present year stands for the place in
+// every year (with those that keep it in the year): Sydney's dates before
+// New South Wales kept summer time (and its war-time summers), Brazil's
+// after it stopped, the present being 2018.
 TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
     const orbtest::ScopedComputerZone zone("UTC");
     const struct {
@@ -263,9 +272,313 @@ TEST(SummerTimeOfAPlace, DatesBeforeAndAfterTheZonesSummerTimes) {
                 EXPECT_EQ(SummerMinutesUnder(r, ut), ZoneDataMinutes(reference, ut, c.place.tz)) << year << "-" << month;
             }
     }
-    // Judged in 2026, Brazil keeps no summer time: its zone is not chosen.
+    // In 2026 Brazil keeps no summer time: its zone is not the present one.
     const ScopedPresent now(2026);
     EXPECT_NE(SummerRulesOf(ZoneOf(cases[1].place)).Zone.id(), QByteArray("America/Sao_Paulo"));
+}
+
+// ---- each date by its own year's rules ------------------------------------
+
+// Places of the years named below (latitude, longitude east; the zone whose
+// clock the place keeps):
+//   Casablanca  33.573  -7.590  Africa/Casablanca    UTC+0 (summer time paused
+//                                                    for Ramadan 2012-2018)
+//   Cairo       30.044  31.236  Africa/Cairo         UTC+2 (two summer periods
+//                                                    in 2010 and 2014)
+//   Sao Paulo  -23.551 -46.633  America/Sao_Paulo    UTC-3 (none since 2019)
+//   Tehran      35.689  51.389  Asia/Tehran          UTC+3:30 (none since 2023)
+//   Mexico City 19.433 -99.133  America/Mexico_City  UTC-6 (none since 2023)
+//   Kingston   -29.057 167.962  Pacific/Norfolk      UTC+11 (first summer time
+//                                                    from 6 October 2019)
+//   Brisbane   -27.470 153.025  Australia/Brisbane   UTC+10 (summer time
+//                                                    1971-72 and 1989-92 only)
+//   Lord Howe  -31.555 159.082  Australia/Lord_Howe  UTC+10:30 (half an hour)
+// Each instant is checked against the clock the zone data give for it
+// (QTimeZone's offset at the instant); the changes of the named years are
+// zdump's (platform/TimeZoneRules_test.cpp), and python's zoneinfo gives
+// Norfolk Island UTC+12 throughout 31 December 2019 11:30-23:30 UT.
+constexpr PlaceCase kCasablanca{"Casablanca", 33.573, -7.590, 0, "Africa/Casablanca"};
+constexpr PlaceCase kCairo{"Cairo", 30.044, 31.236, 120, "Africa/Cairo"};
+constexpr PlaceCase kSaoPaulo{"São Paulo", -23.551, -46.633, -180, "America/Sao_Paulo"};
+constexpr PlaceCase kTehran{"Tehran", 35.689, 51.389, 210, "Asia/Tehran"};
+constexpr PlaceCase kMexicoCity{"Mexico City", 19.433, -99.133, -360, "America/Mexico_City"};
+constexpr PlaceCase kNorfolk{"Kingston", -29.057, 167.962, 660, "Pacific/Norfolk"};
+constexpr PlaceCase kBrisbane{"Brisbane", -27.470, 153.025, 600, "Australia/Brisbane"};
+
+// Every way the program asks, for one place and instant: one instant, a
+// list's kept rules, the Observer's place, and a local time (away from the
+// changes, where the local time names one instant).
+struct AskedEveryWay {
+    explicit AskedEveryWay(const PlaceCase& p) : place(p), zone(ZoneOf(p)), list(zone) {
+        Observer.TZMinutes = p.tz;
+        Observer.ObserverLatitude = zone.Latitude;
+        Observer.ObserverLongitude = zone.Longitude;
+    }
+    // The answers that differ from `expected` ("" when none).
+    std::string Wrong(double ut, int expected, bool local) {
+        std::string wrong;
+        const auto check = [&](const char* how, int got) {
+            if (got != expected) wrong += std::string(" ") + how + " " + std::to_string(got);
+        };
+        check("instant", ZoneDSTMinutesAt(ut, zone));
+        check("list", list.MinutesAt(ut));
+        check("observer", ZoneDSTMinutesAt(ut, place.tz, true));
+        if (local) {
+            const bool saved = ConfigData.DaylightSavings;
+            ConfigData.DaylightSavings = true;
+            DateTimeRec at = DateFromJulianDay(ut + place.tz / 1440.0);
+            check("local", ObserverDSTMinutesForLocal(at, place.tz));
+            ConfigData.DaylightSavings = saved;
+        }
+        return wrong;
+    }
+    PlaceCase place;
+    ObserverZoneRec zone;
+    TObserverSummerTime list;
+};
+
+// Every day of the years (local noon), a second either side of each change
+// of the zone's clock and the `extra` instants: the program's summer time is
+// the zone data's clock over the configured offset.
+void ExpectTheZonesClockEveryDay(const PlaceCase& p, int fromYear, int toYear, const std::vector<double>& extra = {}) {
+    const QTimeZone reference(p.zone);
+    ASSERT_TRUE(reference.isValid()) << p.zone;
+    AskedEveryWay ask(p);
+    std::vector<double> instants = InstantsOf(reference, p.tz, fromYear, toYear);
+    const std::size_t noons = static_cast<std::size_t>(JulianDayFromDate(Date(toYear + 1, 1, 1)) - JulianDayFromDate(Date(fromYear, 1, 1)));
+    instants.insert(instants.end(), extra.begin(), extra.end());
+    int wrong = 0;
+    for (std::size_t i = 0; i < instants.size(); ++i) {
+        const double ut = instants[i];
+        const int expected = ZoneDataMinutes(reference, ut, p.tz);
+        ASSERT_TRUE(expected == 0 || expected == 60) << p.name << " " << ut << ": " << expected;
+        const std::string w = ask.Wrong(ut, expected, i < noons);
+        if (!w.empty() && ++wrong <= 5) {
+            const DateTimeRec d = DateFromJulianDay(ut);
+            ADD_FAILURE() << p.name << " " << d.Year << "-" << d.Month << "-" << d.Day << " " << d.Hour << ":" << d.Minute
+                          << " UT: expected " << expected << ", got" << w;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << p.name << " " << fromYear << "-" << toYear << " of " << instants.size();
+}
+
+// The hours of 31 December 2019 12-24 UT, already 1 January 2020 at
+// Kingston, in Norfolk Island's first summer time.
+std::vector<double> NorfolksNewYear() {
+    std::vector<double> t;
+    for (int minutes = 11 * 60; minutes <= 24 * 60; minutes += 10)
+        t.push_back(JulianDayFromDate(Date(2019, 12, 31)) + minutes / 1440.0);
+    return t;
+}
+
+// The years with two summer periods, those after a zone dropped summer time
+// and Norfolk Island's first, each date by its own year's rules: on a
+// computer in the place's own zone (every date by its rules, also after it
+// dropped summer time), and on one elsewhere (the zone that keeps summer
+// time in the date's own year).
+TEST(SummerTimeByEachDatesOwnRules, EveryDayOfTheNamedYears) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const struct {
+        PlaceCase place;
+        int from, to;       // the years checked on a computer elsewhere
+        int homeTo;         // and on one in the place's zone, from `from`
+        const char* other;  // the computer elsewhere (London's offset is
+                            // Casablanca's: a computer there is its home)
+    } cases[] = {
+        {kCasablanca, 2012, 2018, 2018, "America/New_York"},
+        {kCairo, 2010, 2010, 2010, "Europe/London"},
+        {kCairo, 2014, 2014, 2014, "Europe/London"},
+        {kSaoPaulo, 1990, 2019, 2026, "Europe/London"},
+        {kTehran, 2022, 2022, 2026, "Europe/London"},
+        {kMexicoCity, 2022, 2022, 2026, "Europe/London"},
+        {kNorfolk, 2019, 2020, 2020, "Europe/London"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<double> extra = c.place.zone == std::string("Pacific/Norfolk") ? NorfolksNewYear() : std::vector<double>{};
+        {
+            SCOPED_TRACE(std::string(c.place.name) + " on a computer in its own zone");
+            const orbtest::ScopedComputerZone computer(c.place.zone);
+            ASSERT_EQ(SummerRulesOf(ZoneOf(c.place)).Kind, SummerRulesKind::ComputersZone);
+            ExpectTheZonesClockEveryDay(c.place, c.from, c.homeTo, extra);
+        }
+        {
+            SCOPED_TRACE(std::string(c.place.name) + " on a computer in " + c.other);
+            const orbtest::ScopedComputerZone computer(c.other);
+            ASSERT_NE(SummerRulesOf(ZoneOf(c.place)).Kind, SummerRulesKind::ComputersZone);
+            ExpectTheZonesClockEveryDay(c.place, c.from, c.to, extra);
+        }
+    }
+}
+
+// The same counted by another reader of the zone data: the days of each
+// year whose local noon has summer time, as python's zoneinfo counts the
+// days the zone's clock runs an hour ahead of the configured offset then
+// (tools/testdata/summer_time_references.py summerdays). Years after a zone
+// dropped summer time only on a computer in it: elsewhere a zone that still
+// keeps it decides (SummerTimeZonesByYear).
+TEST(SummerTimeByEachDatesOwnRules, SummerDaysAsAnotherReaderCountsThem) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    PlaceCase casablancaPlusOne = kCasablanca;
+    casablancaPlusOne.tz = 60;
+    const struct {
+        PlaceCase place;
+        int year, days;
+        bool elsewhereToo;
+    } cases[] = {
+        {kCasablanca, 2012, 123, true}, {kCasablanca, 2013, 148, true}, {kCasablanca, 2014, 175, true},
+        {kCasablanca, 2015, 175, true}, {kCasablanca, 2016, 182, true}, {kCasablanca, 2017, 175, true},
+        {kCasablanca, 2018, 247, true}, {kCasablanca, 2019, 330, true}, {kCasablanca, 2020, 324, true},
+        {kCasablanca, 2021, 330, true}, {kCasablanca, 2022, 323, true}, {kCasablanca, 2023, 330, true},
+        {kCasablanca, 2024, 331, true}, {kCasablanca, 2025, 323, true}, {kCasablanca, 2026, 330, true},
+        {kCasablanca, 2027, 330, true}, {kCasablanca, 2028, 324, true}, {kCasablanca, 2029, 328, true},
+        {kCasablanca, 2030, 315, true}, {kCairo, 2010, 124, true},       {kCairo, 2014, 98, true},
+        {kSaoPaulo, 1990, 113, true},   {kSaoPaulo, 2018, 106, true},   {kSaoPaulo, 2019, 47, true},
+        {kSaoPaulo, 2020, 0, false},    {kTehran, 2022, 184, true},     {kTehran, 2023, 0, false},
+        {kMexicoCity, 2022, 210, true}, {kMexicoCity, 2023, 0, false},  {kNorfolk, 2019, 87, true},
+        {kNorfolk, 2020, 184, true},
+        // Ramadan's 35 and 50 days an hour behind UTC+1 cannot be shown.
+        {casablancaPlusOne, 2019, 0, true}, {casablancaPlusOne, 2030, 0, true},
+    };
+    for (const auto& c : cases) {
+        for (const char* computerZone : {c.place.zone, "America/New_York"}) {
+            if (!c.elsewhereToo && std::string(computerZone) != c.place.zone) continue;
+            const orbtest::ScopedComputerZone computer(computerZone);
+            TObserverSummerTime list(ZoneOf(c.place));
+            int days = 0;
+            for (double jd = JulianDayFromDate(Date(c.year, 1, 1, 12)); jd < JulianDayFromDate(Date(c.year + 1, 1, 1)); jd += 1.0)
+                days += list.MinutesAt(jd - c.place.tz / 1440.0) == 60;
+            EXPECT_EQ(days, c.days) << c.place.name << " UTC" << c.place.tz / 60.0 << " " << c.year << " on a computer in "
+                                    << computerZone;
+        }
+    }
+}
+
+// Morocco keeps UTC+1 since 28 October 2018 and UTC+0 in Ramadan, which its
+// zone data call a negative summer time (tzdata lists Ramadans to 2087, then
+// UTC+1). Configured at UTC+0 with summer time, every date reads the zone's
+// clock. Configured at UTC+1, Morocco's own standard time, no date has
+// summer time: right but in Ramadan, when the clock is an hour behind it,
+// which one offset and a one-hour switch cannot show.
+TEST(SummerTimeByEachDatesOwnRules, CasablancaSinceMoroccoKeepsUtcPlusOne) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    PlaceCase plusOne = kCasablanca;
+    plusOne.tz = 60;
+    for (const char* computerZone : {"Africa/Casablanca", "America/New_York"}) {
+        SCOPED_TRACE(computerZone);
+        const orbtest::ScopedComputerZone computer(computerZone);
+        ExpectTheZonesClockEveryDay(kCasablanca, 2018, 2030);
+        ExpectTheZonesClockEveryDay(kCasablanca, 2086, 2089);
+        const QTimeZone reference(kCasablanca.zone);
+        AskedEveryWay ask(plusOne);
+        int ramadanDays = 0, wrong = 0;
+        for (const double ut : InstantsOf(reference, plusOne.tz, 2019, 2030)) {
+            const int ahead = ZoneDataMinutes(reference, ut, plusOne.tz);
+            ASSERT_TRUE(ahead == 0 || ahead == -60) << ut;
+            if (ahead == -60) ++ramadanDays;
+            if (!ask.Wrong(ut, 0, false).empty()) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(ramadanDays, 12 * 29) << "Ramadan's days read an hour ahead";
+        const SummerRulesRec r = SummerRulesOf(ZoneOf(plusOne));
+        EXPECT_EQ(r.Zone.id(), QByteArray("Africa/Casablanca"));
+    }
+}
+
+// Where the deciding zone's clock is neither the configured offset nor an
+// hour ahead of it, the nearer of the two: Britain's all-year UTC+1 of
+// 27 October 1968 - 31 October 1971 (zdump: BST, isdst=0, gmtoff=3600) an
+// hour; Norfolk Island's UTC+11:30 before 4 October 2015 (configured UTC+11)
+// none, as the zone data call it standard time; Lord Howe Island's summer
+// UTC+11 (configured UTC+10:30) an hour, as they call it summer time.
+TEST(SummerTimeByEachDatesOwnRules, TheNearerClockWhereTheZoneRunsOtherwise) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const PlaceCase london{"London", 51.508, -0.125, 0, "Europe/London"};
+    const PlaceCase lordHowe{"Lord Howe", -31.555, 159.082, 630, "Australia/Lord_Howe"};
+    const struct {
+        PlaceCase place;
+        const char* computer;
+        int year, month, day;
+        int ahead;  // the zone's clock over the configured offset, minutes
+        int expected;
+    } cases[] = {
+        {london, "Europe/London", 1969, 1, 15, 60, 60},  {london, "Europe/London", 1971, 12, 15, 0, 0},
+        {kNorfolk, "Pacific/Norfolk", 2010, 1, 15, 30, 0}, {kNorfolk, "Europe/London", 2010, 7, 15, 30, 0},
+        {lordHowe, "Australia/Lord_Howe", 2024, 1, 15, 30, 60}, {lordHowe, "Europe/London", 2024, 1, 15, 30, 60},
+        {lordHowe, "Europe/London", 2024, 7, 15, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " on a computer in " + c.computer + " " + std::to_string(c.year));
+        const orbtest::ScopedComputerZone computer(c.computer);
+        const double ut = JulianDayFromDate(Date(c.year, c.month, c.day, 12)) - c.place.tz / 1440.0;
+        ASSERT_EQ(ZoneDataMinutes(QTimeZone(c.place.zone), ut, c.place.tz), c.ahead) << "the case's own claim";
+        AskedEveryWay ask(c.place);
+        EXPECT_EQ(ask.Wrong(ut, c.expected, true), "");
+    }
+}
+
+// A place in another zone than the computer's keeps the zone of its own
+// principal place in the years that zone kept summer time, and the nearest
+// zone that keeps it now in the others: Brisbane reads Queensland's clock in
+// 1971-72 and 1989-92 and Sydney's in the years between; Sydney its own in
+// 1967-71, when Tasmania, not New South Wales, kept summer time.
+TEST(SummerTimeByEachDatesOwnRules, TheZoneOfEachYear) {
+    orbtest::SavedObserver keep;
+    const ScopedPresent present(2026);
+    const orbtest::ScopedComputerZone computer("Europe/London");
+    const struct {
+        PlaceCase place;  // the zone whose clock the years read
+        int from, to;
+    } cases[] = {
+        {kBrisbane, 1971, 1972}, {kBrisbane, 1989, 1992},
+        {{"Brisbane", -27.470, 153.025, 600, "Australia/Sydney"}, 1975, 1980},
+        {{"Brisbane", -27.470, 153.025, 600, "Australia/Sydney"}, 2024, 2026},
+        {kPlaces[0], 1966, 1972},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.place.name) + " by " + c.place.zone);
+        ExpectTheZonesClockEveryDay(c.place, c.from, c.to);
+    }
+}
+
+// The hint names the zone of the present year, and the zones that decide
+// other years where their dates read otherwise, the latest first.
+TEST(SummerTimeByEachDatesOwnRules, TheHintNamesTheZonesOfOtherYears) {
+    const ScopedPresent present(2026);
+    PlaceCase casablancaPlusOne = kCasablanca;
+    casablancaPlusOne.tz = 60;
+    const struct {
+        PlaceCase place;
+        const char* computer;
+        const char* hint;
+    } cases[] = {
+        {kSaoPaulo, "America/Sao_Paulo", "Summer time by the rules of this computer's zone, America/Sao_Paulo"},
+        {kSaoPaulo, "America/New_York",
+         "Summer time by the rules of America/Miquelon;\n"
+         "in 1931-1933, 1949-1953, 1963-1968 and 1985-2019 by those of America/Sao_Paulo;\n"
+         "in 1984 by those of Atlantic/Stanley;\n"
+         "in 1943, 1959-1960, 1970, 1972 and 1974-1980 by those of America/Montevideo"},
+        // In 1971, 1990 and 1991 Queensland's dates read as New South Wales's.
+        {kBrisbane, "Europe/London",
+         "Summer time by the rules of Australia/Sydney;\nin 1972, 1989 and 1992 by those of Australia/Brisbane"},
+        {kTehran, "Europe/London",
+         "Summer time: one hour on every date (no zone keeps summer time with this offset now), but\n"
+         "in 1979-1980, 1991-2005 and 2008-2022 by the rules of Asia/Tehran"},
+        {kMexicoCity, "Europe/London",
+         "Summer time by the rules of America/Matamoros;\n"
+         "in 1939-1941, 1943-1944, 1950 and 2010-2022 by those of America/Mexico_City"},
+        {casablancaPlusOne, "Africa/Casablanca", "Summer time by the rules of this computer's zone, Africa/Casablanca"},
+        {casablancaPlusOne, "America/New_York", "Summer time by the rules of Africa/Casablanca"},
+        {kCasablanca, "America/New_York", "Summer time by the rules of Africa/Casablanca"},
+        {{"Tokyo", 35.68, 139.69, 540, ""}, "Asia/Tokyo", "Summer time by the rules of this computer's zone, Asia/Tokyo"},
+    };
+    for (const auto& c : cases) {
+        const orbtest::ScopedComputerZone computer(c.computer);
+        EXPECT_EQ(SummerRulesText(SummerRulesOf(ZoneOf(c.place))).toStdString(), c.hint) << c.place.name << " " << c.computer;
+    }
 }
 
 // ---- the main window's model ----------------------------------------------

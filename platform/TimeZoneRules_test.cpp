@@ -1,299 +1,284 @@
-// Summer-time rules read from the system's zone data.
+// A zone's clock read from the system's zone data.
+//
+// References: the zones' published rules (EU: summer time from the last
+// Sunday of March to the last Sunday of October, 1:00 UT; US since 2007:
+// second Sunday of March to first Sunday of November, 2:00 local; New South
+// Wales: first Sunday of October 2:00 to first Sunday of April 3:00; Japan
+// none; Ireland GMT in winter, UTC+1 in summer), and the changes zdump
+// (tzdata 2025b) lists for the years with two summer periods:
+//   zdump -v -c 2012,2019 Africa/Casablanca; zdump -v -c 2010,2011 Africa/Cairo;
+//   zdump -v -c 2014,2015 Africa/Cairo
+// (the UT instant of each change and the offset after it). Elsewhere the
+// kept clock is checked against QTimeZone's own answer for the instant.
 #include "TimeZoneRules.h"
 
 #include "orb_test_env.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include <QDateTime>
+#include <QFile>
+
 #include <string>
 #include <vector>
 
 namespace {
 
-struct RuleExpect {
-    int month, n, dayOfWeek, hour, minute;  // relative rule; n 5 = last; 0 = Sunday
+constexpr double kUnixEpochJD = 2440587.5;
+
+double JD(const QDateTime& t) { return kUnixEpochJD + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0; }
+QDateTime UTC(int y, int m, int d, int h = 0, int mi = 0) { return QDateTime(QDate(y, m, d), QTime(h, mi), Qt::UTC); }
+
+struct Change {
+    QDateTime at;  // UT
+    int offset;    // seconds east after the change
 };
 
-struct ZoneCase {
-    const char* zone;
-    int year;
-    int bias, daylightBias;
-    RuleExpect daylight, standard;  // month 0: no summer time
-    int startMonth, startDay, endMonth, endDay;  // DaylightPeriod's dates
-};
-
-// The zones' published rules for 2024 (local clock times of the changes):
-// EU: last Sunday of March 1:00 UT to last Sunday of October 1:00 UT;
-// US: second Sunday of March 2:00 to first Sunday of November 2:00;
-// New South Wales: first Sunday of October 2:00 to first Sunday of April
-// 3:00; Japan: no summer time.
-constexpr ZoneCase kZones[] = {
-    {"Europe/London", 2024, 0, -60, {3, 5, 0, 1, 0}, {10, 5, 0, 2, 0}, 3, 31, 10, 27},
-    {"America/New_York", 2024, 300, -60, {3, 2, 0, 2, 0}, {11, 1, 0, 2, 0}, 3, 10, 11, 3},
-    {"Australia/Sydney", 2024, -600, -60, {10, 1, 0, 2, 0}, {4, 1, 0, 3, 0}, 10, 6, 4, 7},
-    {"Europe/Berlin", 2007, -60, -60, {3, 5, 0, 2, 0}, {10, 5, 0, 3, 0}, 3, 25, 10, 28},
-    {"Asia/Tokyo", 2024, -540, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0, 0},
-    // Ireland keeps the EU dates: GMT in winter, UTC+1 in summer (the zone
-    // data store the winter as a negative summer time).
-    {"Europe/Dublin", 2024, 0, -60, {3, 5, 0, 1, 0}, {10, 5, 0, 2, 0}, 3, 31, 10, 27},
-};
-
-void ExpectRule(const TransitionRuleRec& got, const RuleExpect& e, const std::string& what) {
-    EXPECT_EQ(got.Year, 0) << what;
-    EXPECT_EQ(got.Month, e.month) << what;
-    if (e.month == 0) return;
-    EXPECT_EQ(got.Day, e.n) << what;
-    EXPECT_EQ(got.DayOfWeek, e.dayOfWeek) << what;
-    EXPECT_EQ(got.Hour, e.hour) << what;
-    EXPECT_EQ(got.Minute, e.minute) << what;
-}
-
-TEST(TimeZoneRules, NamedZones) {
-    for (const ZoneCase& c : kZones) {
-        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(QTimeZone(c.zone), c.year);
-        ASSERT_TRUE(rules.has_value()) << c.zone;
-        EXPECT_EQ(rules->Bias, c.bias) << c.zone;
-        EXPECT_EQ(rules->StandardBias, 0) << c.zone;
-        EXPECT_EQ(rules->DaylightBias, c.daylightBias) << c.zone;
-        ExpectRule(rules->DaylightDate, c.daylight, std::string(c.zone) + " start");
-        ExpectRule(rules->StandardDate, c.standard, std::string(c.zone) + " end");
-
-        DaylightPeriodRec p;
-        const bool summer = DaylightPeriod(*rules, c.year, p);
-        EXPECT_EQ(summer, c.startMonth != 0) << c.zone;
-        if (!summer) continue;
-        EXPECT_EQ(p.StartDate.Month, c.startMonth) << c.zone;
-        EXPECT_EQ(p.StartDate.Day, c.startDay) << c.zone;
-        EXPECT_EQ(p.EndDate.Month, c.endMonth) << c.zone;
-        EXPECT_EQ(p.EndDate.Day, c.endDay) << c.zone;
-    }
-}
-
-// UT Julian Day of a UTC date and time.
-double UT(int y, int m, int d, int h, int mi) {
-    const QDateTime t(QDate(y, m, d), QTime(h, mi), Qt::UTC);
-    return 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
-}
-
-TEST(TimeZoneRules, SummerTimeAgreesWithTheZoneData) {
-    // Every hour of the year: the rules built from the zone say summer time
-    // exactly where the zone data itself does.
-    for (const char* name : {"Europe/London", "America/New_York", "Australia/Sydney", "Asia/Tokyo"}) {
-        const QTimeZone zone(name);
-        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, 2024);
-        ASSERT_TRUE(rules.has_value()) << name;
-        int mismatches = 0;
-        QDateTime first;
-        const QDateTime start(QDate(2024, 1, 1), QTime(0, 30), Qt::UTC);
-        for (int h = 0; h < 366 * 24; ++h) {
-            const QDateTime t = start.addSecs(h * 3600LL);
-            const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
-            // Instants whose local standard time is still in 2024.
-            if (t.addSecs(-rules->Bias * 60LL).date().year() != 2024) continue;
-            if (IsSummerTime(*rules, jd) != zone.isDaylightTime(t)) {
-                if (mismatches++ == 0) first = t;
+// The changes of the zone's clock in [from, to) as the kept clock holds them.
+std::vector<Change> KeptChanges(const QTimeZone& zone, const QDateTime& from, const QDateTime& to) {
+    std::vector<Change> changes;
+    const qint64 end = to.toMSecsSinceEpoch();
+    int offset = ZoneClockAt(zone, JD(from))->OffsetSeconds;
+    for (qint64 ms = from.toMSecsSinceEpoch(); ms < end;) {
+        const auto span = ZoneClockSpanAt(zone, ms);
+        if (!span) break;
+        for (const ZoneClockPeriodRec& p : span->Periods)
+            if (p.FromMs > ms && p.FromMs < end && p.OffsetSeconds != offset) {
+                changes.push_back({QDateTime::fromMSecsSinceEpoch(p.FromMs, Qt::UTC), p.OffsetSeconds});
+                offset = p.OffsetSeconds;
             }
-        }
-        EXPECT_EQ(mismatches, 0) << name << ": first at " << first.toString(Qt::ISODate).toStdString();
+        ms = span->ToMs;
+    }
+    return changes;
+}
+
+std::string Text(const std::vector<Change>& changes) {
+    std::string s;
+    for (const Change& c : changes) s += c.at.toString(Qt::ISODate).toStdString() + " " + std::to_string(c.offset) + "; ";
+    return s;
+}
+
+// Every change of a year, also where a year has two summer periods.
+TEST(ZoneClock, EveryChangeOfTheYear) {
+    const struct {
+        const char* zone;
+        int from, to;  // years
+        std::vector<Change> changes;
+    } cases[] = {
+        {"Europe/London", 2024, 2024, {{UTC(2024, 3, 31, 1), 3600}, {UTC(2024, 10, 27, 1), 0}}},
+        {"Europe/Dublin", 2024, 2024, {{UTC(2024, 3, 31, 1), 3600}, {UTC(2024, 10, 27, 1), 0}}},
+        {"Europe/Berlin", 2007, 2007, {{UTC(2007, 3, 25, 1), 7200}, {UTC(2007, 10, 28, 1), 3600}}},
+        {"America/New_York", 2024, 2024, {{UTC(2024, 3, 10, 7), -14400}, {UTC(2024, 11, 3, 6), -18000}}},
+        {"Australia/Sydney", 2024, 2024, {{UTC(2024, 4, 6, 16), 36000}, {UTC(2024, 10, 5, 16), 39600}}},
+        {"Asia/Tokyo", 2024, 2024, {}},
+        {"Africa/Cairo", 2010, 2010,
+         {{UTC(2010, 4, 29, 22), 10800}, {UTC(2010, 8, 10, 21), 7200}, {UTC(2010, 9, 9, 22), 10800},
+          {UTC(2010, 9, 30, 21), 7200}}},
+        {"Africa/Cairo", 2014, 2014,
+         {{UTC(2014, 5, 15, 22), 10800}, {UTC(2014, 6, 26, 21), 7200}, {UTC(2014, 7, 31, 22), 10800},
+          {UTC(2014, 9, 25, 21), 7200}}},
+        {"Africa/Casablanca", 2012, 2018,
+         {{UTC(2012, 4, 29, 2), 3600},  {UTC(2012, 7, 20, 2), 0},     {UTC(2012, 8, 20, 2), 3600},
+          {UTC(2012, 9, 30, 2), 0},     {UTC(2013, 4, 28, 2), 3600},  {UTC(2013, 7, 7, 2), 0},
+          {UTC(2013, 8, 10, 2), 3600},  {UTC(2013, 10, 27, 2), 0},    {UTC(2014, 3, 30, 2), 3600},
+          {UTC(2014, 6, 28, 2), 0},     {UTC(2014, 8, 2, 2), 3600},   {UTC(2014, 10, 26, 2), 0},
+          {UTC(2015, 3, 29, 2), 3600},  {UTC(2015, 6, 14, 2), 0},    {UTC(2015, 7, 19, 2), 3600},
+          {UTC(2015, 10, 25, 2), 0},    {UTC(2016, 3, 27, 2), 3600},  {UTC(2016, 6, 5, 2), 0},
+          {UTC(2016, 7, 10, 2), 3600},  {UTC(2016, 10, 30, 2), 0},    {UTC(2017, 3, 26, 2), 3600},
+          {UTC(2017, 5, 21, 2), 0},     {UTC(2017, 7, 2, 2), 3600},   {UTC(2017, 10, 29, 2), 0},
+          {UTC(2018, 3, 25, 2), 3600},  {UTC(2018, 5, 13, 2), 0},     {UTC(2018, 6, 17, 2), 3600}}},
+    };
+    for (const auto& c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const std::vector<Change> got = KeptChanges(zone, UTC(c.from, 1, 1), UTC(c.to + 1, 1, 1));
+        EXPECT_EQ(Text(got), Text(c.changes)) << c.zone << " " << c.from;
     }
 }
 
-TEST(TimeZoneRules, SummerTimeIsTheHigherOffset) {
-    // Every hour of the year: summer time exactly where the clock runs ahead
-    // of the zone's standard offset, also for a zone whose data give the
-    // winter a negative summer time.
-    for (const char* name : {"Europe/Dublin", "Europe/London"}) {
-        const QTimeZone zone(name);
-        const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, 2024);
-        ASSERT_TRUE(rules.has_value()) << name;
-        int mismatches = 0;
-        QDateTime first;
-        const QDateTime start(QDate(2024, 1, 1), QTime(0, 30), Qt::UTC);
-        for (int h = 0; h < 366 * 24; ++h) {
-            const QDateTime t = start.addSecs(h * 3600LL);
-            const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
-            const bool ahead = zone.offsetFromUtc(t) > -rules->Bias * 60;
-            if (IsSummerTime(*rules, jd) != ahead) {
-                if (mismatches++ == 0) first = t;
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << name << ": first at " << first.toString(Qt::ISODate).toStdString();
+// How a zone stands in a year, from all of its changes.
+TEST(ZoneClock, StandingOfAYear) {
+    const struct {
+        const char* zone;
+        int year;
+        int standard, declared;
+        bool keeps;
+    } cases[] = {
+        {"Europe/London", 2024, 0, 0, true},
+        {"Europe/London", 1969, 60, 60, false},  // British Standard Time, UTC+1 all year
+        {"Europe/Dublin", 2024, 0, 60, true},     // the data: UTC+1 standard, GMT a negative summer time
+        {"Australia/Sydney", 2024, 600, 600, true},
+        {"Australia/Brisbane", 2024, 600, 600, false},
+        {"Australia/Lord_Howe", 2024, 630, 630, true},
+        {"Asia/Tokyo", 2024, 540, 540, false},
+        {"Africa/Casablanca", 2012, 0, 0, true},    // two summer periods
+        {"Africa/Casablanca", 2018, 0, 0, true},    // and UTC+1 from 28 October on
+        {"Africa/Casablanca", 2019, 0, 60, true},   // UTC+1, Ramadan a negative summer time
+        {"Africa/Casablanca", 2090, 60, 60, false}, // beyond the data's last Ramadan (2087)
+        {"Africa/Cairo", 2014, 120, 120, true},
+        {"Africa/Cairo", 2015, 120, 120, false},
+        {"America/Sao_Paulo", 2019, -180, -180, true},  // summer time to 17 February
+        {"America/Sao_Paulo", 2020, -180, -180, false},
+        {"Asia/Tehran", 2022, 210, 210, true},
+        {"Asia/Tehran", 2023, 210, 210, false},
+        {"America/Mexico_City", 2022, -360, -360, true},
+        {"America/Mexico_City", 2023, -360, -360, false},
+        {"Pacific/Norfolk", 2014, 690, 690, false},
+        {"Pacific/Norfolk", 2019, 660, 660, true},  // the first summer time, from 6 October
+    };
+    for (const auto& c : cases) {
+        const std::optional<ZoneStandingRec> s = ZoneStandingIn(QTimeZone(c.zone), c.year);
+        ASSERT_TRUE(s.has_value()) << c.zone;
+        EXPECT_EQ(s->StandardMinutes, c.standard) << c.zone << " " << c.year;
+        EXPECT_EQ(s->DeclaredMinutes, c.declared) << c.zone << " " << c.year;
+        EXPECT_EQ(s->KeepsSummerTime, c.keeps) << c.zone << " " << c.year;
+        // The kept runs say the same.
+        const ZoneStandingRec r = StandingOfYear(ZoneStandingRuns(QTimeZone(c.zone)), c.year);
+        EXPECT_EQ(r.StandardMinutes, c.standard) << c.zone << " " << c.year << " (runs)";
+        EXPECT_EQ(r.DeclaredMinutes, c.declared) << c.zone << " " << c.year << " (runs)";
+        EXPECT_EQ(r.KeepsSummerTime, c.keeps) << c.zone << " " << c.year << " (runs)";
     }
 }
 
-TEST(TimeZoneRules, SouthernSummerSpansNewYear) {
-    const std::optional<TimeZoneRulesRec> sydney = TimeZoneRulesOf(QTimeZone("Australia/Sydney"), 2024);
-    ASSERT_TRUE(sydney.has_value());
-    EXPECT_TRUE(IsSummerTime(*sydney, UT(2024, 1, 15, 0, 0)));
-    EXPECT_TRUE(IsSummerTime(*sydney, UT(2024, 12, 31, 23, 0)));
-    EXPECT_FALSE(IsSummerTime(*sydney, UT(2024, 7, 1, 0, 0)));
-    DaylightPeriodRec p;
-    ASSERT_TRUE(DaylightPeriod(*sydney, 2024, p));
-    EXPECT_GT(p.Start, p.End);
+TEST(ZoneClock, SouthernSummerSpansNewYear) {
+    const QTimeZone sydney("Australia/Sydney");
+    EXPECT_EQ(ZoneClockAt(sydney, JD(UTC(2024, 1, 15)))->OffsetSeconds, 39600);
+    EXPECT_EQ(ZoneClockAt(sydney, JD(UTC(2024, 12, 31, 23)))->OffsetSeconds, 39600);
+    EXPECT_EQ(ZoneClockAt(sydney, JD(UTC(2025, 1, 1, 1)))->OffsetSeconds, 39600);
+    EXPECT_EQ(ZoneClockAt(sydney, JD(UTC(2024, 7, 1)))->OffsetSeconds, 36000);
 }
 
-TEST(TimeZoneRules, BadZoneOrYearGivesNoRules) {
-    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("No/Such_Zone"), 2024).has_value());
-    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone(), 2024).has_value());
-    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("Europe/London"), 0).has_value());
-    EXPECT_FALSE(TimeZoneRulesOf(QTimeZone("Europe/London"), 10000).has_value());
-    // The first and last years are read without trouble.
-    EXPECT_TRUE(TimeZoneRulesOf(QTimeZone("Europe/London"), 1).has_value());
-    EXPECT_TRUE(TimeZoneRulesOf(QTimeZone("Europe/London"), 9999).has_value());
+TEST(ZoneClock, BadZoneOrYearGivesNothing) {
+    EXPECT_FALSE(ZoneClockAt(QTimeZone("No/Such_Zone"), JD(UTC(2024, 1, 1))));
+    EXPECT_FALSE(ZoneClockAt(QTimeZone(), JD(UTC(2024, 1, 1))));
+    EXPECT_FALSE(ZoneStandingIn(QTimeZone("No/Such_Zone"), 2024));
+    EXPECT_TRUE(ZoneStandingRuns(QTimeZone("No/Such_Zone")).empty());
+    const QTimeZone london("Europe/London");
+    EXPECT_FALSE(ZoneStandingIn(london, 0));
+    EXPECT_FALSE(ZoneStandingIn(london, 10000));
+    EXPECT_FALSE(ZoneClockAt(london, JD(UTC(1, 1, 1)) - 1e-6));
+    EXPECT_FALSE(ZoneClockAt(london, JD(UTC(10000, 1, 1))));
+    EXPECT_FALSE(ZoneClockAt(london, std::nan("")));
+    EXPECT_FALSE(ZoneClockAt(london, 1e300));
+    // The first and last instants read without trouble.
+    EXPECT_TRUE(ZoneClockAt(london, JD(UTC(1, 1, 1))));
+    EXPECT_TRUE(ZoneClockAt(london, JD(UTC(9999, 12, 31, 23, 59))));
+    EXPECT_TRUE(ZoneStandingIn(london, 1));
+    EXPECT_TRUE(ZoneStandingIn(london, 9999));
+}
+
+// A zone without changes (UTC, a fixed offset) reads its one offset.
+TEST(ZoneClock, ZonesWithoutChanges) {
+    for (const QTimeZone& zone : {QTimeZone(QByteArrayLiteral("UTC")), QTimeZone(3600)}) {
+        const int offset = zone.offsetFromUtc(UTC(2024, 1, 1));
+        for (const int year : {1, 1900, 2024, 9999}) {
+            EXPECT_EQ(ZoneClockAt(zone, JD(UTC(year, 6, 1)))->OffsetSeconds, offset) << zone.id().toStdString();
+            const std::optional<ZoneStandingRec> s = ZoneStandingIn(zone, year);
+            ASSERT_TRUE(s.has_value());
+            EXPECT_FALSE(s->KeepsSummerTime);
+            EXPECT_EQ(s->StandardMinutes, offset / 60);
+        }
+        EXPECT_EQ(ZoneStandingRuns(zone).size(), 1u);
+    }
 }
 
 // The one test that depends on the process's zone: it sets TZ itself.
-TEST(TimeZoneRules, SystemZoneFollowsTZ) {
-    std::optional<TimeZoneRulesRec> system, named, utc;
+TEST(ZoneClock, SystemZoneFollowsTZ) {
+    std::optional<ZoneStandingRec> newYork, utc;
     {
-        const orbtest::ScopedComputerZone newYork("America/New_York");
-        system = SystemTimeZoneRules(2024);
-        named = TimeZoneRulesOf(QTimeZone("America/New_York"), 2024);
+        const orbtest::ScopedComputerZone zone("America/New_York");
+        newYork = ZoneStandingIn(QTimeZone::systemTimeZone(), 2024);
     }
     {
-        const orbtest::ScopedComputerZone greenwich("UTC");
-        utc = SystemTimeZoneRules(2024);
+        const orbtest::ScopedComputerZone zone("UTC");
+        utc = ZoneStandingIn(QTimeZone::systemTimeZone(), 2024);
     }
-
-    ASSERT_TRUE(system.has_value());
-    ASSERT_TRUE(named.has_value());
-    EXPECT_EQ(system->Bias, 300);
-    EXPECT_EQ(system->DaylightDate.Month, named->DaylightDate.Month);
-    EXPECT_EQ(system->DaylightDate.Day, named->DaylightDate.Day);
-    EXPECT_EQ(system->StandardDate.Month, named->StandardDate.Month);
-    ASSERT_TRUE(utc.has_value());
-    EXPECT_EQ(utc->Bias, 0);
-    EXPECT_EQ(utc->DaylightDate.Month, 0);
-    EXPECT_EQ(utc->StandardDate.Month, 0);
+    ASSERT_TRUE(newYork.has_value() && utc.has_value());
+    EXPECT_EQ(newYork->StandardMinutes, -300);
+    EXPECT_TRUE(newYork->KeepsSummerTime);
+    EXPECT_EQ(utc->StandardMinutes, 0);
+    EXPECT_FALSE(utc->KeepsSummerTime);
 }
 
-bool SameRule(const TransitionRuleRec& a, const TransitionRuleRec& b) {
-    return a.Year == b.Year && a.Month == b.Month && a.DayOfWeek == b.DayOfWeek && a.Day == b.Day && a.Hour == b.Hour &&
-           a.Minute == b.Minute && a.Second == b.Second && a.Millisecond == b.Millisecond;
-}
-
-bool SameRules(const TimeZoneRulesRec& a, const TimeZoneRulesRec& b) {
-    return a.Bias == b.Bias && a.StandardBias == b.StandardBias && a.DaylightBias == b.DaylightBias &&
-           SameRule(a.StandardDate, b.StandardDate) && SameRule(a.DaylightDate, b.DaylightDate);
-}
-
-// The rules kept for a program's life are the rules read from the zone data
-// for each year alone, and they give the offsets of the zone data itself:
-// for every year from 1600 to 2400 whose changes the rules can state (none
-// outside summer time, or one start and one end of summer time at one
-// standard offset), at midday on the 15th of every month and an hour either
-// side of each change. Zones of both hemispheres, one that ended summer time
-// (Brazil, 2019), ones that never kept it or only in war years (Japan,
-// India), and Ireland's negative winter summer time.
-TEST(TimeZoneRules, KeptRulesGiveTheZoneDataOffsets1600To2400) {
+// The clock kept for the program's life gives the zone data's own offset
+// for every year from 1600 to 2400: at midday on the 15th of every month and
+// a second either side of each change. Zones of both hemispheres, ones that
+// ended summer time (Brazil 2019, Mexico 2022, Iran 2022), ones that never
+// kept it or only in war years (Japan, India), years beginning or ending in
+// summer time (Sydney's war-time summers, Britain's summer time through the
+// winters of 1940-45), years with two summer periods (Morocco, Egypt) and
+// the negative summer times of Ireland and Morocco.
+TEST(ZoneClock, KeptClockGivesTheZoneDataOffsets1600To2400) {
     for (const char* name : {"Europe/London", "Australia/Sydney", "America/Sao_Paulo", "Asia/Tokyo", "Asia/Kolkata",
-                             "Pacific/Auckland", "Europe/Dublin"}) {
+                             "Pacific/Auckland", "Europe/Dublin", "America/New_York", "Africa/Casablanca", "Africa/Cairo",
+                             "America/Mexico_City", "Asia/Tehran", "Pacific/Norfolk"}) {
         const QTimeZone zone(name);
         ASSERT_TRUE(zone.isValid()) << name;
-        int checked = 0, wrong = 0, differentRules = 0;
+        int checked = 0, wrong = 0;
         std::string first;
         for (int year = 1600; year <= 2400; ++year) {
-            const std::optional<TimeZoneRulesRec> kept = TimeZoneRulesOf(zone, year);
-            const std::optional<TimeZoneRulesRec> read = ReadTimeZoneRules(zone, year);
-            ASSERT_TRUE(kept.has_value() && read.has_value()) << name << " " << year;
-            if (!SameRules(*kept, *read)) ++differentRules;
-
-            const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
-            const QList<QTimeZone::OffsetData> changes = zone.transitions(from, from.addYears(1).addMSecs(-1));
-            const QTimeZone::OffsetData start = zone.offsetData(from);
-            const int d0 = start.daylightTimeOffset;
-            bool stated = changes.isEmpty() && d0 == 0;
-            if (changes.size() == 2)
-                stated = changes[0].standardTimeOffset == start.standardTimeOffset &&
-                         changes[1].standardTimeOffset == start.standardTimeOffset &&
-                         changes[1].daylightTimeOffset == d0 && changes[0].daylightTimeOffset != d0 &&
-                         (d0 == 0 || changes[0].daylightTimeOffset == 0);
-            if (!stated) continue;
+            const QDateTime from = UTC(year, 1, 1);
             std::vector<QDateTime> at;
-            for (int m = 1; m <= 12; ++m) at.push_back(QDateTime(QDate(year, m, 15), QTime(12, 0), Qt::UTC));
-            for (const QTimeZone::OffsetData& c : changes) {
-                at.push_back(c.atUtc.addSecs(-3600));
-                at.push_back(c.atUtc.addSecs(3600));
+            for (int m = 1; m <= 12; ++m) at.push_back(UTC(year, m, 15, 12));
+            for (const QTimeZone::OffsetData& c : zone.transitions(from, from.addYears(1).addMSecs(-1))) {
+                at.push_back(c.atUtc.addSecs(-1));
+                at.push_back(c.atUtc.addSecs(1));
             }
             for (const QDateTime& t : at) {
-                // The rules of a year hold for its local standard time.
-                if (t.addSecs(-kept->Bias * 60LL).date().year() != year) continue;
-                const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
-                const bool summer = IsSummerTime(*kept, jd);
-                const int minutes = -(kept->Bias + (summer ? kept->DaylightBias : kept->StandardBias));
+                const std::optional<ZoneClockPeriodRec> p = ZoneClockAt(zone, JD(t));
                 ++checked;
-                // Whole minutes: the local mean times before standard time
-                // have seconds, which the rules do not hold.
-                if (minutes != zone.offsetFromUtc(t) / 60 && wrong++ == 0)
-                    first = t.toString(Qt::ISODate).toStdString() + ": rules " + std::to_string(minutes) +
-                            " min, zone " + std::to_string(zone.offsetFromUtc(t)) + " s";
+                if ((!p || p->OffsetSeconds != zone.offsetFromUtc(t)) && wrong++ == 0)
+                    first = t.toString(Qt::ISODate).toStdString() + ": kept " + (p ? std::to_string(p->OffsetSeconds) : "none") +
+                            " s, zone " + std::to_string(zone.offsetFromUtc(t)) + " s";
             }
         }
-        EXPECT_EQ(differentRules, 0) << name;
-        EXPECT_GT(checked, 9000) << name;
+        EXPECT_GT(checked, 9600) << name;
         EXPECT_EQ(wrong, 0) << name << ", first at " << first;
     }
-}
-
-// A year with one change between standard and summer time (summer time's
-// first or last year) or an all-year summer time: the rules give the zone
-// data's clock through the whole year too, so a date before or after a
-// zone's summer-time years reads as the zone data give it (Sydney's war-time
-// summers, Brazil's last summer time ending in February 2019, Britain's
-// summer time running through the winters of 1940-45).
-TEST(TimeZoneRules, YearsBeginningOrEndingInSummerTime) {
-    int years = 0;
-    for (const char* name : {"Europe/London", "Australia/Sydney", "America/Sao_Paulo", "Pacific/Auckland",
-                             "America/New_York", "Europe/Dublin"}) {
-        const QTimeZone zone(name);
-        int wrong = 0;
-        std::string first;
-        for (int year = 1900; year <= 2030; ++year) {
-            const QDateTime from(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
-            const QList<QTimeZone::OffsetData> changes = zone.transitions(from, from.addYears(1).addMSecs(-1));
-            const QTimeZone::OffsetData start = zone.offsetData(from);
-            // One standard offset all year, the clock ahead of it at the
-            // year's start or end, and at most one change of the offset.
-            bool oneStandard = true;
-            for (const QTimeZone::OffsetData& c : changes)
-                oneStandard = oneStandard && c.standardTimeOffset == start.standardTimeOffset;
-            const int startAhead = start.offsetFromUtc - start.standardTimeOffset;
-            const int endAhead = changes.isEmpty() ? startAhead : changes.back().offsetFromUtc - changes.back().standardTimeOffset;
-            if (!oneStandard || changes.size() > 1 || (startAhead <= 0 && endAhead <= 0)) continue;
-            if (start.daylightTimeOffset < 0 || (!changes.isEmpty() && changes[0].daylightTimeOffset < 0)) continue;
-            const std::optional<TimeZoneRulesRec> rules = TimeZoneRulesOf(zone, year);
-            ASSERT_TRUE(rules.has_value());
-            ++years;
-            for (int m = 1; m <= 12; ++m)
-                for (int day : {2, 15, 28}) {
-                    const QDateTime t(QDate(year, m, day), QTime(12, 0), Qt::UTC);
-                    const double jd = 2440587.5 + static_cast<double>(t.toMSecsSinceEpoch()) / 86400000.0;
-                    const bool summer = IsSummerTime(*rules, jd);
-                    const int minutes = -(rules->Bias + (summer ? rules->DaylightBias : rules->StandardBias));
-                    if (minutes != zone.offsetFromUtc(t) / 60 && wrong++ == 0)
-                        first = t.toString(Qt::ISODate).toStdString() + ": rules " + std::to_string(minutes) +
-                                " min, zone " + std::to_string(zone.offsetFromUtc(t)) + " s";
-                }
-        }
-        EXPECT_EQ(wrong, 0) << name << ", first at " << first;
-    }
-    EXPECT_GE(years, 10) << "years of the kind found";
 }
 
 // Far years too: the years after the zone data's last listed change, which
-// the system works out from the zone's standing rule, are kept as they read.
-TEST(TimeZoneRules, KeptRulesOfFarYearsAreTheRulesRead) {
+// the system works out from the zone's standing rule, and the edges of the
+// centuries the clock is kept in.
+TEST(ZoneClock, FarYearsAndCenturyEdges) {
     for (const char* name : {"Europe/London", "America/New_York", "Australia/Sydney", "Africa/Casablanca", "UTC"}) {
         const QTimeZone zone(name);
         for (int year : {1, 99, 100, 101, 2036, 2037, 2038, 2039, 2087, 2088, 2100, 2101, 5000, 9900, 9901, 9999}) {
-            const std::optional<TimeZoneRulesRec> kept = TimeZoneRulesOf(zone, year);
-            const std::optional<TimeZoneRulesRec> read = ReadTimeZoneRules(zone, year);
-            ASSERT_TRUE(kept.has_value() && read.has_value()) << name << " " << year;
-            EXPECT_TRUE(SameRules(*kept, *read)) << name << " " << year;
+            for (int m = 1; m <= 12; ++m) {
+                const QDateTime t = UTC(year, m, 15, 12);
+                EXPECT_EQ(ZoneClockAt(zone, JD(t))->OffsetSeconds, zone.offsetFromUtc(t)) << name << " " << year << "-" << m;
+            }
+            const QDateTime first = UTC(year, 1, 1), last = UTC(year, 12, 31, 23, 59);
+            EXPECT_EQ(ZoneClockAt(zone, JD(first))->OffsetSeconds, zone.offsetFromUtc(first)) << name << " " << year;
+            EXPECT_EQ(ZoneClockAt(zone, JD(last))->OffsetSeconds, zone.offsetFromUtc(last)) << name << " " << year;
         }
     }
+}
+
+// After kStandingRepeatsAfter every zone of the system's table stands as in
+// that year, as the choice of a place's zone takes it.
+TEST(ZoneClock, EveryZonesStandingRepeatsAfterTheLastListedChanges) {
+    QFile table(QStringLiteral("/usr/share/zoneinfo/zone1970.tab"));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    int zones = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (line.startsWith('#') || fields.size() < 3) continue;
+        const QTimeZone zone(fields[2]);
+        if (!zone.isValid()) continue;
+        ++zones;
+        const ZoneStandingRec last = *ZoneStandingIn(zone, kStandingRepeatsAfter);
+        for (const int year : {kStandingRepeatsAfter + 1, 9999}) {
+            const ZoneStandingRec s = *ZoneStandingIn(zone, year);
+            EXPECT_TRUE(s.StandardMinutes == last.StandardMinutes && s.DeclaredMinutes == last.DeclaredMinutes &&
+                        s.KeepsSummerTime == last.KeepsSummerTime)
+                << fields[2].toStdString() << " " << year;
+        }
+        const ZoneStandingRec run = ZoneStandingRuns(zone).back().Standing;
+        EXPECT_TRUE(run.StandardMinutes == last.StandardMinutes && run.KeepsSummerTime == last.KeepsSummerTime)
+            << fields[2].toStdString();
+    }
+    EXPECT_GT(zones, 300);
 }
 
 }  // namespace

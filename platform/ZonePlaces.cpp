@@ -68,15 +68,16 @@ bool ZoneName(QByteArrayView s) {
     return !partEmpty;
 }
 
-struct Candidate {
+// A zone of a table with its standings through the years.
+struct StandingZone {
     ZonePlaceRec Place;
-    int StandardMinutes = 0;
+    std::vector<ZoneStandingRunRec> Runs;
 };
 
 struct Kept {
     std::mutex mutex;
     std::map<QString, std::shared_ptr<const std::vector<ZonePlaceRec>>> tables;
-    std::map<std::pair<QString, int>, std::shared_ptr<const std::vector<Candidate>>> candidates;
+    std::map<QString, std::shared_ptr<const std::vector<StandingZone>>> standings;
 };
 
 Kept& KeptTables() {
@@ -98,6 +99,24 @@ std::shared_ptr<const std::vector<ZonePlaceRec>> TableLocked(Kept& kept, const Q
     auto& table = kept.tables[path];
     if (!table) table = std::make_shared<const std::vector<ZonePlaceRec>>(ReadTable(path));
     return table;
+}
+
+// Every zone of the table with its standings: read once, asked many times.
+std::shared_ptr<const std::vector<StandingZone>> StandingsOf(const QString& path) {
+    Kept& kept = KeptTables();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    auto& slot = kept.standings[path];
+    if (!slot) {
+        std::vector<StandingZone> zones;
+        for (const ZonePlaceRec& place : *TableLocked(kept, path))
+            zones.push_back({place, ZoneStandingRuns(QTimeZone(place.Zone))});
+        slot = std::make_shared<const std::vector<StandingZone>>(std::move(zones));
+    }
+    return slot;
+}
+
+bool Fits(const StandingZone& z, int year, int standardMinutes) {
+    return !z.Runs.empty() && KeepsSummerTimeAt(StandingOfYear(z.Runs, year), standardMinutes);
 }
 
 }  // namespace
@@ -137,11 +156,9 @@ std::shared_ptr<const std::vector<ZonePlaceRec>> ZoneTableAt(const QString& path
     return TableLocked(kept, path);
 }
 
-ZoneStandingRec ZoneStandingOf(const TimeZoneRulesRec& rules) {
-    ZoneStandingRec s;
-    s.StandardMinutes = -rules.Bias;
-    s.KeepsSummerTime = rules.DaylightDate.Month != 0 && rules.StandardDate.Month != 0;
-    return s;
+bool KeepsSummerTimeAt(const ZoneStandingRec& standing, int standardMinutes) {
+    return standing.KeepsSummerTime && !standing.StandardChanges &&
+           (standing.StandardMinutes == standardMinutes || standing.DeclaredMinutes == standardMinutes);
 }
 
 double GreatCircleDegrees(double latitude1, double longitude1, double latitude2, double longitude2) {
@@ -154,36 +171,51 @@ double GreatCircleDegrees(double latitude1, double longitude1, double latitude2,
 
 std::optional<QByteArray> NearestSummerTimeZone(const QString& path, int year, int standardMinutes, double latitude,
                                                 double longitude) {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude)) return std::nullopt;
-    std::shared_ptr<const std::vector<Candidate>> candidates;
-    {
-        Kept& kept = KeptTables();
-        const std::lock_guard<std::mutex> lock(kept.mutex);
-        auto& slot = kept.candidates[{path, year}];
-        if (!slot) {
-            // Every zone of the table that keeps summer time in the year,
-            // with its standard offset: read once, asked many times.
-            std::vector<Candidate> list;
-            for (const ZonePlaceRec& place : *TableLocked(kept, path)) {
-                const std::optional<TimeZoneRulesRec> rules = ReadTimeZoneRules(QTimeZone(place.Zone), year);
-                if (!rules) continue;
-                const ZoneStandingRec standing = ZoneStandingOf(*rules);
-                if (standing.KeepsSummerTime) list.push_back({place, standing.StandardMinutes});
-            }
-            slot = std::make_shared<const std::vector<Candidate>>(std::move(list));
-        }
-        candidates = slot;
-    }
-    const Candidate* best = nullptr;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || year < 1 || year > 9999) return std::nullopt;
+    const std::shared_ptr<const std::vector<StandingZone>> zones = StandingsOf(path);
+    const StandingZone* best = nullptr;
     double bestAngle = 0.0;
-    for (const Candidate& c : *candidates) {
-        if (c.StandardMinutes != standardMinutes) continue;
-        const double angle = GreatCircleDegrees(latitude, longitude, c.Place.Latitude, c.Place.Longitude);
+    for (const StandingZone& z : *zones) {
+        if (!Fits(z, year, standardMinutes)) continue;
+        const double angle = GreatCircleDegrees(latitude, longitude, z.Place.Latitude, z.Place.Longitude);
         if (!best || angle < bestAngle) {
-            best = &c;
+            best = &z;
             bestAngle = angle;
         }
     }
     if (!best) return std::nullopt;
     return best->Place.Zone;
+}
+
+std::vector<YearsZoneRec> SummerTimeZonesByYear(const QString& path, int presentYear, int standardMinutes,
+                                                double latitude, double longitude) {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude)) return {{1, {}}};
+    const std::shared_ptr<const std::vector<StandingZone>> zones = StandingsOf(path);
+    // The zones that fit in some year, nearest first (the table's order
+    // among equals): a year's zone is the first of them that fits then.
+    struct Near {
+        const StandingZone* Zone;
+        double Angle;
+        bool NowToo;
+    };
+    std::vector<Near> near;
+    for (const StandingZone& z : *zones) {
+        bool ever = false;
+        for (const ZoneStandingRunRec& r : z.Runs) ever = ever || KeepsSummerTimeAt(r.Standing, standardMinutes);
+        if (!ever) continue;
+        near.push_back({&z, GreatCircleDegrees(latitude, longitude, z.Place.Latitude, z.Place.Longitude),
+                        Fits(z, std::clamp(presentYear, 1, 9999), standardMinutes)});
+    }
+    std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.Angle < b.Angle; });
+    std::vector<YearsZoneRec> runs;
+    for (int year = 1; year <= kStandingRepeatsAfter; ++year) {
+        QByteArray zone;
+        for (const Near& n : near)
+            if (n.NowToo || Fits(*n.Zone, year, standardMinutes)) {
+                zone = n.Zone->Place.Zone;
+                break;
+            }
+        if (runs.empty() || runs.back().Zone != zone) runs.push_back({year, zone});
+    }
+    return runs;
 }

@@ -23,7 +23,7 @@
 #include <optional>
 #include <vector>
 
-#include "fDaylight.h"
+#include "TimeZoneRules.h"
 
 // The system's zone table.
 inline constexpr char kSystemZoneTable[] = "/usr/share/zoneinfo/zone1970.tab";
@@ -47,26 +47,43 @@ std::vector<ZonePlaceRec> ParseZoneTable(QByteArrayView text);
 // 1 MiB (the system's table is some 20 KiB).
 std::shared_ptr<const std::vector<ZonePlaceRec>> ZoneTableAt(const QString& path);
 
-// How a zone stands in one year by its rules of that year
-// (TimeZoneRules.h): its standard offset (the lower of its two offsets,
-// also where the zone data call the winter a negative summer time), and
-// whether it changes into summer time and back in that year.
-struct ZoneStandingRec {
-    int StandardMinutes = 0;        // east of Greenwich
-    bool KeepsSummerTime = false;
-};
-ZoneStandingRec ZoneStandingOf(const TimeZoneRulesRec& rules);
-
 // Great-circle angle between two places (degrees of latitude and longitude,
 // north and east positive), in degrees 0..180 (haversine form, exact on the
 // sphere for any two places).
 double GreatCircleDegrees(double latitude1, double longitude1, double latitude2, double longitude2);
 
-// The zone of the table at `path` that keeps summer time in `year` and has
-// the standard offset `standardMinutes` in that year, and whose principal
-// place lies nearest the place (latitude, longitude: degrees, north and
-// east positive). Of zones at the same distance the table's first. Nothing
-// when the table is empty or no zone fits. The standing of every zone of a
-// table is read once per table and year and kept.
+// Whether a zone's standing (TimeZoneRules.h) makes it a zone of the
+// standard offset `standardMinutes` that keeps summer time: it keeps summer
+// time, its standard offset does not change during the year, and the
+// offset is its standard or its declared standard offset (a place at
+// Casablanca may be configured at UTC+0 with summer time, which its zone's
+// UTC+1 then is, or at UTC+1, Morocco's own standard time).
+bool KeepsSummerTimeAt(const ZoneStandingRec& standing, int standardMinutes);
+
+// The zone of the table at `path` that keeps summer time in `year` with the
+// standard offset `standardMinutes` (KeepsSummerTimeAt, by the zone's
+// standing in that year), and whose principal place lies nearest the place
+// (latitude, longitude: degrees, north and east positive). Of zones at the
+// same distance the table's first. Nothing when the table is empty or no
+// zone fits. The standings of every zone of a table are read once per table
+// and kept.
 std::optional<QByteArray> NearestSummerTimeZone(const QString& path, int year, int standardMinutes, double latitude,
                                                 double longitude);
+
+// The zone of the table that decides a place's summer time in each year:
+// the nearest zone (as NearestSummerTimeZone) among those that keep summer
+// time with the standard offset in that year or in `presentYear`. The zones
+// of the present year stand for the place as it is now (a place at Sydney
+// keeps Sydney's clock in the years when Tasmania kept summer time and New
+// South Wales did not); those of the year add the zones whose summer times
+// were in force then (a place at Sao Paulo has Sao Paulo's in the years it
+// kept them, though Brazil keeps none now). As runs of years from year 1,
+// each to the next run's FromYear - 1, the last to 9999; Zone empty in
+// years where no zone fits. Years after kStandingRepeatsAfter have that
+// year's zone.
+struct YearsZoneRec {
+    int FromYear = 1;
+    QByteArray Zone;
+};
+std::vector<YearsZoneRec> SummerTimeZonesByYear(const QString& path, int presentYear, int standardMinutes,
+                                                double latitude, double longitude);

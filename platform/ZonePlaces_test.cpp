@@ -140,7 +140,9 @@ TEST(ZonePlaces, GreatCircleAngles) {
     }
 }
 
-TEST(ZonePlaces, StandingFromTheYearsRules) {
+// A zone of a standard offset keeping summer time: its standard offset, or
+// the one its data call standard where they give it a negative summer time.
+TEST(ZonePlaces, KeepsSummerTimeAtItsStandardOrDeclaredOffset) {
     const struct {
         const char* zone;
         int year;
@@ -148,20 +150,24 @@ TEST(ZonePlaces, StandingFromTheYearsRules) {
         bool keeps;
     } cases[] = {
         {"Europe/London", 2024, 0, true},
-        {"Europe/Dublin", 2024, 0, true},  // negative summer time in the data: GMT is standard
+        {"Europe/Dublin", 2024, 0, true},  // negative summer time in the data: GMT is the lower offset
+        {"Europe/Dublin", 2024, 60, true}, // and UTC+1 their standard time
+        {"Europe/London", 2024, 60, false},
         {"Australia/Sydney", 2024, 600, true},
         {"Australia/Brisbane", 2024, 600, false},
         {"Australia/Lord_Howe", 2024, 630, true},
         {"America/Sao_Paulo", 2018, -180, true},
         {"America/Sao_Paulo", 2024, -180, false},
         {"Asia/Tokyo", 2024, 540, false},
+        {"Africa/Casablanca", 2016, 0, true},
+        {"Africa/Casablanca", 2016, 60, false},
+        {"Africa/Casablanca", 2024, 0, true},
+        {"Africa/Casablanca", 2024, 60, true},
     };
     for (const auto& c : cases) {
-        const std::optional<TimeZoneRulesRec> rules = ReadTimeZoneRules(QTimeZone(c.zone), c.year);
-        ASSERT_TRUE(rules.has_value()) << c.zone;
-        const ZoneStandingRec s = ZoneStandingOf(*rules);
-        EXPECT_EQ(s.StandardMinutes, c.standard) << c.zone << " " << c.year;
-        EXPECT_EQ(s.KeepsSummerTime, c.keeps) << c.zone << " " << c.year;
+        const std::optional<ZoneStandingRec> s = ZoneStandingIn(QTimeZone(c.zone), c.year);
+        ASSERT_TRUE(s.has_value()) << c.zone;
+        EXPECT_EQ(KeepsSummerTimeAt(*s, c.standard), c.keeps) << c.zone << " " << c.year << " " << c.standard;
     }
 }
 
@@ -219,6 +225,41 @@ TEST_F(NearestZone, NothingWithoutATableOrAPlace) {
     const char bytes[] = "\x00\x01GB+513030-0000731Europe/London\n\xff\xfe\t\t\t\n";
     ASSERT_TRUE(WriteFile(garbled, QByteArray(bytes, sizeof bytes - 1)));
     EXPECT_FALSE(NearestSummerTimeZone(garbled, 2024, 0, 51.48, 0.0));
+}
+
+// The zone of each year: the nearest of those keeping summer time with the
+// offset in that year or in the present one. Queensland kept summer time
+// in 1917, 1942-44, 1971-72 and 1989-92 (its summers of 1917 and 1942 began
+// on 1 January, still the year before in UT), New South Wales in those
+// years and since 1971; Brazil in 1931-33, 1949-53, 1963-68 and 1985-2019
+// (the published dates, as tzdata holds them).
+TEST_F(NearestZone, TheZoneOfEachYear) {
+    const auto text = [](const std::vector<YearsZoneRec>& runs) {
+        std::string s;
+        for (const YearsZoneRec& r : runs) s += std::to_string(r.FromYear) + " " + r.Zone.toStdString() + "; ";
+        return s;
+    };
+    const struct {
+        int present, standard;
+        double lat, lon;
+        const char* expected;
+    } cases[] = {
+        {2026, 600, -27.47, 153.03,
+         "1 Australia/Sydney; 1916 Australia/Brisbane; 1918 Australia/Sydney; 1941 Australia/Brisbane; "
+         "1945 Australia/Sydney; 1971 Australia/Brisbane; 1973 Australia/Sydney; 1989 Australia/Brisbane; "
+         "1993 Australia/Sydney; "},
+        {2026, 600, -33.87, 151.21, "1 Australia/Sydney; "},
+        {2026, -180, -23.55, -46.63,
+         "1 ; 1931 America/Sao_Paulo; 1934 ; 1949 America/Sao_Paulo; 1954 ; 1963 America/Sao_Paulo; 1969 ; "
+         "1985 America/Sao_Paulo; 2020 ; "},
+        {2018, -180, -23.55, -46.63, "1 America/Sao_Paulo; "},
+        {2026, 540, 35.68, 139.69, "1 ; "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(SummerTimeZonesByYear(table, c.present, c.standard, c.lat, c.lon)), c.expected)
+            << c.present << " " << c.standard << " " << c.lat;
+    EXPECT_EQ(text(SummerTimeZonesByYear(dir.filePath(QStringLiteral("missing.tab")), 2026, 0, 51.48, 0.0)), "1 ; ");
+    EXPECT_EQ(text(SummerTimeZonesByYear(table, 2026, 0, std::nan(""), 0.0)), "1 ; ");
 }
 
 // The table the zone data ship: the zones of the test places.

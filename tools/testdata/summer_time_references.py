@@ -9,14 +9,16 @@
 #   summer_time_references.py london    # app/fSummerTime_test.cpp
 #   summer_time_references.py newmoons  # app/fSummerTime_test.cpp
 #   summer_time_references.py eclipseday  # tools/otherzone_test.cpp
+#   summer_time_references.py summerdays  # app/fSummerTime_test.cpp
 #
 # The instants of perigees, apogees and greatest eclipses these tests use
 # come from lunar_references.py (apsides 2026 2026, eclipses 2015 2015 and
 # 2025 2025).
 #
-# The clocks of the zones themselves are not computed here: the tests read
-# them from the zone data through QTimeZone, independently of the program's
-# own reading of the same data.
+# The clocks of the zones themselves are mostly not computed here: the tests
+# read them from the zone data through QTimeZone, independently of the
+# program's own reading of the same data. summerdays counts them with
+# python's own reader of the zone data (zoneinfo).
 import math
 import sys
 
@@ -102,6 +104,30 @@ def eclipseday():
         print(name, 'rise', ephem.Date(r + 11 / 24.0), 'set', ephem.Date(s + 11 / 24.0))
 
 
+def summerdays():
+    """For each zone, configured standard offset (minutes east) and year: the
+    days whose local noon on the configured offset the zone's clock runs an
+    hour ahead of it, and the days it runs otherwise than at it or an hour
+    ahead (python's zoneinfo)."""
+    from datetime import datetime, timedelta, timezone
+    from zoneinfo import ZoneInfo
+    cases = [('Africa/Casablanca', 0, range(2012, 2031)), ('Africa/Cairo', 120, [2010, 2014]),
+             ('America/Sao_Paulo', -180, [1990, 2018, 2019, 2020]), ('Asia/Tehran', 210, [2022, 2023]),
+             ('America/Mexico_City', -360, [2022, 2023]), ('Pacific/Norfolk', 660, [2019, 2020]),
+             ('Africa/Casablanca', 60, [2019, 2030])]
+    for zone, tz, years in cases:
+        for year in years:
+            ahead = other = 0
+            day = datetime(year, 1, 1, 12)
+            while day.year == year:
+                ut = (day - timedelta(minutes=tz)).replace(tzinfo=timezone.utc)
+                minutes = ut.astimezone(ZoneInfo(zone)).utcoffset().total_seconds() / 60 - tz
+                ahead += minutes == 60
+                other += minutes not in (0, 60)
+                day += timedelta(days=1)
+            print(zone, tz, year, ahead, other)
+
+
 if __name__ == '__main__':
     {'angles': angles, 'sunrise': sunrise, 'phases': phases, 'london': london, 'newmoons': newmoons,
-     'eclipseday': eclipseday}[sys.argv[1]]()
+     'eclipseday': eclipseday, 'summerdays': summerdays}[sys.argv[1]]()
