@@ -542,6 +542,7 @@ TEST(ShippedCatalogue, ADamagedPageFailsOnlyTheRowsOnIt) {
     std::map<QString, std::vector<QStringList>> whole;
     QStringList types;
     int pageSize = 0;
+    qint64 root = 0;
     {
         FeaturesConnection c(path);
         types = FeatureTypeList(c).value();
@@ -549,14 +550,36 @@ TEST(ShippedCatalogue, ADamagedPageFailsOnlyTheRowsOnIt) {
         auto q = c.Run("PRAGMA page_size");
         ASSERT_TRUE(q && q->next());
         pageSize = q->value(0).toInt();
+        auto r = c.Run("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'features'");
+        ASSERT_TRUE(r && r->next());
+        root = r->value(0).toLongLong();
     }
-    // The table-leaf page (type 13) halfway through the file's table leaves.
+    // The features table's middle leaf page, found by walking its tree from
+    // the root: interior pages (type 5) hold 4-byte child page numbers at the
+    // cell offsets after their 12-byte header, and the right-most child at
+    // offset 8; leaves are type 13. Page numbers count from 1.
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     QByteArray bytes = f.readAll();
-    std::vector<qint64> leaves;
-    for (qint64 page = 1; page < bytes.size() / pageSize; ++page)  // page 1 (index 0) holds the schema
-        if (bytes[page * pageSize] == 13) leaves.push_back(page);
+    const auto u8 = [&](qint64 at) { return static_cast<unsigned char>(bytes[at]); };
+    const auto u16 = [&](qint64 at) { return (u8(at) << 8) | u8(at + 1); };
+    const auto u32 = [&](qint64 at) { return (qint64{u16(at)} << 16) | u16(at + 2); };
+    std::vector<qint64> leaves;  // file indexes (page number − 1), in key order
+    std::vector<qint64> walk{root};
+    while (!walk.empty()) {
+        const qint64 page = walk.back();
+        walk.pop_back();
+        ASSERT_GE(page, 1);
+        ASSERT_LE(page * pageSize, bytes.size());
+        const qint64 at = (page - 1) * pageSize, header = page == 1 ? at + 100 : at;
+        if (u8(header) == 13) {
+            leaves.push_back(page - 1);
+            continue;
+        }
+        ASSERT_EQ(u8(header), 5) << "page " << page;
+        walk.push_back(u32(header + 8));  // visited last: pushed first
+        for (int i = u16(header + 3) - 1; i >= 0; --i) walk.push_back(u32(at + u16(header + 12 + 2 * i)));
+    }
     ASSERT_GT(leaves.size(), 100u);
     const qint64 damaged = leaves[leaves.size() / 2];
     bytes.replace(damaged * pageSize, pageSize, QByteArray(pageSize, '\xff'));
