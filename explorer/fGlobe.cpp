@@ -372,7 +372,7 @@ void TLunarExplorer::LoadSkin() {
         {imgHorizontal, "Horiz"},
     };
     for (const auto& k : skin)
-        LoadSkinBitmap(k.image, dir + QStringLiteral("/Interface/LunarExplorer") + QString::fromLatin1(k.name) + s
+        LoadSkinBitmap(k.image, dir + QStringLiteral("/interface/LunarExplorer") + QString::fromLatin1(k.name) + s
                                     + QStringLiteral(".jpg"),
                        TPictureRole::Background);
     DrawTracks();
@@ -383,7 +383,7 @@ void TLunarExplorer::LoadSkin() {
     iconFile(icoResize, QStringLiteral("LEResize") + s + QStringLiteral(".bmp"));
     iconFile(icoMinimise, QStringLiteral("LEMinimise") + s + QStringLiteral(".bmp"));
     iconFile(icoExit, QStringLiteral("LEExit") + s + QStringLiteral(".bmp"));
-    LoadSkinPicture(icoLabels, dir + QStringLiteral("/Icons/Labels") + s + QStringLiteral(".bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoLabels, dir + QStringLiteral("/icons/Labels") + s + QStringLiteral(".bmp"), TPictureRole::Icon);
     iconFile(icoMenu, QStringLiteral("Reports.bmp"));
     iconFile(icoStdView, QStringLiteral("LEStdView.bmp"));
     for (TImage* k : {imgUpDown, imgLeftRight, imgZoom})
