@@ -181,9 +181,14 @@ private:
 };
 
 // The timed part of an opening: the click's work and the events up to the
-// window's first drawing. Kept out of line, so that a profiler can count it
-// alone in the program one repetition runs (valgrind --tool=callgrind
-// --toggle-collect='*OpenAndDraw*' orb_windows_bench --open-window=KIND,0).
+// window's first drawing. Kept out of line, and followed by a call of
+// OpeningDrawn, so that a profiler can count it alone, on every thread, in
+// the program one repetition runs: with
+//   valgrind --tool=callgrind --dump-before='*OpenAndDraw*'
+//     --dump-before='*OpeningDrawn*' orb_windows_bench --open-window=KIND,0
+// the second profile written holds the first opening.
+[[gnu::noinline]] void OpeningDrawn() { asm volatile(""); }
+
 [[gnu::noinline]] void OpenAndDraw(FirstPaint& watch, TWindowKind kind, const WindowOpenArgs& a) {
     watch.clock.start();
     OpenWindow(kind, a);
@@ -235,6 +240,7 @@ double OpenOnce(Program& program, TWindowKind kind) {
     });
     closeModal.start();
     OpenAndDraw(watch, kind, a);
+    OpeningDrawn();
     closeModal.stop();
     if (!watch.painted) return -1.0;
 
