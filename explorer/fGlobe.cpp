@@ -305,9 +305,6 @@ void TLunarExplorer::xxx() {
     lblTitle->SetBounds(l.lblTitle.left(), l.lblTitle.top(), l.lblTitle.width(), l.lblTitle.height());
     GLSceneViewer1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
     Image1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
-    QImage black(l.ViewSize, l.ViewSize, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    Image1->SetPicture(black);
     imgData->SetBounds(l.imgData.left(), l.imgData.top(), l.imgData.width(), l.imgData.height());
     QImage panel(l.imgData.width(), l.imgData.height(), QImage::Format_RGB32);
     panel.fill(Qt::black);
