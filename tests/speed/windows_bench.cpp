@@ -2,8 +2,8 @@
 // drawing, for every kind of window in the opener registry, in the program
 // as it starts (its clock held in one month): the main window shown, the
 // windows made at start, and the explorer open for the windows that live
-// beside it. Target: under 50 ms
-// each, for the first opening above all, the one the user waits for.
+// beside it. Target: under 50 ms each, for the first opening above all, the
+// one the user waits for.
 //
 // Every repetition of a kind starts the program afresh, in a process of its
 // own, and opens a window of the kind five times there (closed, untimed,
@@ -184,9 +184,10 @@ private:
 // window's first drawing. Kept out of line, and followed by a call of
 // OpeningDrawn, so that a profiler can count it alone, on every thread, in
 // the program one repetition runs: with
-//   valgrind --tool=callgrind --dump-before='*OpenAndDraw*'
+//   valgrind --tool=callgrind --fair-sched=yes --dump-before='*OpenAndDraw*'
 //     --dump-before='*OpeningDrawn*' orb_windows_bench --open-window=KIND,0
-// the second profile written holds the first opening.
+// the second profile written holds the first opening (the fair scheduling
+// shares the rows among the threads alike in every run).
 [[gnu::noinline]] void OpeningDrawn() { asm volatile(""); }
 
 [[gnu::noinline]] void OpenAndDraw(FirstPaint& watch, TWindowKind kind, const WindowOpenArgs& a) {
