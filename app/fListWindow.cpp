@@ -233,8 +233,9 @@ void TListView::Redraw() {
         c.Brush.Style = TBrushStyle::Solid;
         c.Brush.Color = band;
         // From (0, i x RowHeight) to (width - 1, (i + 1) x RowHeight), its
-        // outline in the same colour.
-        c.Rectangle(0, i * RowHeight, w - 1, (i + 1) * RowHeight);
+        // outline in the same colour: the outline lies on the filled
+        // pixels, so filling alone draws it (and spares a stroke per row).
+        c.FillRect(0, i * RowHeight, w - 1, (i + 1) * RowHeight);
         c.Brush.Style = TBrushStyle::Clear;
         for (const ListColumnRec& col : Columns) {
             c.Font = Font;

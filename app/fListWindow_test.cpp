@@ -127,6 +127,14 @@ TEST_F(ListViewTest, GridScrollBarAndStripes) {
     // Even entries black, odd ones grey.
     EXPECT_EQ(RowColourAt(0), kListEvenRowColour);
     EXPECT_EQ(RowColourAt(1), kListOddRowColour);
+    // A stripe covers its row from the left edge to one short of the right,
+    // its top and bottom lines too.
+    const QImage& picture = list->Picture->Picture();
+    for (int y = 10; y < 20; ++y) {
+        EXPECT_EQ(picture.pixelColor(0, y), kListOddRowColour) << y;
+        EXPECT_EQ(picture.pixelColor(298, y), kListOddRowColour) << y;
+        EXPECT_EQ(picture.pixelColor(299, y), QColor(Qt::black)) << y;
+    }
     // Something written in the first row's text colour.
     int white = 0;
     for (int x = 4; x < 60; ++x)

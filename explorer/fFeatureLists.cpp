@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -216,23 +217,50 @@ bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useEx
     return conn.Scan(QStringLiteral("SELECT name, latitude, longitude FROM features WHERE featuretype = ?")
                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
                      {type}, [&places](const ScanRow& row) {
-                         places.push_back({QString::fromUtf8(row.Utf8(0)), row.Value(1).toDouble(),
-                                           row.Value(2).toDouble()});
+                         places.push_back({QString::fromUtf8(row.Utf8(0)), row.Double(1), row.Double(2)});
                      });
 }
 
+namespace {
+
+// std::remainder(x, 360.0) for |x| < 540 (a difference of two colongitudes
+// in 0..360), exactly: half a turn stays as it is, ties round to the even
+// multiple, and x -+ 360 is exact there (Sterbenz).
+double WithinHalfTurn(double x) {
+    if (!(std::abs(x) < 540.0)) return std::remainder(x, 360.0);
+    if (x > 180.0) return x - 360.0;
+    if (x < -180.0) return x + 360.0;
+    return x;
+}
+
+// std::fmod(c, 360.0) for c in -360..720, exactly (c - 360 is exact
+// there, as above).
+double TurnRemainder(double c) {
+    if (c > -360.0 && c < 360.0) return c;
+    if (c >= 360.0 && c < 720.0) return c - 360.0;
+    return std::fmod(c, 360.0);
+}
+
+}  // namespace
+
 SunSelenographicTable::SunSelenographicTable(double centreJD)
     : origin_(std::isfinite(centreJD) ? std::floor(centreJD) - kCount * kStepDays / 4 : 0.0),
-      values_(kCount), filled_(kCount, false) {}
+      values_(std::make_unique<SunSelenographicRec[]>(kCount)),
+      state_(std::make_unique<std::atomic<std::uint8_t>[]>(kCount)) {}  // all kEmpty (zero)
 
-const SunSelenographicRec& SunSelenographicTable::Sample(int i) {
+SunSelenographicRec SunSelenographicTable::Sample(int i) {
     const auto k = static_cast<std::size_t>(i);
-    if (!filled_[k]) {
-        values_[k] = SunSelenographicAt(origin_ + i * kStepDays);
-        filled_[k] = true;
-        ++samples_;
+    if (state_[k].load(std::memory_order_acquire) == kReady) return values_[k];
+    const SunSelenographicRec v = SunSelenographicAt(origin_ + i * kStepDays);
+    // The first to finish keeps it; a thread working it out meanwhile uses
+    // its own, equal, value.
+    std::uint8_t empty = kEmpty;
+    if (state_[k].compare_exchange_strong(empty, kBusy, std::memory_order_acquire)) {
+        values_[k] = v;
+        state_[k].store(kReady, std::memory_order_release);
+        samples_.fetch_add(1, std::memory_order_relaxed);
     }
-    return values_[k];
+    return v;
 }
 
 SunSelenographicRec SunSelenographicTable::At(double jd) {
@@ -243,15 +271,15 @@ SunSelenographicRec SunSelenographicTable::At(double jd) {
     // Lagrange weights of the samples i-1, i, i+1, i+2.
     const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2, -(u + 1) * u * (u - 2) / 2,
                          (u + 1) * u * (u - 1) / 6};
-    const double c0 = Sample(i).Colongitude;
+    const SunSelenographicRec s[4] = {Sample(i - 1), Sample(i), Sample(i + 1), Sample(i + 2)};
+    const double c0 = s[1].Colongitude;
     double c = 0.0, b = 0.0;
     for (int k = 0; k < 4; ++k) {
-        const SunSelenographicRec& s = Sample(i - 1 + k);
         // The colongitude unwrapped across 360 degrees round sample i.
-        c += w[k] * (c0 + std::remainder(s.Colongitude - c0, 360.0));
-        b += w[k] * s.Latitude;
+        c += w[k] * (c0 + WithinHalfTurn(s[k].Colongitude - c0));
+        b += w[k] * s[k].Latitude;
     }
-    c = std::fmod(c, 360.0);
+    c = TurnRemainder(c);
     if (c < 0.0) c += 360.0;
     return {c, b};
 }
@@ -259,33 +287,37 @@ SunSelenographicRec SunSelenographicTable::At(double jd) {
 std::vector<FeatureSunEventsRec> FeatureRiseSetEvents(const std::vector<FeaturePlaceRec>& places,
                                                       const DateTimeRec& start,
                                                       const std::function<void(int done)>& progress) {
-    // The places are independent, so the cores share them out, a block at a
-    // time with progress told between blocks on the calling thread (the
-    // workers only read the places and the observer). Each participant keeps
-    // its own table of the Sun's places, which is the same whoever fills it.
+    // The places are independent, so the cores share them out in bands, all
+    // in one run: a wait for the slowest band at every progress report would
+    // idle the others. The calling thread, one of them, tells progress
+    // between its own bands (the workers only read the places and the
+    // observer). They share one table of the Sun's places, whose samples are
+    // the same whoever works them out.
     RowWorkers& workers = ListWorkers();
-    constexpr int kRowsPerBlock = 512, kRowsPerBand = 16;
+    constexpr int kRowsPerBand = 16, kRowsPerReport = 512;
     const int count = static_cast<int>(places.size());
     std::vector<FeatureSunEventsRec> rows(places.size());
-    std::vector<std::optional<SunSelenographicTable>> tables(static_cast<std::size_t>(workers.Threads()));
-    for (int first = 0; first < count; first += kRowsPerBlock) {
-        const int block = std::min(kRowsPerBlock, count - first);
-        workers.Run(block, kRowsPerBand, [&](int participant, int from, int to) {
-            std::optional<SunSelenographicTable>& table = tables[static_cast<std::size_t>(participant)];
-            if (!table) table.emplace(start.JD);
-            for (int i = first + from; i < first + to; ++i) {
-                const FeaturePlaceRec& p = places[static_cast<std::size_t>(i)];
-                FeatureSunEventsRec& r = rows[static_cast<std::size_t>(i)];
-                const FeatureSunEventsFound found = FeatureSunriseSunsetAfter(r.Sunrise, r.Sunset, start.JD, start.JD,
-                                                                              p.Longitude, p.Latitude, &*table);
-                r.SunriseFound = found.Sunrise;
-                r.SunsetFound = found.Sunset;
-                if (found.Sunrise) r.Sunrise.JD = JulianDayFromDate(r.Sunrise);
-                if (found.Sunset) r.Sunset.JD = JulianDayFromDate(r.Sunset);
-            }
-        });
-        if (progress) progress(first + block);
-    }
+    SunSelenographicTable table(start.JD);
+    std::atomic<int> done{0};
+    int told = 0;
+    workers.Run(count, kRowsPerBand, [&](int participant, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const FeaturePlaceRec& p = places[static_cast<std::size_t>(i)];
+            FeatureSunEventsRec& r = rows[static_cast<std::size_t>(i)];
+            const FeatureSunEventsFound found =
+                FeatureSunriseSunsetAfter(r.Sunrise, r.Sunset, start.JD, start.JD, p.Longitude, p.Latitude, &table);
+            r.SunriseFound = found.Sunrise;
+            r.SunsetFound = found.Sunset;
+            if (found.Sunrise) r.Sunrise.JD = JulianDayFromDate(r.Sunrise);
+            if (found.Sunset) r.Sunset.JD = JulianDayFromDate(r.Sunset);
+        }
+        const int now = done.fetch_add(to - from, std::memory_order_relaxed) + (to - from);
+        if (participant == 0 && progress && now < count && now - told >= kRowsPerReport) {
+            told = now;
+            progress(now);
+        }
+    });
+    if (progress && count > 0) progress(count);
     return rows;
 }
 

@@ -13,7 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -158,21 +161,34 @@ bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useEx
 // of features then costs a few hundred ephemeris evaluations instead of
 // one per step. Interpolation error below 1e-5 degree; outside the table
 // the ephemeris is used directly.
+//
+// One table serves any number of threads at once: each sample is worked out
+// by the first thread that needs it and then read by all (two threads that
+// ask for it together may both work it out; they get the same value), so
+// every answer is the same whichever thread asks, and in whatever order.
 class SunSelenographicTable : public SunSelenographicSource {
 public:
     explicit SunSelenographicTable(double centreJD);
+    SunSelenographicTable(const SunSelenographicTable&) = delete;
+    SunSelenographicTable& operator=(const SunSelenographicTable&) = delete;
+
     SunSelenographicRec At(double jd) override;
-    int Samples() const { return samples_; }  // ephemeris evaluations made
+    int Samples() const { return samples_.load(std::memory_order_relaxed); }  // samples worked out
+
+    // Sample i is the ephemeris at Origin() + i kStepDays, i = 0..kCount-1
+    // (256 days, a quarter of them before the centre's day).
+    static constexpr double kStepDays = 0.125;
+    static constexpr int kCount = 2048;
+    double Origin() const { return origin_; }
 
 private:
-    static constexpr double kStepDays = 0.125;
-    static constexpr int kCount = 2048;  // 256 days
-    const SunSelenographicRec& Sample(int i);
+    enum : std::uint8_t { kEmpty, kBusy, kReady };
+    SunSelenographicRec Sample(int i);
 
     double origin_;
-    std::vector<SunSelenographicRec> values_;
-    std::vector<bool> filled_;
-    int samples_ = 0;
+    std::unique_ptr<SunSelenographicRec[]> values_;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> state_;
+    std::atomic<int> samples_{0};
 };
 
 inline const QString kNoEventText = QStringLiteral("*****");

@@ -20,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <map>
 #include <numbers>
@@ -490,6 +492,112 @@ TEST_F(FeatureRiseSetTest, ALongListGivesEveryRowAsThePlaceAlone) {
         EXPECT_EQ(rows[i].SunriseTime.JD, alone[0].SunriseTime.JD) << i;
     }
     EXPECT_EQ(rows[700].Sunrise, kNoEventText);
+}
+
+// The Sun table's interpolation written plainly, for one thread: Lagrange's
+// cubic through the ephemeris at the four grid instants round jd (the
+// colongitude unwrapped round the second of them with std::remainder, the
+// result brought into 0..360 with std::fmod), the ephemeris itself beyond
+// the grid.
+class PlainSunTable : public SunSelenographicSource {
+public:
+    explicit PlainSunTable(double origin) : origin_(origin) {}
+    SunSelenographicRec At(double jd) override {
+        using Table = SunSelenographicTable;
+        const double t = (jd - origin_) / Table::kStepDays;
+        if (!std::isfinite(t) || t < 1.0 || t >= Table::kCount - 2) return SunSelenographicAt(jd);
+        const int i = static_cast<int>(std::floor(t));
+        const double u = t - i;
+        const double w[4] = {-u * (u - 1) * (u - 2) / 6, (u + 1) * (u - 1) * (u - 2) / 2,
+                             -(u + 1) * u * (u - 2) / 2, (u + 1) * u * (u - 1) / 6};
+        const double c0 = Sample(i).Colongitude;
+        double c = 0.0, b = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            c += w[k] * (c0 + std::remainder(Sample(i - 1 + k).Colongitude - c0, 360.0));
+            b += w[k] * Sample(i - 1 + k).Latitude;
+        }
+        c = std::fmod(c, 360.0);
+        if (c < 0.0) c += 360.0;
+        return {c, b};
+    }
+
+private:
+    const SunSelenographicRec& Sample(int i) {
+        const auto [at, fresh] = samples_.try_emplace(i);
+        if (fresh) at->second = SunSelenographicAt(origin_ + i * SunSelenographicTable::kStepDays);
+        return at->second;
+    }
+    double origin_;
+    std::map<int, SunSelenographicRec> samples_;
+};
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Every crater of the extended catalogue, worked out on all cores over one
+// shared table of the Sun, has bit for bit the sunrise and sunset that one
+// thread works out for it alone with the interpolation written plainly: the
+// shared samples and the table's own arithmetic change no time. The table's
+// places themselves agree bit for bit over a year of instants.
+TEST_F(FeatureRiseSetTest, EveryCraterAsOneThreadWorksItOutPlainly) {
+    FeaturesConnection conn(orbtest::ShippedFeaturesDatabase(), FeaturesAccess::ReadOnly);
+    std::vector<FeaturePlaceRec> places;
+    ASSERT_TRUE(ReadFeaturePlaces(conn, QStringLiteral("Craters"), true, places));
+    ASSERT_GE(places.size(), 8650u);
+    const struct {
+        int zoneMinutes, summerMinutes, year, month, hour;
+    } starts[] = {{60, 0, 2026, 3, 20}, {-300, 60, 2031, 7, 6}};
+    for (const auto& s : starts) {
+        Observer.TZMinutes = s.zoneMinutes;
+        Observer.DSTMinutes = s.summerMinutes;
+        DateTimeRec start{};
+        start.Day = 1;
+        start.Month = static_cast<std::uint16_t>(s.month);
+        start.Year = static_cast<std::uint16_t>(s.year);
+        start.Hour = static_cast<std::uint16_t>(s.hour);
+        start.JD = JulianDayFromDate(start);
+
+        SunSelenographicTable table(start.JD);
+        PlainSunTable plain(table.Origin());
+        int differentPlaces = 0;
+        for (int k = 0; k < 40000; ++k) {
+            // Off the grid, from before the table's first sample to past its last.
+            const double jd = table.Origin() - 2.0 + k * 0.0066173;
+            const SunSelenographicRec a = table.At(jd), b = plain.At(jd);
+            if (Bits(a.Colongitude) != Bits(b.Colongitude) || Bits(a.Latitude) != Bits(b.Latitude)) {
+                if (++differentPlaces <= 3)
+                    ADD_FAILURE() << "JD " << jd << ": table " << a.Colongitude << " " << a.Latitude << ", plainly "
+                                  << b.Colongitude << " " << b.Latitude;
+            }
+        }
+        EXPECT_EQ(differentPlaces, 0);
+
+        const std::vector<FeatureSunEventsRec> rows = FeatureRiseSetEvents(places, start);
+        ASSERT_EQ(rows.size(), places.size());
+        int differentRows = 0, found = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            DateTimeRec rise, set;
+            const FeatureSunEventsFound alone = FeatureSunriseSunsetAfter(
+                rise, set, start.JD, start.JD, places[i].Longitude, places[i].Latitude, &plain);
+            if (alone.Sunrise) rise.JD = JulianDayFromDate(rise);
+            if (alone.Sunset) set.JD = JulianDayFromDate(set);
+            found += alone.Sunrise + alone.Sunset;
+            const FeatureSunEventsRec& r = rows[i];
+            const auto same = [](const DateTimeRec& x, const DateTimeRec& y) {
+                return x == y && Bits(x.JD) == Bits(y.JD) && Bits(x.Reserved) == Bits(y.Reserved);
+            };
+            if (r.SunriseFound != alone.Sunrise || r.SunsetFound != alone.Sunset || !same(r.Sunrise, rise) ||
+                !same(r.Sunset, set)) {
+                if (++differentRows <= 3)
+                    ADD_FAILURE() << places[i].Name.toStdString() << " (" << s.year << "-" << s.month
+                                  << "): table " << FormatDateTimeText(r.Sunrise) << " / "
+                                  << FormatDateTimeText(r.Sunset) << ", alone " << FormatDateTimeText(rise) << " / "
+                                  << FormatDateTimeText(set);
+            }
+        }
+        EXPECT_EQ(differentRows, 0) << s.year << "-" << s.month;
+        // Nearly every crater has both events (none is within the poles' long days).
+        EXPECT_GT(found, static_cast<int>(2 * places.size() - 20));
+    }
 }
 
 TEST_F(FixtureDatabase, PlacesOfAType) {

@@ -100,9 +100,12 @@ void TFeatures::DisplaySunRiseSetTimes() {
     std::vector<FeatureSunEventsRec> events = FeatureRiseSetEvents(places, StartDate, [](int) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
+    // Shown before its list is drawn: the display server maps the window
+    // meanwhile, and its first drawing, once the events are handled again,
+    // has the whole list.
+    Show();
     rows_ = RiseSetListRows(std::move(places), std::move(events));
     List->SetRows(std::vector<ListRowRec>(static_cast<std::size_t>(rows_.Count())));
-    Show();
 }
 
 const QStringList& TFeatures::RowTexts(int entry) { return rows_.Row(entry); }

@@ -305,9 +305,6 @@ void TLunarExplorer::xxx() {
     lblTitle->SetBounds(l.lblTitle.left(), l.lblTitle.top(), l.lblTitle.width(), l.lblTitle.height());
     GLSceneViewer1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
     Image1->SetBounds(l.ViewLeft, l.ViewTop, l.ViewSize, l.ViewSize);
-    QImage black(l.ViewSize, l.ViewSize, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    Image1->SetPicture(black);
     imgData->SetBounds(l.imgData.left(), l.imgData.top(), l.imgData.width(), l.imgData.height());
     QImage panel(l.imgData.width(), l.imgData.height(), QImage::Format_RGB32);
     panel.fill(Qt::black);
@@ -372,7 +369,7 @@ void TLunarExplorer::LoadSkin() {
         {imgHorizontal, "Horiz"},
     };
     for (const auto& k : skin)
-        LoadSkinBitmap(k.image, dir + QStringLiteral("/Interface/LunarExplorer") + QString::fromLatin1(k.name) + s
+        LoadSkinBitmap(k.image, dir + QStringLiteral("/interface/LunarExplorer") + QString::fromLatin1(k.name) + s
                                     + QStringLiteral(".jpg"),
                        TPictureRole::Background);
     DrawTracks();
@@ -383,7 +380,7 @@ void TLunarExplorer::LoadSkin() {
     iconFile(icoResize, QStringLiteral("LEResize") + s + QStringLiteral(".bmp"));
     iconFile(icoMinimise, QStringLiteral("LEMinimise") + s + QStringLiteral(".bmp"));
     iconFile(icoExit, QStringLiteral("LEExit") + s + QStringLiteral(".bmp"));
-    LoadSkinPicture(icoLabels, dir + QStringLiteral("/Icons/Labels") + s + QStringLiteral(".bmp"), TPictureRole::Icon);
+    LoadSkinPicture(icoLabels, dir + QStringLiteral("/icons/Labels") + s + QStringLiteral(".bmp"), TPictureRole::Icon);
     iconFile(icoMenu, QStringLiteral("Reports.bmp"));
     iconFile(icoStdView, QStringLiteral("LEStdView.bmp"));
     for (TImage* k : {imgUpDown, imgLeftRight, imgZoom})

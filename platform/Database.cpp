@@ -391,6 +391,19 @@ QVariant ScanRow::Value(int column) const {
     }
 }
 
+double ScanRow::Double(int column) const {
+    if (!query_) {
+        auto* st = static_cast<sqlite3_stmt*>(statement_);
+        switch (sqlite3_column_type(st, column)) {
+        case SQLITE_INTEGER: return double(qint64(sqlite3_column_int64(st, column)));
+        case SQLITE_FLOAT: return sqlite3_column_double(st, column);
+        case SQLITE_NULL: return 0.0;
+        default: break;
+        }
+    }
+    return Value(column).toDouble();
+}
+
 namespace {
 
 struct SharedKey {

@@ -87,6 +87,8 @@ public:
     QByteArrayView Utf8(int column) const;
     // The column as QSqlQuery::value gives it.
     QVariant Value(int column) const;
+    // Value(column).toDouble(), without the variant for a number or null.
+    double Double(int column) const;
 
 private:
     friend class FeaturesConnection;

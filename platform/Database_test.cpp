@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -236,8 +237,10 @@ TEST(DatabaseScan, RowsAsTheDriverGivesThem) {
             while (q->next()) expected.push_back({q->value(0), q->value(1), q->value(2)});
             std::vector<QVariantList> got;
             std::vector<QByteArrayList> texts;
+            std::vector<std::array<double, 3>> numbers;
             ASSERT_TRUE(c.Scan(sql, values, [&](const ScanRow& row) {
                 got.push_back({row.Value(0), row.Value(1), row.Value(2)});
+                numbers.push_back({row.Double(0), row.Double(1), row.Double(2)});
                 texts.push_back({row.Utf8(0).toByteArray(), row.Utf8(1).toByteArray(), row.Utf8(2).toByteArray()});
                 for (int col = 0; col < 3; ++col) EXPECT_EQ(row.IsNull(col), row.Value(col).isNull());
             })) << c.lastError().message.toStdString();
@@ -247,6 +250,8 @@ TEST(DatabaseScan, RowsAsTheDriverGivesThem) {
                     const QVariant& e = expected[i][col];
                     EXPECT_EQ(got[i][col], e) << sql.toStdString() << " row " << i << " column " << col;
                     EXPECT_EQ(got[i][col].typeId(), e.typeId())
+                        << sql.toStdString() << " row " << i << " column " << col;
+                    EXPECT_EQ(numbers[i][static_cast<std::size_t>(col)], e.toDouble())
                         << sql.toStdString() << " row " << i << " column " << col;
                     if (e.typeId() == QMetaType::QString) {
                         EXPECT_EQ(texts[i][col], e.toString().toUtf8());

@@ -1,8 +1,9 @@
 // How long each window takes from the click that opens it to its first
 // drawing, for every kind of window in the opener registry, in the program
-// as it starts: the main window shown, the windows made at start, and the
-// explorer open for the windows that live beside it. Target: under 50 ms
-// each, for the first opening above all, the one the user waits for.
+// as it starts (its clock held in one month): the main window shown, the
+// windows made at start, and the explorer open for the windows that live
+// beside it. Target: under 50 ms each, for the first opening above all, the
+// one the user waits for.
 //
 // Every repetition of a kind starts the program afresh, in a process of its
 // own, and opens a window of the kind five times there (closed, untimed,
@@ -61,6 +62,9 @@ namespace {
 // nothing here.
 void Quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// 2026-03-15 20:30 UT.
+constexpr double kClockUtcJD = 2461115.3541666665;
+
 // The program started once for the whole run, in a home of its own.
 struct Program {
     Program() {
@@ -84,6 +88,11 @@ struct Program {
         RegisterToolWindows();
         RegisterExplorerWindows(MainWindowExplorerContext);
         MainContext ctx;
+        // One fixed instant, so that every run opens the windows for the same
+        // month: March 2026, which has a lunar eclipse (3 March), the only kind
+        // of month whose eclipse details the main window offers; in another
+        // month its next activation closes them.
+        ctx.Clock = [] { return ClockFromUtcJD(kClockUtcJD, 0); };
         ctx.SplashWaitMs = 0;
         ctx.FactBoxModal = false;
         ctx.AppFolder = QStringLiteral(ORB_BENCH_RUNTIME_DIR);
@@ -172,9 +181,15 @@ private:
 };
 
 // The timed part of an opening: the click's work and the events up to the
-// window's first drawing. Kept out of line, so that a profiler can count it
-// alone in the program one repetition runs (valgrind --tool=callgrind
-// --toggle-collect='*OpenAndDraw*' orb_windows_bench --open-window=KIND,0).
+// window's first drawing. Kept out of line, and followed by a call of
+// OpeningDrawn, so that a profiler can count it alone, on every thread, in
+// the program one repetition runs: with
+//   valgrind --tool=callgrind --fair-sched=yes --dump-before='*OpenAndDraw*'
+//     --dump-before='*OpeningDrawn*' orb_windows_bench --open-window=KIND,0
+// the second profile written holds the first opening (the fair scheduling
+// shares the rows among the threads alike in every run).
+[[gnu::noinline]] void OpeningDrawn() { asm volatile(""); }
+
 [[gnu::noinline]] void OpenAndDraw(FirstPaint& watch, TWindowKind kind, const WindowOpenArgs& a) {
     watch.clock.start();
     OpenWindow(kind, a);
@@ -226,6 +241,7 @@ double OpenOnce(Program& program, TWindowKind kind) {
     });
     closeModal.start();
     OpenAndDraw(watch, kind, a);
+    OpeningDrawn();
     closeModal.stop();
     if (!watch.painted) return -1.0;
 
