@@ -59,10 +59,8 @@ void BM_CraterListRows(benchmark::State& s) {
 }
 BENCHMARK(BM_CraterListRows)->Unit(benchmark::kMillisecond);
 
-// The next sunrise and sunset over every crater from the first of a month
-// (target: under 0.5 s).
-void BM_CraterRiseSet(benchmark::State& s) {
-    FeaturesConnection conn(ShippedDatabase());
+// Both rise and set benchmarks start from 17 March 2025, 21:00 at GMT+1.
+DateTimeRec SelectMarchEvening() {
     Observer.TZMinutes = 60;
     Observer.DSTMinutes = 0;
     DateTimeRec selected{};
@@ -72,6 +70,14 @@ void BM_CraterRiseSet(benchmark::State& s) {
     selected.Hour = 21;
     selected.JD = JulianDayFromDate(selected);
     Observer.SelectedDate = selected;
+    return selected;
+}
+
+// The next sunrise and sunset over every crater from the first of a month
+// (target: under 0.5 s).
+void BM_CraterRiseSet(benchmark::State& s) {
+    FeaturesConnection conn(ShippedDatabase());
+    const DateTimeRec selected = SelectMarchEvening();
     for (auto _ : s) {
         std::vector<FeaturePlaceRec> places;
         if (!ReadFeaturePlaces(conn, QStringLiteral("Craters"), true, places)) s.SkipWithError("database");
@@ -85,15 +91,7 @@ BENCHMARK(BM_CraterRiseSet)->Unit(benchmark::kMillisecond);
 // texts of the first page alone (target: under 50 ms with the places read).
 void BM_CraterRiseSetFirstPage(benchmark::State& s) {
     FeaturesConnection conn(ShippedDatabase());
-    Observer.TZMinutes = 60;
-    Observer.DSTMinutes = 0;
-    DateTimeRec selected{};
-    selected.Day = 17;
-    selected.Month = 3;
-    selected.Year = 2025;
-    selected.Hour = 21;
-    selected.JD = JulianDayFromDate(selected);
-    Observer.SelectedDate = selected;
+    const DateTimeRec selected = SelectMarchEvening();
     for (auto _ : s) {
         std::vector<FeaturePlaceRec> places;
         if (!ReadFeaturePlaces(conn, QStringLiteral("Craters"), true, places)) s.SkipWithError("database");

@@ -10,6 +10,7 @@
 #include "fObserver.h"
 #include "orb_default_locale.h"
 #include "feature_lists_test_support.h"
+#include "orb_dates_fixture.h"
 #include "orb_features_fixture.h"
 
 #include <QFile>
@@ -253,13 +254,7 @@ TEST(FeatureLists, OnlyWebAddressesAreOpened) {
 // ---- lunar sunrise and sunset ---------------------------------------------------
 
 TEST(FeatureRiseSet, StartsOnTheFirstOfTheSelectedMonthAtTheSelectedTime) {
-    DateTimeRec selected{};
-    selected.Day = 31;
-    selected.Month = 3;
-    selected.Year = 2025;
-    selected.Hour = 14;
-    selected.Minute = 5;
-    selected.JD = JulianDayFromDate(selected);
+    const DateTimeRec selected = orbtest::Date(2025, 3, 31, 14, 5);
     const DateTimeRec start = RiseSetStartDate(selected);
     EXPECT_EQ(start.Day, 1);
     EXPECT_EQ(start.Month, 3);
@@ -318,13 +313,8 @@ TEST_F(FeatureRiseSetTest, AgreesWithAnIndependentComputation) {
     constexpr double tolMinutes = 30.0;
     double worst = 0.0;
     for (const RiseSetCase& c : kRiseSetCases) {
-        DateTimeRec selected{};
-        selected.Day = 28;  // a later day of the month: the table still counts from the first
-        selected.Month = static_cast<std::uint16_t>(c.month);
-        selected.Year = static_cast<std::uint16_t>(c.year);
-        selected.Hour = static_cast<std::uint16_t>(c.hour);
-        selected.Minute = static_cast<std::uint16_t>(c.minute);
-        selected.JD = JulianDayFromDate(selected);
+        // A later day of the month: the table still counts from the first.
+        const DateTimeRec selected = orbtest::Date(c.year, c.month, 28, c.hour, c.minute);
         Observer.SelectedDate = selected;
         // The zone split into standard and summer time as the main window keeps it.
         Observer.TZMinutes = c.zoneMinutes == -240 ? -300 : c.zoneMinutes;
@@ -368,12 +358,7 @@ TEST_F(FeatureRiseSetTest, TheInterpolatedSunAgreesWithTheEphemeris) {
     // The search over the table finds the events the ephemeris itself gives.
     Observer.TZMinutes = 60;
     Observer.DSTMinutes = 0;
-    DateTimeRec start{};
-    start.Day = 1;
-    start.Month = 3;
-    start.Year = 2025;
-    start.Hour = 21;
-    start.JD = JulianDayFromDate(start);
+    const DateTimeRec start = orbtest::Date(2025, 3, 1, 21);
     for (const RiseSetCase& c : kRiseSetCases) {
         DateTimeRec rise, set;
         FeatureSunriseSunsetAfter(rise, set, start.JD, start.JD, c.lon, c.lat);
@@ -386,11 +371,7 @@ TEST_F(FeatureRiseSetTest, TheInterpolatedSunAgreesWithTheEphemeris) {
 TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
     Observer.TZMinutes = 0;
     Observer.DSTMinutes = 0;
-    DateTimeRec start{};
-    start.Day = 1;
-    start.Month = 3;
-    start.Year = 2025;
-    start.JD = JulianDayFromDate(start);
+    const DateTimeRec start = orbtest::Date(2025, 3, 1);
     const auto rows = FeatureRiseSetRows(
         {{"Beyond the pole", 95.0, 0.0}, {"Nowhere", std::nan(""), 0.0}, {"Pole", 90.0, 0.0}}, start);
     ASSERT_EQ(rows.size(), 3u);
@@ -414,12 +395,7 @@ TEST_F(FeatureRiseSetTest, NoEventShowsStarsAndTextsAreShortened) {
 TEST_F(FeatureRiseSetTest, ListRowsAreTheTableRowsMadeWhenAskedFor) {
     Observer.TZMinutes = 60;
     Observer.DSTMinutes = 0;
-    DateTimeRec start{};
-    start.Day = 1;
-    start.Month = 3;
-    start.Year = 2025;
-    start.Hour = 21;
-    start.JD = JulianDayFromDate(start);
+    const DateTimeRec start = orbtest::Date(2025, 3, 1, 21);
     const std::vector<FeaturePlaceRec> places = {{QStringLiteral("Copernicus"), 9.62, -20.08},
                                                  {QStringLiteral("Nowhere"), std::nan(""), 0.0},
                                                  {QStringLiteral("Tycho"), -43.3, -11.22},
@@ -461,12 +437,7 @@ TEST_F(FeatureRiseSetTest, ListRowsAreTheTableRowsMadeWhenAskedFor) {
 TEST_F(FeatureRiseSetTest, ALongListGivesEveryRowAsThePlaceAlone) {
     Observer.TZMinutes = -300;
     Observer.DSTMinutes = 60;
-    DateTimeRec start{};
-    start.Day = 1;
-    start.Month = 7;
-    start.Year = 2026;
-    start.Hour = 21;
-    start.JD = JulianDayFromDate(start);
+    const DateTimeRec start = orbtest::Date(2026, 7, 1, 21);
     std::vector<FeaturePlaceRec> places;
     for (int i = 0; i < 1500; ++i)
         places.push_back({QStringLiteral("P%1").arg(i), (i * 37 % 181) - 90.0, (i * 53 % 360) - 180.0});
@@ -549,12 +520,7 @@ TEST_F(FeatureRiseSetTest, EveryCraterAsOneThreadWorksItOutPlainly) {
     for (const auto& s : starts) {
         Observer.TZMinutes = s.zoneMinutes;
         Observer.DSTMinutes = s.summerMinutes;
-        DateTimeRec start{};
-        start.Day = 1;
-        start.Month = static_cast<std::uint16_t>(s.month);
-        start.Year = static_cast<std::uint16_t>(s.year);
-        start.Hour = static_cast<std::uint16_t>(s.hour);
-        start.JD = JulianDayFromDate(start);
+        const DateTimeRec start = orbtest::Date(s.year, s.month, 1, s.hour);
 
         SunSelenographicTable table(start.JD);
         PlainSunTable plain(table.Origin());

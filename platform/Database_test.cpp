@@ -22,6 +22,12 @@
 
 namespace {
 
+// The single number a counting statement gives, or -1 when it fails.
+int CountOf(FeaturesConnection& c, const QString& sql, const QVariantList& values = {}) {
+    auto q = c.Run(sql, values);
+    return q && q->next() ? q->value(0).toInt() : -1;
+}
+
 // A small fixture: three types, four features, one chart.
 void Fill(FeaturesConnection& c) {
     ASSERT_TRUE(CreateFeaturesSchema(c)) << c.lastError().message.toStdString();
@@ -61,18 +67,14 @@ TEST(Database, TypeListPointSearchAndChartList) {
     EXPECT_TRUE(ChartFeatureNames(c, 64).value().empty());
 
     // A hostile name went in as a value and comes back as one.
-    auto q = c.Run("SELECT COUNT(*) FROM features WHERE name = ?", {"Robert's; DROP TABLE features; --"});
-    ASSERT_TRUE(q && q->next());
-    EXPECT_EQ(q->value(0).toInt(), 1);
+    EXPECT_EQ(CountOf(c, "SELECT COUNT(*) FROM features WHERE name = ?", {"Robert's; DROP TABLE features; --"}), 1);
 }
 
 TEST(Database, SchemaIsIdempotentAndVersioned) {
     FeaturesConnection c(":memory:");
     Fill(c);
     ASSERT_TRUE(CreateFeaturesSchema(c));  // a second run keeps the rows
-    auto q = c.Run("SELECT COUNT(*) FROM features");
-    ASSERT_TRUE(q && q->next());
-    EXPECT_EQ(q->value(0).toInt(), 4);
+    EXPECT_EQ(CountOf(c, "SELECT COUNT(*) FROM features"), 4);
     auto v = c.Run("PRAGMA user_version");
     ASSERT_TRUE(v && v->next());
     EXPECT_EQ(v->value(0).toInt(), kFeaturesSchemaVersion);
@@ -262,9 +264,7 @@ TEST(DatabaseScan, RowsAsTheDriverGivesThem) {
                 }
         }
         // Nothing was dropped on the way.
-        auto n = c.Run("SELECT COUNT(*) FROM t");
-        ASSERT_TRUE(n && n->next());
-        EXPECT_EQ(n->value(0).toInt(), 5);
+        EXPECT_EQ(CountOf(c, "SELECT COUNT(*) FROM t"), 5);
     }
 }
 
@@ -521,9 +521,7 @@ TEST(DatabaseTransaction, AFailedCommitIsReportedWithItsOwnError) {
     EXPECT_FALSE(c.lastError().message.contains("no transaction is active")) << c.lastError().message.toStdString();
     EXPECT_TRUE(c.lastError().message.contains("disk", Qt::CaseInsensitive)) << c.lastError().message.toStdString();
     // Nothing was written, and the connection goes on working.
-    auto q = c.Run("SELECT COUNT(*) FROM usernotes");
-    ASSERT_TRUE(q && q->next());
-    EXPECT_EQ(q->value(0).toInt(), 0);
+    EXPECT_EQ(CountOf(c, "SELECT COUNT(*) FROM usernotes"), 0);
     EXPECT_TRUE(c.Exec("INSERT INTO usernotes (JD, title, notes) VALUES (?, ?, ?)", {2460000.5, "Short", "n"}))
         << c.lastError().message.toStdString();
 }
@@ -599,13 +597,9 @@ TEST(SharedConnection, ABrokenConnectionIsNotHandedOutAgain) {
     EXPECT_FALSE(fresh->Sound());
     auto replaced = SharedFeaturesConnection(path);
     ASSERT_NE(replaced.get(), fresh.get());
-    auto q = replaced->Run("SELECT COUNT(*) FROM usernotes");
-    ASSERT_TRUE(q && q->next());
-    EXPECT_EQ(q->value(0).toInt(), 1);
+    EXPECT_EQ(CountOf(*replaced, "SELECT COUNT(*) FROM usernotes"), 1);
     // The holder of the old one still reads its own (set-aside) file.
-    auto old = fresh->Run("SELECT COUNT(*) FROM usernotes");
-    ASSERT_TRUE(old && old->next());
-    EXPECT_EQ(old->value(0).toInt(), 0);
+    EXPECT_EQ(CountOf(*fresh, "SELECT COUNT(*) FROM usernotes"), 0);
 
     // Not a database: the first statement finds out.
     const QString junk = dir.filePath("Junk.dat");
@@ -667,9 +661,7 @@ TEST(SharedConnection, EachWindowsQueriesAndTransactionsStayRight) {
 
     // And what was committed is in the file for another program.
     FeaturesConnection other(path, FeaturesAccess::ReadOnly);
-    auto o = other.Run("SELECT COUNT(*) FROM usernotes");
-    ASSERT_TRUE(o && o->next());
-    EXPECT_EQ(o->value(0).toInt(), 1);
+    EXPECT_EQ(CountOf(other, "SELECT COUNT(*) FROM usernotes"), 1);
 }
 
 // The shared connection, idle between the windows' statements, holds no
