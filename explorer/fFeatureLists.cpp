@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -213,11 +214,15 @@ DateTimeRec RiseSetStartDate(const DateTimeRec& selected) {
 bool ReadFeaturePlaces(FeaturesConnection& conn, const QString& type, bool useExtended,
                        std::vector<FeaturePlaceRec>& places) {
     // The index on the type and sort name holds the places: the rows
-    // themselves are not read.
+    // themselves are not read. A row without a place (an atlas chart) gets
+    // none, so that no event is worked out for it.
+    const auto coordinate = [](const ScanRow& row, int column) {
+        return row.IsNull(column) ? std::numeric_limits<double>::quiet_NaN() : row.Double(column);
+    };
     return conn.Scan(QStringLiteral("SELECT name, latitude, longitude FROM features WHERE featuretype = ?")
                          + ExtendedFilter(useExtended) + QStringLiteral(" ORDER BY alphaname ASC"),
-                     {type}, [&places](const ScanRow& row) {
-                         places.push_back({QString::fromUtf8(row.Utf8(0)), row.Double(1), row.Double(2)});
+                     {type}, [&places, &coordinate](const ScanRow& row) {
+                         places.push_back({QString::fromUtf8(row.Utf8(0)), coordinate(row, 1), coordinate(row, 2)});
                      });
 }
 

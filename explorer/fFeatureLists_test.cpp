@@ -573,6 +573,21 @@ TEST_F(FixtureDatabase, PlacesOfAType) {
     EXPECT_EQ(places[3].Name, "Tycho");
     EXPECT_DOUBLE_EQ(places[3].Latitude, -43.2958);
     EXPECT_DOUBLE_EQ(places[3].Longitude, -11.2153);
+
+    // An atlas chart is a page, not a place: the catalogue gives it no
+    // latitude or longitude, and no sunrise or sunset is made up for it.
+    ASSERT_TRUE(conn->Exec(QString::fromUtf8("UPDATE features SET latitude = NULL, longitude = NULL"
+                                             " WHERE featuretype = 'R\u00fckl Chart'")));
+    std::vector<FeaturePlaceRec> charts;
+    ASSERT_TRUE(ReadFeaturePlaces(*conn, QString::fromUtf8("R\u00fckl Chart"), false, charts));
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_TRUE(std::isnan(charts[0].Latitude));
+    EXPECT_TRUE(std::isnan(charts[0].Longitude));
+    orbtest::SavedObserver keep;
+    const auto rows = FeatureRiseSetRows(charts, orbtest::Date(2026, 12, 1));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Sunrise, kNoEventText);
+    EXPECT_EQ(rows[0].Sunset, kNoEventText);
 }
 
 // ---- the shipped catalogue -------------------------------------------------------
