@@ -160,14 +160,17 @@ ClockTime PlaceClock(const MainStateRec& state, const ClockTime& now) {
 }
 
 double LastShownJD() {
-    DateTimeRec last{};
-    last.Year = 9999;
-    last.Month = 12;
-    last.Day = 31;
-    last.Hour = 23;
-    last.Minute = 59;
-    last.Second = 59;
-    return JulianDayFromDate(last);
+    static const double jd = [] {
+        DateTimeRec last{};
+        last.Year = 9999;
+        last.Month = 12;
+        last.Day = 31;
+        last.Hour = 23;
+        last.Minute = 59;
+        last.Second = 59;
+        return JulianDayFromDate(last);
+    }();
+    return jd;
 }
 
 void StartClock(MainStateRec& state, const ClockTime& now) {
@@ -288,8 +291,10 @@ void TakeClockTimeOfDay(DateTimeRec& date, const DateTimeRec& clockLocal) {
     date.JD = JulianDayFromDate(date);
 }
 
-bool AdvanceClock(MainStateRec& state, const ClockTime& computerClock) {
-    const ClockTime now = PlaceClock(state, computerClock);
+namespace {
+
+// AdvanceClock with the reading already on the place's clock.
+bool AdvancePlaceClock(MainStateRec& state, const ClockTime& now) {
     DateTimeRec& sd = Observer.SelectedDate;
     const double before = SecondsOfDay(sd);
     const double after = SecondsOfDay(now.Local);
@@ -330,6 +335,12 @@ bool AdvanceClock(MainStateRec& state, const ClockTime& computerClock) {
         state.TimeOffset = std::nearbyint(state.TimeOffset * kSecondsPerDay * 1000.0) / (kSecondsPerDay * 1000.0);
     }
     return changed;
+}
+
+}  // namespace
+
+bool AdvanceClock(MainStateRec& state, const ClockTime& computerClock) {
+    return AdvancePlaceClock(state, PlaceClock(state, computerClock));
 }
 
 // ---------------------------------------------------------------------------
@@ -574,7 +585,7 @@ std::array<std::string, kReadoutPartCount> ReadoutPartKeys(const LiveReadoutRec&
 TickResult MainTick(MainStateRec& state, const ClockTime& computerClock) {
     TickResult t;
     const ClockTime now = PlaceClock(state, computerClock);
-    t.DateChanged = AdvanceClock(state, now);
+    t.DateChanged = AdvancePlaceClock(state, now);
     // While the shown time is the clock's, the place clock's own offset
     // tells which reading of an hour read twice is now.
     int preferred = Observer.DSTMinutes;

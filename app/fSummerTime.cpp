@@ -13,6 +13,7 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -221,21 +222,7 @@ QString SummerRulesText(const SummerRulesRec& rules) {
 }
 
 int SummerMinutesUnder(const SummerRulesRec& rules, double utJD) {
-    if (rules.Kind == SummerRulesKind::Off) return 0;
-    const std::optional<qint64> ms = UtMsOfJulianDay(utJD);
-    if (!ms) return 60;
-    QTimeZone zone = rules.Zone;
-    if (rules.Kind != SummerRulesKind::ComputersZone) {
-        if (!rules.Years || rules.Years->empty()) return 60;
-        const std::vector<SummerYearsZoneRec>& years = *rules.Years;
-        const auto it = std::upper_bound(years.begin(), years.end(), *ms, [&rules](qint64 t, const SummerYearsZoneRec& r) {
-            return t < YearStartUtMs(r.FromYear) - qint64(rules.TZMinutes) * 60000;
-        });
-        zone = it == years.begin() ? years.front().Zone : (it - 1)->Zone;
-    }
-    const std::shared_ptr<const ZoneClockSpanRec> span = ZoneClockSpanAt(zone, *ms);
-    if (!span) return 60;
-    return MinutesOver(span->PeriodAt(*ms), rules.TZMinutes);
+    return TObserverSummerTime(rules).MinutesAt(utJD);
 }
 
 int ZoneDSTMinutesAt(double utJD, const ObserverZoneRec& zone) {
@@ -251,7 +238,9 @@ bool ObserverSummerTimeAt(double utJD) { return ZoneDSTMinutesAt(utJD, Configure
 
 TObserverSummerTime::TObserverSummerTime() : TObserverSummerTime(ConfiguredObserverZone()) {}
 
-TObserverSummerTime::TObserverSummerTime(const ObserverZoneRec& zone) : rules_(SummerRulesOf(zone)) {
+TObserverSummerTime::TObserverSummerTime(const ObserverZoneRec& zone) : TObserverSummerTime(SummerRulesOf(zone)) {}
+
+TObserverSummerTime::TObserverSummerTime(SummerRulesRec rules) : rules_(std::move(rules)) {
     if (rules_.Kind == SummerRulesKind::ComputersZone) {
         yearsFromMs_ = {std::numeric_limits<qint64>::min()};
         zones_ = {rules_.Zone};
@@ -274,6 +263,7 @@ int TObserverSummerTime::MinutesAt(double utJD) {
     }
     return MinutesOver(lastSpan_->PeriodAt(*ms), rules_.TZMinutes);
 }
+
 int ObserverDayDSTMinutes(const DateTimeRec& day) {
     DateTimeRec noon = day;
     noon.Hour = 12;

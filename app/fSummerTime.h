@@ -132,6 +132,7 @@ class TObserverSummerTime {
 public:
     TObserverSummerTime();
     explicit TObserverSummerTime(const ObserverZoneRec& zone);
+    explicit TObserverSummerTime(SummerRulesRec rules);
     bool At(double utJD) { return MinutesAt(utJD) != 0; }
     // DSTMinutes for the instant: 60 in summer time, else 0.
     int MinutesAt(double utJD);

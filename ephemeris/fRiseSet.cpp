@@ -612,8 +612,10 @@ void RiseTransitSetFromState(const RiseTransitSetState& s, double jd0, RiseSetTi
         const double bound = bounds[k];
         bool near = false;
         for (int i = 0; i < crossings.Count; ++i) near = near || std::abs(own[i].Model - bound) < kSeamReachDays;
-        const HorizonCrossingsRec around = HorizonCrossings(s, bound - kSeamReachDays, bound + kSeamReachDays);
-        if (!near && around.Valid && around.Count == 0) continue;
+        if (!near) {
+            const HorizonCrossingsRec around = HorizonCrossings(s, bound - kSeamReachDays, bound + kSeamReachDays);
+            if (around.Valid && around.Count == 0) continue;
+        }
         const SeamRec& seam = seamAt(k);
         if (!seam.Valid) continue;
         const HorizonCrossingsRec c =
